@@ -1,0 +1,78 @@
+#pragma once
+// The program's settings file (myapp.ini): the options of section "system" with their two
+// sets of defaults (the start-up step's and the options dialog's differ while a key is
+// missing), the highlighter styles, the encoding code, the window placement and the panel
+// sizes. Pure functions over IniFile; the main window keeps the values in its fields.
+
+#include "platform/HighlightStyle.h"
+#include "platform/IniFile.h"
+
+#include <QString>
+#include <array>
+
+namespace halvora {
+
+const char *highlightKeyPrefix(HighlightKind kind);  // "keyword_", "Comment_", ...
+
+enum class DefaultsOf { StartUp, Dialog };
+
+// The options of section "system" as the main window's fields hold them.
+struct MainOptions {
+    int EditorHeightPercent = 50;
+    int startTab = 1;
+    int startDesktop = 1;
+    int objectAlign = 0;
+    bool fieldList = false;       // kept for the options dialog only
+    bool ShowSQLHistory = true;
+    bool LineNumbersOn = true;
+    bool multiLine = true;        // kept for the options dialog only
+    bool DefaultAutoCommit = false;
+    QString EditFontName;
+    int EditFontSize = 9;
+    int editRowSpace = 0;         // kept for the options dialog only
+    QString GridFontName;
+    int GridFontSize = 9;
+    int LowerCaseSQL = 0;
+    QString VersionText;
+    bool ShowResultGrid = true;
+    bool MultiSelectRows = false;
+    HighlighterSettings highlight{};
+    int charset = 0;              // the option: position in the dialog's encoding list
+    QString proxyPort, proxyServer;
+};
+
+// Reads section "system" with the defaults of the start-up step or of the options dialog.
+MainOptions readOptions(const IniFile &ini, DefaultsOf defaults);
+
+// Maps option "charset" (0..6) to the connection encoding code; other values keep `current`.
+int charsetCodeFor(int charsetOption, int current);
+
+// The font the settings mean: the Korean Windows fixed-pitch default stands for the system's
+// fixed-pitch font on this platform.
+bool isDefaultFixedFontName(const QString &name);
+extern const QString kDefaultEditorFontName;  // "굴림체"
+
+// Section "postion": the main window placement.
+struct WindowPlacement {
+    int status = 0;  // 0 maximized, 1 minimized, 2 normal at the bounds below
+    int left = 226, top = 111, width = 1024, height = 810;
+};
+// Bounds missing from the file keep those of `current`.
+WindowPlacement readPlacement(const IniFile &ini, const WindowPlacement &current);
+bool writePlacement(IniFile &ini, const WindowPlacement &p);
+
+// The sizes of the two panels, sections "sqlhistory" and "objectbrowse".
+int readMonitorHeight(const IniFile &ini);
+int readObjectBrowserWidth(const IniFile &ini);
+
+// Section "language": true when the stored language is exactly "Korean".
+bool readKoreanLanguage(const IniFile &ini);
+bool writeLanguage(IniFile &ini, bool korean);
+
+// Section "help": the web and mail addresses of the Help menu and the about box.
+struct HelpAddresses {
+    QString homePage, helpPage, bugBoard, bugMail;
+};
+HelpAddresses readHelpAddresses(const IniFile &ini);
+
+} // namespace halvora

@@ -1,0 +1,529 @@
+// The main window's life cycle: the start-up step, the first show and paint, the keys of its
+// own, the language switch, the Help commands, and the shutdown.
+
+#include "app/Umain.h"
+#include "app/ChildWindow.h"
+#include "app/HelpLinks.h"
+#include "app/UAbout.h"
+#include "app/UIngShow.h"
+#include "app/UpdateSwap.h"
+#include "platform/AppPaths.h"
+#include "platform/Dialogs.h"
+#include "platform/EditorFactory.h"
+#include "platform/IniFile.h"
+#include "platform/LanguageSource.h"
+#include "platform/Localizer.h"
+
+#include <QAction>
+#include <QActionGroup>
+#include <QApplication>
+#include <QComboBox>
+#include <QDesktopServices>
+#include <QFileInfo>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QMenu>
+#include <QShortcut>
+#include <QSplitter>
+#include <QStackedWidget>
+#include <QTabBar>
+#include <QTimer>
+#include <QToolBar>
+
+#include <Qsci/qsciscintilla.h>
+
+namespace halvora {
+
+TFmain *Fmain = nullptr;
+
+namespace {
+
+constexpr int kEnglishTag = 81;
+
+// The kinds of child window that are translated again when the language changes.
+constexpr const char *kTranslatedKinds[] = {"FSQL", "FScript", "FTable", "FQueryBuilder"};
+
+IniFile settings() { return IniFile(AppPaths::settingsFile()); }
+
+} // namespace
+
+TFmain::TFmain(QWidget *parent) : QMainWindow(parent)
+{
+    Fmain = this;
+    setObjectName(QStringLiteral("Fmain"));
+    LangSource = new LanguageSource(this);
+    LangSource->setObjectName(QStringLiteral("LangSource"));
+    buildShell();
+    connectCommands();
+    resize(1024, 810);
+    move(226, 111);
+    FormCreate();
+}
+
+TFmain::~TFmain()
+{
+    if (Fmain == this)
+        Fmain = nullptr;
+}
+
+QAction *TFmain::action(const QString &name) const { return m_actions.value(name.toLower()); }
+
+QMenu *TFmain::menu(const QString &name) const { return m_menus.value(name.toLower()); }
+
+QToolBar *TFmain::toolbar(const QString &name) const
+{
+    for (QToolBar *b : m_toolbars)
+        if (b->objectName().compare(name, Qt::CaseInsensitive) == 0)
+            return b;
+    return nullptr;
+}
+
+QString TFmain::message(int n) const { return LangSource->message(n); }
+
+QList<QWidget *> TFmain::childWindows() const
+{
+    QList<QWidget *> out;
+    const auto subs = MDIArea->subWindowList(QMdiArea::CreationOrder);
+    for (QMdiSubWindow *s : subs)
+        if (s->widget())
+            out << s->widget();
+    return out;
+}
+
+QWidget *TFmain::activeChild() const
+{
+    QMdiSubWindow *s = MDIArea->activeSubWindow();
+    return s ? s->widget() : nullptr;
+}
+
+// ------------------------------------------------------------------------------------------
+// Commands
+
+void TFmain::connectCommands()
+{
+    const auto on = [this](const char *name, auto slot) {
+        if (QAction *a = action(QString::fromLatin1(name))) {
+            a->setEnabled(true);
+            connect(a, &QAction::triggered, this, slot);
+        }
+    };
+    on("Exit_Btn", &TFmain::Exit_BtnClick);
+    on("New_Btn", &TFmain::New_BtnClick);
+    on("Login_Btn", &TFmain::Login_BtnClick);
+    on("HelponThisProgram1", &TFmain::HelponThisProgram1Click);
+    on("SQL2", &TFmain::SQL2Click);
+    on("HalvoraHomepage", &TFmain::HalvoraHomepageClick);
+    on("HalvoraforBBS1", &TFmain::HalvoraforBBS1Click);
+    on("SendBug_Btn", &TFmain::SendBug_BtnClick);
+    on("About1", &TFmain::About1Click);
+
+    // The language buttons form a group: a click on the checked one keeps it checked.
+    auto *languages = new QActionGroup(this);
+    languages->setExclusive(true);
+    for (const char *name : {"EnglishLanguage_Btn", "KoreanLanguage_Btn"}) {
+        if (QAction *a = action(QString::fromLatin1(name))) {
+            a->setCheckable(true);
+            a->setEnabled(true);
+            languages->addAction(a);
+            connect(a, &QAction::triggered, this, [this, a] { EnglishLanguage_BtnClick(a); });
+        }
+    }
+
+    // The View menu's toolbar check items show, hide and follow the bar whose number is
+    // their tag.
+    for (QAction *check : std::as_const(m_actions)) {
+        const int tag = check->property("Tag").toInt();
+        if (tag <= 0 || tag >= kEnglishTag || !check->isCheckable())
+            continue;
+        QToolBar *bar = toolbarByNumber(tag);
+        if (!bar)
+            continue;
+        check->setEnabled(true);
+        check->setChecked(true);
+        connect(check, &QAction::triggered, this, [this, check] { ToolbarCheckClick(check); });
+        connect(bar, &QToolBar::visibilityChanged, this, [this, bar] { MainMenuBarVisibleChange(bar); });
+    }
+
+    // Keys of the main window that are not menu commands.
+    auto *f12 = new QShortcut(QKeySequence(Qt::Key_F12), this);
+    connect(f12, &QShortcut::activated, this, [this] {
+        QWidget *child = activeChild();
+        if (child && child->objectName().contains(QLatin1String("FSQL")))
+            if (auto *editor = child->findChild<QWidget *>(QStringLiteral("SQL_RichEdit")))
+                editor->setFocus();
+    });
+
+    connect(qApp, &QGuiApplication::applicationStateChanged, this, [this](Qt::ApplicationState s) {
+        if (s != Qt::ApplicationActive)
+            AppDeactivate();
+    });
+    connect(LangSource, &LanguageSource::languageChanged, this, [this] {
+        translateWindow(this, QString());
+        if (FIngShow)
+            translateWindow(FIngShow, QString());
+        LangSourceLanguageChanged();
+    });
+    connect(DivSplitter, &QSplitter::splitterMoved, this, [this] {
+        IniFile ini = settings();
+        ini.writeInteger(QStringLiteral("objectbrowse"), QStringLiteral("width"), Object_Panel->width());
+    });
+    connect(Monitor_Splitter, &QSplitter::splitterMoved, this, [this] {
+        IniFile ini = settings();
+        ini.writeInteger(QStringLiteral("sqlhistory"), QStringLiteral("height"), Monitor_Panel->height());
+    });
+}
+
+void TFmain::Exit_BtnClick() { close(); }
+
+void TFmain::New_BtnClick()
+{
+    if (!hasActiveSession()) {
+        Dialogs::showMessage(this, message(0));
+        return;
+    }
+}
+
+bool TFmain::openLoginDialog()
+{
+    // The login dialog and the sessions come with the session layer; until a session can be
+    // opened there is nothing to show, and nothing failed.
+    return true;
+}
+
+void TFmain::Login_BtnClick()
+{
+    if (!openLoginDialog())
+        Dialogs::showMessage(this, message(9), Dialogs::Kind::Error);
+}
+
+QToolBar *TFmain::toolbarByNumber(int barNumber) const
+{
+    for (QToolBar *b : m_toolbars)
+        if (b->property("barNumber").toInt() == barNumber)
+            return b;
+    return nullptr;
+}
+
+void TFmain::ToolbarCheckClick(QAction *check)
+{
+    if (QToolBar *bar = toolbarByNumber(check->property("Tag").toInt()))
+        bar->setVisible(check->isChecked());
+}
+
+void TFmain::MainMenuBarVisibleChange(QToolBar *bar)
+{
+    const int number = bar->property("barNumber").toInt();
+    for (QAction *check : std::as_const(m_actions))
+        if (check->isCheckable() && check->property("Tag").toInt() == number)
+            check->setChecked(bar->isVisible());
+}
+
+void TFmain::UserObjectList1Click()
+{
+    // The browser stands left of the MDI area, or right of it when object_align is not 0.
+    const int index = options.objectAlign == 0 ? 0 : 1;
+    if (DivSplitter->indexOf(Object_Panel) != index)
+        DivSplitter->insertWidget(index, Object_Panel);
+    Object_Panel->show();
+}
+
+void TFmain::AppDeactivate()
+{
+    QWidget *child = activeChild();
+    if (!child)
+        return;
+    while (QWidget *popup = QApplication::activePopupWidget()) {
+        if (!child->isAncestorOf(popup) && popup->parentWidget() && !child->isAncestorOf(popup->parentWidget()))
+            break;
+        popup->close();
+    }
+}
+
+// ------------------------------------------------------------------------------------------
+// Languages
+
+void TFmain::setLanguageChecks(bool korean)
+{
+    if (QAction *en = action(QStringLiteral("EnglishLanguage_Btn")))
+        en->setChecked(!korean);
+    if (QAction *ko = action(QStringLiteral("KoreanLanguage_Btn")))
+        ko->setChecked(korean);
+}
+
+void TFmain::EnglishLanguage_BtnClick(QAction *button)
+{
+    if (!button || !button->isChecked())
+        return;
+    const int tag = button->property("Tag").toInt();
+    const int position = tag - kEnglishTag;
+    if (position < 0 || position >= LangSource->languages().size())
+        return;
+    // A click on the language already active changes nothing and writes nothing.
+    if (position == LangSource->activeIndex())
+        return;
+    IniFile ini = settings();
+    writeLanguage(ini, tag != kEnglishTag);
+    setLanguageChecks(tag != kEnglishTag);
+    LangSource->setActive(position);
+}
+
+void TFmain::translateWindow(QWidget *window, const QString &kindSection)
+{
+    // Built-in English first, so that a short language file leaves no text untranslated.
+    const QString own = window->objectName();
+    for (const QString &section : {kindSection, own}) {
+        if (section.isEmpty())
+            continue;
+        localize(window, *LangSource, section);
+    }
+}
+
+void TFmain::LangSourceLanguageChanged()
+{
+    const QList<QWidget *> children = childWindows();
+    for (auto it = children.crbegin(); it != children.crend(); ++it) {
+        QWidget *w = *it;
+        for (const char *kind : kTranslatedKinds) {
+            // "FSQL" must not match "FSQL..."-like names of other kinds; the kinds are distinct
+            // prefixes except FScript, which does not contain "FSQL".
+            if (w->objectName().contains(QLatin1String(kind))) {
+                translateWindow(w, QString::fromLatin1(kind));
+                break;
+            }
+        }
+    }
+}
+
+// ------------------------------------------------------------------------------------------
+// Help
+
+void TFmain::openAddress(const QString &address)
+{
+    const QUrl url(address);
+    if (isOpenableAddress(url))
+        QDesktopServices::openUrl(url);
+}
+
+void TFmain::HelponThisProgram1Click() { openAddress(helpAddresses.helpPage); }
+
+void TFmain::SQL2Click()
+{
+    const QString file = AppPaths::dataFile(QStringLiteral("mysql.chm"));
+    if (QFileInfo::exists(file))
+        QDesktopServices::openUrl(QUrl::fromLocalFile(file));
+}
+
+void TFmain::HalvoraHomepageClick() { openAddress(helpAddresses.homePage); }
+
+void TFmain::HalvoraforBBS1Click() { openAddress(helpAddresses.bugBoard); }
+
+void TFmain::SendBug_BtnClick()
+{
+    const QUrl url = bugReportMailUrl(helpAddresses.bugMail, options.VersionText);
+    if (isOpenableAddress(url))
+        QDesktopServices::openUrl(url);
+}
+
+void TFmain::About1Click()
+{
+    TFAbout about(this, options.VersionText, helpAddresses.homePage);
+    translateWindow(&about, QString());
+    about.exec();
+}
+
+// ------------------------------------------------------------------------------------------
+// Life cycle
+
+void TFmain::applyPlacement(const IniFile &ini)
+{
+    WindowPlacement current;
+    current.left = x();
+    current.top = y();
+    current.width = width();
+    current.height = height();
+    const WindowPlacement p = readPlacement(ini, current);
+    switch (p.status) {
+    case 0: setWindowState(windowState() | Qt::WindowMaximized); break;
+    case 1: setWindowState(windowState() | Qt::WindowMinimized); break;
+    case 2:
+        setWindowState(Qt::WindowNoState);
+        setGeometry(p.left, p.top, p.width, p.height);
+        break;
+    default: break;  // other values leave the window as designed
+    }
+}
+
+void TFmain::applyPanelSizes(const IniFile &ini)
+{
+    const int monitorHeight = qMax(0, readMonitorHeight(ini));
+    const int browserWidth = qMax(0, readObjectBrowserWidth(ini));
+    Monitor_Panel->setProperty("designHeight", monitorHeight);
+    Object_Panel->setProperty("designWidth", browserWidth);
+    const int total = qMax(height(), monitorHeight + 200);
+    Monitor_Splitter->setSizes({total - monitorHeight, monitorHeight});
+    const int totalW = qMax(width(), browserWidth + 200);
+    if (DivSplitter->indexOf(Object_Panel) == 0)
+        DivSplitter->setSizes({browserWidth, totalW - browserWidth});
+    else
+        DivSplitter->setSizes({totalW - browserWidth, browserWidth});
+}
+
+void TFmain::applyMonitorVisibility()
+{
+    Monitor_Panel->setVisible(options.ShowSQLHistory);
+    bottom_Panel->show();
+}
+
+void TFmain::FormCreate()
+{
+    const bool firstRun = firstPaintCounter == 0 && NextSQLNumber == 0;
+    IniFile ini = settings();
+    if (!isVisible())
+        applyPlacement(ini);
+    if (firstRun) {
+        firstPaintCounter = 1;
+        ErrorList.clear();
+        LangSource->addLanguage(QStringLiteral("English"), AppPaths::dataFile(QStringLiteral("language/MySQL_English.lng")));
+        LangSource->addLanguage(QStringLiteral("Korean"), AppPaths::dataFile(QStringLiteral("language/MySQL_korean.lng")));
+        NextSQLNumber = NextScriptNumber = NextFilterNumber = NextBuilderNumber = NextTableNumber =
+            NextCreateNumber = 1;
+    }
+    options = readOptions(ini, DefaultsOf::StartUp);
+    helpAddresses = readHelpAddresses(ini);
+    setWindowTitle(QApplication::applicationDisplayName() + QLatin1Char(' ') + options.VersionText);
+    applyPanelSizes(ini);
+
+    EditorLook look;
+    look.editorFont = resolveFixedFont(options.EditFontName, options.EditFontSize);
+    look.lineNumbers = options.LineNumbersOn;
+    look.highlight = options.highlight;
+    setEditorLook(look);
+    for (QsciScintilla *pane : monitorPanes)
+        applyEditorLook(pane);
+
+    CharsetCode = charsetCodeFor(options.charset, CharsetCode);
+
+    const bool korean = readKoreanLanguage(ini);
+    setLanguageChecks(korean);
+    EnglishLanguage_BtnClick(action(korean ? QStringLiteral("KoreanLanguage_Btn") : QStringLiteral("EnglishLanguage_Btn")));
+
+    applyMonitorVisibility();
+
+    // When the step runs again, the open child windows take the new options.
+    const QList<QWidget *> children = childWindows();
+    if (!children.isEmpty()) {
+        if (FIngShow)
+            FIngShow->showNow();
+        for (auto it = children.crbegin(); it != children.crend(); ++it)
+            if (auto *child = qobject_cast<ChildWindow *>(*it))
+                child->applyOptions(options);
+        if (FIngShow)
+            FIngShow->closeNow();
+        repaint();
+    }
+}
+
+void TFmain::fillPrintHeaderFooter()
+{
+    const QString title = QApplication::applicationDisplayName();
+    printHeader = {
+        {1, Qt::AlignLeft, title + QLatin1Char(' '), true, false, 0},
+        {1, Qt::AlignRight, QStringLiteral("Page: $PAGENUM$ of $PAGECOUNT$"), false, false, 0},
+        {2, Qt::AlignLeft, QStringLiteral("SQL Print"), false, false, 0},
+        {2, Qt::AlignRight, QStringLiteral("Print Date: $DATE$. Time: $TIME$"), false, false, 6},
+    };
+    printFooter = {
+        {1, Qt::AlignRight, QStringLiteral("$PAGENUM$/$PAGECOUNT$"), false, false, 0},
+        {1, Qt::AlignLeft, helpAddresses.homePage, true, true, 8},
+    };
+}
+
+void TFmain::FormShow()
+{
+    if (auto *lay = Database_Panel->layout())
+        lay->setContentsMargins(0, 0, 5, 0);
+    fillPrintHeaderFooter();
+    const QFileInfo program(QCoreApplication::applicationFilePath());
+    finishUpdateSwap(program.absolutePath(), program.fileName());  // failures are silent
+    if (options.startDesktop == 1)
+        UserObjectList1Click();
+    else
+        Object_Panel->hide();
+}
+
+void TFmain::showEvent(QShowEvent *event)
+{
+    QMainWindow::showEvent(event);
+    if (m_firstShowDone)
+        return;
+    m_firstShowDone = true;
+    FormShow();
+    // The first paint's work opens a modal dialog: run it after the window has shown, from the
+    // event loop, never from inside a paint event.
+    QTimer::singleShot(0, this, &TFmain::FormPaint);
+}
+
+void TFmain::FormPaint()
+{
+    if (firstPaintCounter != 1)
+        return;
+    ++firstPaintCounter;
+    if (!openLoginDialog()) {
+        Dialogs::showMessage(this, message(23), Dialogs::Kind::Error);
+        QCoreApplication::exit(1);
+        return;
+    }
+    for (int i = 1; i < options.startTab; ++i)
+        New_BtnClick();
+    ++firstPaintCounter;
+    Q_EMIT firstPaintDone();
+}
+
+void TFmain::changeEvent(QEvent *event)
+{
+    QMainWindow::changeEvent(event);
+}
+
+bool TFmain::eventFilter(QObject *watched, QEvent *event)
+{
+    return QMainWindow::eventFilter(watched, event);
+}
+
+void TFmain::closeEvent(QCloseEvent *event)
+{
+    // Every child window is asked once; one refusal keeps the program running.
+    const QList<QWidget *> children = childWindows();
+    for (QWidget *w : children) {
+        if (auto *child = qobject_cast<ChildWindow *>(w); child && !child->queryClose()) {
+            event->ignore();
+            return;
+        }
+    }
+    // Then the children close without a second question.
+    for (QWidget *w : children) {
+        if (auto *child = qobject_cast<ChildWindow *>(w))
+            child->setCloseConfirmed(true);
+        if (auto *sub = qobject_cast<QMdiSubWindow *>(w->parentWidget()))
+            sub->close();
+        else
+            w->close();
+    }
+    FormDestroy();
+    event->accept();
+}
+
+void TFmain::FormDestroy()
+{
+    WindowPlacement p;
+    const Qt::WindowStates s = windowState();
+    p.status = (s & Qt::WindowMaximized) ? 0 : (s & Qt::WindowMinimized) ? 1 : 2;
+    const QRect g = geometry();
+    p.left = g.x();
+    p.top = g.y();
+    p.width = g.width();
+    p.height = g.height();
+    IniFile ini = settings();
+    writePlacement(ini, p);
+}
+
+} // namespace halvora

@@ -1,0 +1,39 @@
+#pragma once
+// Every message box, question and input box of the program goes through these functions, so
+// that tests can answer them from a script (queue the answers, read back the texts shown)
+// and never block on a modal window.
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+#include <optional>
+
+class QWidget;
+
+namespace halvora::Dialogs {
+
+enum class Answer { Ok, Yes, No, Cancel };
+enum class Kind { Information, Warning, Error };
+enum class Buttons { YesNo, YesNoCancel, OkCancel };
+
+void showMessage(QWidget *parent, const QString &text, Kind kind = Kind::Information);
+Answer ask(QWidget *parent, const QString &text, Buttons buttons = Buttons::YesNo);
+// The text entered, or nothing when the user cancelled.
+std::optional<QString> inputText(QWidget *parent, const QString &title, const QString &label,
+                                 const QString &initial = {});
+
+// The window title of every box: the application's title.
+QString boxTitle();
+
+// --- for tests -------------------------------------------------------------------------
+// While scripted, no box is shown: questions take the next queued answer (Cancel, or No for
+// Yes/No questions, when the queue is empty), input boxes the next queued text (cancelled
+// when none), and every text is recorded.
+void setScripted(bool on);
+bool isScripted();
+void queueAnswers(const QList<Answer> &answers);
+void queueInputs(const QList<std::optional<QString>> &inputs);
+QStringList shownTexts();
+void clearShown();
+
+} // namespace halvora::Dialogs

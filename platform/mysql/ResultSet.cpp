@@ -1,0 +1,146 @@
+#include "platform/mysql/ResultSet.h"
+
+#include <mysql.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <new>
+#include <utility>
+
+namespace halvora {
+
+ResultSet::ResultSet() = default;
+
+ResultSet::~ResultSet() { std::free(m_data); }
+
+ResultSet::ResultSet(ResultSet &&o) noexcept
+    : m_fields(std::move(o.m_fields)), m_rows(std::exchange(o.m_rows, 0)),
+      m_affected(std::exchange(o.m_affected, 0)), m_data(std::exchange(o.m_data, nullptr)),
+      m_size(std::exchange(o.m_size, 0)), m_capacity(std::exchange(o.m_capacity, 0)),
+      m_offsets(std::exchange(o.m_offsets, {0})), m_nulls(std::move(o.m_nulls)),
+      m_codec(std::move(o.m_codec))
+{
+}
+
+ResultSet &ResultSet::operator=(ResultSet &&o) noexcept
+{
+    if (this != &o) {
+        ResultSet moved(std::move(o));
+        std::swap(m_fields, moved.m_fields);
+        std::swap(m_rows, moved.m_rows);
+        std::swap(m_affected, moved.m_affected);
+        std::swap(m_data, moved.m_data);
+        std::swap(m_size, moved.m_size);
+        std::swap(m_capacity, moved.m_capacity);
+        std::swap(m_offsets, moved.m_offsets);
+        std::swap(m_nulls, moved.m_nulls);
+        std::swap(m_codec, moved.m_codec);
+    }
+    return *this;
+}
+
+int ResultSet::columnIndex(const QString &name) const
+{
+    for (size_t i = 0; i < m_fields.size(); ++i)
+        if (m_fields[i].name.compare(name, Qt::CaseInsensitive) == 0)
+            return int(i);
+    return -1;
+}
+
+QString ResultSet::text(int row, int column) const
+{
+    if (isNull(row, column))
+        return QString();
+    const QByteArrayView bytes = raw(row, column);
+    // Numbers and dates are plain ASCII whatever the character set: skip the converter.
+    if (m_fields[size_t(column)].isNumeric)
+        return QString::fromLatin1(bytes);
+    QString s = m_codec.decode(bytes);
+    if (s.isNull())
+        s = QLatin1String("");  // an empty cell is an empty, not a null, string
+    return s;
+}
+
+void ResultSet::appendCell(const char *p, unsigned long len)
+{
+    if (m_size + len > m_capacity) {
+        quint64 cap = m_capacity ? m_capacity : 64 * 1024;
+        while (cap < m_size + len)
+            cap *= 2;
+        char *grown = static_cast<char *>(std::realloc(m_data, cap));
+        if (!grown)
+            throw std::bad_alloc();
+        m_data = grown;
+        m_capacity = cap;
+    }
+    if (len)
+        std::memcpy(m_data + m_size, p, len);
+    m_size += len;
+}
+
+static bool isBinaryField(const MYSQL_FIELD &f)
+{
+    // Numbers and dates also carry the binary collation (63); only byte-string types count.
+    switch (f.type) {
+    case MYSQL_TYPE_BIT:
+    case MYSQL_TYPE_GEOMETRY:
+        return true;
+    case MYSQL_TYPE_STRING:
+    case MYSQL_TYPE_VAR_STRING:
+    case MYSQL_TYPE_VARCHAR:
+    case MYSQL_TYPE_TINY_BLOB:
+    case MYSQL_TYPE_MEDIUM_BLOB:
+    case MYSQL_TYPE_LONG_BLOB:
+    case MYSQL_TYPE_BLOB:
+        return f.charsetnr == 63;
+    default:
+        return false;
+    }
+}
+
+bool ResultSet::read(MYSQL *mysql, MYSQL_RES *res)
+{
+    const unsigned cols = mysql_num_fields(res);
+    const MYSQL_FIELD *fs = mysql_fetch_fields(res);
+    m_fields.resize(cols);
+    for (unsigned c = 0; c < cols; ++c) {
+        const MYSQL_FIELD &f = fs[c];
+        Field &d = m_fields[c];
+        d.name = m_codec.decode(QByteArrayView(f.name, f.name_length));
+        d.orgName = m_codec.decode(QByteArrayView(f.org_name, f.org_name_length));
+        d.table = m_codec.decode(QByteArrayView(f.table, f.table_length));
+        d.orgTable = m_codec.decode(QByteArrayView(f.org_table, f.org_table_length));
+        d.database = m_codec.decode(QByteArrayView(f.db, f.db_length));
+        d.type = f.type;
+        d.flags = f.flags;
+        d.length = f.length;
+        d.decimals = f.decimals;
+        d.charsetNumber = f.charsetnr;
+        d.isBinary = isBinaryField(f);
+        d.isNumeric = IS_NUM(f.type);
+    }
+    // A stored result knows its row count: size the tables once.
+    if (const my_ulonglong n = mysql_num_rows(res); n > 0) {
+        m_offsets.reserve(size_t(n) * cols + 1);
+        m_nulls.reserve((size_t(n) * cols + 63) / 64);
+    }
+
+    size_t cellIndex = 0;
+    while (MYSQL_ROW row = mysql_fetch_row(res)) {
+        const unsigned long *lengths = mysql_fetch_lengths(res);
+        for (unsigned c = 0; c < cols; ++c, ++cellIndex) {
+            if ((cellIndex & 63) == 0)
+                m_nulls.push_back(0);
+            if (row[c])
+                appendCell(row[c], lengths[c]);
+            else
+                m_nulls.back() |= quint64(1) << (cellIndex & 63);
+            m_offsets.push_back(m_size);
+        }
+        ++m_rows;
+    }
+    // An unbuffered result ends with a null row on error as well as at its end.
+    return mysql_errno(mysql) == 0;
+}
+
+} // namespace halvora

@@ -1,0 +1,96 @@
+#pragma once
+// A result set read completely from the server and kept in memory.
+//
+// Cells are kept as the server sent them (text protocol bytes in the connection's character
+// set), all in one byte buffer with an offset table, so that a million rows cost two large
+// allocations instead of millions of small ones, and a grid can read cells in place. NULL is
+// kept apart from the empty string in a bitmap.
+
+#include "platform/mysql/Charset.h"
+
+#include <QByteArrayView>
+#include <QString>
+#include <cstdint>
+#include <vector>
+
+struct st_mysql;
+struct st_mysql_res;
+
+namespace halvora {
+
+// Metadata of one column (from MYSQL_FIELD).
+struct Field {
+    QString name;      // the column's label in the result
+    QString orgName;   // the column's name in its table; empty for an expression
+    QString table;     // the table (or its alias) the column comes from; empty for an expression
+    QString orgTable;  // the table's real name
+    QString database;  // the table's database
+    int type = 0;           // an enum_field_types value of <mysql.h> (MYSQL_TYPE_...)
+    unsigned flags = 0;     // the *_FLAG bits of <mysql.h> (NOT_NULL_FLAG, PRI_KEY_FLAG, ...)
+    unsigned long length = 0;  // the column's display width as the server declares it
+    unsigned decimals = 0;
+    unsigned charsetNumber = 0;  // collation id; 63 is "binary"
+    bool isBinary = false;   // bytes, not text: BINARY/VARBINARY/BLOB types, BIT, GEOMETRY
+    bool isNumeric = false;  // integer, decimal, floating point or YEAR
+};
+
+class ResultSet {
+public:
+    ResultSet();
+    ~ResultSet();
+    ResultSet(ResultSet &&) noexcept;
+    ResultSet &operator=(ResultSet &&) noexcept;
+    ResultSet(const ResultSet &) = delete;
+    ResultSet &operator=(const ResultSet &) = delete;
+
+    int rowCount() const { return m_rows; }
+    // 0 when the statement returned no result set (then affectedRows() tells what it did).
+    int columnCount() const { return int(m_fields.size()); }
+    const Field &field(int column) const { return m_fields[size_t(column)]; }
+    const std::vector<Field> &fields() const { return m_fields; }
+    // The first column whose name matches without regard to letter case; -1 when none does.
+    int columnIndex(const QString &name) const;
+
+    bool isNull(int row, int column) const
+    {
+        const size_t i = cell(row, column);
+        return (m_nulls[i >> 6] >> (i & 63)) & 1;
+    }
+    // The cell's bytes, valid as long as this result set lives; empty (and non-null data
+    // pointer not promised) for NULL and for the empty string alike: ask isNull() to tell.
+    QByteArrayView raw(int row, int column) const
+    {
+        const size_t i = cell(row, column);
+        return QByteArrayView(m_data + m_offsets[i], qsizetype(m_offsets[i + 1] - m_offsets[i]));
+    }
+    // The cell decoded from the connection's character set; a null QString for NULL.
+    // Binary columns are decoded the same way (they are not valid text in general).
+    QString text(int row, int column) const;
+
+    // For a statement without a result set: the rows it changed; for a result set: 0.
+    quint64 affectedRows() const { return m_affected; }
+    // Bytes of cell data held (without the offset table).
+    quint64 dataSize() const { return m_size; }
+    const TextCodec &codec() const { return m_codec; }
+
+private:
+    friend class Session;
+    size_t cell(int row, int column) const { return size_t(row) * m_fields.size() + size_t(column); }
+    // Reads every row of res (stored or unbuffered) into this set; false when the server
+    // failed in the middle (the caller reads the connection's error).
+    bool read(st_mysql *mysql, st_mysql_res *res);
+    void appendCell(const char *p, unsigned long len);
+
+    std::vector<Field> m_fields;
+    int m_rows = 0;
+    quint64 m_affected = 0;
+    // m_data is grown with realloc: for large blocks glibc moves pages (mremap) instead of
+    // copying, which keeps loading a big result linear.
+    char *m_data = nullptr;
+    quint64 m_size = 0, m_capacity = 0;
+    std::vector<quint64> m_offsets{0};  // rows*columns + 1 entries; cell i is [off[i], off[i+1])
+    std::vector<quint64> m_nulls;       // one bit per cell
+    TextCodec m_codec;
+};
+
+} // namespace halvora

@@ -1,0 +1,305 @@
+#include "platform/mysql/Session.h"
+
+#include <errmsg.h>
+#include <mysql.h>
+#include <mysqld_error.h>
+
+#include <algorithm>
+#include <new>
+
+namespace halvora {
+
+namespace {
+
+const QString notConnectedText = QStringLiteral("Not connected to a server");
+
+// The backslash escapes the server reads in a string literal in its default mode; the same set
+// mysql_escape_string() writes.
+QString escapeWithoutConnection(const QString &value)
+{
+    QString out;
+    out.reserve(value.size() + 8);
+    for (const QChar ch : value) {
+        switch (ch.unicode()) {
+        case 0: out += QLatin1String("\\0"); break;
+        case '\n': out += QLatin1String("\\n"); break;
+        case '\r': out += QLatin1String("\\r"); break;
+        case '\\': out += QLatin1String("\\\\"); break;
+        case '\'': out += QLatin1String("\\'"); break;
+        case '"': out += QLatin1String("\\\""); break;
+        case 0x1a: out += QLatin1String("\\Z"); break;
+        default: out += ch;
+        }
+    }
+    return out;
+}
+
+// Errors after which the connection is gone for good (no automatic reconnect).
+bool connectionLost(MYSQL *m)
+{
+    switch (mysql_errno(m)) {
+    case CR_SERVER_GONE_ERROR:
+    case CR_SERVER_LOST:
+    case CR_SERVER_LOST_EXTENDED:
+    case ER_CONNECTION_KILLED:
+        return true;
+    default:
+        // The library closes its socket when it meets a broken connection.
+        return mysql_get_socket(m) < 0;  // INVALID_SOCKET (-1)
+    }
+}
+
+} // namespace
+
+Session::Session() = default;
+
+Session::~Session() { closeHandle(); }
+
+void Session::closeHandle()
+{
+    if (m_mysql) {
+        mysql_close(m_mysql);
+        m_mysql = nullptr;
+    }
+}
+
+bool Session::fail(SqlError *err, unsigned number, const QString &text)
+{
+    m_error = {number, text};
+    if (err)
+        *err = m_error;
+    return false;
+}
+
+bool Session::fail(SqlError *err)
+{
+    fail(err, mysql_errno(m_mysql), m_codec.decode(mysql_error(m_mysql)));
+    if (connectionLost(m_mysql))
+        closeHandle();
+    return false;
+}
+
+bool Session::succeed(SqlError *err)
+{
+    m_error = {};
+    if (err)
+        *err = {};
+    return true;
+}
+
+bool Session::connect(const ConnectParams &params, SqlError *err)
+{
+    closeHandle();
+    m_serverVersion.clear();
+    m_params = params;
+    m_codec = TextCodec(params.charset);
+
+    MYSQL *m = mysql_init(nullptr);
+    if (!m)
+        return fail(err, CR_OUT_OF_MEMORY, QStringLiteral("Out of memory"));
+    const unsigned protocol = MYSQL_PROTOCOL_TCP;
+    const unsigned timeout = unsigned(std::max(1, params.connectTimeoutSeconds));
+    const my_bool reconnect = 0;
+    const unsigned localInfile = 0;
+    const QByteArray charset = params.charset.toLatin1();
+    mysql_optionsv(m, MYSQL_OPT_PROTOCOL, &protocol);
+    mysql_optionsv(m, MYSQL_OPT_CONNECT_TIMEOUT, &timeout);
+    mysql_optionsv(m, MYSQL_OPT_RECONNECT, &reconnect);
+    mysql_optionsv(m, MYSQL_OPT_LOCAL_INFILE, &localInfile);
+    mysql_optionsv(m, MYSQL_SET_CHARSET_NAME, charset.constData());
+
+    // Names and the password travel in the connection's character set, like statements.
+    const QByteArray host = params.host.toUtf8();
+    const QByteArray user = m_codec.encode(params.user);
+    const QByteArray password = m_codec.encode(params.password);
+    const QByteArray database = m_codec.encode(params.database);
+    // Multi-results so that CALL can return result sets; never multi-statements, so that one
+    // text is one statement whatever it contains.
+    if (!mysql_real_connect(m, host.constData(), user.constData(), password.constData(),
+                            database.isEmpty() ? nullptr : database.constData(),
+                            unsigned(params.port), nullptr, CLIENT_MULTI_RESULTS)) {
+        fail(err, mysql_errno(m), m_codec.decode(mysql_error(m)));
+        mysql_close(m);
+        return false;
+    }
+    m_mysql = m;
+
+    std::optional<ResultSet> version = open(QStringLiteral("SELECT VERSION()"), err);
+    if (!version) {
+        closeHandle();
+        return false;
+    }
+    if (version->rowCount() > 0 && version->columnCount() > 0)
+        m_serverVersion = version->text(0, 0);
+    return succeed(err);
+}
+
+void Session::disconnect()
+{
+    closeHandle();
+    m_serverVersion.clear();
+}
+
+bool Session::ping(SqlError *err)
+{
+    if (!m_mysql)
+        return fail(err, CR_SERVER_GONE_ERROR, notConnectedText);
+    if (mysql_ping(m_mysql) != 0)
+        return fail(err);
+    return succeed(err);
+}
+
+unsigned long Session::connectionId() const { return m_mysql ? mysql_thread_id(m_mysql) : 0; }
+
+quint64 Session::lastInsertId() const { return m_mysql ? mysql_insert_id(m_mysql) : 0; }
+
+bool Session::send(const QString &sql, SqlError *err)
+{
+    if (!m_mysql)
+        return fail(err, CR_SERVER_GONE_ERROR, notConnectedText);
+    if (m_hook)
+        m_hook(sql);
+    if (!m_mysql)  // the hook may have closed the session
+        return fail(err, CR_SERVER_GONE_ERROR, notConnectedText);
+    const QByteArray bytes = m_codec.encode(sql);
+    if (mysql_real_query(m_mysql, bytes.constData(), (unsigned long)bytes.size()) != 0)
+        return fail(err);
+    return true;
+}
+
+bool Session::skipResult(SqlError *err)
+{
+    // Unbuffered: freeing skips the rows without keeping them in memory.
+    MYSQL_RES *res = mysql_use_result(m_mysql);
+    if (!res)
+        return fail(err);
+    mysql_free_result(res);
+    return mysql_errno(m_mysql) ? fail(err) : true;
+}
+
+bool Session::drain(SqlError *err)
+{
+    // mysql_next_result: 0 another result follows, -1 no more, > 0 an error (then no more).
+    int status;
+    while ((status = mysql_next_result(m_mysql)) == 0)
+        if (mysql_field_count(m_mysql) > 0 && !skipResult(err))
+            return false;
+    return status > 0 ? fail(err) : true;
+}
+
+std::optional<quint64> Session::exec(const QString &sql, SqlError *err)
+{
+    if (!send(sql, err))
+        return std::nullopt;
+    // The count of the first result without rows: the statement's own, or for a CALL the
+    // final status of the procedure.
+    std::optional<quint64> affected;
+    int status;
+    do {
+        if (mysql_field_count(m_mysql) == 0) {
+            if (!affected)
+                affected = mysql_affected_rows(m_mysql);
+        } else if (!skipResult(err)) {
+            return std::nullopt;
+        }
+    } while ((status = mysql_next_result(m_mysql)) == 0);
+    if (status > 0)
+        return fail(err), std::nullopt;
+    succeed(err);
+    return affected.value_or(0);
+}
+
+std::optional<ResultSet> Session::open(const QString &sql, SqlError *err)
+{
+    if (!send(sql, err))
+        return std::nullopt;
+    ResultSet rs;
+    rs.m_codec = TextCodec(m_params.charset);
+    if (mysql_field_count(m_mysql) == 0) {
+        rs.m_affected = mysql_affected_rows(m_mysql);
+    } else {
+        // Unbuffered reading copies each row once, straight into the set's buffer, instead of
+        // the library building its own copy of the whole result first.
+        MYSQL_RES *res = mysql_use_result(m_mysql);
+        if (!res)
+            return fail(err), std::nullopt;
+        bool ok;
+        try {
+            ok = rs.read(m_mysql, res);
+        } catch (const std::bad_alloc &) {
+            mysql_free_result(res);  // skips the remaining rows
+            drain(nullptr);
+            fail(err, CR_OUT_OF_MEMORY, QStringLiteral("Out of memory reading the result"));
+            return std::nullopt;
+        }
+        if (!ok) {
+            // Keep the error of the read; freeing and draining must not replace it.
+            SqlError readError{mysql_errno(m_mysql), m_codec.decode(mysql_error(m_mysql))};
+            const bool lost = connectionLost(m_mysql);
+            mysql_free_result(res);
+            if (lost)
+                closeHandle();
+            else
+                drain(nullptr);
+            fail(err, readError.number, readError.text);
+            return std::nullopt;
+        }
+        mysql_free_result(res);
+    }
+    if (!drain(err))
+        return std::nullopt;
+    succeed(err);
+    return rs;
+}
+
+bool Session::autocommit(bool on, SqlError *err)
+{
+    return exec(on ? QStringLiteral("SET autocommit=1") : QStringLiteral("SET autocommit=0"), err)
+        .has_value();
+}
+
+bool Session::commit(SqlError *err) { return exec(QStringLiteral("COMMIT"), err).has_value(); }
+
+bool Session::rollback(SqlError *err) { return exec(QStringLiteral("ROLLBACK"), err).has_value(); }
+
+QString Session::escapeString(const QString &value) const
+{
+    if (!m_mysql)
+        return escapeWithoutConnection(value);
+    const QByteArray from = m_codec.encode(value);
+    QByteArray to(from.size() * 2 + 1, Qt::Uninitialized);
+    const unsigned long n =
+        mysql_real_escape_string(m_mysql, to.data(), from.constData(), (unsigned long)from.size());
+    if (n == (unsigned long)-1)  // bytes the character set rejects
+        return escapeWithoutConnection(value);
+    to.truncate(qsizetype(n));
+    return m_codec.decode(to);
+}
+
+QString Session::quoteString(const QString &value) const
+{
+    return QLatin1Char('\'') + escapeString(value) + QLatin1Char('\'');
+}
+
+QString Session::escapeLike(const QString &value) const
+{
+    QString pattern;
+    pattern.reserve(value.size() + 4);
+    for (const QChar ch : value) {
+        if (ch == QLatin1Char('\\') || ch == QLatin1Char('%') || ch == QLatin1Char('_'))
+            pattern += QLatin1Char('\\');
+        pattern += ch;
+    }
+    return escapeString(pattern);
+}
+
+QString Session::quoteIdentifier(const QString &name, QChar quote)
+{
+    if (quote.isNull())
+        return name;
+    QString doubled = name;
+    doubled.replace(quote, QString(2, quote));
+    return quote + doubled + quote;
+}
+
+} // namespace halvora

@@ -1,0 +1,131 @@
+#pragma once
+// One connection to a MySQL/MariaDB server (MariaDB Connector/C).
+//
+// Every statement the program sends goes through exec() or open(): they call the statement
+// hook (monitor pane, last-activity stamp), drain every result the server returns so that the
+// next statement never meets "Commands out of sync", and report failures as SqlError values.
+// Nothing here throws. All calls block the calling thread until the server answers; a
+// Session belongs to one thread.
+//
+// Connections use TCP, a connect timeout, no automatic reconnect (a lost connection stays
+// lost: isConnected() turns false and the user decides) and no multi-statement texts, while
+// multi-results are on so that CALL of a procedure that returns result sets works. LOAD DATA
+// LOCAL is off: with it a server could ask the client for any file the user can read.
+
+#include "platform/mysql/Charset.h"
+#include "platform/mysql/ResultSet.h"
+
+#include <QString>
+#include <functional>
+#include <optional>
+
+struct st_mysql;
+
+namespace halvora {
+
+struct ConnectParams {
+    QString host;
+    int port = 3306;
+    QString user;
+    QString password;
+    QString database;  // empty: no current database
+    QString charset = QStringLiteral("utf8mb4");  // a MySQL character set name
+    int connectTimeoutSeconds = 10;
+};
+
+struct SqlError {
+    unsigned number = 0;  // server (1000..) or client (2000..) error number; 0: none
+    QString text;
+};
+
+class Session {
+public:
+    using StatementHook = std::function<void(const QString &sql)>;
+
+    Session();
+    ~Session();  // closes the connection
+    Session(const Session &) = delete;
+    Session &operator=(const Session &) = delete;
+
+    // Connects (closing a previous connection first) and reads the server's version.
+    bool connect(const ConnectParams &params, SqlError *err = nullptr);
+    void disconnect();
+    bool isConnected() const { return m_mysql != nullptr; }
+    // Checks the connection; a lost connection is not re-opened: the session turns
+    // disconnected and the call fails with the client's error.
+    bool ping(SqlError *err = nullptr);
+
+    // The parameters of the last connect (the password included; never log them whole).
+    const ConnectParams &params() const { return m_params; }
+    // VERSION() of the server, read at connect, e.g. "10.11.6-MariaDB-0+deb12u1".
+    const QString &serverVersion() const { return m_serverVersion; }
+    // The server's id of this connection (for KILL, the process list); 0 when disconnected.
+    unsigned long connectionId() const;
+
+    // The last failure of any call on this session; number 0 and empty text after a success.
+    unsigned errorNumber() const { return m_error.number; }
+    const QString &errorText() const { return m_error.text; }
+    const SqlError &lastError() const { return m_error; }
+
+    // Runs one statement and drains all its results; the rows it changed (for a statement with
+    // a result set: 0; for CALL: the count the procedure's final status reports). A failure
+    // of any result (also one after the first, as a procedure may raise) fails the call.
+    std::optional<quint64> exec(const QString &sql, SqlError *err = nullptr);
+    // Runs one statement and returns its first result, read completely; later results are
+    // drained and dropped. A statement without a result set gives a set with no columns and
+    // its affectedRows().
+    std::optional<ResultSet> open(const QString &sql, SqlError *err = nullptr);
+    // AUTO_INCREMENT value of the last INSERT on this connection.
+    quint64 lastInsertId() const;
+
+    // Called with the statement text each time exec() or open() sends one (also the version
+    // query of connect() and the transaction statements below), before it is sent.
+    void setStatementHook(StatementHook hook) { m_hook = std::move(hook); }
+
+    // Sent as statements ("SET autocommit=0|1", "COMMIT", "ROLLBACK"), so the hook sees them.
+    bool autocommit(bool on, SqlError *err = nullptr);
+    bool commit(SqlError *err = nullptr);
+    bool rollback(SqlError *err = nullptr);
+
+    // The value escaped for a single- or double-quoted SQL string literal, without quotes.
+    // Connected: through mysql_real_escape_string, which knows the connection's character
+    // set and the server's NO_BACKSLASH_ESCAPES mode. Not connected: backslash escapes of
+    // NUL, \n, \r, \, ', " and Ctrl+Z (what the server understands in its default mode).
+    QString escapeString(const QString &value) const;
+    // "'" + escapeString(value) + "'".
+    QString quoteString(const QString &value) const;
+    // For the pattern of LIKE (default escape character "\"): first "\", "%" and "_" get a "\"
+    // before them, so that they match themselves, then the whole is escapeString()'d for the
+    // string literal it goes into. So "a_b" gives "a\\_b" inside the quotes (the literal holds
+    // a\_b, which LIKE reads as a, "_", b). Assumes the server does not run with
+    // NO_BACKSLASH_ESCAPES (where LIKE has no default escape character).
+    QString escapeLike(const QString &value) const;
+    // quote + name + quote, each quote character inside the name written twice. An empty quote
+    // character returns the name as it stands.
+    static QString quoteIdentifier(const QString &name, QChar quote = QLatin1Char('`'));
+
+    // Text to and from the connection's character set.
+    const TextCodec &codec() const { return m_codec; }
+
+    // The Connector/C handle, for prepared statements (MYSQL*); null when disconnected.
+    // Whoever uses it must leave no pending result behind.
+    st_mysql *handle() const { return m_mysql; }
+
+private:
+    bool fail(SqlError *err);                        // records the handle's error
+    bool fail(SqlError *err, unsigned number, const QString &text);
+    bool succeed(SqlError *err);
+    bool send(const QString &sql, SqlError *err);    // hook + mysql_real_query
+    bool skipResult(SqlError *err);                   // the current result set, unread
+    bool drain(SqlError *err);                        // every further result, skipped
+    void closeHandle();
+
+    st_mysql *m_mysql = nullptr;
+    ConnectParams m_params;
+    QString m_serverVersion;
+    SqlError m_error;
+    StatementHook m_hook;
+    TextCodec m_codec;
+};
+
+} // namespace halvora

@@ -1,0 +1,632 @@
+// The session layer against the private test server: connecting, result storage, escaping
+// and quoting through real statements, multi-result draining, transactions and lost
+// connections.
+
+#include "platform/mysql/Session.h"
+#include "support/TestServer.h"
+
+#include <QDeadlineTimer>
+#include <QThread>
+#include <QtTest>
+
+using namespace halvora;
+
+class TestSession : public QObject {
+    Q_OBJECT
+
+    test::ServerInfo m_server;
+    const QString m_db = QStringLiteral("halvora_t_session");
+
+    ConnectParams params(const QString &database) const
+    {
+        ConnectParams p;
+        p.host = m_server.host;
+        p.port = m_server.port;
+        p.user = m_server.user;
+        p.password = m_server.password;
+        p.database = database;
+        return p;
+    }
+    ConnectParams params() const { return params(m_db); }
+
+    // The single value of a one-row, one-column query, or a failure.
+    static QString scalar(Session &s, const QString &sql)
+    {
+        SqlError err;
+        const auto rs = s.open(sql, &err);
+        if (!rs)
+            return QStringLiteral("<error %1: %2>").arg(err.number).arg(err.text);
+        if (rs->rowCount() != 1 || rs->columnCount() != 1)
+            return QStringLiteral("<%1 rows, %2 columns>").arg(rs->rowCount()).arg(rs->columnCount());
+        return rs->text(0, 0);
+    }
+
+private Q_SLOTS:
+    void initTestCase();
+    void cleanupTestCase();
+
+    void connectReadsVersion();
+    void connectFailure_data();
+    void connectFailure();
+    void notConnected();
+    void statementHook();
+
+    void nullEmptyAndBinaryCells();
+    void fieldMetadata();
+    void largeResultKeepsEveryCell();
+    void unicodeRoundTrip();
+    void connectionCharset_data();
+    void connectionCharset();
+    void charsetForCode_data();
+    void charsetForCode();
+
+    void escapedValues_data();
+    void escapedValues();
+    void localInfileIsRefused();
+    void quoteIdentifier_data();
+    void quoteIdentifier();
+    void quotedIdentifierInRealTable();
+    void escapeLikeMatchesOnlyItself_data();
+    void escapeLikeMatchesOnlyItself();
+
+    void procedureResultsAreDrained();
+    void failureLeavesSessionUsable_data();
+    void failureLeavesSessionUsable();
+    void transactions();
+    void killedConnectionIsNotReopened_data();
+    void killedConnectionIsNotReopened();
+};
+
+#define CONNECT(session, p)                                                                    \
+    do {                                                                                       \
+        SqlError connectError;                                                                 \
+        QVERIFY2((session).connect((p), &connectError), qPrintable(connectError.text));        \
+    } while (0)
+
+#define EXEC(session, sql)                                                                     \
+    do {                                                                                       \
+        SqlError execError;                                                                    \
+        QVERIFY2((session).exec((sql), &execError), qPrintable(execError.text + " in: " + (sql))); \
+    } while (0)
+
+void TestSession::initTestCase()
+{
+    HALVORA_REQUIRE_SERVER(info);
+    m_server = info;
+    Session s;
+    CONNECT(s, params(QString()));
+    EXEC(s, "DROP DATABASE IF EXISTS " + Session::quoteIdentifier(m_db));
+    EXEC(s, "CREATE DATABASE " + Session::quoteIdentifier(m_db) + " CHARACTER SET utf8mb4");
+}
+
+void TestSession::cleanupTestCase()
+{
+    if (!m_server.valid())
+        return;
+    Session s;
+    if (s.connect(params(QString())))
+        s.exec("DROP DATABASE IF EXISTS " + Session::quoteIdentifier(m_db));
+}
+
+void TestSession::connectReadsVersion()
+{
+    Session s;
+    QVERIFY(!s.isConnected());
+    CONNECT(s, params());
+    QVERIFY(s.isConnected());
+    QCOMPARE(s.serverVersion(), scalar(s, "SELECT VERSION()"));
+    QVERIFY2(s.serverVersion().contains(QLatin1Char('.')), qPrintable(s.serverVersion()));
+    QCOMPARE(scalar(s, "SELECT DATABASE()"), m_db);
+    QCOMPARE(scalar(s, "SELECT @@character_set_client"), QStringLiteral("utf8mb4"));
+    QCOMPARE(scalar(s, "SELECT @@character_set_results"), QStringLiteral("utf8mb4"));
+    // TCP even though the host could be reached through the socket.
+    QVERIFY(scalar(s, "SELECT HOST FROM information_schema.PROCESSLIST WHERE ID = CONNECTION_ID()")
+                .startsWith(QLatin1String("127.0.0.1:")));
+    QCOMPARE(scalar(s, "SELECT CONNECTION_ID()"), QString::number(s.connectionId()));
+    QVERIFY(s.ping());
+    QCOMPARE(s.errorNumber(), 0u);
+
+    s.disconnect();
+    QVERIFY(!s.isConnected());
+    QCOMPARE(s.connectionId(), 0ul);
+}
+
+void TestSession::connectFailure_data()
+{
+    QTest::addColumn<QString>("what");
+    QTest::addColumn<unsigned>("number");
+    QTest::addColumn<QString>("textPart");
+    QTest::newRow("wrong password") << "password" << 1045u << "Access denied";
+    QTest::newRow("unknown database") << "database" << 1049u << "halvora_no_such_db";
+    QTest::newRow("unknown character set") << "charset" << 2019u << "nosuchcharset";
+}
+
+void TestSession::connectFailure()
+{
+    QFETCH(QString, what);
+    QFETCH(unsigned, number);
+    QFETCH(QString, textPart);
+    ConnectParams p = params();
+    if (what == "password")
+        p.password += "x";
+    else if (what == "database")
+        p.database = "halvora_no_such_db";
+    else
+        p.charset = "nosuchcharset";
+
+    Session s;
+    SqlError err;
+    QVERIFY(!s.connect(p, &err));
+    QCOMPARE(err.number, number);
+    QVERIFY2(err.text.contains(textPart), qPrintable(err.text));
+    QCOMPARE(s.errorNumber(), number);
+    QCOMPARE(s.errorText(), err.text);
+    QVERIFY(!s.isConnected());
+    QVERIFY(!s.exec("SELECT 1"));
+
+    // The same object connects once the parameters are right.
+    CONNECT(s, params());
+    QCOMPARE(scalar(s, "SELECT 1"), QStringLiteral("1"));
+    QCOMPARE(s.errorNumber(), 0u);
+    QVERIFY(s.errorText().isEmpty());
+}
+
+void TestSession::notConnected()
+{
+    Session s;
+    int hookCalls = 0;
+    s.setStatementHook([&](const QString &) { ++hookCalls; });
+    SqlError err;
+    QVERIFY(!s.exec("SELECT 1", &err));
+    QCOMPARE(err.number, 2006u);
+    QVERIFY(!err.text.isEmpty());
+    QVERIFY(!s.open("SELECT 1", &err));
+    QVERIFY(!s.ping(&err));
+    QVERIFY(!s.commit(&err));
+    QCOMPARE(hookCalls, 0);  // nothing was sent
+}
+
+void TestSession::statementHook()
+{
+    Session s;
+    QStringList sent;
+    s.setStatementHook([&](const QString &sql) { sent << sql; });
+    CONNECT(s, params());
+    QVERIFY(s.exec("DO 1"));
+    QVERIFY(s.open("SELECT 2"));
+    QVERIFY(!s.exec("SELEC 3"));  // a failing statement was still sent
+    QVERIFY(s.autocommit(false));
+    QVERIFY(s.commit());
+    QVERIFY(s.rollback());
+    QVERIFY(s.ping());  // not a statement
+    QCOMPARE(sent, (QStringList{"SELECT VERSION()", "DO 1", "SELECT 2", "SELEC 3",
+                                "SET autocommit=0", "COMMIT", "ROLLBACK"}));
+}
+
+void TestSession::nullEmptyAndBinaryCells()
+{
+    Session s;
+    CONNECT(s, params());
+    EXEC(s, "DROP TABLE IF EXISTS cells");
+    EXEC(s, "CREATE TABLE cells (id INT PRIMARY KEY, t VARCHAR(20) NULL, b VARBINARY(20) NULL)");
+    EXEC(s, "INSERT INTO cells VALUES (1, NULL, NULL), (2, '', ''), (3, 'x', X'610062FF00')");
+
+    const auto rs = s.open("SELECT id, t, b FROM cells ORDER BY id");
+    QVERIFY(rs);
+    QCOMPARE(rs->rowCount(), 3);
+    QCOMPARE(rs->columnCount(), 3);
+
+    QVERIFY(rs->isNull(0, 1));
+    QVERIFY(rs->isNull(0, 2));
+    QVERIFY(rs->text(0, 1).isNull());
+
+    QVERIFY(!rs->isNull(1, 1));
+    QVERIFY(!rs->isNull(1, 2));
+    QCOMPARE(rs->raw(1, 1).size(), 0);
+    QVERIFY(!rs->text(1, 1).isNull());
+    QVERIFY(rs->text(1, 1).isEmpty());
+
+    QCOMPARE(rs->raw(2, 2).toByteArray(), QByteArray("a\0b\xff\0", 5));
+    QCOMPARE(rs->text(2, 1), QStringLiteral("x"));
+    QCOMPARE(rs->text(2, 0), QStringLiteral("3"));
+    QVERIFY(!rs->isNull(2, 0));
+}
+
+void TestSession::fieldMetadata()
+{
+    Session s;
+    CONNECT(s, params());
+    EXEC(s, "DROP TABLE IF EXISTS meta");
+    EXEC(s, "CREATE TABLE meta (id INT NOT NULL AUTO_INCREMENT PRIMARY KEY, price DECIMAL(8,2),"
+            " name VARCHAR(30) CHARACTER SET utf8mb4, data BLOB, note TEXT, d DATE)");
+    const auto rs = s.open("SELECT m.id AS ident, price, name, data, note, d, 1+1 AS calc FROM meta AS m");
+    QVERIFY(rs);
+    QCOMPARE(rs->rowCount(), 0);
+    QCOMPARE(rs->columnCount(), 7);
+
+    const Field &id = rs->field(0);
+    QCOMPARE(id.name, QStringLiteral("ident"));
+    QCOMPARE(id.orgName, QStringLiteral("id"));
+    QCOMPARE(id.table, QStringLiteral("m"));
+    QCOMPARE(id.orgTable, QStringLiteral("meta"));
+    QCOMPARE(id.database, m_db);
+    QVERIFY(id.isNumeric);
+    QVERIFY(!id.isBinary);
+    QVERIFY(id.flags & 2);    // PRI_KEY_FLAG
+    QVERIFY(id.flags & 512);  // AUTO_INCREMENT_FLAG
+
+    QCOMPARE(rs->field(1).decimals, 2u);
+    QVERIFY(rs->field(1).isNumeric);
+    QVERIFY(!rs->field(2).isBinary);
+    QVERIFY(!rs->field(2).isNumeric);
+    QCOMPARE(rs->field(2).length, 30ul * 4);  // characters × bytes per utf8mb4 character
+    QVERIFY(rs->field(3).isBinary);           // BLOB
+    QVERIFY(!rs->field(4).isBinary);          // TEXT has the same type code, but a text collation
+    QVERIFY(!rs->field(5).isBinary);          // dates carry the binary collation, yet are text
+    QVERIFY(!rs->field(5).isNumeric);
+    QVERIFY(rs->field(6).orgTable.isEmpty());
+
+    QCOMPARE(rs->columnIndex("IDENT"), 0);
+    QCOMPARE(rs->columnIndex("Note"), 4);
+    QCOMPARE(rs->columnIndex("id"), -1);  // the label counts, not the column's own name
+}
+
+void TestSession::largeResultKeepsEveryCell()
+{
+    // Enough rows to grow the byte buffer many times and to cross many words of the NULL
+    // bitmap; every third cell NULL, the others of varying length (some empty).
+    Session s;
+    CONNECT(s, params());
+    EXEC(s, "SET SESSION max_recursive_iterations = 1000000");
+    const int n = 30000;
+    const auto rs = s.open(QStringLiteral(
+        "WITH RECURSIVE seq(n) AS (SELECT 1 UNION ALL SELECT n + 1 FROM seq WHERE n < %1) "
+        "SELECT n, IF(n MOD 3 = 0, NULL, REPEAT('x', n MOD 50)) AS v FROM seq").arg(n));
+    QVERIFY(rs);
+    QCOMPARE(rs->rowCount(), n);
+    for (int r = 0; r < n; ++r) {
+        const int v = r + 1;
+        if (rs->text(r, 0).toInt() != v)
+            QFAIL(qPrintable(QStringLiteral("row %1: id %2").arg(r).arg(rs->text(r, 0))));
+        if (rs->isNull(r, 1) != (v % 3 == 0) || (v % 3 && rs->raw(r, 1).size() != v % 50))
+            QFAIL(qPrintable(QStringLiteral("row %1: wrong cell").arg(r)));
+    }
+}
+
+void TestSession::unicodeRoundTrip()
+{
+    Session s;
+    CONNECT(s, params());
+    EXEC(s, "DROP TABLE IF EXISTS uni");
+    EXEC(s, "CREATE TABLE uni (id INT PRIMARY KEY, v VARCHAR(50)) CHARACTER SET utf8mb4");
+    const QString korean = QStringLiteral("한국어 텍스트, 가나다 😀");
+    EXEC(s, "INSERT INTO uni VALUES (1, " + s.quoteString(korean) + ")");
+    QCOMPARE(scalar(s, "SELECT v FROM uni WHERE id = 1"), korean);
+    // The server sees characters, not bytes taken for Latin-1.
+    QCOMPARE(scalar(s, "SELECT CHAR_LENGTH(v) FROM uni WHERE id = 1"), QString::number(korean.size() - 1));
+    QCOMPARE(scalar(s, "SELECT id FROM uni WHERE v = " + s.quoteString(korean)), QStringLiteral("1"));
+    // Names are text too.
+    const auto rs = s.open("SELECT 1 AS " + Session::quoteIdentifier(QStringLiteral("열")));
+    QVERIFY(rs);
+    QCOMPARE(rs->field(0).name, QStringLiteral("열"));
+}
+
+void TestSession::connectionCharset_data()
+{
+    QTest::addColumn<QString>("charset");
+    QTest::addColumn<QString>("text");
+    QTest::newRow("cp1251") << "cp1251" << QStringLiteral("Привет, мир");
+    QTest::newRow("cp866") << "cp866" << QStringLiteral("Привет");
+    QTest::newRow("koi8r") << "koi8r" << QStringLiteral("Ёлка");
+    QTest::newRow("koi8u") << "koi8u" << QStringLiteral("Їжак і ґанок");
+    QTest::newRow("latin2") << "latin2" << QStringLiteral("Żółć");
+    QTest::newRow("cp1250") << "cp1250" << QStringLiteral("Łódź, Příliš");
+}
+
+void TestSession::connectionCharset()
+{
+    // Text written through a connection in another character set arrives as the same
+    // characters in a utf8mb4 table, and reads back the same through both connections.
+    QFETCH(QString, charset);
+    QFETCH(QString, text);
+    Session utf8;
+    CONNECT(utf8, params());
+    EXEC(utf8, "DROP TABLE IF EXISTS cs");
+    EXEC(utf8, "CREATE TABLE cs (v VARCHAR(50)) CHARACTER SET utf8mb4");
+
+    ConnectParams p = params();
+    p.charset = charset;
+    Session other;
+    CONNECT(other, p);
+    QCOMPARE(scalar(other, "SELECT @@character_set_client"), charset);
+    EXEC(other, "INSERT INTO cs VALUES (" + other.quoteString(text) + ")");
+    QCOMPARE(scalar(other, "SELECT v FROM cs"), text);
+    QCOMPARE(scalar(utf8, "SELECT v FROM cs"), text);
+}
+
+void TestSession::charsetForCode_data()
+{
+    QTest::addColumn<int>("code");
+    QTest::addColumn<QString>("charset");
+    QTest::newRow("0") << 0 << "utf8mb4";
+    QTest::newRow("1") << 1 << "cp866";
+    QTest::newRow("2") << 2 << "koi8r";
+    QTest::newRow("3") << 3 << "koi8u";
+    QTest::newRow("4") << 4 << "cp1251";
+    QTest::newRow("5") << 5 << "latin2";
+    QTest::newRow("6") << 6 << "cp1250";
+    QTest::newRow("7") << 7 << "utf8mb4";
+    QTest::newRow("-1") << -1 << "utf8mb4";
+}
+
+void TestSession::charsetForCode()
+{
+    QFETCH(int, code);
+    QFETCH(QString, charset);
+    QCOMPARE(halvora::charsetForCode(code), charset);
+}
+
+void TestSession::escapedValues_data()
+{
+    QTest::addColumn<QString>("value");
+    QTest::newRow("single quote") << QStringLiteral("it's");
+    QTest::newRow("double quote") << QStringLiteral("say \"hi\"");
+    QTest::newRow("backslash") << QStringLiteral("C:\\dir\\n");
+    QTest::newRow("trailing backslash") << QStringLiteral("end\\");
+    QTest::newRow("backslash quote") << QStringLiteral("\\'; DROP TABLE esc; -- ");
+    QTest::newRow("NUL") << QStringLiteral("a") + QChar(0) + QStringLiteral("b");
+    QTest::newRow("line breaks and Ctrl+Z") << QStringLiteral("a\r\nb\x1a");
+    QTest::newRow("Korean with quote and NUL") << QStringLiteral("한'글\\") + QChar(0) + QStringLiteral("끝");
+    QTest::newRow("LIKE characters") << QStringLiteral("50%_off");
+}
+
+void TestSession::escapedValues()
+{
+    QFETCH(QString, value);
+    Session s;
+    CONNECT(s, params());
+    EXEC(s, "DROP TABLE IF EXISTS esc");
+    EXEC(s, "CREATE TABLE esc (id INT PRIMARY KEY, v VARCHAR(100)) CHARACTER SET utf8mb4");
+
+    // Through the connection, and through the fallback of a session that is not connected.
+    const Session unconnected;
+    EXEC(s, "INSERT INTO esc VALUES (1, " + s.quoteString(value) + ")");
+    EXEC(s, "INSERT INTO esc VALUES (2, " + unconnected.quoteString(value) + ")");
+    // In NO_BACKSLASH_ESCAPES mode a backslash is an ordinary character; the connection's
+    // escaping follows the mode.
+    EXEC(s, "SET SESSION sql_mode = CONCAT(@@sql_mode, ',NO_BACKSLASH_ESCAPES')");
+    EXEC(s, "INSERT INTO esc VALUES (3, " + s.quoteString(value) + ")");
+    EXEC(s, "SET SESSION sql_mode = DEFAULT");
+    for (int id : {1, 2, 3}) {
+        const auto rs = s.open(QStringLiteral("SELECT v, CHAR_LENGTH(v) FROM esc WHERE id = %1").arg(id));
+        QVERIFY(rs);
+        QCOMPARE(rs->rowCount(), 1);
+        QCOMPARE(rs->text(0, 0), value);
+        QCOMPARE(rs->text(0, 1).toInt(), value.size());
+    }
+    QCOMPARE(scalar(s, "SELECT COUNT(*) FROM esc WHERE v = " + s.quoteString(value)), QStringLiteral("3"));
+}
+
+void TestSession::localInfileIsRefused()
+{
+    // A server must not be able to read the user's files through LOAD DATA LOCAL.
+    Session s;
+    CONNECT(s, params());
+    EXEC(s, "DROP TABLE IF EXISTS li");
+    EXEC(s, "CREATE TABLE li (v TEXT)");
+    SqlError err;
+    QVERIFY(!s.exec("LOAD DATA LOCAL INFILE '/etc/hostname' INTO TABLE li", &err));
+    QVERIFY(err.number != 0);
+    QCOMPARE(scalar(s, "SELECT COUNT(*) FROM li"), QStringLiteral("0"));
+}
+
+void TestSession::quoteIdentifier_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QChar>("quote");
+    QTest::addColumn<QString>("quoted");
+    QTest::newRow("plain") << "t" << QChar('`') << "`t`";
+    QTest::newRow("backquote inside") << "a`b" << QChar('`') << "`a``b`";
+    QTest::newRow("only backquotes") << "``" << QChar('`') << "``````";
+    QTest::newRow("blank and dot") << "my db.t" << QChar('`') << "`my db.t`";
+    QTest::newRow("double quote") << "a\"b`" << QChar('"') << "\"a\"\"b`\"";
+    QTest::newRow("no quote character") << "a`b" << QChar() << "a`b";
+}
+
+void TestSession::quoteIdentifier()
+{
+    QFETCH(QString, name);
+    QFETCH(QChar, quote);
+    QFETCH(QString, quoted);
+    QCOMPARE(Session::quoteIdentifier(name, quote), quoted);
+}
+
+void TestSession::quotedIdentifierInRealTable()
+{
+    Session s;
+    CONNECT(s, params());
+    const QString table = QStringLiteral("we`ird `name");
+    const QString column = QStringLiteral("col`1");
+    const QString qt = Session::quoteIdentifier(m_db) + "." + Session::quoteIdentifier(table);
+    EXEC(s, "DROP TABLE IF EXISTS " + qt);
+    EXEC(s, "CREATE TABLE " + qt + " (" + Session::quoteIdentifier(column) + " INT)");
+    EXEC(s, "INSERT INTO " + qt + " VALUES (7)");
+    const auto rs = s.open("SELECT " + Session::quoteIdentifier(column) + " FROM " + qt);
+    QVERIFY(rs);
+    QCOMPARE(rs->field(0).name, column);
+    QCOMPARE(rs->field(0).orgTable, table);
+    QCOMPARE(rs->text(0, 0), QStringLiteral("7"));
+    QCOMPARE(scalar(s, "SELECT COUNT(*) FROM information_schema.TABLES WHERE TABLE_SCHEMA = DATABASE()"
+                       " AND TABLE_NAME = " + s.quoteString(table)),
+             QStringLiteral("1"));
+    EXEC(s, "DROP TABLE " + qt);
+}
+
+void TestSession::escapeLikeMatchesOnlyItself_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::newRow("underscore") << "lk_a_b";
+    QTest::newRow("percent") << "lk_a%b";
+    QTest::newRow("backslash") << "lk_a\\b";
+    QTest::newRow("quote") << "lk_a'b";
+}
+
+void TestSession::escapeLikeMatchesOnlyItself()
+{
+    QFETCH(QString, name);
+    Session s;
+    CONNECT(s, params());
+    // Tables that an unescaped pattern of any of the names would also match.
+    const QStringList tables{"lk_a_b", "lk_axb", "lk_a%b", "lk_a\\b", "lk_a'b", "lk_a__b", "lk_a\\\\b"};
+    for (const QString &t : tables)
+        EXEC(s, "CREATE TABLE IF NOT EXISTS " + Session::quoteIdentifier(t) + " (i INT)");
+
+    const auto rs = s.open("SHOW TABLES LIKE '" + s.escapeLike(name) + "'");
+    QVERIFY(rs);
+    QStringList found;
+    for (int r = 0; r < rs->rowCount(); ++r)
+        found << rs->text(r, 0);
+    QCOMPARE(found, QStringList{name});
+
+    // The fixture is meaningful: the name as a bare pattern matches more (except the quote).
+    if (!name.contains('\'')) {
+        const auto loose = s.open("SHOW TABLES LIKE " + s.quoteString(name));
+        QVERIFY(loose);
+        QVERIFY2(loose->rowCount() != 1 || loose->text(0, 0) != name, qPrintable(name));
+    }
+}
+
+void TestSession::procedureResultsAreDrained()
+{
+    Session s;
+    CONNECT(s, params());
+    EXEC(s, "DROP PROCEDURE IF EXISTS two_sets");
+    EXEC(s, "CREATE PROCEDURE two_sets() BEGIN SELECT 1 AS a, 'one' AS b; SELECT 2 AS c UNION SELECT 3; END");
+    EXEC(s, "DROP PROCEDURE IF EXISTS set_then_error");
+    EXEC(s, "CREATE PROCEDURE set_then_error() BEGIN SELECT 1 AS a; SELECT * FROM no_such_table; END");
+
+    const auto rs = s.open("CALL two_sets()");
+    QVERIFY2(rs, qPrintable(s.errorText()));
+    QCOMPARE(rs->columnCount(), 2);
+    QCOMPARE(rs->rowCount(), 1);
+    QCOMPARE(rs->field(1).name, QStringLiteral("b"));
+    QCOMPARE(rs->text(0, 1), QStringLiteral("one"));
+    QCOMPARE(scalar(s, "SELECT 1"), QStringLiteral("1"));
+
+    EXEC(s, "CALL two_sets()");
+    QCOMPARE(scalar(s, "SELECT 1"), QStringLiteral("1"));
+
+    // An error after the first result fails the call (it is not success with half the work)
+    // and still leaves the connection in step.
+    SqlError err;
+    QVERIFY(!s.open("CALL set_then_error()", &err));
+    QCOMPARE(err.number, 1146u);
+    QCOMPARE(scalar(s, "SELECT 2"), QStringLiteral("2"));
+    QVERIFY(!s.exec("CALL set_then_error()", &err));
+    QCOMPARE(err.number, 1146u);
+    QCOMPARE(scalar(s, "SELECT 3"), QStringLiteral("3"));
+    QVERIFY(s.isConnected());
+}
+
+void TestSession::failureLeavesSessionUsable_data()
+{
+    QTest::addColumn<QString>("sql");
+    QTest::addColumn<unsigned>("number");
+    QTest::newRow("syntax") << "SELEC 1" << 1064u;
+    QTest::newRow("unknown table") << "SELECT * FROM no_such_table" << 1146u;
+    QTest::newRow("two statements in one text") << "SELECT 1; SELECT 2" << 1064u;
+    QTest::newRow("empty") << "" << 1065u;
+    // Fails while rows are already streaming in.
+    QTest::newRow("error after rows") << "WITH RECURSIVE seq(n) AS (SELECT 1 UNION ALL SELECT n + 1 FROM seq "
+                                         "WHERE n < 5000) SELECT n, (SELECT 1 UNION SELECT 2 FROM DUAL WHERE n > 4000)"
+                                         " FROM seq" << 1242u;
+}
+
+void TestSession::failureLeavesSessionUsable()
+{
+    QFETCH(QString, sql);
+    QFETCH(unsigned, number);
+    Session s;
+    CONNECT(s, params());
+    EXEC(s, "SET SESSION max_recursive_iterations = 1000000");
+    for (const bool useOpen : {false, true}) {
+        SqlError err;
+        const bool ok = useOpen ? s.open(sql, &err).has_value() : s.exec(sql, &err).has_value();
+        QVERIFY(!ok);
+        if (number)
+            QCOMPARE(err.number, number);
+        QVERIFY(err.number != 0);
+        QVERIFY(!err.text.isEmpty());
+        QCOMPARE(s.errorNumber(), err.number);
+
+        QVERIFY(s.isConnected());
+        QVERIFY2(s.exec("DO 1", &err), qPrintable(err.text));
+        QCOMPARE(s.errorNumber(), 0u);
+        QCOMPARE(scalar(s, "SELECT 'ok'"), QStringLiteral("ok"));
+    }
+}
+
+void TestSession::transactions()
+{
+    Session s, other;
+    CONNECT(s, params());
+    CONNECT(other, params());
+    EXEC(s, "DROP TABLE IF EXISTS tx");
+    EXEC(s, "CREATE TABLE tx (id INT PRIMARY KEY) ENGINE=InnoDB");
+    const QString count = QStringLiteral("SELECT COUNT(*) FROM tx");
+
+    QVERIFY(s.autocommit(false));
+    QCOMPARE(s.exec("INSERT INTO tx VALUES (1), (2)"), std::optional<quint64>(2));
+    QCOMPARE(scalar(s, count), QStringLiteral("2"));
+    QCOMPARE(scalar(other, count), QStringLiteral("0"));
+    QVERIFY(s.rollback());
+    QCOMPARE(scalar(s, count), QStringLiteral("0"));
+
+    EXEC(s, "INSERT INTO tx VALUES (3)");
+    QVERIFY(s.commit());
+    QCOMPARE(scalar(other, count), QStringLiteral("1"));
+
+    QVERIFY(s.autocommit(true));
+    EXEC(s, "INSERT INTO tx VALUES (4)");
+    QCOMPARE(scalar(other, count), QStringLiteral("2"));
+}
+
+void TestSession::killedConnectionIsNotReopened_data()
+{
+    QTest::addColumn<QString>("how");
+    QTest::newRow("ping") << "ping";
+    QTest::newRow("exec") << "exec";
+    QTest::newRow("open") << "open";
+}
+
+void TestSession::killedConnectionIsNotReopened()
+{
+    QFETCH(QString, how);
+    Session victim, killer;
+    CONNECT(victim, params());
+    CONNECT(killer, params());
+    const QString id = QString::number(victim.connectionId());
+    EXEC(killer, "KILL CONNECTION " + id);
+    const QString alive = "SELECT COUNT(*) FROM information_schema.PROCESSLIST WHERE ID = " + id;
+    QDeadlineTimer deadline(10000);
+    while (scalar(killer, alive) != "0" && !deadline.hasExpired())
+        QThread::msleep(20);
+
+    SqlError err;
+    const bool ok = how == "ping" ? victim.ping(&err)
+                  : how == "exec" ? victim.exec("SELECT 1", &err).has_value()
+                                  : victim.open("SELECT 1", &err).has_value();
+    QVERIFY(!ok);
+    QVERIFY(err.number != 0);
+    QVERIFY(!err.text.isEmpty());
+    QVERIFY(!victim.isConnected());
+
+    // No automatic reconnect: the session stays down and no new connection of it appears.
+    const QString before = scalar(killer, "SELECT COUNT(*) FROM information_schema.PROCESSLIST");
+    QVERIFY(!victim.ping(&err));
+    QVERIFY(!victim.exec("SELECT 1", &err));
+    QCOMPARE(scalar(killer, "SELECT COUNT(*) FROM information_schema.PROCESSLIST"), before);
+}
+
+QTEST_GUILESS_MAIN(TestSession)
+#include "tst_session.moc"
