@@ -119,11 +119,6 @@ bool ResultSet::read(MYSQL *mysql, MYSQL_RES *res)
         d.isBinary = isBinaryField(f);
         d.isNumeric = IS_NUM(f.type);
     }
-    // A stored result knows its row count: size the tables once.
-    if (const my_ulonglong n = mysql_num_rows(res); n > 0) {
-        m_offsets.reserve(size_t(n) * cols + 1);
-        m_nulls.reserve((size_t(n) * cols + 63) / 64);
-    }
 
     size_t cellIndex = 0;
     while (MYSQL_ROW row = mysql_fetch_row(res)) {

@@ -4,7 +4,8 @@
 // Cells are kept as the server sent them (text protocol bytes in the connection's character
 // set), all in one byte buffer with an offset table, so that a million rows cost two large
 // allocations instead of millions of small ones, and a grid can read cells in place. NULL is
-// kept apart from the empty string in a bitmap.
+// kept apart from the empty string in a bitmap. Move-only; text() converts through a codec the
+// set owns, so a set belongs to one thread at a time.
 
 #include "platform/mysql/Charset.h"
 
@@ -56,8 +57,8 @@ public:
         const size_t i = cell(row, column);
         return (m_nulls[i >> 6] >> (i & 63)) & 1;
     }
-    // The cell's bytes, valid as long as this result set lives; empty (and non-null data
-    // pointer not promised) for NULL and for the empty string alike: ask isNull() to tell.
+    // The cell's bytes, valid as long as this result set lives. NULL and the empty string
+    // both give an empty view: isNull() tells them apart.
     QByteArrayView raw(int row, int column) const
     {
         const size_t i = cell(row, column);

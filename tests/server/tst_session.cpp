@@ -112,7 +112,10 @@ void TestSession::connectReadsVersion()
 {
     Session s;
     QVERIFY(!s.isConnected());
-    CONNECT(s, params());
+    // "localhost" would mean the Unix socket to the client library; the session uses TCP.
+    ConnectParams p = params();
+    p.host = QStringLiteral("localhost");
+    CONNECT(s, p);
     QVERIFY(s.isConnected());
     QCOMPARE(s.serverVersion(), scalar(s, "SELECT VERSION()"));
     QVERIFY2(s.serverVersion().contains(QLatin1Char('.')), qPrintable(s.serverVersion()));
