@@ -1,0 +1,308 @@
+// The main window as a user meets it: start-up with and without settings, the language
+// switch, the toolbar check items, the Help commands, and the shutdown questions.
+
+#include "app/ChildWindow.h"
+#include "app/UDM.h"
+#include "app/UIngShow.h"
+#include "app/Umain.h"
+#include "platform/AppPaths.h"
+#include "platform/Dialogs.h"
+#include "platform/IniFile.h"
+#include "support/TestServer.h"
+
+#include <QAction>
+#include <QDesktopServices>
+#include <QFile>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QMenu>
+#include <QSplitter>
+#include <QStackedWidget>
+#include <QTabBar>
+#include <QTest>
+#include <QToolBar>
+
+#include <memory>
+
+using namespace halvora;
+
+namespace {
+
+// Records the addresses the program hands to the desktop instead of opening them.
+class UrlCatcher : public QObject {
+    Q_OBJECT
+public:
+    QList<QUrl> urls;
+public Q_SLOTS:
+    void open(const QUrl &url) { urls << url; }
+};
+
+// A child window that answers the close question from a script and counts the questions.
+class FakeChild : public ChildWindow {
+    Q_OBJECT
+public:
+    explicit FakeChild(bool agree) : m_agree(agree) {}
+    bool queryClose() override
+    {
+        ++asked;
+        return m_agree;
+    }
+    int asked = 0;
+
+private:
+    bool m_agree;
+};
+
+QString iniPath() { return AppPaths::settingsFile(); }
+
+void writeIni(const QByteArray &text)
+{
+    QFile f(iniPath());
+    QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    f.write(text);
+}
+
+QByteArray readIni()
+{
+    QFile f(iniPath());
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+} // namespace
+
+class TestMainWindow : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<TFmain> window;
+
+    // Creates the main window as the program does, shows it and lets the first paint run.
+    TFmain *start()
+    {
+        window = std::make_unique<TFmain>();
+        FIngShow = new TFIngShow(window.get());
+        window->show();
+        if (!QTest::qWaitForWindowExposed(window.get()))
+            return nullptr;
+        QTest::qWait(20);
+        return window.get();
+    }
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        QApplication::setApplicationDisplayName(QStringLiteral("Halvora for MySQL"));
+        Dialogs::setScripted(true);
+        DM = new TDM;
+    }
+
+    void init()
+    {
+        test::resetUserFolder();
+        Dialogs::clearShown();
+    }
+
+    void cleanup()
+    {
+        if (window) {
+            window->close();
+            window.reset();
+        }
+        FIngShow = nullptr;
+    }
+
+    void firstStartWithoutSettings()
+    {
+        TFmain *w = start();
+        QVERIFY(w);
+        QCOMPARE(w->options.EditFontSize, 9);
+        QCOMPARE(w->options.startDesktop, 1);
+        QVERIFY(w->Object_Panel->isVisible());
+        QCOMPARE(w->DivSplitter->indexOf(w->Object_Panel), 0);  // left
+        QVERIFY(w->Monitor_Panel->isVisible());
+        QCOMPARE(w->Session_PageControl->count(), 0);
+        QCOMPARE(w->CharsetCode, 0);
+        QVERIFY(w->action("EnglishLanguage_Btn")->isChecked());
+        QCOMPARE(w->firstPaintCounter, 3);
+        QVERIFY(w->windowTitle().startsWith(QLatin1String("Halvora for MySQL")));
+        // Commands whose features are not there yet exist, disabled; the frame's own work.
+        QVERIFY(w->action("Exit_Btn")->isEnabled());
+        QVERIFY(w->action("Login_Btn")->isEnabled());
+        QVERIFY(w->menu("Help1"));
+
+        w->close();
+        window.reset();
+        IniFile ini(iniPath());
+        QCOMPARE(ini.sections(), QStringList({QStringLiteral("language"), QStringLiteral("postion")}));
+        QCOMPARE(ini.readString("language", "language"), QStringLiteral("English"));
+        QVERIFY(ini.hasKey("postion", "status"));
+        QVERIFY(ini.hasKey("postion", "width"));
+    }
+
+    void settingsInOtherLetterCaseAndPlacement()
+    {
+        writeIni("[SYSTEM]\nEDIT_FONTSIZE=13\nGrid_FontSize=11\nstart_desktop=0\nsqlresult=0\n"
+                 "object_align=1\ncharset=2\nversion=2.5, beta\n"
+                 "[Postion]\nStatus=2\nLeft=40\nTop=30\nWidth=900\nHeight=600\n"
+                 "[SqlHistory]\nheight=120\n");
+        TFmain *w = start();
+        QVERIFY(w);
+        QCOMPARE(w->options.EditFontSize, 13);
+        QCOMPARE(w->options.GridFontSize, 11);
+        QCOMPARE(w->options.VersionText, QStringLiteral("2.5, beta"));
+        QCOMPARE(w->windowTitle(), QStringLiteral("Halvora for MySQL 2.5, beta"));
+        QCOMPARE(w->CharsetCode, 6);
+        QVERIFY(!w->Object_Panel->isVisible());
+        QVERIFY(!w->Monitor_Panel->isVisible());
+        QCOMPARE(w->width(), 900);
+        QCOMPARE(w->height(), 600);
+
+        w->setGeometry(50, 60, 800, 500);
+        w->close();
+        window.reset();
+        IniFile ini(iniPath());
+        QCOMPARE(ini.readInteger("postion", "status", -1), 2);
+        QCOMPARE(ini.readInteger("postion", "width", -1), 800);
+        QCOMPARE(ini.readInteger("postion", "height", -1), 500);
+        // The section keeps the spelling it had; the value with a comma survives.
+        QVERIFY(readIni().contains("[SYSTEM]"));
+        QCOMPARE(ini.readString("system", "version"), QStringLiteral("2.5, beta"));
+    }
+
+    void objectBrowserOnTheRight()
+    {
+        writeIni("[system]\nobject_align=1\n");
+        TFmain *w = start();
+        QVERIFY(w);
+        QCOMPARE(w->DivSplitter->indexOf(w->Object_Panel), 1);
+    }
+
+    void languageSwitch()
+    {
+        TFmain *w = start();
+        QVERIFY(w);
+        QMenu *file = w->menu("File1");
+        QCOMPARE(file->title(), QStringLiteral("&File"));
+        const QString englishMessage = w->message(0);
+
+        w->action("KoreanLanguage_Btn")->trigger();
+        QVERIFY(w->action("KoreanLanguage_Btn")->isChecked());
+        QVERIFY(!w->action("EnglishLanguage_Btn")->isChecked());
+        QCOMPARE(file->title(), QStringLiteral("파일(&F)"));
+        QVERIFY(w->message(0) != englishMessage);
+        QCOMPARE(IniFile(iniPath()).readString("language", "language"), QStringLiteral("Korean"));
+
+        w->action("EnglishLanguage_Btn")->trigger();
+        QCOMPARE(file->title(), QStringLiteral("&File"));
+        QCOMPARE(w->message(0), englishMessage);
+
+        // A click on the language already active changes nothing and writes nothing.
+        QFile::remove(iniPath());
+        w->action("EnglishLanguage_Btn")->trigger();
+        QVERIFY(w->action("EnglishLanguage_Btn")->isChecked());
+        QVERIFY(!QFile::exists(iniPath()));
+    }
+
+    void koreanAtStart()
+    {
+        writeIni("[language]\nlanguage=Korean\n");
+        TFmain *w = start();
+        QVERIFY(w);
+        QVERIFY(w->action("KoreanLanguage_Btn")->isChecked());
+        QCOMPARE(w->menu("File1")->title(), QStringLiteral("파일(&F)"));
+    }
+
+    void toolbarChecksFollowTheBars()
+    {
+        TFmain *w = start();
+        QVERIFY(w);
+        const QList<QPair<const char *, int>> checks = {
+            {"FileToolbar1", 1}, {"EditToolbar1", 2}, {"QueryToolbar1", 4}};
+        for (const auto &[name, bar] : checks) {
+            QAction *check = w->action(name);
+            QToolBar *tb = w->toolbarByNumber(bar);
+            QVERIFY2(check && tb, name);
+            QVERIFY(check->isChecked());
+            check->trigger();  // unchecks it and hides the bar
+            QVERIFY(!tb->isVisible());
+            tb->show();        // the bar shown another way checks the item again
+            QVERIFY(check->isChecked());
+        }
+    }
+
+    void furtherStartWindowsNeedASession()
+    {
+        writeIni("[system]\nstart_tab=3\n");
+        QVERIFY(start());
+        QCOMPARE(Dialogs::shownTexts().size(), 2);
+        QCOMPARE(Dialogs::shownTexts().at(0), window->message(0));
+    }
+
+    void helpCommandsOpenOnlyWebAndMail()
+    {
+        writeIni("[system]\nversion=1.0 & more\n[help]\nhomepage=file:///etc/passwd\n"
+                 "helppage=https://docs.example.org/help\nbugmail=bugs@example.org\n");
+        UrlCatcher catcher;
+        QDesktopServices::setUrlHandler("https", &catcher, "open");
+        QDesktopServices::setUrlHandler("mailto", &catcher, "open");
+        QDesktopServices::setUrlHandler("file", &catcher, "open");
+        TFmain *w = start();
+        QVERIFY(w);
+        w->action("HelponThisProgram1")->trigger();
+        w->action("HalvoraHomepage")->trigger();  // a file: address is refused
+        w->action("SendBug_Btn")->trigger();
+        QDesktopServices::unsetUrlHandler("https");
+        QDesktopServices::unsetUrlHandler("mailto");
+        QDesktopServices::unsetUrlHandler("file");
+        QCOMPARE(catcher.urls.size(), 2);
+        QCOMPARE(catcher.urls.at(0).toString(), QStringLiteral("https://docs.example.org/help"));
+        const QUrl mail = catcher.urls.at(1);
+        QCOMPARE(mail.scheme(), QStringLiteral("mailto"));
+        QCOMPARE(mail.path(), QStringLiteral("bugs@example.org"));
+        QVERIFY(mail.toString(QUrl::FullyEncoded).contains("1.0%20%26%20more"));
+    }
+
+    void shutdownAsksEachChildOnce_data()
+    {
+        QTest::addColumn<bool>("secondAgrees");
+        QTest::newRow("a child refuses: the program keeps running") << false;
+        QTest::newRow("all agree: each is asked once, then all close") << true;
+    }
+
+    void shutdownAsksEachChildOnce()
+    {
+        QFETCH(bool, secondAgrees);
+        TFmain *w = start();
+        QVERIFY(w);
+        QPointer<FakeChild> first = new FakeChild(true), second = new FakeChild(secondAgrees);
+        first->setObjectName("FSQL");
+        second->setObjectName("FSQL_1");
+        w->MDIArea->addSubWindow(first)->show();
+        w->MDIArea->addSubWindow(second)->show();
+
+        QCOMPARE(w->close(), secondAgrees);
+        QCOMPARE(w->isVisible(), !secondAgrees);
+        QCOMPARE(second->asked, 1);
+        QCOMPARE(first->asked, 1);
+        QTest::qWait(10);  // closed sub-windows delete themselves
+        QCOMPARE(first.isNull(), secondAgrees);
+        QCOMPARE(second.isNull(), secondAgrees);
+        // The placement is written only when the program really closes.
+        QCOMPARE(IniFile(iniPath()).hasKey("postion", "status"), secondAgrees);
+    }
+
+    void busyWindowPaintsOverTheMainWindow()
+    {
+        TFmain *w = start();
+        QVERIFY(w);
+        FIngShow->setCaption(w->message(41));
+        FIngShow->showNow();
+        QVERIFY(FIngShow->isVisible());
+        QCOMPARE(FIngShow->parentWidget(), w);
+        QVERIFY(w->rect().contains(FIngShow->geometry()));
+        FIngShow->closeNow();
+        QVERIFY(!FIngShow->isVisible());
+    }
+};
+
+QTEST_MAIN(TestMainWindow)
+#include "tst_mainwindow.moc"
