@@ -72,7 +72,10 @@ void TFmain::buildMenusAndToolbars()
         }
         QAction *a = m_actions.value(str(c.name).toLower());
         if (!a) {
-            a = new QAction(themeIcon(str(c.icon)), str(c.caption), this);
+            a = new QAction(str(c.caption), this);
+            // Toolbar buttons always get a picture, a drawn one when the theme has none.
+            if (*c.icon || c.toolbar)
+                a->setIcon(themeIcon(*c.icon ? str(c.icon) : QString(), str(c.caption)));
             a->setObjectName(str(c.name));
             if (*c.hint) {
                 a->setToolTip(str(c.hint));

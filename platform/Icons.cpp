@@ -5,15 +5,20 @@
 
 namespace halvora {
 
-QIcon themeIcon(const QString &name)
+QIcon themeIcon(const QString &name, const QString &caption)
 {
-    if (name.isEmpty())
-        return {};
     if (QIcon::themeName().isEmpty() || QIcon::themeName() == QLatin1String("hicolor"))
         QIcon::setThemeName(QStringLiteral("Tango"));
-    QIcon icon = QIcon::fromTheme(name);
-    if (!icon.isNull())
-        return icon;
+    if (!name.isEmpty()) {
+        QIcon icon = QIcon::fromTheme(name);
+        if (!icon.isNull())
+            return icon;
+    }
+    QString letter = caption;
+    letter.remove(QLatin1Char('&'));
+    letter = letter.trimmed().left(1);
+    if (letter.isEmpty())
+        letter = name.left(1);
     // A small lettered square stands in for a missing theme icon.
     QPixmap pm(16, 16);
     pm.fill(Qt::transparent);
@@ -25,7 +30,7 @@ QIcon themeIcon(const QString &name)
     f.setPixelSize(10);
     f.setBold(true);
     p.setFont(f);
-    p.drawText(pm.rect(), Qt::AlignCenter, name.left(1).toUpper());
+    p.drawText(pm.rect(), Qt::AlignCenter, letter.toUpper());
     return QIcon(pm);
 }
 

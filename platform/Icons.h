@@ -7,6 +7,8 @@
 
 namespace halvora {
 
-QIcon themeIcon(const QString &name);
+// The theme's icon `name`; without one, a small square lettered with the first letter of
+// `caption` (or of `name`).
+QIcon themeIcon(const QString &name, const QString &caption = {});
 
 } // namespace halvora
