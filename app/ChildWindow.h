@@ -4,6 +4,7 @@
 // queryClose() and then closes them all with the answer already given.
 
 #include "app/AppOptions.h"
+#include "app/UDM.h"
 
 #include <QWidget>
 
@@ -19,6 +20,9 @@ public:
 
     // The start-up step ran again after the options dialog: take the new options.
     virtual void applyOptions(const MainOptions &) {}
+
+    // The session this window was opened on (the active session tab at its creation).
+    SessionRef SessionTab;
 
     // Set when the question was already answered (shutdown): the next close asks nothing.
     void setCloseConfirmed(bool on) { m_closeConfirmed = on; }

@@ -177,6 +177,16 @@ void TFmain::buildPanels()
     bottomLayout->addStretch(1);
     bottom_Panel->setMinimumHeight(24);
 
+    // The tab bar's menu acts on the active session.
+    Session_PopupMenu = new QMenu(this);
+    Session_PopupMenu->setObjectName(QStringLiteral("Session_PopupMenu"));
+    for (const char *name : {"HostProperty_Btn", "", "Commit_Btn", "RollBack_Btn", "", "Disconnect_Btn"}) {
+        if (!*name)
+            Session_PopupMenu->addSeparator();
+        else if (QAction *a = action(QString::fromLatin1(name)))
+            Session_PopupMenu->addAction(a);
+    }
+
     outer->addWidget(Monitor_Splitter, 1);
     outer->addWidget(bottom_Panel);
     setCentralWidget(central);

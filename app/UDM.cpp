@@ -1,12 +1,212 @@
 #include "app/UDM.h"
+#include "app/SessionRules.h"
+#include "app/Umain.h"
+#include "platform/Dialogs.h"
+
+#include <QApplication>
 
 namespace halvora {
 
 TDM *DM = nullptr;
 
+SessionSlot::SessionSlot(int number, QObject *parent) : QObject(parent), m_number(number)
+{
+    setObjectName(QStringLiteral("OraSession%1").arg(number));
+}
+
 TDM::TDM(QObject *parent) : QObject(parent)
 {
     setObjectName(QStringLiteral("DM"));
+    for (int n = 1; n <= kSlots; ++n)
+        m_slots[size_t(n)] = new SessionSlot(n, this);
+    Timer1 = new QTimer(this);
+    Timer1->setObjectName(QStringLiteral("Timer1"));
+    Timer1->setInterval(1000);
+    connect(Timer1, &QTimer::timeout, this, &TDM::Timer1Timer);
+    Timer1->start();
+}
+
+TDM::~TDM()
+{
+    if (DM == this)
+        DM = nullptr;
+}
+
+SessionSlot *TDM::OraSession(int n) const
+{
+    return (n >= 1 && n <= kSlots) ? m_slots[size_t(n)] : nullptr;
+}
+
+SessionSlot *TDM::sessionByName(const QString &name) const
+{
+    for (int n = 1; n <= kSlots; ++n)
+        if (m_slots[size_t(n)]->objectName().compare(name, Qt::CaseInsensitive) == 0)
+            return m_slots[size_t(n)];
+    return nullptr;
+}
+
+bool TDM::connectSlot(SessionSlot *slot, const ConnectParams &params, bool autoCommit, QString *error)
+{
+    if (!slot || slot->inUse()) {
+        if (error)
+            *error = QStringLiteral("The session slot is in use.");
+        return false;
+    }
+    auto session = std::make_unique<Session>();
+    SqlError err;
+    if (!session->connect(params, &err)) {
+        if (error)
+            *error = err.text;
+        return false;
+    }
+    slot->m_session = std::move(session);
+    slot->m_params = params;
+    ++slot->m_generation;
+    m_pingErrorShown[size_t(slot->number())] = false;
+
+    // What the after-connect steps change, to put back if they fail.
+    TFmain *main = Fmain;
+    QPointer<SessionSlot> previousActive = main ? main->ActiveSession : nullptr;
+    const QString previousQuote = main ? main->IdentQuote : QString();
+
+    QString failure;
+    bool ok = SessionAfterConnect(slot, &failure);
+    if (ok && !slot->session()->autocommit(autoCommit, &err)) {
+        ok = false;
+        failure = err.text;
+    }
+    if (!ok) {
+        slot->m_session.reset();
+        if (main) {
+            main->removeSessionTab(slot);
+            main->IdentQuote = previousQuote;
+            main->ActiveSession = previousActive;
+            main->updateSessionCaption();
+            main->ShowSessionMonitor();
+        }
+        if (error)
+            *error = failure;
+        return false;
+    }
+    Q_EMIT sessionConnected(slot);
+    if (main)
+        main->New_BtnClick();
+    return true;
+}
+
+bool TDM::SessionAfterConnect(SessionSlot *slot, QString *error)
+{
+    TFmain *main = Fmain;
+    Session *s = slot->session();
+    const int n = slot->number();
+    if (main) {
+        main->ActiveSession = slot;
+        main->updateSessionCaption();
+    }
+    // From now on every statement of the slot reaches the monitor.
+    const QString monitor = QStringLiteral("Monitor%1").arg(n);
+    s->setStatementHook([this, monitor](const QString &sql) { LogMonitorEvent(sql, monitor); });
+
+    SqlError err;
+    const auto version = s->open(QStringLiteral("SELECT VERSION()"), &err);
+    if (!version || version->rowCount() < 1 || version->columnCount() < 1) {
+        if (error)
+            *error = err.text.isEmpty() ? QStringLiteral("The server did not report its version.") : err.text;
+        return false;
+    }
+    const bool backquotes = serverUsesBackquotes(version->text(0, 0));
+    slot->Tag = backquotes ? 1 : 0;
+    if (main) {
+        main->IdentQuote = backquotes ? QStringLiteral("`") : QString();
+        main->addSessionTab(slot);
+        main->LoadDatabaseList();
+        main->LoadObjectTree();
+    }
+    // The connect may have been lost meanwhile (a server that closes at once).
+    if (!s->isConnected()) {
+        if (error)
+            *error = s->errorText();
+        return false;
+    }
+    return true;
+}
+
+void TDM::disconnectSlot(SessionSlot *slot)
+{
+    if (!slot || !slot->inUse())
+        return;
+    slot->session()->setStatementHook({});
+    slot->m_session.reset();
+    SessionAfterDisconnect(slot);
+}
+
+void TDM::SessionAfterDisconnect(SessionSlot *slot)
+{
+    // The disconnected session's own tab goes, whichever tab is active.
+    if (TFmain *main = Fmain) {
+        main->clearObjectBrowser();
+        main->removeSessionTab(slot);
+        main->closeWindowsOfSession(slot);
+    }
+    Q_EMIT sessionDisconnected(slot);
+}
+
+void TDM::releaseLostSlot(SessionSlot *slot)
+{
+    // The server ended the connection: the slot is free again and its tab goes; the windows
+    // that were bound to it stay open and refuse to run statements.
+    if (!slot->inUse())
+        return;
+    slot->m_session.reset();
+    if (TFmain *main = Fmain) {
+        if (main->ActiveSession == slot)
+            main->clearObjectBrowser();
+        main->removeSessionTab(slot);
+    }
+    Q_EMIT sessionDisconnected(slot);
+}
+
+void TDM::LogMonitorEvent(const QString &sql, const QString &monitorName)
+{
+    bool ok = false;
+    const int n = monitorName.mid(7, 1).toInt(&ok);
+    if (!ok || n < 1 || n > kSlots)
+        return;
+    TFmain *main = Fmain;
+    if (main && main->options.ShowSQLHistory && main->ActiveSession == m_slots[size_t(n)])
+        main->appendToMonitor(n, monitorText(sql));
+    m_lastActivity[size_t(n)] = QDateTime::currentDateTimeUtc();
+}
+
+void TDM::Timer1Timer()
+{
+    const QDateTime now = QDateTime::currentDateTimeUtc();
+    for (int n = 1; n <= kSlots; ++n) {
+        SessionSlot *slot = m_slots[size_t(n)];
+        if (!slot->inUse() || m_pingErrorShown[size_t(n)])
+            continue;
+        if (!slot->connected()) {  // lost while a statement ran; that statement reported it
+            releaseLostSlot(slot);
+            continue;
+        }
+        const QDateTime last = m_lastActivity[size_t(n)];
+        if (last.isValid() && last.msecsTo(now) <= kKeepAliveMs)
+            continue;
+        m_lastActivity[size_t(n)] = now;
+        SqlError err;
+        if (slot->session()->ping(&err))
+            continue;
+        // One error box per slot at a time; the timer goes on for the other slots.
+        if (!m_pingErrorShown[size_t(n)]) {
+            m_pingErrorShown[size_t(n)] = true;
+            QWidget *parent = Fmain;
+            Dialogs::showMessage(parent, slot->login() + QLatin1Char('@') + slot->host() + QLatin1String(": ") + err.text,
+                                 Dialogs::Kind::Error);
+            m_pingErrorShown[size_t(n)] = false;
+        }
+        if (!slot->connected())
+            releaseLostSlot(slot);
+    }
 }
 
 } // namespace halvora

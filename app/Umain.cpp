@@ -116,6 +116,9 @@ void TFmain::connectCommands()
     on("HalvoraforBBS1", &TFmain::HalvoraforBBS1Click);
     on("SendBug_Btn", &TFmain::SendBug_BtnClick);
     on("About1", &TFmain::About1Click);
+    on("Disconnect_Btn", &TFmain::Disconnect_BtnClick);
+    on("Commit_Btn", &TFmain::Commit_BtnClick);
+    on("RollBack_Btn", &TFmain::RollBack_BtnClick);
 
     // The language buttons form a group: a click on the checked one keeps it checked.
     auto *languages = new QActionGroup(this);
@@ -162,6 +165,13 @@ void TFmain::connectCommands()
         if (FIngShow)
             translateWindow(FIngShow, QString());
         LangSourceLanguageChanged();
+    });
+    connect(DatabaseComboBox, &QComboBox::activated, this, [this] { DatabaseComboBoxChange(); });
+    connect(Session_PageControl, &QTabBar::currentChanged, this, [this] { Session_PageControlChange(); });
+    Session_PageControl->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(Session_PageControl, &QWidget::customContextMenuRequested, this, [this](const QPoint &pos) {
+        if (Session_PopupMenu)
+            Session_PopupMenu->popup(Session_PageControl->mapToGlobal(pos));
     });
     connect(DivSplitter, &QSplitter::splitterMoved, this, [this] {
         IniFile ini = settings();

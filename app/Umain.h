@@ -4,11 +4,16 @@
 // features that own them; this file declares the shell and the program's life cycle.
 
 #include "app/AppOptions.h"
+#include "app/UDM.h"
+#include "platform/mysql/ResultSet.h"
 
 #include <QHash>
 #include <QMainWindow>
 #include <QPointer>
 #include <QStringList>
+
+#include <memory>
+#include <optional>
 
 class QAction;
 class QComboBox;
@@ -26,6 +31,7 @@ namespace halvora {
 
 class IniFile;
 class LanguageSource;
+
 
 class TFmain : public QMainWindow {
     Q_OBJECT
@@ -101,8 +107,52 @@ public:
     QList<QWidget *> childWindows() const;
     QWidget *activeChild() const;
 
-    // True when the session layer has an active session (filled by the session layer).
-    bool hasActiveSession() const { return m_hasActiveSession; }
+    // --- sessions ------------------------------------------------------------------------
+    // The session of the active session tab; null before the first login.
+    QPointer<SessionSlot> ActiveSession;
+    // The quote put around names in built SQL: a backquote, or empty for a 3.22 server.
+    QString IdentQuote;
+    bool hasActiveSession() const;
+    // The active session when it is connected, else null.
+    Session *activeConnection() const;
+    // A name between identifier quotes, a quote inside it doubled.
+    QString quoteName(const QString &name) const;
+
+    void updateSessionCaption();
+    int sessionTabIndex(const SessionSlot *slot) const;
+    SessionSlot *sessionOfTab(int index) const;
+    void addSessionTab(SessionSlot *slot);
+    void removeSessionTab(SessionSlot *slot);
+    QString sessionTabHint() const;          // of the active tab
+    void setSessionTabHint(const QString &database);
+    void Session_PageControlChange();
+    void ShowSessionMonitor();
+    void appendToMonitor(int slotNumber, const QString &text);
+    void Disconnect_BtnClick();
+    void Commit_BtnClick();
+    void RollBack_BtnClick();
+    void DatabaseComboBoxChange();
+    void closeWindowsOfSession(SessionSlot *slot);
+
+    // --- object browser ----------------------------------------------------------------
+    void LoadDatabaseList();
+    void LoadObjectTree();
+    void clearObjectBrowser();
+    // The object tree's cache in the session folder: saved for the login@host it shows,
+    // loaded back when its session becomes active again; false when there is none to load.
+    void saveObjectTreeCache(const QString &folder);
+    bool loadObjectTreeCache(const QString &file);
+
+    // --- statement helpers --------------------------------------------------------------
+    // Each runs one statement on the active session; a failure is shown in the error window
+    // and gives false (or no result). Each returns its own result to its caller.
+    bool ExecSQLText(QObject *sender, const QString &sql);
+    std::optional<ResultSet> OpenSQLText(QObject *sender, const QString &sql);
+    bool ExecQueryAndFlush(QObject *sender, const QString &sql);
+    std::optional<ResultSet> OpenQuery(QObject *sender, const QString &sql);
+    void PrivilegesFlush_BtnClick();
+    // Shows the error window with these lines, modally.
+    void showErrorWindow(const QStringList &lines);
 
 Q_SIGNALS:
     // After the first paint's work, when the login dialog has closed.
@@ -133,7 +183,7 @@ private:
     QHash<QString, QAction *> m_actions;  // by lower-case object name
     QHash<QString, QMenu *> m_menus;
     QList<QToolBar *> m_toolbars;
-    bool m_hasActiveSession = false;
+    QMenu *Session_PopupMenu = nullptr;
     bool m_firstShowDone = false;
     bool m_closing = false;
 };

@@ -1,0 +1,241 @@
+// The main window's sessions: the session tab bar, the session switch, the monitor panes,
+// Disconnect, Commit, Rollback and the current database.
+
+#include "app/ChildWindow.h"
+#include "app/SessionRules.h"
+#include "app/UDM.h"
+#include "app/Umain.h"
+#include "platform/AppPaths.h"
+#include "platform/Dialogs.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QComboBox>
+#include <QDir>
+#include <QFileInfo>
+#include <QMdiSubWindow>
+#include <QMenu>
+#include <QStackedWidget>
+#include <QTabBar>
+
+#include <Qsci/qsciscintilla.h>
+
+namespace halvora {
+
+namespace {
+constexpr int kTabNameRole = 0;  // tabData holds "_OraSessionN"
+}
+
+bool TFmain::hasActiveSession() const { return !ActiveSession.isNull() && ActiveSession->inUse(); }
+
+Session *TFmain::activeConnection() const
+{
+    return (ActiveSession && ActiveSession->connected()) ? ActiveSession->session() : nullptr;
+}
+
+QString TFmain::quoteName(const QString &name) const
+{
+    if (IdentQuote.isEmpty())
+        return name;
+    return Session::quoteIdentifier(name, IdentQuote.at(0));
+}
+
+void TFmain::updateSessionCaption()
+{
+    const QString title = QApplication::applicationDisplayName();
+    if (ActiveSession && ActiveSession->inUse())
+        setWindowTitle(sessionCaption(ActiveSession->login(), ActiveSession->host(), title));
+    else
+        setWindowTitle(title + QLatin1Char(' ') + options.VersionText);
+}
+
+int TFmain::sessionTabIndex(const SessionSlot *slot) const
+{
+    if (!slot)
+        return -1;
+    const QString name = QLatin1Char('_') + slot->objectName();
+    for (int i = 0; i < Session_PageControl->count(); ++i)
+        if (Session_PageControl->tabData(i).toString() == name)
+            return i;
+    return -1;
+}
+
+SessionSlot *TFmain::sessionOfTab(int index) const
+{
+    if (index < 0 || index >= Session_PageControl->count() || !DM)
+        return nullptr;
+    return DM->sessionByName(Session_PageControl->tabData(index).toString().mid(1));
+}
+
+void TFmain::addSessionTab(SessionSlot *slot)
+{
+    const int i = Session_PageControl->addTab(slot->login() + QLatin1Char('@') + slot->host());
+    Session_PageControl->setTabData(i, QLatin1Char('_') + slot->objectName());
+    Session_PageControl->setTabToolTip(i, slot->database());
+    if (Session_PageControl->currentIndex() == i)
+        Session_PageControlChange();  // the first tab is current at once: no change signal
+    else
+        Session_PageControl->setCurrentIndex(i);
+}
+
+void TFmain::removeSessionTab(SessionSlot *slot)
+{
+    const int i = sessionTabIndex(slot);
+    if (i >= 0)
+        Session_PageControl->removeTab(i);  // the bar activates another tab: the switch runs
+    if (Session_PageControl->count() == 0) {
+        ActiveSession = nullptr;
+        updateSessionCaption();
+    }
+}
+
+QString TFmain::sessionTabHint() const
+{
+    const int i = Session_PageControl->currentIndex();
+    return i >= 0 ? Session_PageControl->tabToolTip(i) : QString();
+}
+
+void TFmain::setSessionTabHint(const QString &database)
+{
+    const int i = Session_PageControl->currentIndex();
+    if (i >= 0)
+        Session_PageControl->setTabToolTip(i, database);
+}
+
+void TFmain::Session_PageControlChange()
+{
+    SessionSlot *before = ActiveSession;
+    if (Session_PageControl->currentIndex() < 0 || !before)
+        return;
+    // The tree shown now belongs to the session being left: keep it for the next visit.
+    const QString folder = AppPaths::userSubDir(QStringLiteral("session"));
+    if (!QFileInfo(folder).isDir())
+        return;
+    saveObjectTreeCache(folder);
+
+    SessionSlot *slot = sessionOfTab(Session_PageControl->currentIndex());
+    if (!slot)
+        return;
+    if (slot != ActiveSession)
+        ActiveSession = slot;
+    updateSessionCaption();
+    ShowSessionMonitor();
+    if (ActiveSession != before) {
+        LoadDatabaseList();
+        const QString cache = folder + QLatin1Char('/') + treeCacheFileName(slot->login(), slot->host());
+        if (!loadObjectTreeCache(cache))
+            LoadObjectTree();
+    }
+}
+
+void TFmain::ShowSessionMonitor()
+{
+    if (!ActiveSession)
+        return;
+    const int n = ActiveSession->number();
+    if (n >= 1 && n <= monitorPanes.size())
+        Monitor_Panel->setCurrentWidget(monitorPanes.at(n - 1));
+}
+
+void TFmain::appendToMonitor(int slotNumber, const QString &text)
+{
+    if (slotNumber < 1 || slotNumber > monitorPanes.size())
+        return;
+    QsciScintilla *pane = monitorPanes.at(slotNumber - 1);
+    if (pane->length() > 0 && !pane->text().endsWith(QLatin1Char('\n')))
+        pane->append(QStringLiteral("\n"));
+    pane->append(text);
+    const int lastLine = qMax(0, pane->lines() - 1);
+    const int lastIndex = pane->text(lastLine).length();
+    pane->setCursorPosition(lastLine, lastIndex);
+    pane->ensureLineVisible(lastLine);
+}
+
+void TFmain::Disconnect_BtnClick()
+{
+    SessionSlot *slot = ActiveSession;
+    if (!slot || !slot->inUse())
+        return;
+    if (!slot->connected()) {
+        Dialogs::showMessage(this, message(6));
+        return;
+    }
+    const QString question = slot->login() + QLatin1Char('@') + slot->host() + message(5);
+    if (Dialogs::ask(this, question) != Dialogs::Answer::Yes)
+        return;
+    DM->disconnectSlot(slot);
+}
+
+void TFmain::Commit_BtnClick()
+{
+    Session *s = activeConnection();
+    if (!s) {
+        Dialogs::showMessage(this, message(13));
+        return;
+    }
+    SqlError err;
+    if (!s->commit(&err)) {
+        Dialogs::showMessage(this, err.text, Dialogs::Kind::Error);
+        return;
+    }
+    Dialogs::showMessage(this, message(12));
+}
+
+void TFmain::RollBack_BtnClick()
+{
+    Session *s = activeConnection();
+    if (!s) {
+        Dialogs::showMessage(this, message(13));
+        return;
+    }
+    SqlError err;
+    if (!s->rollback(&err)) {
+        Dialogs::showMessage(this, err.text, Dialogs::Kind::Error);
+        return;
+    }
+    Dialogs::showMessage(this, message(14));
+}
+
+void TFmain::DatabaseComboBoxChange()
+{
+    Session *s = activeConnection();
+    if (!s)
+        return;
+    const QString database = DatabaseComboBox->currentText();
+    if (database.isEmpty())
+        return;
+    SqlError err;
+    if (!s->exec(QStringLiteral("USE ") + quoteName(database), &err)) {
+        // The list goes back to the session's current database.
+        const QSignalBlocker block(DatabaseComboBox);
+        DatabaseComboBox->setCurrentIndex(DatabaseComboBox->findText(sessionTabHint(), Qt::MatchExactly));
+        Dialogs::showMessage(this, err.text, Dialogs::Kind::Error);
+        return;
+    }
+    setSessionTabHint(database);
+    LoadObjectTree();
+}
+
+void TFmain::closeWindowsOfSession(SessionSlot *slot)
+{
+    const QList<QWidget *> children = childWindows();
+    for (auto it = children.crbegin(); it != children.crend(); ++it) {
+        QWidget *w = *it;
+        auto *child = qobject_cast<ChildWindow *>(w);
+        if (!child || !child->SessionTab.sameAs(slot))
+            continue;
+        const QString name = w->objectName();
+        const bool closes = name.contains(QLatin1String("FSQL")) || name.contains(QLatin1String("FTable")) ||
+                            name.contains(QLatin1String("FQueryBuilder"));
+        if (closes) {
+            if (auto *sub = qobject_cast<QMdiSubWindow *>(w->parentWidget()))
+                sub->close();
+            else
+                w->close();
+        } else {
+            child->SessionTab = SessionRef();  // bound to no session from now on
+        }
+    }
+}
+
+} // namespace halvora
