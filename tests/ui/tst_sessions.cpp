@@ -1,0 +1,300 @@
+// Sessions in the main window against the test server: tabs, the switch, monitor panes,
+// disconnect, commit and rollback, the current database, the keep-alive.
+
+#include "app/ChildWindow.h"
+#include "app/UDM.h"
+#include "app/UIngShow.h"
+#include "app/Umain.h"
+#include "platform/Dialogs.h"
+#include "support/TestServer.h"
+
+#include <QComboBox>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QStackedWidget>
+#include <QTabBar>
+#include <QTest>
+
+#include <Qsci/qsciscintilla.h>
+
+#include <memory>
+
+using namespace halvora;
+
+namespace {
+
+class BoundChild : public ChildWindow {
+    Q_OBJECT
+public:
+    using ChildWindow::ChildWindow;
+};
+
+ConnectParams paramsFor(const test::ServerInfo &info, const QString &database = QStringLiteral("mysql"))
+{
+    ConnectParams p;
+    p.host = info.host;
+    p.port = info.port;
+    p.user = info.user;
+    p.password = info.password;
+    p.database = database;
+    return p;
+}
+
+} // namespace
+
+class TestSessions : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<TFmain> window;
+    test::ServerInfo server;
+
+    SessionSlot *connectSlot(int n, const QString &database = QStringLiteral("mysql"), bool autoCommit = false)
+    {
+        QString error;
+        SessionSlot *slot = DM->OraSession(n);
+        if (!DM->connectSlot(slot, paramsFor(server, database), autoCommit, &error)) {
+            qWarning() << "connect failed:" << error;
+            return nullptr;
+        }
+        return slot;
+    }
+
+    BoundChild *openChild(const QString &name)
+    {
+        auto *child = new BoundChild;
+        child->setObjectName(name);
+        child->SessionTab = SessionRef(window->ActiveSession);
+        window->MDIArea->addSubWindow(child)->show();
+        return child;
+    }
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        server = test::testServer();
+        QVERIFY2(server.valid(), "no test server");
+        Dialogs::setScripted(true);
+        DM = new TDM;
+        DM->Timer1->stop();  // the tests run the keep-alive by hand
+        Session admin;
+        QVERIFY(admin.connect(paramsFor(server)));
+        QVERIFY(admin.exec("DROP DATABASE IF EXISTS halvora_t_sessions").has_value());
+        QVERIFY(admin.exec("CREATE DATABASE halvora_t_sessions").has_value());
+        QVERIFY(admin.exec("CREATE DATABASE IF NOT EXISTS `halvora_t_back``quote`").has_value());
+        QVERIFY(admin.exec("CREATE TABLE halvora_t_sessions.t (a INT) ENGINE=InnoDB").has_value());
+    }
+
+    void init()
+    {
+        test::resetUserFolder();
+        Dialogs::clearShown();
+        window = std::make_unique<TFmain>();
+        FIngShow = new TFIngShow(window.get());
+        window->show();
+        QVERIFY(QTest::qWaitForWindowExposed(window.get()));
+        QTest::qWait(10);
+    }
+
+    void cleanup()
+    {
+        for (int n = 1; n <= TDM::kSlots; ++n)
+            DM->disconnectSlot(DM->OraSession(n));
+        window->close();
+        window.reset();
+        FIngShow = nullptr;
+    }
+
+    void twoSessionsTabsAndMonitors()
+    {
+        SessionSlot *first = connectSlot(1);
+        QVERIFY(first);
+        QCOMPARE(window->Session_PageControl->count(), 1);
+        QCOMPARE(window->ActiveSession.data(), first);
+        QCOMPARE(window->IdentQuote, QStringLiteral("`"));
+        QCOMPARE(first->Tag, 1);
+        const QString login = server.user + QLatin1Char('@') + server.host;
+        QCOMPARE(window->Session_PageControl->tabText(0), login);
+        QCOMPARE(window->Session_PageControl->tabData(0).toString(), QStringLiteral("_OraSession1"));
+        QCOMPARE(window->Session_PageControl->tabToolTip(0), QStringLiteral("mysql"));
+        QVERIFY(window->windowTitle().startsWith(login + QStringLiteral("    -")));
+        QVERIFY(window->monitorPanes.at(0)->text().contains("SELECT VERSION()"));
+        QVERIFY(window->DatabaseComboBox->findText("halvora_t_sessions") >= 0);
+        QCOMPARE(window->DatabaseComboBox->currentText(), QStringLiteral("mysql"));
+
+        SessionSlot *second = connectSlot(2, "halvora_t_sessions");
+        QVERIFY(second);
+        QCOMPARE(window->Session_PageControl->count(), 2);
+        QCOMPARE(window->ActiveSession.data(), second);
+        QCOMPARE(window->Monitor_Panel->currentWidget(), window->monitorPanes.at(1));
+        QCOMPARE(window->DatabaseComboBox->currentText(), QStringLiteral("halvora_t_sessions"));
+
+        // A statement of the inactive session counts as activity but is not logged.
+        const QString firstPane = window->monitorPanes.at(0)->text();
+        QVERIFY(first->session()->exec("SELECT 42").has_value());
+        QCOMPARE(window->monitorPanes.at(0)->text(), firstPane);
+        QVERIFY(DM->lastActivity(1).secsTo(QDateTime::currentDateTimeUtc()) < 5);
+
+        // Switching back brings the first session's pane and database.
+        window->Session_PageControl->setCurrentIndex(0);
+        QCOMPARE(window->ActiveSession.data(), first);
+        QCOMPARE(window->Monitor_Panel->currentWidget(), window->monitorPanes.at(0));
+        QCOMPARE(window->DatabaseComboBox->currentText(), QStringLiteral("mysql"));
+        QVERIFY(first->session()->exec("SELECT 43").has_value());
+        QVERIFY(window->monitorPanes.at(0)->text().contains("SELECT 43"));
+    }
+
+    void monitorMasksPasswords()
+    {
+        SessionSlot *slot = connectSlot(1);
+        QVERIFY(slot);
+        slot->session()->exec("DROP USER IF EXISTS 'halvora_t_mask'@'localhost'");
+        QVERIFY(slot->session()->exec("CREATE USER 'halvora_t_mask'@'localhost' IDENTIFIED BY 'Sekr3t!'").has_value());
+        const QString pane = window->monitorPanes.at(0)->text();
+        QVERIFY(pane.contains("IDENTIFIED BY '****'"));
+        QVERIFY(!pane.contains("Sekr3t!"));
+        slot->session()->exec("DROP USER 'halvora_t_mask'@'localhost'");
+    }
+
+    void disconnectClosesItsWindowsAndRemovesItsOwnTab()
+    {
+        SessionSlot *first = connectSlot(1);
+        QVERIFY(first);
+        QPointer<BoundChild> sqlOfFirst = openChild("FSQL");
+        QPointer<BoundChild> scriptOfFirst = openChild("FScript");
+        SessionSlot *second = connectSlot(2);
+        QVERIFY(second);
+        QPointer<BoundChild> sqlOfSecond = openChild("FSQL_1");
+
+        // No keeps everything.
+        window->Session_PageControl->setCurrentIndex(0);
+        Dialogs::queueAnswers({Dialogs::Answer::No});
+        window->Disconnect_BtnClick();
+        QVERIFY(first->connected());
+        QVERIFY(Dialogs::shownTexts().last().startsWith(server.user + QLatin1Char('@') + server.host));
+        QVERIFY(Dialogs::shownTexts().last().endsWith(window->message(5)));
+
+        Dialogs::queueAnswers({Dialogs::Answer::Yes});
+        window->Disconnect_BtnClick();
+        QTest::qWait(10);
+        QVERIFY(!first->inUse());
+        QCOMPARE(window->Session_PageControl->count(), 1);
+        QCOMPARE(window->Session_PageControl->tabData(0).toString(), QStringLiteral("_OraSession2"));
+        QCOMPARE(window->ActiveSession.data(), second);
+        QVERIFY(sqlOfFirst.isNull());
+        QVERIFY(!scriptOfFirst.isNull());
+        QVERIFY(scriptOfFirst->SessionTab.isNull());
+        QVERIFY(!sqlOfSecond.isNull());
+
+        // Disconnecting a session that is not the active one removes its own tab only.
+        SessionSlot *third = connectSlot(1);
+        QVERIFY(third);
+        QCOMPARE(window->ActiveSession.data(), third);
+        DM->disconnectSlot(second);
+        QCOMPARE(window->Session_PageControl->count(), 1);
+        QCOMPARE(window->Session_PageControl->tabData(0).toString(), QStringLiteral("_OraSession1"));
+        QCOMPARE(window->ActiveSession.data(), third);
+        QVERIFY(sqlOfSecond.isNull() || (QTest::qWait(10), sqlOfSecond.isNull()));
+    }
+
+    void aReusedSlotIsNotTheOldSession()
+    {
+        SessionSlot *slot = connectSlot(1);
+        QVERIFY(slot);
+        const SessionRef ref(slot);
+        QVERIFY(ref.alive());
+        DM->disconnectSlot(slot);
+        QVERIFY(!ref.alive());
+        QVERIFY(connectSlot(1));
+        QVERIFY(!ref.alive());  // the same slot, another connection
+        QVERIFY(!ref.session());
+    }
+
+    void commitAndRollback()
+    {
+        SessionSlot *slot = connectSlot(1, "halvora_t_sessions", false);
+        QVERIFY(slot);
+        Session other;
+        QVERIFY(other.connect(paramsFor(server, "halvora_t_sessions")));
+        const auto count = [&other] {
+            auto r = other.open("SELECT COUNT(*) FROM t");
+            return r ? r->text(0, 0).toInt() : -1;
+        };
+        QVERIFY(slot->session()->exec("INSERT INTO t VALUES (1)").has_value());
+        window->RollBack_BtnClick();
+        QCOMPARE(Dialogs::shownTexts().last(), window->message(14));
+        QCOMPARE(count(), 0);
+        auto own = slot->session()->open("SELECT COUNT(*) FROM t");
+        QCOMPARE(own->text(0, 0), QStringLiteral("0"));
+
+        QVERIFY(slot->session()->exec("INSERT INTO t VALUES (2)").has_value());
+        QCOMPARE(count(), 0);
+        window->Commit_BtnClick();
+        QCOMPARE(Dialogs::shownTexts().last(), window->message(12));
+        QCOMPARE(count(), 1);
+        // Only COMMIT and ROLLBACK were sent for the two commands.
+        const QString pane = window->monitorPanes.at(0)->text();
+        QVERIFY(pane.contains("COMMIT"));
+        QVERIFY(pane.contains("ROLLBACK"));
+        QVERIFY(!pane.contains("BEGIN"));
+        QVERIFY(slot->session()->exec("DELETE FROM t").has_value());
+        window->Commit_BtnClick();
+    }
+
+    void commandsWithoutASession()
+    {
+        window->Commit_BtnClick();
+        window->RollBack_BtnClick();
+        window->Disconnect_BtnClick();
+        QCOMPARE(Dialogs::shownTexts(), QStringList({window->message(13), window->message(13)}));
+    }
+
+    void currentDatabase()
+    {
+        SessionSlot *slot = connectSlot(1);
+        QVERIFY(slot);
+        QComboBox *list = window->DatabaseComboBox;
+        list->setCurrentIndex(list->findText("halvora_t_back`quote"));
+        window->DatabaseComboBoxChange();
+        QCOMPARE(window->sessionTabHint(), QStringLiteral("halvora_t_back`quote"));
+        auto db = slot->session()->open("SELECT DATABASE()");
+        QCOMPARE(db->text(0, 0), QStringLiteral("halvora_t_back`quote"));
+
+        // A database that is gone: the USE fails, the error shows, the list goes back.
+        list->addItem("halvora_t_missing");
+        list->setCurrentIndex(list->findText("halvora_t_missing"));
+        window->DatabaseComboBoxChange();
+        QCOMPARE(list->currentText(), QStringLiteral("halvora_t_back`quote"));
+        QCOMPARE(window->sessionTabHint(), QStringLiteral("halvora_t_back`quote"));
+        QVERIFY(Dialogs::shownTexts().last().contains("halvora_t_missing"));
+    }
+
+    void keepAliveOnALostConnection()
+    {
+        SessionSlot *first = connectSlot(1);
+        SessionSlot *second = connectSlot(2);
+        QVERIFY(first && second);
+        const unsigned long id = first->session()->connectionId();
+        QVERIFY(second->session()->exec(QStringLiteral("KILL %1").arg(id)).has_value());
+        // Long idle: the next tick pings, finds the connection gone, says so once and frees
+        // the slot; the program and the other session go on.
+        DM->setLastActivity(1, QDateTime::currentDateTimeUtc().addSecs(-100));
+        DM->setLastActivity(2, QDateTime::currentDateTimeUtc());
+        Dialogs::clearShown();
+        DM->Timer1Timer();
+        QCOMPARE(Dialogs::shownTexts().size(), 1);
+        QVERIFY(!first->inUse());
+        QCOMPARE(window->Session_PageControl->count(), 1);
+        QVERIFY(second->connected());
+        DM->Timer1Timer();
+        QCOMPARE(Dialogs::shownTexts().size(), 1);
+
+        // A recent statement means no ping.
+        DM->setLastActivity(2, QDateTime::currentDateTimeUtc().addSecs(-10));
+        const QDateTime before = DM->lastActivity(2);
+        DM->Timer1Timer();
+        QCOMPARE(DM->lastActivity(2), before);
+    }
+};
+
+QTEST_MAIN(TestSessions)
+#include "tst_sessions.moc"
