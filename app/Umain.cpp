@@ -6,6 +6,7 @@
 #include "app/HelpLinks.h"
 #include "app/UAbout.h"
 #include "app/UIngShow.h"
+#include "app/Ulogin.h"
 #include "app/UpdateSwap.h"
 #include "platform/AppPaths.h"
 #include "platform/Dialogs.h"
@@ -120,6 +121,24 @@ void TFmain::connectCommands()
     on("Commit_Btn", &TFmain::Commit_BtnClick);
     on("RollBack_Btn", &TFmain::RollBack_BtnClick);
 
+    // The Flush submenu: one routine; each item sends its own keyword, whatever caption the
+    // language file gives it.
+    static constexpr std::pair<const char *, const char *> kFlushKeywords[] = {
+        {"HostFlush_Btn", "Hosts"},
+        {"LogsFlush_Btn", "Logs"},
+        {"PrivilegesFlush_Btn", "Privileges"},
+        {"TablesFlush_Btn", "Tables"},
+        {"TablesWithReadlockFlush_Btn", "Tables with read lock"},
+        {"statusflush_Btn", "Status"},
+    };
+    for (const auto &[name, keyword] : kFlushKeywords) {
+        if (QAction *a = action(QString::fromLatin1(name))) {
+            a->setEnabled(true);
+            const QString word = QString::fromLatin1(keyword);
+            connect(a, &QAction::triggered, this, [this, word] { HostFlush_BtnClick(word); });
+        }
+    }
+
     // The language buttons form a group: a click on the checked one keeps it checked.
     auto *languages = new QActionGroup(this);
     languages->setExclusive(true);
@@ -195,8 +214,22 @@ void TFmain::New_BtnClick()
 
 bool TFmain::openLoginDialog()
 {
-    // The login dialog and the sessions come with the session layer; until a session can be
-    // opened there is nothing to show, and nothing failed.
+    Tflogin *dialog = nullptr;
+    try {
+        dialog = new Tflogin(this);
+    } catch (...) {
+        return false;
+    }
+    translateWindow(dialog, QString());
+    if (Dialogs::isScripted()) {
+        // Tests answer every box from a script and never block: the dialog opens without a
+        // modal loop of its own, and the test drives and closes it.
+        dialog->setAttribute(Qt::WA_DeleteOnClose);
+        dialog->show();
+        return true;
+    }
+    dialog->exec();
+    delete dialog;
     return true;
 }
 

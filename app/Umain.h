@@ -150,6 +150,9 @@ public:
     std::optional<ResultSet> OpenSQLText(QObject *sender, const QString &sql);
     bool ExecQueryAndFlush(QObject *sender, const QString &sql);
     std::optional<ResultSet> OpenQuery(QObject *sender, const QString &sql);
+    // The Flush submenu: "FLUSH " + the item's keyword ("Hosts", "Privileges", ...), then
+    // message 27 on success. PrivilegesFlush_BtnClick is its "Privileges" item.
+    void HostFlush_BtnClick(const QString &keyword);
     void PrivilegesFlush_BtnClick();
     // Shows the error window with these lines, modally.
     void showErrorWindow(const QStringList &lines);

@@ -6,6 +6,7 @@
 #include <QTemporaryFile>
 
 #include <cstdio>
+#include <unistd.h>
 
 namespace halvora {
 
@@ -28,6 +29,10 @@ bool copyFileAtomically(const QString &source, const QString &destination)
             return false;
     }
     if (!tmp.flush() || !tmp.setPermissions(in.permissions()))
+        return false;
+    // The bytes reach the disk before the new name does: after a crash the folder holds the
+    // old program or the whole new one, never an empty file under the program's name.
+    if (::fsync(tmp.handle()) != 0)
         return false;
     tmp.close();
     // rename(2) replaces the destination in one step; QFile::rename would refuse to.

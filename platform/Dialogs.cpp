@@ -90,6 +90,7 @@ std::optional<QString> inputText(QWidget *parent, const QString &title, const QS
 
 void setScripted(bool on) { script().on = on; }
 bool isScripted() { return script().on; }
+void recordShown(const QString &text) { script().shown << text; }
 void queueAnswers(const QList<Answer> &answers) { script().answers += answers; }
 void queueInputs(const QList<std::optional<QString>> &inputs) { script().inputs += inputs; }
 QStringList shownTexts() { return script().shown; }

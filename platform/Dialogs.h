@@ -31,6 +31,9 @@ QString boxTitle();
 // when none), and every text is recorded.
 void setScripted(bool on);
 bool isScripted();
+// A window of the program's own that would wait for the user (the error window) calls this
+// instead of showing itself while scripted: its text joins the recorded texts.
+void recordShown(const QString &text);
 void queueAnswers(const QList<Answer> &answers);
 void queueInputs(const QList<std::optional<QString>> &inputs);
 QStringList shownTexts();

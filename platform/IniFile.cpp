@@ -13,20 +13,81 @@ namespace {
 
 using Ini = CSimpleIniA;  // case-insensitive section and key names
 
-bool loadIni(const QString &path, Ini &ini)
+// Names are kept as loaded; a key that a hand-edited file holds twice (perhaps in two
+// spellings) is loaded twice, so that the first line is the one read and replaced, as the
+// profile functions the settings come from do.
+void configure(Ini &ini)
 {
     ini.SetUnicode(true);
-    ini.SetMultiKey(false);
+    ini.SetMultiKey(true);
     ini.SetMultiLine(false);
     ini.SetSpaces(false);
+}
+
+bool loadIni(const QString &path, Ini &ini, QByteArray *text = nullptr)
+{
+    configure(ini);
     QFile f(path);
     if (!f.open(QIODevice::ReadOnly))
         return false;
     const QByteArray data = f.readAll();
+    if (text)
+        *text = data;
     return ini.LoadData(data.constData(), size_t(data.size())) >= 0;
 }
 
+// The comment lines after the file's last section or key. The INI library keeps a comment
+// only together with the entry that follows it (and the file's opening comment), so these
+// would be lost on saving.
+QByteArray trailingComments(const QByteArray &text)
+{
+    const QList<QByteArray> lines = text.split('\n');
+    qsizetype first = lines.size();
+    while (first > 0) {
+        const QByteArray t = lines.at(first - 1).trimmed();
+        if (!t.isEmpty() && !t.startsWith(';') && !t.startsWith('#'))
+            break;
+        --first;
+    }
+    if (first == 0) {
+        // Comments only: the library keeps the opening block (up to the first blank line) as
+        // the file's comment; the rest is the tail.
+        while (first < lines.size() && !lines.at(first).trimmed().isEmpty())
+            ++first;
+    }
+    QByteArray out;
+    for (qsizetype i = first; i < lines.size(); ++i) {
+        const QByteArray t = lines.at(i).trimmed();
+        if (!t.isEmpty())
+            out += t + '\n';
+    }
+    return out;
+}
+
 QByteArray utf8(const QString &s) { return s.toUtf8(); }
+
+bool isAsciiHexDigit(QChar c)
+{
+    const char16_t u = c.unicode();
+    return (u >= u'0' && u <= u'9') || (u >= u'a' && u <= u'f') || (u >= u'A' && u <= u'F');
+}
+
+// A Unix mode (0600, 0644, ...) as Qt's permission flags; the owner's bits stand for both
+// Qt owner flags, as QFileInfo reports them for the file's owner.
+QFileDevice::Permissions permissionsFromMode(int mode)
+{
+    QFileDevice::Permissions p;
+    if (mode & 0400) p |= QFileDevice::ReadOwner | QFileDevice::ReadUser;
+    if (mode & 0200) p |= QFileDevice::WriteOwner | QFileDevice::WriteUser;
+    if (mode & 0100) p |= QFileDevice::ExeOwner | QFileDevice::ExeUser;
+    if (mode & 0040) p |= QFileDevice::ReadGroup;
+    if (mode & 0020) p |= QFileDevice::WriteGroup;
+    if (mode & 0010) p |= QFileDevice::ExeGroup;
+    if (mode & 0004) p |= QFileDevice::ReadOther;
+    if (mode & 0002) p |= QFileDevice::WriteOther;
+    if (mode & 0001) p |= QFileDevice::ExeOther;
+    return p;
+}
 
 } // namespace
 
@@ -36,12 +97,21 @@ std::optional<int> IniFile::parseInteger(const QString &text)
 {
     bool ok = false;
     const QString t = text.trimmed();
-    int v = t.toInt(&ok, 10);
-    if (!ok && t.startsWith(QLatin1Char('$'))) // the settings' own hexadecimal notation
-        v = t.mid(1).toInt(&ok, 16);
+    const int v = t.toInt(&ok, 10);
+    if (ok)
+        return v;
+    // The settings' own hexadecimal notation: "$" and one to eight hex digits, the 32 bits
+    // taken as they stand ("$FFFFFFFF" is -1). No sign, no "0x".
+    if (!t.startsWith(QLatin1Char('$')) || t.size() < 2 || t.size() > 9)
+        return std::nullopt;
+    for (qsizetype i = 1; i < t.size(); ++i) {
+        if (!isAsciiHexDigit(t.at(i)))
+            return std::nullopt;
+    }
+    const uint u = t.mid(1).toUInt(&ok, 16);
     if (!ok)
         return std::nullopt;
-    return v;
+    return int(u);
 }
 
 QString IniFile::readString(const QString &section, const QString &key, const QString &def) const
@@ -126,34 +196,49 @@ template <typename F>
 bool rewrite(const QString &path, int fileMode, QString &lastError, F change)
 {
     Ini ini;
+    QByteArray before;
     const bool existed = QFileInfo::exists(path);
-    if (existed && !loadIni(path, ini)) {
+    if (existed && !loadIni(path, ini, &before)) {
         lastError = QStringLiteral("cannot read %1").arg(path);
         return false;
     }
-    if (!existed) {
-        ini.SetUnicode(true);
-        ini.SetSpaces(false);
-    }
+    if (!existed)
+        configure(ini);
     change(ini);
     std::string out;
     if (ini.Save(out) < 0) {
         lastError = QStringLiteral("cannot format %1").arg(path);
         return false;
     }
+    if (const QByteArray tail = trailingComments(before); !tail.isEmpty()) {
+        if (!out.empty())
+            out += '\n';
+        out.append(tail.constData(), size_t(tail.size()));
+    }
     QDir().mkpath(QFileInfo(path).absolutePath());
-    QSaveFile f(path);
+    QSaveFile f(path);  // an existing file's permissions carry over to the new one
     if (!f.open(QIODevice::WriteOnly)) {
         lastError = f.errorString();
         return false;
     }
-    f.write(out.data(), qint64(out.size()));
+    // A new file gets its mode before it appears under its name, so a private file is
+    // never readable by others, not even for a moment.
+    if (!existed && fileMode >= 0 && !f.setPermissions(permissionsFromMode(fileMode))) {
+        lastError = f.errorString();
+        f.cancelWriting();
+        return false;
+    }
+    // A short write (full disk, size limit) reports no error of its own: count the bytes,
+    // so that a cut-off text never replaces the file.
+    if (f.write(out.data(), qint64(out.size())) != qint64(out.size())) {
+        lastError = f.errorString().isEmpty() ? QStringLiteral("cannot write %1").arg(path) : f.errorString();
+        f.cancelWriting();
+        return false;
+    }
     if (!f.commit()) {
         lastError = f.errorString();
         return false;
     }
-    if (!existed && fileMode >= 0)
-        QFile::setPermissions(path, QFileDevice::Permissions(fileMode));
     lastError.clear();
     return true;
 }
@@ -165,14 +250,28 @@ QByteArray oneLine(const QString &s)
     return t.toUtf8();
 }
 
+// The key's spelling as the file has it (its first line), else `key` itself. A copy: the
+// stored text may be freed when the entry is replaced.
+QByteArray storedKey(const Ini &ini, const QByteArray &section, const QByteArray &key)
+{
+    const Ini::TKeyVal *entries = ini.GetSection(section.constData());
+    if (!entries)
+        return key;
+    const auto it = entries->find(Ini::Entry(key.constData()));
+    return it == entries->end() ? key : QByteArray(it->first.pItem);
+}
+
 } // namespace
 
 bool IniFile::writeMany(const QList<Entry> &entries)
 {
     return rewrite(m_path, m_fileMode, m_lastError, [&](Ini &ini) {
-        for (const Entry &e : entries)
-            ini.SetValue(oneLine(e.section).constData(), oneLine(e.key).constData(),
-                         oneLine(e.value).constData());
+        for (const Entry &e : entries) {
+            const QByteArray section = oneLine(e.section);
+            // Replacing puts one line where the first one was, with its spelling and comment.
+            ini.SetValue(section.constData(), storedKey(ini, section, oneLine(e.key)).constData(),
+                         oneLine(e.value).constData(), nullptr, true);
+        }
     });
 }
 

@@ -13,12 +13,15 @@ namespace halvora {
 
 class IniFile {
 public:
+    // `fileMode`: the Unix mode (such as 0600) a file created by a write gets; -1 leaves the
+    // process default. An existing file keeps its mode.
     explicit IniFile(QString path, int fileMode = -1);
 
     const QString &path() const { return m_path; }
 
     QString readString(const QString &section, const QString &key, const QString &def = {}) const;
-    // A value that is not a whole number (after trimming blanks) gives the default.
+    // A value that is not a whole number (after trimming blanks; "$1F" is hexadecimal) gives
+    // the default.
     int readInteger(const QString &section, const QString &key, int def) const;
     // Written as "1"/"0"; any non-zero number reads as true; a non-number gives the default.
     bool readBool(const QString &section, const QString &key, bool def) const;
@@ -44,7 +47,7 @@ public:
 
 private:
     QString m_path;
-    int m_fileMode;  // permissions to give a file this class creates, -1 for the default
+    int m_fileMode;  // Unix mode (0600, ...) of a file this class creates, -1 for the default
     QString m_lastError;
 };
 

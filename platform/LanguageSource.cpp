@@ -162,7 +162,15 @@ QString LanguageSource::message(int n) const
 {
     if (n < 0)
         return {};
-    return text(QStringLiteral("Fmain"), QStringLiteral("Ml.Items[%1]").arg(n));
+    const QString section = QStringLiteral("Fmain");
+    const QString key = QStringLiteral("Ml.Items[%1]").arg(n);
+    // An empty entry counts as missing: a message box never shows an empty text when the
+    // built-in English one has words.
+    const QString v = m_file.value(section, key);
+    if (!v.isEmpty())
+        return v;
+    const QString english = builtinEnglish().value(section, key);
+    return english.isNull() ? QString(QLatin1String("")) : english;
 }
 
 } // namespace halvora

@@ -58,8 +58,8 @@ public:
 
     const LanguageFile &file() const { return m_file; }
 
-    // Message N of the catalogue: the active file's entry, else the built-in English entry,
-    // else an empty text.
+    // Message N of the catalogue: the active file's entry unless missing or empty, else the
+    // built-in English entry, else an empty text.
     QString message(int n) const;
     // A translated text of a window, falling back to the built-in English file.
     QString text(const QString &section, const QString &key) const;

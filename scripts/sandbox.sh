@@ -30,6 +30,25 @@ start)
       -e "UPDATE employees SET photo = X'$hex' WHERE emp_id IN (1, 3)"
     touch "$dir/demo.loaded"
   fi
+  # A login history entry for the sandbox, so that the login dialog opens filled in and a
+  # newcomer only presses Connect. The password goes in as its plain Base64, the form older
+  # histories hold; the program rewrites it protected at the first successful login. A history
+  # that has a recent login, or a login section of its own, is left alone.
+  home=${HALVORA_HOME:-${XDG_CONFIG_HOME:-$HOME/.config}/halvora}
+  history="$home/db/dblogin.ini"
+  if ! grep -qiE '^[[:space:]]*recent_login[[:space:]]*=[[:space:]]*[^[:space:]]' "$history" 2>/dev/null \
+     && ! grep -qiE '^[[:space:]]*\[login\]' "$history" 2>/dev/null; then
+    [ -d "$home" ] || mkdir -p -m 700 "$home"
+    [ -d "$home/db" ] || mkdir -m 700 "$home/db"
+    chmod 700 "$home/db"
+    entry="halvora,$(printf '%s' "$(cat "$dir/password")" | base64 -w0),127.0.0.1,$port,halvora_demo"
+    ( umask 077
+      { [ -s "$history" ] && [ -n "$(tail -c1 "$history")" ] && echo
+        printf '[login]\nitem_Count=1\nitem_1=%s\nrecent_login=%s\n' "$entry" "$entry"
+      } >>"$history" )
+    chmod 600 "$history"
+    echo "login history entry written ($history)"
+  fi
   ;;
 stop)
   bash "$here/private-mariadb.sh" stop "$dir"

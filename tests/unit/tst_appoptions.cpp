@@ -1,0 +1,391 @@
+// Unit tests of the settings readers of the main window (app/AppOptions) and of the Help
+// addresses (app/HelpLinks):
+// - section "system" without a file, in an empty file and in a file of other sections gives
+//   the start-up defaults or the options dialog's, field by field;
+// - keys stored in other letter case are found; a non-number falls back to the default of
+//   the set asked for;
+// - the encoding option maps to the connection's code, other values keep the current code;
+// - window placement: status 2 reads the bounds (missing ones keep the current), other
+//   statuses are kept as they are, a write reads back;
+// - the language choice is Korean only for exactly "Korean";
+// - only https/http addresses with a host and mailto addresses are opened; the bug-report
+//   mail keeps any version text inside its two query items.
+
+#include "app/AppOptions.h"
+#include "app/HelpLinks.h"
+
+#include <QTemporaryDir>
+#include <QTest>
+#include <QUrlQuery>
+
+using namespace halvora;
+
+Q_DECLARE_METATYPE(halvora::DefaultsOf)
+
+namespace {
+
+void writeText(const QString &path, const QByteArray &text)
+{
+    QFile f(path);
+    QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    QCOMPARE(f.write(text), text.size());
+}
+
+// The two sets of defaults, written out as the settings document them.
+MainOptions expectedDefaults(DefaultsOf which)
+{
+    const bool startup = which == DefaultsOf::StartUp;
+    MainOptions o;
+    o.EditorHeightPercent = 50;
+    o.startTab = 1;
+    o.startDesktop = startup ? 1 : 0;
+    o.objectAlign = 0;
+    o.fieldList = !startup;
+    o.ShowSQLHistory = true;
+    o.LineNumbersOn = true;
+    o.multiLine = true;
+    o.DefaultAutoCommit = false;
+    o.EditFontName = startup ? QStringLiteral("굴림체") : QStringLiteral("Courier New");
+    o.EditFontSize = 9;
+    o.editRowSpace = 0;
+    o.GridFontName = o.EditFontName;
+    o.GridFontSize = 9;
+    o.LowerCaseSQL = 0;
+    o.VersionText = QString();
+    o.ShowResultGrid = true;
+    o.MultiSelectRows = false;
+    // keyword, Comment, String, Function, Package, Plsql
+    const int startupStyles[] = {1, 2, 2, 2, 2, 2};
+    const int dialogStyles[] = {1, 2, 0, 1, 2, 0};
+    const quint32 startupColors[] = {128, 32768, 16711680, 16711680, 16711680, 16711680};
+    const quint32 dialogColors[] = {128, 32768, 16711680, 128, 32768, 16711680};
+    for (int i = 0; i < kHighlightKinds; ++i) {
+        o.highlight[size_t(i)].style = startup ? startupStyles[i] : dialogStyles[i];
+        o.highlight[size_t(i)].color = startup ? startupColors[i] : dialogColors[i];
+    }
+    o.charset = 0;
+    return o;
+}
+
+void compareOptions(const MainOptions &actual, const MainOptions &expected)
+{
+    QCOMPARE(actual.EditorHeightPercent, expected.EditorHeightPercent);
+    QCOMPARE(actual.startTab, expected.startTab);
+    QCOMPARE(actual.startDesktop, expected.startDesktop);
+    QCOMPARE(actual.objectAlign, expected.objectAlign);
+    QCOMPARE(actual.fieldList, expected.fieldList);
+    QCOMPARE(actual.ShowSQLHistory, expected.ShowSQLHistory);
+    QCOMPARE(actual.LineNumbersOn, expected.LineNumbersOn);
+    QCOMPARE(actual.multiLine, expected.multiLine);
+    QCOMPARE(actual.DefaultAutoCommit, expected.DefaultAutoCommit);
+    QCOMPARE(actual.EditFontName, expected.EditFontName);
+    QCOMPARE(actual.EditFontSize, expected.EditFontSize);
+    QCOMPARE(actual.editRowSpace, expected.editRowSpace);
+    QCOMPARE(actual.GridFontName, expected.GridFontName);
+    QCOMPARE(actual.GridFontSize, expected.GridFontSize);
+    QCOMPARE(actual.LowerCaseSQL, expected.LowerCaseSQL);
+    QCOMPARE(actual.VersionText, expected.VersionText);
+    QCOMPARE(actual.ShowResultGrid, expected.ShowResultGrid);
+    QCOMPARE(actual.MultiSelectRows, expected.MultiSelectRows);
+    for (int i = 0; i < kHighlightKinds; ++i) {
+        const QByteArray what = highlightKeyPrefix(HighlightKind(i));
+        QVERIFY2(actual.highlight[size_t(i)].style == expected.highlight[size_t(i)].style, what + "style");
+        QVERIFY2(actual.highlight[size_t(i)].color == expected.highlight[size_t(i)].color, what + "Color");
+    }
+    QCOMPARE(actual.charset, expected.charset);
+    QCOMPARE(actual.proxyPort, expected.proxyPort);
+    QCOMPARE(actual.proxyServer, expected.proxyServer);
+}
+
+} // namespace
+
+class TestAppOptions : public QObject {
+    Q_OBJECT
+
+    QTemporaryDir m_dir;
+    QString m_path;
+
+private Q_SLOTS:
+    void init()
+    {
+        QVERIFY(m_dir.isValid());
+        m_path = m_dir.filePath(QStringLiteral("myapp.ini"));
+        QFile::remove(m_path);
+    }
+
+    void defaults_data()
+    {
+        QTest::addColumn<DefaultsOf>("which");
+        QTest::addColumn<QByteArray>("content");
+        QTest::addColumn<bool>("createFile");
+        for (const auto &[name, which] : {std::pair{"start-up", DefaultsOf::StartUp},
+                                          std::pair{"dialog", DefaultsOf::Dialog}}) {
+            QTest::addRow("%s, no file", name) << which << QByteArray() << false;
+            QTest::addRow("%s, empty file", name) << which << QByteArray() << true;
+            QTest::addRow("%s, other sections", name)
+                << which << QByteArray("[postion]\nstatus=2\n[language]\nlanguage=English\n") << true;
+        }
+    }
+
+    void defaults()
+    {
+        QFETCH(DefaultsOf, which);
+        QFETCH(QByteArray, content);
+        QFETCH(bool, createFile);
+        if (createFile)
+            writeText(m_path, content);
+        const IniFile ini(m_path);
+        compareOptions(readOptions(ini, which), expectedDefaults(which));
+        if (QTest::currentTestFailed())
+            return;
+
+        QCOMPARE(readMonitorHeight(ini), 90);
+        QCOMPARE(readObjectBrowserWidth(ini), 250);
+        QCOMPARE(readKoreanLanguage(ini), false);
+        QCOMPARE(charsetCodeFor(readOptions(ini, which).charset, 0), 0);
+    }
+
+    void keysInOtherLetterCase_data()
+    {
+        QTest::addColumn<DefaultsOf>("which");
+        QTest::newRow("start-up") << DefaultsOf::StartUp;
+        QTest::newRow("dialog") << DefaultsOf::Dialog;
+    }
+
+    void keysInOtherLetterCase()
+    {
+        QFETCH(DefaultsOf, which);
+        writeText(m_path,
+                  "[System]\n"
+                  "edit_fontSize=12\n"
+                  "Grid_fontfont=Arial\n"
+                  "Grid_fontsize=11\n"
+                  "EDIT_FONTFONT=Noto Sans Mono\n"
+                  "linenumber=0\n"
+                  "function_color=255\n"
+                  "STRING_STYLE=3\n"
+                  "Autocommit=1\n"
+                  "version=1.2 (test)\n"
+                  "start_desktop=yes\n"
+                  "package_style=abc\n"
+                  "[SQLHISTORY]\nHEIGHT=120\n"
+                  "[ObjectBrowse]\nWidth=300\n");
+        const IniFile ini(m_path);
+        MainOptions expected = expectedDefaults(which);
+        expected.EditFontSize = 12;
+        expected.GridFontName = QStringLiteral("Arial");
+        expected.GridFontSize = 11;
+        expected.EditFontName = QStringLiteral("Noto Sans Mono");
+        expected.LineNumbersOn = false;
+        expected.highlight[size_t(HighlightKind::Function)].color = 255;
+        expected.highlight[size_t(HighlightKind::String)].style = 3;
+        expected.DefaultAutoCommit = true;
+        expected.VersionText = QStringLiteral("1.2 (test)");
+        // "start_desktop" and "package_style" are not numbers: the defaults of the set stand.
+        compareOptions(readOptions(ini, which), expected);
+        QCOMPARE(readMonitorHeight(ini), 120);
+        QCOMPARE(readObjectBrowserWidth(ini), 300);
+    }
+
+    void charsetCode_data()
+    {
+        QTest::addColumn<int>("option");
+        QTest::addColumn<int>("code");  // the current code is 9
+        QTest::newRow("None") << 0 << 0;
+        QTest::newRow("866") << 1 << 1;
+        QTest::newRow("Cp1250") << 2 << 6;
+        QTest::newRow("Cp1251") << 3 << 4;
+        QTest::newRow("Iso88592") << 4 << 5;
+        QTest::newRow("Koi8r") << 5 << 2;
+        QTest::newRow("Koi8u") << 6 << 3;
+        QTest::newRow("7 keeps") << 7 << 9;
+        QTest::newRow("-1 keeps") << -1 << 9;
+        QTest::newRow("large keeps") << 1000000 << 9;
+    }
+
+    void charsetCode()
+    {
+        QFETCH(int, option);
+        QFETCH(int, code);
+        QCOMPARE(charsetCodeFor(option, 9), code);
+    }
+
+    void readPlacement_data()
+    {
+        QTest::addColumn<QByteArray>("content");  // empty: no file
+        QTest::addColumn<int>("status");
+        QTest::addColumn<QList<int>>("bounds");   // left, top, width, height; the current are 1, 2, 3, 4
+        QTest::newRow("no file") << QByteArray() << 0 << QList<int>{1, 2, 3, 4};
+        QTest::newRow("normal with bounds")
+            << QByteArray("[postion]\nstatus=2\nleft=10\ntop=20\nwidth=800\nheight=600\n") << 2
+            << QList<int>{10, 20, 800, 600};
+        QTest::newRow("normal, other letter case")
+            << QByteArray("[Postion]\nStatus=2\nLEFT=-5\nTop=0\n") << 2 << QList<int>{-5, 0, 3, 4};
+        QTest::newRow("normal, bounds missing") << QByteArray("[postion]\nstatus=2\n") << 2 << QList<int>{1, 2, 3, 4};
+        QTest::newRow("normal, bad bound") << QByteArray("[postion]\nstatus=2\nwidth=wide\nheight=700\n") << 2
+                                           << QList<int>{1, 2, 3, 700};
+        QTest::newRow("maximized ignores bounds")
+            << QByteArray("[postion]\nstatus=0\nleft=10\ntop=20\nwidth=800\nheight=600\n") << 0
+            << QList<int>{1, 2, 3, 4};
+        QTest::newRow("minimized") << QByteArray("[postion]\nstatus=1\nleft=10\n") << 1 << QList<int>{1, 2, 3, 4};
+        QTest::newRow("status 5 as is") << QByteArray("[postion]\nstatus=5\nleft=10\n") << 5 << QList<int>{1, 2, 3, 4};
+        QTest::newRow("status not a number") << QByteArray("[postion]\nstatus=max\nleft=10\n") << 0
+                                             << QList<int>{1, 2, 3, 4};
+    }
+
+    void readPlacement()
+    {
+        QFETCH(QByteArray, content);
+        QFETCH(int, status);
+        QFETCH(QList<int>, bounds);
+        if (!content.isEmpty())
+            writeText(m_path, content);
+        WindowPlacement current;
+        current.status = 7;
+        current.left = 1;
+        current.top = 2;
+        current.width = 3;
+        current.height = 4;
+        const WindowPlacement p = halvora::readPlacement(IniFile(m_path), current);
+        QCOMPARE(p.status, status);
+        QCOMPARE((QList<int>{p.left, p.top, p.width, p.height}), bounds);
+    }
+
+    void placementRoundTrip()
+    {
+        writeText(m_path, "[Postion]\nstatus=0\n[system]\nstart_tab=3\n");
+        IniFile ini(m_path);
+        WindowPlacement written;
+        written.status = 2;
+        written.left = -20;
+        written.top = 15;
+        written.width = 1280;
+        written.height = 720;
+        QVERIFY(writePlacement(ini, written));
+
+        const WindowPlacement back = halvora::readPlacement(ini, WindowPlacement{});
+        QCOMPARE((QList<int>{back.status, back.left, back.top, back.width, back.height}),
+                 (QList<int>{2, -20, 15, 1280, 720}));
+        QCOMPARE(ini.sections(), (QStringList{"Postion", "system"}));
+        QCOMPARE(ini.readInteger("system", "start_tab", 0), 3);
+    }
+
+    void koreanLanguage_data()
+    {
+        QTest::addColumn<QByteArray>("content");
+        QTest::addColumn<bool>("korean");
+        QTest::newRow("Korean") << QByteArray("[language]\nlanguage=Korean\n") << true;
+        QTest::newRow("names in other case") << QByteArray("[LANGUAGE]\nLanguage=Korean\n") << true;
+        QTest::newRow("value lower case") << QByteArray("[language]\nlanguage=korean\n") << false;
+        QTest::newRow("value upper case") << QByteArray("[language]\nlanguage=KOREAN\n") << false;
+        QTest::newRow("longer") << QByteArray("[language]\nlanguage=Korean2\n") << false;
+        QTest::newRow("English") << QByteArray("[language]\nlanguage=English\n") << false;
+        QTest::newRow("empty") << QByteArray("[language]\nlanguage=\n") << false;
+        QTest::newRow("missing key") << QByteArray("[language]\n") << false;
+    }
+
+    void koreanLanguage()
+    {
+        QFETCH(QByteArray, content);
+        QFETCH(bool, korean);
+        writeText(m_path, content);
+        QCOMPARE(readKoreanLanguage(IniFile(m_path)), korean);
+    }
+
+    void writeLanguageReadsBack()
+    {
+        IniFile ini(m_path);
+        QVERIFY(writeLanguage(ini, true));
+        QCOMPARE(ini.readString("language", "language"), QStringLiteral("Korean"));
+        QVERIFY(readKoreanLanguage(ini));
+        QVERIFY(writeLanguage(ini, false));
+        QCOMPARE(ini.readString("language", "language"), QStringLiteral("English"));
+        QVERIFY(!readKoreanLanguage(ini));
+    }
+
+    // ---- Help addresses ----
+
+    void openableAddress_data()
+    {
+        QTest::addColumn<QString>("address");
+        QTest::addColumn<bool>("openable");
+        QTest::newRow("https") << "https://halvora.example.org/" << true;
+        QTest::newRow("http with query") << "http://example.com/bbs/zboard.php?id=bug_mysql" << true;
+        QTest::newRow("upper-case scheme") << "HTTPS://EXAMPLE.COM/" << true;
+        QTest::newRow("mailto") << "mailto:bugs@example.org" << true;
+        QTest::newRow("mailto with query") << "mailto:bugs@example.org?subject=x" << true;
+        QTest::newRow("https without host") << "https://" << false;
+        QTest::newRow("http without slashes") << "http:example.com" << false;
+        QTest::newRow("http path only") << "http:/index.html" << false;
+        QTest::newRow("mailto without address") << "mailto:" << false;
+        QTest::newRow("file") << "file:///etc/passwd" << false;
+        QTest::newRow("javascript") << "javascript:alert(1)" << false;
+        QTest::newRow("ftp") << "ftp://example.com/" << false;
+        QTest::newRow("data") << "data:text/html,<b>x</b>" << false;
+        QTest::newRow("empty") << "" << false;
+        QTest::newRow("relative host") << "example.com/help" << false;
+        QTest::newRow("relative path") << "html/help/index.html" << false;
+        QTest::newRow("absolute path") << "/usr/bin/halvora" << false;
+    }
+
+    void openableAddress()
+    {
+        QFETCH(QString, address);
+        QFETCH(bool, openable);
+        QCOMPARE(isOpenableAddress(QUrl(address)), openable);
+    }
+
+    void defaultHelpAddressesOpen()
+    {
+        const HelpAddresses a = readHelpAddresses(IniFile(m_path));
+        QVERIFY(isOpenableAddress(QUrl(a.homePage)));
+        QVERIFY(isOpenableAddress(QUrl(a.helpPage)));
+        QVERIFY(isOpenableAddress(QUrl(a.bugBoard)));
+        QVERIFY(isOpenableAddress(bugReportMailUrl(a.bugMail, QStringLiteral("1.0"))));
+    }
+
+    void bugReportMail_data()
+    {
+        QTest::addColumn<QString>("address");
+        QTest::addColumn<QString>("version");
+        QTest::addColumn<QString>("expectedAddress");
+        const QString bugs = QStringLiteral("bugs@example.org");
+        QTest::newRow("plain") << bugs << "1.0" << bugs;
+        QTest::newRow("empty version") << bugs << "" << bugs;
+        QTest::newRow("ampersand") << bugs << "1.0 & cc=evil@example.com" << bugs;
+        QTest::newRow("query items") << bugs << "2.0?subject=x&body=y" << bugs;
+        QTest::newRow("equals, plus, hash") << bugs << "a=b+c #frag" << bugs;
+        QTest::newRow("percent") << bugs << "100% %26 %zz" << bugs;
+        QTest::newRow("Korean") << bugs << "버전 3.1" << bugs;
+        QTest::newRow("line break") << bugs << "1.0\r\nBcc: x@example.com" << bugs;
+        QTest::newRow("address blanks") << "  bugs@example.org  " << "1.0" << bugs;
+    }
+
+    void bugReportMail()
+    {
+        QFETCH(QString, address);
+        QFETCH(QString, version);
+        QFETCH(QString, expectedAddress);
+        const QUrl url = bugReportMailUrl(address, version);
+        QVERIFY(url.isValid());
+        QCOMPARE(url.scheme(), QStringLiteral("mailto"));
+        QCOMPARE(url.path(), expectedAddress);
+        QVERIFY(!url.hasFragment());
+        QVERIFY(isOpenableAddress(url));
+
+        // Reparsed from its text, as the mail program gets it.
+        const QUrl reparsed(url.toString(QUrl::FullyEncoded), QUrl::StrictMode);
+        QVERIFY(reparsed.isValid());
+        const QUrlQuery query(reparsed);
+        const auto items = query.queryItems(QUrl::FullyDecoded);
+        QCOMPARE(items.size(), 2);
+        QCOMPARE(items.at(0).first, QStringLiteral("subject"));
+        QCOMPARE(items.at(0).second, QStringLiteral("Bug title:"));
+        QCOMPARE(items.at(1).first, QStringLiteral("body"));
+        QCOMPARE(items.at(1).second, QStringLiteral("Halvora for MySQL ") + version + QStringLiteral(" bug Information "));
+        QVERIFY(!reparsed.hasFragment());
+    }
+};
+
+QTEST_GUILESS_MAIN(TestAppOptions)
+#include "tst_appoptions.moc"

@@ -1,0 +1,171 @@
+// Unit tests of the MySQL lexer (sql/SqlLexer): one table of texts with the tokens they give,
+// covering the comment forms (and what only looks like one: 5--1, //, /*/), string and name
+// quoting (backslash escapes, doubled quotes, unterminated), executable comments, numbers
+// versus names that begin with digits, multi-character operators (":=" apart from ":name"),
+// line ends, non-ASCII words and invalid control characters. Every row also checks that the
+// tokens cover the text exactly, end to end.
+
+#include "sql/SqlLexer.h"
+
+#include <QtTest/QTest>
+
+using namespace halvora;
+using namespace Qt::StringLiterals;
+
+namespace {
+
+QString kindName(SqlTokenKind k)
+{
+    switch (k) {
+    case SqlTokenKind::Blank: return u"blank"_s;
+    case SqlTokenKind::LineBreak: return u"br"_s;
+    case SqlTokenKind::Word: return u"word"_s;
+    case SqlTokenKind::QuotedName: return u"name"_s;
+    case SqlTokenKind::String: return u"str"_s;
+    case SqlTokenKind::Number: return u"num"_s;
+    case SqlTokenKind::LineComment: return u"--"_s;
+    case SqlTokenKind::HashComment: return u"#"_s;
+    case SqlTokenKind::BlockComment: return u"/*"_s;
+    case SqlTokenKind::ExecutableComment: return u"/*!"_s;
+    case SqlTokenKind::Semicolon: return u";"_s;
+    case SqlTokenKind::Operator: return u"op"_s;
+    case SqlTokenKind::Invalid: return u"bad"_s;
+    }
+    return u"?"_s;
+}
+
+} // namespace
+
+class TestSqlLexer : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void tokens_data();
+    void tokens();
+    void wordHelpers();
+};
+
+void TestSqlLexer::tokens_data()
+{
+    QTest::addColumn<QString>("text");
+    // Each token as kind, a blank and its text; a "~" after the kind marks an unterminated one.
+    // Blank tokens are listed as "blank".
+    QTest::addColumn<QStringList>("expected");
+
+    QTest::newRow("5--1 is arithmetic")
+        << u"SELECT 5--1"_s
+        << QStringList{u"word SELECT"_s, u"blank"_s, u"num 5"_s, u"op -"_s, u"op -"_s, u"num 1"_s};
+    QTest::newRow("-- comment stops before the line end")
+        << u"a -- c;\nb"_s
+        << QStringList{u"word a"_s, u"blank"_s, u"-- -- c;"_s, u"br \n"_s, u"word b"_s};
+    QTest::newRow("-- followed by a tab, and -- at the end")
+        << u"a--\tc\n--"_s << QStringList{u"word a"_s, u"-- --\tc"_s, u"br \n"_s, u"-- --"_s};
+    QTest::newRow("--x is two minus signs")
+        << u"--x"_s << QStringList{u"op -"_s, u"op -"_s, u"word x"_s};
+    QTest::newRow("# comment, CRLF")
+        << u"a#c;d\r\nb"_s << QStringList{u"word a"_s, u"# #c;d"_s, u"br \r\n"_s, u"word b"_s};
+    QTest::newRow("// is two slashes")
+        << u"4//2"_s << QStringList{u"num 4"_s, u"op /"_s, u"op /"_s, u"num 2"_s};
+    QTest::newRow("block comments")
+        << u"/**/ /* a;\n b */"_s << QStringList{u"/* /**/"_s, u"blank"_s, u"/* /* a;\n b */"_s};
+    QTest::newRow("/*/ opens a comment without closing it")
+        << u"/*/ x */y"_s << QStringList{u"/* /*/ x */"_s, u"word y"_s};
+    QTest::newRow("unterminated block comment")
+        << u"a /* b"_s << QStringList{u"word a"_s, u"blank"_s, u"/*~ /* b"_s};
+    QTest::newRow("executable comments and hints")
+        << u"/*!40101 a;*//*M!100100 b */ /*+ c */"_s
+        << QStringList{u"/*! /*!40101 a;*/"_s, u"/*! /*M!100100 b */"_s, u"blank"_s,
+                       u"/*! /*+ c */"_s};
+    QTest::newRow("/*M without ! is a plain comment")
+        << u"/*M x */"_s << QStringList{u"/* /*M x */"_s};
+
+    QTest::newRow("backslash escapes the quote")
+        << u"'it\\'s' x"_s << QStringList{u"str 'it\\'s'"_s, u"blank"_s, u"word x"_s};
+    QTest::newRow("escaped backslash, then the quote ends")
+        << u"'a\\\\' x"_s << QStringList{u"str 'a\\\\'"_s, u"blank"_s, u"word x"_s};
+    QTest::newRow("doubled quotes")
+        << u"'it''s'\"a\"\"b\""_s << QStringList{u"str 'it''s'"_s, u"str \"a\"\"b\""_s};
+    QTest::newRow("other quote inside a string")
+        << u"'a\"b' \"c'd\""_s << QStringList{u"str 'a\"b'"_s, u"blank"_s, u"str \"c'd\""_s};
+    QTest::newRow("quoted name, doubled backquote, no backslash escape")
+        << u"`a``b` `c\\`d"_s
+        << QStringList{u"name `a``b`"_s, u"blank"_s, u"name `c\\`"_s, u"word d"_s};
+    QTest::newRow("unterminated string and name")
+        << u"'abc\\"_s << QStringList{u"str~ 'abc\\"_s};
+    QTest::newRow("unterminated name")
+        << u"`ab"_s << QStringList{u"name~ `ab"_s};
+    QTest::newRow("prefixed string literals")
+        << u"_utf8'a' X'41'"_s
+        << QStringList{u"word _utf8"_s, u"str 'a'"_s, u"blank"_s, u"word X"_s, u"str '41'"_s};
+
+    QTest::newRow("numbers")
+        << u"1 1.5 2. 1e5 1.5E-3 0x1F 0b101"_s
+        << QStringList{u"num 1"_s, u"blank"_s, u"num 1.5"_s, u"blank"_s, u"num 2."_s, u"blank"_s,
+                       u"num 1e5"_s, u"blank"_s, u"num 1.5E-3"_s, u"blank"_s, u"num 0x1F"_s,
+                       u"blank"_s, u"num 0b101"_s};
+    QTest::newRow("names that begin with digits")
+        << u"1abc 0xZZ 1e 12_x"_s
+        << QStringList{u"word 1abc"_s, u"blank"_s, u"word 0xZZ"_s, u"blank"_s, u"word 1e"_s,
+                       u"blank"_s, u"word 12_x"_s};
+    QTest::newRow(".5 alone is a number, t.5 is a qualified name")
+        << u"(.5) t.5 `t`.5"_s
+        << QStringList{u"op ("_s, u"num .5"_s, u"op )"_s, u"blank"_s, u"word t"_s, u"op ."_s,
+                       u"num 5"_s, u"blank"_s, u"name `t`"_s, u"op ."_s, u"num 5"_s};
+
+    QTest::newRow("assignment versus parameter")
+        << u"@a:=1,:p"_s
+        << QStringList{u"op @"_s, u"word a"_s, u"op :="_s, u"num 1"_s, u"op ,"_s, u"op :"_s,
+                       u"word p"_s};
+    QTest::newRow("multi-character operators")
+        << u"a<=>b<=c>=d<>e!=f<<g>>h&&i||j->k->>l"_s
+        << QStringList{u"word a"_s, u"op <=>"_s, u"word b"_s, u"op <="_s, u"word c"_s,
+                       u"op >="_s, u"word d"_s, u"op <>"_s, u"word e"_s, u"op !="_s,
+                       u"word f"_s, u"op <<"_s, u"word g"_s, u"op >>"_s, u"word h"_s,
+                       u"op &&"_s, u"word i"_s, u"op ||"_s, u"word j"_s, u"op ->"_s,
+                       u"word k"_s, u"op ->>"_s, u"word l"_s};
+    QTest::newRow("semicolons")
+        << u";;"_s << QStringList{u"; ;"_s, u"; ;"_s};
+
+    QTest::newRow("line ends")
+        << u"\r\r\n\n"_s << QStringList{u"br \r"_s, u"br \r\n"_s, u"br \n"_s};
+    QTest::newRow("Korean and astral characters are word characters")
+        << u"한글_이름$1 😀x"_s << QStringList{u"word 한글_이름$1"_s, u"blank"_s, u"word 😀x"_s};
+    QTest::newRow("control characters and DEL")
+        << u"a\fb\x7f"_s << QStringList{u"word a"_s, u"bad \f"_s, u"word b"_s, u"bad \x7f"_s};
+}
+
+void TestSqlLexer::tokens()
+{
+    QFETCH(QString, text);
+    QFETCH(QStringList, expected);
+
+    QStringList got;
+    qsizetype pos = 0;
+    for (const SqlToken &t : TokenizeSql(text)) {
+        QCOMPARE(t.start, pos);
+        QVERIFY(t.length > 0);
+        pos = t.end();
+        QString kind = kindName(t.kind);
+        if (t.unterminated)
+            kind += u'~';
+        got << (t.kind == SqlTokenKind::Blank ? kind : kind + u' ' + t.text(text).toString());
+    }
+    QCOMPARE(pos, text.size());
+    QCOMPARE(got, expected);
+}
+
+void TestSqlLexer::wordHelpers()
+{
+    const QString text = u"Select selectx `select` ı"_s;
+    const std::vector<SqlToken> t = TokenizeSql(text);
+    QVERIFY(t[0].isWord(text, "SELECT"_L1));
+    QVERIFY(!t[2].isWord(text, "SELECT"_L1));
+    QVERIFY(!t[4].isWord(text, "SELECT"_L1));
+    // Only A to Z fold: the dotless i is no I.
+    QVERIFY(!t[6].isWord(text, "I"_L1));
+    QVERIFY(SqlWordEquals(u"nOt"_s, "NOT"_L1));
+}
+
+QTEST_APPLESS_MAIN(TestSqlLexer)
+#include "tst_sqllexer.moc"
