@@ -1,3 +1,236 @@
-// Benchmarks of the program's hot paths against the MariaDB command-line tools.
+// halvora_bench: benchmarks of the program's hot paths, one subcommand each.
+//
+//   halvora_bench split [FILE | --generate MB]
+//
+// A new benchmark is a function taking the arguments after its name and returning the exit
+// code, plus one row in kCommands.
+
+#include "sql/StatementSplitter.h"
+
+#include <QtCore/QElapsedTimer>
+#include <QtCore/QFile>
+#include <QtCore/QString>
+#include <QtCore/QStringList>
+
+#include <algorithm>
 #include <cstdio>
-int main() { std::puts("no benchmarks yet"); return 0; }
+#include <cstring>
+#include <ctime>
+
+#include <sys/resource.h>
+
+using namespace halvora;
+using namespace Qt::StringLiterals;
+
+namespace {
+
+// 1 MB = 1,000,000 bytes throughout.
+double megabytes(qint64 bytes) { return double(bytes) / 1e6; }
+
+// Runs `work` `repeat` times and returns the fastest run: the processor time this thread
+// used (user and system, so page faults count) and the wall-clock time of that run. Processor
+// time is what a figure "on one core" means, and it stays steady on a busy machine.
+struct Timing {
+    double cpu = 1e300;
+    double wall = 0;
+    long pageFaults = 0; // minor faults: first touches of fresh memory
+};
+
+long minorFaults()
+{
+    rusage u{};
+    getrusage(RUSAGE_THREAD, &u);
+    return u.ru_minflt;
+}
+
+double threadCpuSeconds()
+{
+    timespec ts{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+    return double(ts.tv_sec) + double(ts.tv_nsec) / 1e9;
+}
+
+template <typename Work>
+Timing bestOf(int repeat, Work work)
+{
+    Timing best;
+    for (int i = 0; i < repeat; ++i) {
+        QElapsedTimer timer;
+        timer.start();
+        const long faults0 = minorFaults();
+        const double cpu0 = threadCpuSeconds();
+        work();
+        const double cpu = threadCpuSeconds() - cpu0;
+        if (cpu < best.cpu)
+            best = Timing{cpu, double(timer.nsecsElapsed()) / 1e9, minorFaults() - faults0};
+    }
+    return best;
+}
+
+// ---- split ----
+
+// A script of about `bytes` UTF-8 bytes that looks like a mix of a dump and hand-written
+// work: multi-row INSERTs with escaped and doubled quotes, queries with every comment form
+// (several hiding ";"), Korean text, updates on quoted names, empty statements, and now and
+// then a stored procedure whose body holds ";" and ends at a "/" line.
+QString generateScript(qint64 bytes)
+{
+    QString s;
+    s.reserve(bytes + 4096);
+    qint64 utf8 = 0;
+    for (int n = 0; utf8 < bytes; ++n) {
+        const qsizetype before = s.size();
+        s += u"-- part %1; the rows\n"_s.arg(n);
+        s += u"INSERT INTO `orders` (`id`, `name`, `note`, `amount`) VALUES "_s;
+        for (int r = 0; r < 8; ++r) {
+            if (r)
+                s += u',';
+            s += u"(%1, 'customer %1', 'it\\'s; a ''quoted'' note', %2.%3)"_s.arg(n * 8 + r)
+                     .arg(r * 17 + n % 100)
+                     .arg(r);
+        }
+        s += u";\n"_s;
+        s += u"SELECT o.id, o.name /* inline; comment */ FROM orders o\n"
+             u"  WHERE o.note = \"x;y\" AND o.city = '서울;부산' # trailing; hash\n"
+             u"  AND o.amount > 5--1\n;\n"_s;
+        s += u"UPDATE `odd;name` SET hits = hits + 1 WHERE id = %1;;\n"_s.arg(n);
+        if (n % 20 == 0) {
+            s += u"CREATE PROCEDURE p%1(IN x INT)\nBEGIN\n"
+                 u"  DECLARE total INT DEFAULT 0; -- running; total\n"
+                 u"  SELECT COUNT(*) INTO total FROM orders WHERE amount > x;\n"
+                 u"  UPDATE stats SET n = total, label = '합계;끝';\n"
+                 u"END;\n/\n"_s.arg(n);
+        }
+        utf8 += QStringView(s).sliced(before).toUtf8().size();
+    }
+    return s;
+}
+
+int benchSplit(const QStringList &args)
+{
+    QString text;
+    qint64 bytes = 0;
+    QString source;
+    if (args.size() == 1 && !args[0].startsWith(u"--"_s)) {
+        QFile f(args[0]);
+        if (!f.open(QIODevice::ReadOnly)) {
+            std::fprintf(stderr, "cannot read %s: %s\n", qPrintable(args[0]),
+                         qPrintable(f.errorString()));
+            return 1;
+        }
+        const QByteArray data = f.readAll();
+        bytes = data.size();
+        const Timing decode = bestOf(1, [&] { text = QString::fromUtf8(data); });
+        source = args[0];
+        std::printf("decode UTF-8: %.3f s\n", decode.cpu);
+    } else {
+        double mb = 4;
+        if (args.size() == 2 && args[0] == u"--generate"_s) {
+            bool ok = false;
+            mb = args[1].toDouble(&ok);
+            if (!ok || mb <= 0) {
+                std::fprintf(stderr, "--generate needs a size in MB\n");
+                return 2;
+            }
+        } else if (!args.isEmpty()) {
+            std::fprintf(stderr, "usage: halvora_bench split [FILE | --generate MB]\n");
+            return 2;
+        }
+        text = generateScript(qint64(mb * 1e6));
+        bytes = text.toUtf8().size();
+        source = u"generated script"_s;
+    }
+    std::printf("input: %s, %.1f MB (%lld bytes of UTF-8)\n", qPrintable(source),
+                megabytes(bytes), static_cast<long long>(bytes));
+
+    std::printf("(MB/s over processor time; page faults are first touches of fresh memory,\n"
+                " which is where most of the time of keeping every statement goes)\n");
+    auto report = [&](const char *what, const Timing &t, const QString &counts) {
+        std::printf("%s\n  %s in %.3f s processor time (%.3f s wall), %ld page faults: "
+                    "%.0f MB/s\n",
+                    what, qPrintable(counts), t.cpu, t.wall, t.pageFaults,
+                    megabytes(bytes) / t.cpu);
+    };
+
+    // The script window's way: one statement at a time, each with its own text.
+    size_t streamed = 0;
+    const Timing stream = bestOf(5, [&] {
+        StatementSplitter splitter(text);
+        SplitStatement s;
+        streamed = 0;
+        while (splitter.next(s))
+            ++streamed;
+        if (splitter.error())
+            std::printf("split error: %s\n", qPrintable(splitter.error()->message));
+    });
+    report("split, one statement at a time (script window):", stream, u"%1 statements"_s.arg(streamed));
+
+    size_t count = 0;
+    const Timing split = bestOf(5, [&] {
+        const SplitResult r = SplitStatements(text);
+        count = r.statements.size();
+    });
+    report("split, every statement kept:", split, u"%1 statements"_s.arg(count));
+
+    // An SQL-window run's way: every statement stripped, classified and counted; the run state
+    // holds 1000, so a longer run is refused and only that many are kept.
+    size_t kept = 0;
+    qsizetype counted = 0;
+    const Timing bounded = bestOf(5, [&] {
+        const RunSplit r = SplitForRun(text, 1000);
+        kept = r.statements.size();
+        counted = r.count;
+    });
+    report("split, strip, classify and count, 1000 kept (SQL-window run):", bounded,
+           u"%1 statements, %2 kept"_s.arg(counted).arg(kept));
+
+    // The same with every statement kept.
+    size_t runCount = 0;
+    size_t rows = 0;
+    const Timing run = bestOf(5, [&] {
+        const RunSplit r = SplitForRun(text);
+        runCount = r.statements.size();
+        rows = 0;
+        for (const RunStatement &s : r.statements)
+            rows += s.returnsRows;
+    });
+    report("split, strip and classify, every statement kept:", run,
+           u"%1 statements (%2 return rows)"_s.arg(runCount).arg(rows));
+    return 0;
+}
+
+struct Command {
+    const char *name;
+    const char *usage;
+    int (*run)(const QStringList &args);
+};
+
+const Command kCommands[] = {
+    {"split", "split [FILE | --generate MB]   statements and MB/s of the statement splitter "
+              "(default: a generated 4 MB script)",
+     benchSplit},
+};
+
+int usage()
+{
+    std::fprintf(stderr, "usage: halvora_bench COMMAND [ARGS]\n");
+    for (const Command &c : kCommands)
+        std::fprintf(stderr, "  %s\n", c.usage);
+    return 2;
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    if (argc < 2)
+        return usage();
+    QStringList args;
+    for (int i = 2; i < argc; ++i)
+        args << QString::fromLocal8Bit(argv[i]);
+    for (const Command &c : kCommands) {
+        if (std::strcmp(argv[1], c.name) == 0)
+            return c.run(args);
+    }
+    return usage();
+}

@@ -129,6 +129,9 @@ void TestSplitter::scripts_data()
     QTest::newRow("a comment between two minus signs does not make --")
         << u"SELECT 5-/* x */-1"_s << QStringList{u"SELECT 5-/* x */-1"_s}
         << QStringList{u"R SELECT 5- -1"_s};
+    QTest::newRow("a comment after -- does not turn it into a comment")
+        << u"SELECT 5--/* x */1, 5--/**/\n-1"_s << QStringList{u"SELECT 5--/* x */1, 5--/**/\n-1"_s}
+        << QStringList{u"R SELECT 5--1, 5---1"_s};
     QTest::newRow("/*/ does not end a comment")
         << u"SELECT 1 /*/ ; */ FROM t"_s << QStringList{u"SELECT 1 /*/ ; */ FROM t"_s}
         << QStringList{u"R SELECT 1 FROM t"_s};
@@ -406,7 +409,13 @@ void TestSplitter::numbering()
     QCOMPARE(run.statements.size(), size_t(3));
     for (size_t i = 0; i < run.statements.size(); ++i)
         QCOMPARE(run.statements[i].number, int(i) + 1);
+    QCOMPARE(run.count, qsizetype(3));
     QCOMPARE(runView(run), (QStringList{u"R SELECT 1"_s, u"X UPDATE t SET a=2"_s, u"R SHOW TABLES"_s}));
+
+    // A run state of two statements: the third is counted, not kept.
+    const RunSplit bounded = SplitForRun(u"SELECT 1;;SELECT 2; -- x\n;SELECT 3;"_s, 2);
+    QCOMPARE(bounded.count, qsizetype(3));
+    QCOMPARE(runView(bounded), (QStringList{u"R SELECT 1"_s, u"R SELECT 2"_s}));
 }
 
 void TestSplitter::manyStatements()
@@ -422,6 +431,7 @@ void TestSplitter::manyStatements()
     const RunSplit run = SplitForRun(text);
     QVERIFY(!run.error);
     QCOMPARE(run.statements.size(), size_t(rounds) * 3);
+    QCOMPARE(run.count, qsizetype(rounds) * 3);
     for (int i : {0, 1, rounds / 2, rounds - 1}) {
         QCOMPARE(run.statements[3 * i].sql,
                  u"INSERT INTO t VALUES (%1, 'a;b''c\\'d', \"x;y\")"_s.arg(i));

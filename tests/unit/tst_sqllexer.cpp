@@ -165,6 +165,16 @@ void TestSqlLexer::wordHelpers()
     // Only A to Z fold: the dotless i is no I.
     QVERIFY(!t[6].isWord(text, "I"_L1));
     QVERIFY(SqlWordEquals(u"nOt"_s, "NOT"_L1));
+
+    // nextCode: what a reader of statements walks (a ":name" parameter scanner, say).
+    const QString sql = u"SET @a:=1 /* c */ -- d\n# e\n, @b = :p /*!1 x */"_s;
+    SqlLexer lexer(sql);
+    QStringList code;
+    SqlToken tok;
+    while (lexer.nextCode(tok))
+        code << tok.text(sql).toString();
+    QCOMPARE(code, (QStringList{u"SET"_s, u"@"_s, u"a"_s, u":="_s, u"1"_s, u","_s, u"@"_s,
+                                u"b"_s, u"="_s, u":"_s, u"p"_s, u"/*!1 x */"_s}));
 }
 
 QTEST_APPLESS_MAIN(TestSqlLexer)

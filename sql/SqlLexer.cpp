@@ -1,0 +1,312 @@
+#include "sql/SqlLexer.h"
+
+namespace halvora {
+
+namespace {
+
+inline bool isDigit(char16_t c) { return c >= u'0' && c <= u'9'; }
+inline bool isHexDigit(char16_t c)
+{
+    return isDigit(c) || (c >= u'a' && c <= u'f') || (c >= u'A' && c <= u'F');
+}
+inline bool isAsciiLetter(char16_t c) { return (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z'); }
+// Characters of an unquoted name. MySQL allows every character from U+0080 up in names.
+inline bool isWordChar(char16_t c)
+{
+    return isAsciiLetter(c) || isDigit(c) || c == u'_' || c == u'$' || c >= 0x80;
+}
+// A control character that no token outside strings, names and comments may hold.
+inline bool isInvalidChar(char16_t c)
+{
+    return (c < 0x20 && c != u'\t' && c != u'\n' && c != u'\r') || c == 0x7f;
+}
+
+} // namespace
+
+bool SqlToken::isTrivia() const
+{
+    return isSpace() || isComment();
+}
+
+bool SqlToken::isComment() const
+{
+    return kind == SqlTokenKind::LineComment || kind == SqlTokenKind::HashComment
+        || kind == SqlTokenKind::BlockComment;
+}
+
+bool SqlToken::isOperator(QStringView source, char16_t c) const
+{
+    return kind == SqlTokenKind::Operator && length == 1 && source[start].unicode() == c;
+}
+
+bool SqlToken::isWord(QStringView source, QLatin1StringView upperKeyword) const
+{
+    return kind == SqlTokenKind::Word && SqlWordEquals(text(source), upperKeyword);
+}
+
+bool SqlWordEquals(QStringView word, QLatin1StringView upperKeyword)
+{
+    if (word.size() != upperKeyword.size())
+        return false;
+    const char16_t *w = word.utf16();
+    const char *k = upperKeyword.data();
+    for (qsizetype i = 0; i < word.size(); ++i) {
+        char16_t c = w[i];
+        if (c >= u'a' && c <= u'z')
+            c = char16_t(c - 32);
+        if (c != char16_t(static_cast<unsigned char>(k[i])))
+            return false;
+    }
+    return true;
+}
+
+qsizetype SqlLexer::lexWord(qsizetype pos) const
+{
+    const char16_t *d = m_text.utf16();
+    const qsizetype n = m_text.size();
+    while (pos < n && isWordChar(d[pos]))
+        ++pos;
+    return pos;
+}
+
+// A token that begins with a digit: a number (12, 1.5, 1., 1e-3, 0x1F, 0b101), or a name
+// when word characters follow the digits (MySQL allows names such as 1st_quarter). Returns
+// the end; `word` tells which it was.
+static qsizetype lexDigits(const char16_t *d, qsizetype n, qsizetype pos, bool *word)
+{
+    *word = false;
+    const qsizetype start = pos;
+    auto wordEnd = [&](qsizetype i) {
+        while (i < n && isWordChar(d[i]))
+            ++i;
+        return i;
+    };
+    if (d[pos] == u'0' && pos + 1 < n && (d[pos + 1] == u'x' || d[pos + 1] == u'X'
+                                          || d[pos + 1] == u'b' || d[pos + 1] == u'B')) {
+        const bool hex = d[pos + 1] == u'x' || d[pos + 1] == u'X';
+        qsizetype i = pos + 2;
+        while (i < n && (hex ? isHexDigit(d[i]) : (d[i] == u'0' || d[i] == u'1')))
+            ++i;
+        if (i > pos + 2 && (i == n || !isWordChar(d[i])))
+            return i;
+        *word = true;
+        return wordEnd(start);
+    }
+    while (pos < n && isDigit(d[pos]))
+        ++pos;
+    bool fraction = false;
+    if (pos < n && d[pos] == u'.') {
+        fraction = true;
+        ++pos;
+        while (pos < n && isDigit(d[pos]))
+            ++pos;
+    }
+    if (pos < n && (d[pos] == u'e' || d[pos] == u'E')) {
+        qsizetype i = pos + 1;
+        if (i < n && (d[i] == u'+' || d[i] == u'-'))
+            ++i;
+        if (i < n && isDigit(d[i])) {
+            while (i < n && isDigit(d[i]))
+                ++i;
+            return i;
+        }
+    }
+    if (!fraction && pos < n && isWordChar(d[pos])) {
+        *word = true;
+        return wordEnd(pos);
+    }
+    return pos;
+}
+
+qsizetype SqlLexer::lexQuoted(qsizetype pos, char16_t quote, bool backslashEscapes,
+                              bool *closed) const
+{
+    const char16_t *d = m_text.utf16();
+    const qsizetype n = m_text.size();
+    qsizetype i = pos + 1;
+    while (i < n) {
+        const char16_t c = d[i];
+        if (c == quote) {
+            if (i + 1 < n && d[i + 1] == quote) {
+                i += 2;
+                continue;
+            }
+            *closed = true;
+            return i + 1;
+        }
+        if (c == u'\\' && backslashEscapes)
+            i += 2;
+        else
+            ++i;
+    }
+    *closed = false;
+    return n;
+}
+
+qsizetype SqlLexer::lexToLineEnd(qsizetype pos) const
+{
+    const char16_t *d = m_text.utf16();
+    const qsizetype n = m_text.size();
+    while (pos < n && d[pos] != u'\n' && d[pos] != u'\r')
+        ++pos;
+    return pos;
+}
+
+bool SqlLexer::next(SqlToken &token)
+{
+    const char16_t *d = m_text.utf16();
+    const qsizetype n = m_text.size();
+    const qsizetype start = m_pos;
+    if (start >= n)
+        return false;
+
+    SqlTokenKind kind = SqlTokenKind::Operator;
+    bool unterminated = false;
+    qsizetype end = start + 1;
+    const char16_t c = d[start];
+    auto at = [&](qsizetype i) -> char16_t { return i < n ? d[i] : char16_t(0); };
+
+    switch (c) {
+    case u' ':
+    case u'\t':
+        kind = SqlTokenKind::Blank;
+        while (end < n && (d[end] == u' ' || d[end] == u'\t'))
+            ++end;
+        break;
+    case u'\n':
+        kind = SqlTokenKind::LineBreak;
+        break;
+    case u'\r':
+        kind = SqlTokenKind::LineBreak;
+        if (at(end) == u'\n')
+            ++end;
+        break;
+    case u'\'':
+    case u'"':
+    case u'`': {
+        bool closed = false;
+        end = lexQuoted(start, c, c != u'`', &closed);
+        kind = c == u'`' ? SqlTokenKind::QuotedName : SqlTokenKind::String;
+        unterminated = !closed;
+        break;
+    }
+    case u'#':
+        kind = SqlTokenKind::HashComment;
+        end = lexToLineEnd(start);
+        break;
+    case u'-':
+        if (at(start + 1) == u'-' && (start + 2 == n || d[start + 2] <= 0x20)) {
+            kind = SqlTokenKind::LineComment;
+            end = lexToLineEnd(start);
+        } else if (at(start + 1) == u'>') {
+            end = at(start + 2) == u'>' ? start + 3 : start + 2;
+        }
+        break;
+    case u'/':
+        if (at(start + 1) == u'*') {
+            const char16_t c2 = at(start + 2);
+            kind = (c2 == u'!' || c2 == u'+' || (c2 == u'M' && at(start + 3) == u'!'))
+                ? SqlTokenKind::ExecutableComment
+                : SqlTokenKind::BlockComment;
+            qsizetype i = start + 2;
+            while (i + 1 < n && !(d[i] == u'*' && d[i + 1] == u'/'))
+                ++i;
+            if (i + 1 < n) {
+                end = i + 2;
+            } else {
+                end = n;
+                unterminated = true;
+            }
+        }
+        break;
+    case u';':
+        kind = SqlTokenKind::Semicolon;
+        break;
+    case u'.':
+        // ".5" is a number, but not in t.5 or `t`.5, where the dot qualifies a name.
+        if (isDigit(at(start + 1))) {
+            const char16_t before = start > 0 ? d[start - 1] : char16_t(0);
+            if (!isWordChar(before) && before != u'`' && before != u'"' && before != u'\''
+                && before != u')') {
+                kind = SqlTokenKind::Number;
+                end = start + 1;
+                while (end < n && isDigit(d[end]))
+                    ++end;
+                if (end < n && (d[end] == u'e' || d[end] == u'E')) {
+                    qsizetype i = end + 1;
+                    if (i < n && (d[i] == u'+' || d[i] == u'-'))
+                        ++i;
+                    if (i < n && isDigit(d[i])) {
+                        while (i < n && isDigit(d[i]))
+                            ++i;
+                        end = i;
+                    }
+                }
+            }
+        }
+        break;
+    case u'<':
+        if (at(start + 1) == u'=')
+            end = at(start + 2) == u'>' ? start + 3 : start + 2;
+        else if (at(start + 1) == u'>' || at(start + 1) == u'<')
+            end = start + 2;
+        break;
+    case u'>':
+        if (at(start + 1) == u'=' || at(start + 1) == u'>')
+            end = start + 2;
+        break;
+    case u'!':
+        if (at(start + 1) == u'=')
+            end = start + 2;
+        break;
+    case u'&':
+    case u'|':
+        if (at(start + 1) == c)
+            end = start + 2;
+        break;
+    case u':':
+        if (at(start + 1) == u'=')
+            end = start + 2;
+        break;
+    default:
+        if (isDigit(c)) {
+            bool word = false;
+            end = lexDigits(d, n, start, &word);
+            kind = word ? SqlTokenKind::Word : SqlTokenKind::Number;
+        } else if (isWordChar(c)) {
+            kind = SqlTokenKind::Word;
+            end = lexWord(start + 1);
+        } else if (isInvalidChar(c)) {
+            kind = SqlTokenKind::Invalid;
+        }
+        break;
+    }
+
+    token.kind = kind;
+    token.unterminated = unterminated;
+    token.start = start;
+    token.length = end - start;
+    m_pos = end;
+    return true;
+}
+
+bool SqlLexer::nextCode(SqlToken &token)
+{
+    while (next(token)) {
+        if (!token.isTrivia())
+            return true;
+    }
+    return false;
+}
+
+std::vector<SqlToken> TokenizeSql(QStringView text)
+{
+    std::vector<SqlToken> tokens;
+    SqlLexer lexer(text);
+    SqlToken t;
+    while (lexer.next(t))
+        tokens.push_back(t);
+    return tokens;
+}
+
+} // namespace halvora

@@ -1,0 +1,468 @@
+#include "sql/StatementSplitter.h"
+
+#include <algorithm>
+
+using namespace Qt::StringLiterals;
+
+namespace halvora {
+
+namespace {
+
+// The text without its trailing blanks and control characters.
+QStringView trimEnd(QStringView text)
+{
+    qsizetype n = text.size();
+    while (n > 0 && text[n - 1].unicode() <= 0x20)
+        --n;
+    return text.first(n);
+}
+
+QString unknownSymbolMessage(char16_t c)
+{
+    static const char hex[] = "0123456789ABCDEF";
+    QString m = u"Parser: The unknown symbol '"_s;
+    m += QChar(c);
+    m += u"'  $"_s;
+    m += QLatin1Char(hex[(c >> 4) & 0xf]);
+    m += QLatin1Char(hex[c & 0xf]);
+    return m;
+}
+
+} // namespace
+
+// Builds the comment-stripped text of one statement from its tokens, fed in order. Code
+// tokens separated by nothing or by a single blank come out as they stand, so they are kept
+// as one piece of the source; the text is put together once, at its final size.
+class CommentStripper
+{
+public:
+    explicit CommentStripper(QStringView source) : m_src(source) {}
+
+    void feed(const SqlToken &t)
+    {
+        switch (t.kind) {
+        case SqlTokenKind::Blank:
+        case SqlTokenKind::BlockComment:
+            trivia(t);
+            m_blank = true;
+            m_commentEnd = false;
+            return;
+        case SqlTokenKind::LineComment:
+        case SqlTokenKind::HashComment:
+            trivia(t);
+            m_blank = true;
+            m_commentEnd = true;
+            return;
+        case SqlTokenKind::LineBreak:
+            trivia(t);
+            if (m_commentEnd) { // the line break goes with the comment it ends
+                m_blank = true;
+                m_commentEnd = false;
+            } else {
+                ++m_breaks;
+                m_blank = false; // blanks before a line break go
+            }
+            return;
+        case SqlTokenKind::Semicolon:
+            if (m_runStart < 0) // ";" before the first code
+                return;
+            break;
+        default:
+            break;
+        }
+        if (m_runStart < 0) {
+            m_runStart = t.start;
+            m_gapBreaks = 0;
+            m_gapBlank = false;
+        } else if (!m_gapVerbatim) {
+            // After "--" (as in 5--/**/1) a blank or line break would start a comment.
+            const bool dashes = m_runEnd - m_runStart >= 2 && m_src[m_runEnd - 1] == u'-'
+                && m_src[m_runEnd - 2] == u'-';
+            closeRun();
+            m_runStart = t.start;
+            m_gapBreaks = dashes ? 0 : m_breaks;
+            m_gapBlank = !dashes && m_blank;
+        }
+        m_runEnd = t.end();
+        m_gapVerbatim = true;
+        m_breaks = 0;
+        m_blank = false;
+        m_commentEnd = false;
+    }
+
+    // The text fed since the last take() or reset(); then starts afresh.
+    QString take()
+    {
+        if (m_runStart >= 0)
+            closeRun();
+        QString out(m_size, Qt::Uninitialized);
+        QChar *o = out.data();
+        for (const Piece &p : m_pieces) {
+            for (int i = 0; i < p.breaks; ++i)
+                *o++ = u'\n';
+            if (p.blank)
+                *o++ = u' ';
+            std::copy_n(m_src.data() + p.start, p.length, o);
+            o += p.length;
+        }
+        reset();
+        return out;
+    }
+
+    void reset()
+    {
+        m_pieces.clear();
+        m_size = 0;
+        m_runStart = -1;
+        m_runEnd = -1;
+        m_gapVerbatim = true;
+        m_breaks = 0;
+        m_blank = false;
+        m_commentEnd = false;
+    }
+
+private:
+    struct Piece {
+        qsizetype start;
+        qsizetype length;
+        int breaks;  // line breaks written before the piece
+        bool blank;  // then one blank
+    };
+
+    void trivia(const SqlToken &t)
+    {
+        m_gapVerbatim = m_gapVerbatim && t.start == m_runEnd && t.kind == SqlTokenKind::Blank
+            && t.length == 1 && m_src[t.start] == u' ';
+    }
+
+    void closeRun()
+    {
+        const qsizetype length = m_runEnd - m_runStart;
+        m_pieces.push_back(Piece{m_runStart, length, m_gapBreaks, m_gapBlank});
+        m_size += length + m_gapBreaks + (m_gapBlank ? 1 : 0);
+    }
+
+    QStringView m_src;
+    std::vector<Piece> m_pieces;
+    qsizetype m_size = 0;
+    qsizetype m_runStart = -1;  // the piece being read: code copied as it stands
+    qsizetype m_runEnd = -1;
+    int m_gapBreaks = 0;        // what precedes that piece
+    bool m_gapBlank = false;
+    bool m_gapVerbatim = true;  // the trivia since m_runEnd is nothing or one " "
+    int m_breaks = 0;           // line breaks waiting to be written before the next piece
+    bool m_blank = false;       // a blank (or a comment) waits to be written
+    bool m_commentEnd = false;  // the next line break ends a "--" or "#" comment
+};
+
+StatementSplitter::StatementSplitter(QStringView text)
+    : m_text(trimEnd(text)), m_lexer(m_text)
+{
+}
+
+StatementSplitter::~StatementSplitter() = default;
+
+bool StatementSplitter::lineRestIsBlank(qsizetype pos) const
+{
+    const qsizetype n = m_text.size();
+    while (pos < n && (m_text[pos] == u' ' || m_text[pos] == u'\t'))
+        ++pos;
+    return pos == n || m_text[pos] == u'\n' || m_text[pos] == u'\r';
+}
+
+// The words after CREATE that may come before the type word of a stored program.
+void StatementSplitter::readCreateClause(const SqlToken &t)
+{
+    const QStringView s = m_text;
+    if (t.isWord(s, "OR"_L1)) {
+        m_head = Head::CreateOr;
+    } else if (t.isWord(s, "DEFINER"_L1)) {
+        m_typeDirect = false;
+        m_head = Head::Definer;
+    } else if (t.isWord(s, "AGGREGATE"_L1)) {
+        m_typeDirect = false;
+    } else if (t.isWord(s, "IF"_L1)) {
+        m_typeDirect = false;
+        m_head = Head::If;
+    } else if (t.isWord(s, "PROCEDURE"_L1) || t.isWord(s, "FUNCTION"_L1)
+               || t.isWord(s, "TRIGGER"_L1) || t.isWord(s, "PACKAGE"_L1)) {
+        if (m_typeDirect)
+            m_block = true;
+        m_head = Head::Program;
+    } else if (t.isWord(s, "EVENT"_L1)) {
+        m_head = Head::Program;
+    } else if (t.isWord(s, "TYPE"_L1) && m_typeDirect) {
+        m_head = Head::TypeWord;
+    } else {
+        m_head = Head::Plain;
+    }
+}
+
+// Follows the first code tokens of a statement far enough to know whether it can open a
+// block, and opens it.
+void StatementSplitter::readHead(const SqlToken &t)
+{
+    const QStringView s = m_text;
+    const bool adjacent = t.start == m_lastCodeEnd;
+    switch (m_head) {
+    case Head::Start:
+        if (t.isWord(s, "CREATE"_L1)) {
+            m_head = Head::Create;
+            m_typeDirect = true;
+        } else if (t.isWord(s, "BEGIN"_L1)) {
+            m_head = Head::Begin;
+        } else {
+            m_head = Head::Plain;
+        }
+        break;
+    case Head::Create:
+        readCreateClause(t);
+        break;
+    case Head::CreateOr:
+        m_head = t.isWord(s, "REPLACE"_L1) ? Head::Create : Head::Plain;
+        break;
+    case Head::Definer:
+        m_head = t.isOperator(s, u'=') ? Head::DefinerEq : Head::Plain;
+        break;
+    case Head::DefinerEq:
+        // user@host, 'user'@'host', `user`@`host`, CURRENT_USER, CURRENT_USER()
+        m_head = (t.kind == SqlTokenKind::Word || t.kind == SqlTokenKind::QuotedName
+                  || t.kind == SqlTokenKind::String)
+            ? Head::User
+            : Head::Plain;
+        break;
+    case Head::User:
+        if (t.isOperator(s, u'@'))
+            m_head = Head::UserAt;
+        else if (!t.isOperator(s, u'(') && !t.isOperator(s, u')'))
+            readCreateClause(t);
+        break;
+    case Head::UserAt:
+        m_head = (t.kind == SqlTokenKind::Word || t.kind == SqlTokenKind::QuotedName
+                  || t.kind == SqlTokenKind::String || t.kind == SqlTokenKind::Number
+                  || t.isOperator(s, u'%'))
+            ? Head::Host
+            : Head::Plain;
+        break;
+    case Head::Host:
+        // An unquoted host such as 10.0.0.% or my-host is several tokens without blanks.
+        if (!(adjacent
+              && (t.kind == SqlTokenKind::Word || t.kind == SqlTokenKind::Number
+                  || t.isOperator(s, u'.') || t.isOperator(s, u'%') || t.isOperator(s, u'-'))))
+            readCreateClause(t);
+        break;
+    case Head::If:
+        m_head = t.isWord(s, "NOT"_L1) ? Head::IfNot : Head::Plain;
+        break;
+    case Head::IfNot:
+        m_head = t.isWord(s, "EXISTS"_L1) ? Head::Create : Head::Plain;
+        break;
+    case Head::Begin:
+        m_head = t.isWord(s, "NOT"_L1) ? Head::BeginNot : Head::Plain;
+        break;
+    case Head::BeginNot:
+        if (t.isWord(s, "ATOMIC"_L1))
+            m_block = true;
+        m_head = Head::Plain;
+        break;
+    case Head::TypeWord:
+        if (t.isWord(s, "BODY"_L1))
+            m_block = true;
+        m_head = Head::Plain;
+        break;
+    case Head::Program:
+        // t.begin or t.declare are names, not the start of the body.
+        if (!m_lastCodeIsDot && (t.isWord(s, "BEGIN"_L1) || t.isWord(s, "DECLARE"_L1)))
+            m_block = true;
+        break;
+    case Head::Plain:
+        break;
+    }
+}
+
+bool StatementSplitter::finishStatement(SplitStatement &statement, qsizetype &length)
+{
+    const bool deliver = m_hasCode;
+    if (deliver) {
+        length = m_stmtEnd - m_stmtStart;
+        statement.offset = m_stmtStart;
+        statement.line = m_stmtLine;
+        statement.column = m_stmtColumn;
+    }
+    if (m_stripper && !deliver)
+        m_stripper->reset();
+    m_stmtStart = -1;
+    m_hasCode = false;
+    m_block = false;
+    m_head = Head::Start;
+    m_typeDirect = false;
+    m_lastCodeEnd = -1;
+    m_lastCodeIsDot = false;
+    return deliver;
+}
+
+bool StatementSplitter::next(SplitStatement &statement)
+{
+    qsizetype length = 0;
+    if (!advance(statement, length, nullptr))
+        return false;
+    statement.text = m_text.sliced(statement.offset, length).toString();
+    return true;
+}
+
+bool StatementSplitter::nextRange(SplitStatement &statement, qsizetype &length)
+{
+    return advance(statement, length, nullptr);
+}
+
+bool StatementSplitter::nextStripped(SplitStatement &statement, QString &stripped)
+{
+    if (!m_stripper)
+        m_stripper = std::make_unique<CommentStripper>(m_text);
+    qsizetype length = 0;
+    if (!advance(statement, length, m_stripper.get()))
+        return false;
+    stripped = m_stripper->take();
+    return true;
+}
+
+bool StatementSplitter::advance(SplitStatement &statement, qsizetype &length,
+                                CommentStripper *stripper)
+{
+    if (m_done)
+        return false;
+    // Each call reads one whole statement, so the stripper starts afresh.
+    if (m_stripper)
+        m_stripper->reset();
+    SqlToken t;
+    while (m_lexer.next(t)) {
+        const bool columnZero = m_atLineStart;
+        m_atLineStart = false;
+        switch (t.kind) {
+        case SqlTokenKind::LineBreak:
+            ++m_line;
+            m_lineStart = t.end();
+            m_atLineStart = true;
+            if (stripper && m_stmtStart >= 0)
+                stripper->feed(t);
+            continue;
+        case SqlTokenKind::Blank:
+            if (stripper && m_stmtStart >= 0)
+                stripper->feed(t);
+            continue;
+        case SqlTokenKind::Invalid: {
+            const char16_t c = m_text[t.start].unicode();
+            m_error = SplitError{unknownSymbolMessage(c), t.start, m_line,
+                                 int(t.start - m_lineStart)};
+            m_done = true;
+            return false;
+        }
+        case SqlTokenKind::Semicolon:
+            if (!m_block) {
+                if (finishStatement(statement, length))
+                    return true;
+                continue;
+            }
+            break;
+        case SqlTokenKind::Operator:
+            if (columnZero && t.isOperator(m_text, u'/') && lineRestIsBlank(t.end())) {
+                if (finishStatement(statement, length))
+                    return true;
+                continue;
+            }
+            break;
+        default:
+            break;
+        }
+
+        if (m_stmtStart < 0) {
+            m_stmtStart = t.start;
+            m_stmtLine = m_line;
+            m_stmtColumn = int(t.start - m_lineStart);
+        }
+        m_stmtEnd = t.end();
+        if (stripper)
+            stripper->feed(t);
+        if (t.isComment())
+            continue;
+        m_hasCode = true;
+        if (t.kind == SqlTokenKind::ExecutableComment)
+            continue;
+        if (!m_block)
+            readHead(t);
+        m_lastCodeEnd = t.end();
+        m_lastCodeIsDot = t.isOperator(m_text, u'.');
+    }
+    m_done = true;
+    return finishStatement(statement, length);
+}
+
+SplitResult SplitStatements(QStringView text)
+{
+    SplitResult result;
+    StatementSplitter splitter(text);
+    SplitStatement s;
+    while (splitter.next(s))
+        result.statements.push_back(std::move(s));
+    result.error = splitter.error();
+    return result;
+}
+
+QString StripComments(QStringView statement)
+{
+    CommentStripper stripper(statement);
+    SqlLexer lexer(statement);
+    SqlToken t;
+    while (lexer.next(t))
+        stripper.feed(t);
+    return stripper.take();
+}
+
+bool StatementReturnsRows(QStringView statement)
+{
+    static constexpr QLatin1StringView kRowWords[] = {
+        "SELECT"_L1, "SHOW"_L1, "EXEC"_L1, "DESCRIBE"_L1, "DESC"_L1, "EXPLAIN"_L1,
+        "CHECK"_L1, "ANALYZE"_L1, "REPAIR"_L1, "OPTIMIZE"_L1, "WITH"_L1, "VALUES"_L1,
+    };
+    SqlLexer lexer(statement);
+    SqlToken t;
+    while (lexer.next(t)) {
+        if (t.isTrivia() || t.kind == SqlTokenKind::ExecutableComment
+            || t.kind == SqlTokenKind::Semicolon || t.isOperator(statement, u'('))
+            continue;
+        if (t.kind != SqlTokenKind::Word)
+            return false;
+        for (QLatin1StringView w : kRowWords) {
+            if (SqlWordEquals(t.text(statement), w))
+                return true;
+        }
+        return false;
+    }
+    return false;
+}
+
+RunSplit SplitForRun(QStringView text, int keep)
+{
+    RunSplit run;
+    StatementSplitter splitter(text);
+    SplitStatement s;
+    QString sql;
+    while (splitter.nextStripped(s, sql)) {
+        if (sql.isEmpty())
+            continue;
+        if (++run.count > keep)
+            continue;
+        RunStatement r;
+        r.number = int(run.count);
+        r.returnsRows = StatementReturnsRows(sql);
+        r.sql = std::move(sql);
+        r.offset = s.offset;
+        r.line = s.line;
+        r.column = s.column;
+        run.statements.push_back(std::move(r));
+    }
+    run.error = splitter.error();
+    return run;
+}
+
+} // namespace halvora

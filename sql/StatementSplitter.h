@@ -1,0 +1,163 @@
+#pragma once
+// Cutting an SQL text into statements, stripping their comments and classifying them.
+//
+// The SQL window's Run, Run & Edit and Explain Plan, the script window and the SQL-script
+// export all cut text by the same rules (StatementSplitter). The SQL window then strips the
+// comments of each statement, classifies it as returning rows or not and numbers it
+// (SplitForRun); the main window's per-statement hook `OraScriptBeforeExecute` files the
+// result in the window's run state. Nothing here executes anything or needs a connection.
+//
+// Where a statement ends (read with the MySQL rules of SqlLexer, so a ";" inside a string,
+// a quoted name or a comment ends nothing):
+// - at a ";" while no block is open;
+// - at a "/" in column 0 that stands alone on its line (blanks may follow it), block or not;
+//   the "/" belongs to no statement;
+// - at the end of the text.
+// A block opens, and stays open until the statement ends, when the statement is
+// - an anonymous block: it begins with BEGIN NOT ATOMIC;
+// - a stored-program definition: CREATE, then optionally OR REPLACE, DEFINER = user,
+//   AGGREGATE or IF NOT EXISTS, then PROCEDURE, FUNCTION, TRIGGER, EVENT or PACKAGE; the
+//   block opens at its first BEGIN or DECLARE, or already at the type word when that follows
+//   CREATE or CREATE OR REPLACE directly (not EVENT);
+// - CREATE [OR REPLACE] TYPE BODY.
+// END does not close a block: a block statement runs to a lone "/" or to the end of the
+// text. A transaction's BEGIN and begin used as a name open nothing.
+//
+// Statements that hold nothing but blanks and comments are not delivered, so an empty
+// statement (";;") is skipped and never runs.
+
+#include "sql/SqlLexer.h"
+
+#include <QtCore/QString>
+#include <QtCore/QStringView>
+
+#include <limits>
+#include <memory>
+#include <optional>
+#include <vector>
+
+namespace halvora {
+
+class CommentStripper;
+
+// One statement as the splitter delivers it.
+struct SplitStatement {
+    // The source text from the statement's first token that is not blank (leading comments
+    // included) to its last token before the terminator (trailing comments included,
+    // trailing blanks not); the terminator is not part of it. Comments stay: the script
+    // window and the export send this text as it stands.
+    QString text;
+    qsizetype offset = 0; // where `text` starts in the source
+    int line = 0;         // line of `offset`, counted from 0 ("\r\n", "\n" and "\r" end a line)
+    int column = 0;       // column of `offset` on that line, from 0, in UTF-16 code units
+};
+
+// Splitting stops at a control character outside strings, names and comments.
+struct SplitError {
+    // "Parser: The unknown symbol '" + the character + "'  $" + its code as two upper-case
+    // hexadecimal digits.
+    QString message;
+    qsizetype offset = 0;
+    int line = 0;
+    int column = 0;
+};
+
+// Delivers the statements of a text one by one, in text order. The text must outlive the
+// splitter. Blanks and control characters at the very end of the text are ignored.
+class StatementSplitter
+{
+public:
+    explicit StatementSplitter(QStringView text);
+    ~StatementSplitter();
+
+    // The next statement; false when the text is used up or splitting failed (error()).
+    // The statements delivered before a failure stand; the one being read is dropped.
+    bool next(SplitStatement &statement);
+    // The same without copying the text: statement.text is left alone, `length` receives
+    // the length of the statement in the source.
+    bool nextRange(SplitStatement &statement, qsizetype &length);
+    // The same with the statement's comment-stripped text (StripComments) instead of its
+    // text, read in the same pass.
+    bool nextStripped(SplitStatement &statement, QString &stripped);
+
+    const std::optional<SplitError> &error() const { return m_error; }
+
+private:
+    enum class Head : quint8 {
+        Start, Create, CreateOr, Definer, DefinerEq, User, UserAt, Host, If, IfNot,
+        Begin, BeginNot, TypeWord, Program, Plain
+    };
+
+    void readHead(const SqlToken &t);
+    void readCreateClause(const SqlToken &t);
+    bool lineRestIsBlank(qsizetype pos) const;
+    bool advance(SplitStatement &statement, qsizetype &length, CommentStripper *stripper);
+    bool finishStatement(SplitStatement &statement, qsizetype &length);
+
+    QStringView m_text;
+    SqlLexer m_lexer;
+    std::optional<SplitError> m_error;
+    std::unique_ptr<CommentStripper> m_stripper;
+    bool m_done = false;
+
+    int m_line = 0;
+    qsizetype m_lineStart = 0;
+    bool m_atLineStart = true;
+
+    // The statement being read.
+    qsizetype m_stmtStart = -1;
+    qsizetype m_stmtEnd = 0;
+    int m_stmtLine = 0;
+    int m_stmtColumn = 0;
+    bool m_hasCode = false;
+    bool m_block = false;
+    Head m_head = Head::Start;
+    bool m_typeDirect = false;   // the head so far is CREATE or CREATE OR REPLACE
+    qsizetype m_lastCodeEnd = -1;
+    bool m_lastCodeIsDot = false;
+};
+
+struct SplitResult {
+    std::vector<SplitStatement> statements;
+    std::optional<SplitError> error;
+};
+
+// All statements of `text` (see StatementSplitter).
+SplitResult SplitStatements(QStringView text);
+
+// The statement without its comments, as Run sends it: comments are removed (executable
+// comments stay), every run of blanks becomes one blank, line breaks stay as "\n" each (the
+// line break that ends a "--" or "#" comment goes with the comment), blanks before a line
+// break go, and blanks, comments and ";" before the first code and blanks and comments after
+// the last are dropped. A comment between two tokens leaves a blank, so 1/**/FROM stays two
+// words. Strings, quoted names and ";" inside the statement are never touched.
+QString StripComments(QStringView statement);
+
+// Whether a statement returns rows: its first word, after leading comments, blanks and "(",
+// is SELECT, SHOW, EXEC, DESCRIBE, DESC, EXPLAIN, CHECK, ANALYZE, REPAIR, OPTIMIZE, WITH or
+// VALUES (letter case of A to Z ignored).
+bool StatementReturnsRows(QStringView statement);
+
+// One statement of an SQL-window run, as the per-statement hook files it.
+struct RunStatement {
+    int number = 0;           // 1, 2, … in text order: `RunCount` once it is filed
+    QString sql;              // comment-stripped text: `RunStatements`
+    bool returnsRows = false; // `RunReturnsRows`
+    qsizetype offset = 0;     // where the delivered statement starts in the source
+    int line = 0;             // as in SplitStatement
+    int column = 0;
+};
+
+struct RunSplit {
+    std::vector<RunStatement> statements; // the first `keep` statements (SplitForRun)
+    qsizetype count = 0;                  // all statements of the text: the run's `RunCount`
+    std::optional<SplitError> error;      // when set, the run must execute nothing
+};
+
+// Splits the text of an SQL window, strips each statement, skips those that stripping
+// empties, classifies and numbers the rest. Only the first `keep` statements are kept; the
+// others are counted, so that a caller whose run state holds `keep` statements can refuse a
+// longer run without first holding a copy of the whole text.
+RunSplit SplitForRun(QStringView text, int keep = std::numeric_limits<int>::max());
+
+} // namespace halvora
