@@ -108,22 +108,7 @@ void TFmain::buildPanels()
     DivSplitter->setObjectName(QStringLiteral("DivSplitter"));
     DivSplitter->setChildrenCollapsible(false);
 
-    Object_Panel = new QWidget(DivSplitter);
-    Object_Panel->setObjectName(QStringLiteral("Object_Panel"));
-    auto *obLayout = new QVBoxLayout(Object_Panel);
-    obLayout->setContentsMargins(2, 2, 2, 2);
-    Database_Panel = new QWidget(Object_Panel);
-    Database_Panel->setObjectName(QStringLiteral("Database_Panel"));
-    auto *dbLayout = new QHBoxLayout(Database_Panel);
-    dbLayout->setContentsMargins(0, 0, 0, 0);
-    DatabaseComboBox = new QComboBox(Database_Panel);
-    DatabaseComboBox->setObjectName(QStringLiteral("DatabaseComboBox"));
-    dbLayout->addWidget(DatabaseComboBox);
-    Object_Tree = new QTreeWidget(Object_Panel);
-    Object_Tree->setObjectName(QStringLiteral("Object_Tree"));
-    Object_Tree->setHeaderHidden(true);
-    obLayout->addWidget(Database_Panel);
-    obLayout->addWidget(Object_Tree, 1);
+    buildObjectBrowser(DivSplitter);  // Object_Panel, hidden until shown
 
     auto *mdiBox = new QWidget(DivSplitter);
     mdiBox->setObjectName(QStringLiteral("MDI_Panel"));

@@ -56,6 +56,7 @@ TFmain::TFmain(QWidget *parent) : QMainWindow(parent)
     LangSource->setObjectName(QStringLiteral("LangSource"));
     buildShell();
     connectCommands();
+    buildWindowNavigation();
     resize(1024, 810);
     move(226, 111);
     FormCreate();
@@ -63,6 +64,7 @@ TFmain::TFmain(QWidget *parent) : QMainWindow(parent)
 
 TFmain::~TFmain()
 {
+    m_destroying = true;  // the child windows go with the MDI area: no tab bookkeeping
     if (Fmain == this)
         Fmain = nullptr;
 }
@@ -186,6 +188,8 @@ void TFmain::connectCommands()
         LangSourceLanguageChanged();
     });
     connect(DatabaseComboBox, &QComboBox::activated, this, [this] { DatabaseComboBoxChange(); });
+    // The object browser: F11, its buttons, trees, lists and pop-up menus.
+    connectObjectBrowser();
     connect(Session_PageControl, &QTabBar::currentChanged, this, [this] { Session_PageControlChange(); });
     Session_PageControl->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(Session_PageControl, &QWidget::customContextMenuRequested, this, [this](const QPoint &pos) {
@@ -203,14 +207,6 @@ void TFmain::connectCommands()
 }
 
 void TFmain::Exit_BtnClick() { close(); }
-
-void TFmain::New_BtnClick()
-{
-    if (!hasActiveSession()) {
-        Dialogs::showMessage(this, message(0));
-        return;
-    }
-}
 
 bool TFmain::openLoginDialog()
 {
@@ -259,15 +255,6 @@ void TFmain::MainMenuBarVisibleChange(QToolBar *bar)
     for (QAction *check : std::as_const(m_actions))
         if (check->isCheckable() && check->property("Tag").toInt() == number)
             check->setChecked(bar->isVisible());
-}
-
-void TFmain::UserObjectList1Click()
-{
-    // The browser stands left of the MDI area, or right of it when object_align is not 0.
-    const int index = options.objectAlign == 0 ? 0 : 1;
-    if (DivSplitter->indexOf(Object_Panel) != index)
-        DivSplitter->insertWidget(index, Object_Panel);
-    Object_Panel->show();
 }
 
 void TFmain::AppDeactivate()
@@ -451,6 +438,9 @@ void TFmain::FormCreate()
     EnglishLanguage_BtnClick(action(korean ? QStringLiteral("KoreanLanguage_Btn") : QStringLiteral("EnglishLanguage_Btn")));
 
     applyMonitorVisibility();
+    // Applied again after the options dialog: the browser's side and whether it shows.
+    if (!firstRun)
+        applyObjectBrowserOptions();
 
     // When the step runs again, the open child windows take the new options.
     const QList<QWidget *> children = childWindows();

@@ -5,6 +5,7 @@
 
 #include "app/AppOptions.h"
 #include "app/UDM.h"
+#include "browser/ObjectBrowserRules.h"
 #include "platform/mysql/ResultSet.h"
 
 #include <QHash>
@@ -17,18 +18,24 @@
 
 class QAction;
 class QComboBox;
+class QLabel;
+class QLineEdit;
 class QMdiArea;
 class QMdiSubWindow;
 class QMenu;
 class QSplitter;
 class QStackedWidget;
 class QTabBar;
+class QTabWidget;
 class QToolBar;
 class QTreeWidget;
+class QTreeWidgetItem;
+class QToolButton;
 class QsciScintilla;
 
 namespace halvora {
 
+class ChildWindow;
 class IniFile;
 class LanguageSource;
 
@@ -107,6 +114,24 @@ public:
     QList<QWidget *> childWindows() const;
     QWidget *activeChild() const;
 
+    // --- child windows -------------------------------------------------------------------
+    // The editor that editor commands and the object browser's insertions go to; guarded, so
+    // a closed window's editor is never touched.
+    QPointer<QsciScintilla> ActiveEditor;
+    bool CreateSQLWindow(const QString &caption, const QString &hint, int number);
+    // Adds a child window to the MDI area, the window tab bar and the windows list.
+    QMdiSubWindow *addChildWindow(ChildWindow *child, const QString &caption, const QString &kind, bool maximized);
+    QStringList childWindowNames() const;
+    QMdiSubWindow *subWindowOf(const QWidget *child) const;
+    QWidget *windowOfTab(int index) const;
+    int tabOfWindow(const QWidget *child) const;
+    void Tab_PopupMenuPopup();
+    void Rename_BtnChange();
+    void WindowsList_MemuGetData();
+    QMenu *Tab_PopupMenu = nullptr;
+    QLineEdit *Rename_Btn = nullptr;
+    QMenu *WindowsList_Memu = nullptr;
+
     // --- sessions ------------------------------------------------------------------------
     // The session of the active session tab; null before the first login.
     QPointer<SessionSlot> ActiveSession;
@@ -135,13 +160,77 @@ public:
     void closeWindowsOfSession(SessionSlot *slot);
 
     // --- object browser ----------------------------------------------------------------
-    void LoadDatabaseList();
-    void LoadObjectTree();
+    // The loaders. Each does nothing without a connected active session; a failing statement
+    // ends the load (the tree cleared or partly filled) and gives false with the server's
+    // error, which the caller shows or ignores.
+    // The database list and the All Object tree's databases; selects the session's current
+    // database (the active tab's hint), else the first.
+    bool LoadDatabaseList(SqlError *err = nullptr);
+    // The object tree: login@host, the current database, its tables. While the panel is
+    // hidden it only empties the tree, which is loaded when the panel is shown.
+    bool LoadObjectTree(SqlError *err = nullptr);
+    // The All Object tree with every database collapsed; reopens the database at `reopen`
+    // (its position under the root) or, with -1, selects the current database again.
+    bool LoadAllObjectTree(int reopen, SqlError *err = nullptr);
+    // The table nodes of `database` under `databaseNode` (of any tree).
+    bool LoadTableNodes(const QString &database, QTreeWidgetItem *databaseNode, SqlError *err = nullptr);
+    // The columns (and, for the object tree, the status) of a table node.
+    enum class ColumnList { One, All };
+    bool LoadColumnLists(QTreeWidgetItem *node, ColumnList which, SqlError *err = nullptr);
     void clearObjectBrowser();
     // The object tree's cache in the session folder: saved for the login@host it shows,
-    // loaded back when its session becomes active again; false when there is none to load.
-    void saveObjectTreeCache(const QString &folder);
+    // loaded back when its session becomes active again; false when there is none to load
+    // or it does not fit the session (other server or current database, unreadable file).
+    bool saveObjectTreeCache(const QString &folder, QString *error = nullptr);
     bool loadObjectTreeCache(const QString &file);
+    // Shows the panel on the side `object_align` names when `start_desktop` is not 0, hides
+    // it otherwise (the options' re-run).
+    void applyObjectBrowserOptions();
+    // Builds the panel (called while the shell is built) and connects its handlers.
+    void buildObjectBrowser(QWidget *parent);
+    void connectObjectBrowser();
+
+    void Object_BtnClick();
+    void refresh_BtnClick();
+    void Object_PageControlChange();
+    void Object_TreeClick();
+    void Object_TreeDblClick();
+    void Object_TreeCopy();
+    void Object_TreeContextMenu(const QPoint &pos);
+    void Object_TreeEnter();
+    void Object_TreeExit();
+    void AllObject_TreeClick();
+    void AllObject_TreeDblClick();
+    void AllObject_TreeCopy();
+    void AllObject_TreeContextMenu(const QPoint &pos);
+    void AllObject_TreeChangeNode();
+    void AllObject_TreeExpanded(QTreeWidgetItem *node);
+    void Object_ListDblClick();
+    void Object_ListCopy();
+    void AllObject_ListDblClick();
+    void AllObject_ListCopy();
+    void Treeview_PopupmenuPopup();
+    void Database_PopupMenuPopup();
+
+    QToolButton *Object_Btn = nullptr;     // "x": hides the panel
+    QToolButton *refresh_Btn = nullptr;
+    QTabWidget *Object_PageControl = nullptr;
+    QWidget *Table_Sheet = nullptr, *AllTable_Sheet = nullptr, *Keyword_Tabsheet = nullptr;
+    QTabWidget *Property_PageControl = nullptr;
+    QWidget *Colum_TabSheet = nullptr, *Table_TabSheet = nullptr;
+    QTreeWidget *Object_List = nullptr;           // columns of the object tree's table
+    QTreeWidget *ObjectProperty_List = nullptr;   // its status
+    QTreeWidget *AllObject_Tree = nullptr;
+    QTreeWidget *AllObject_List = nullptr;        // columns of the All Object tree's table
+    QLabel *Object_ListBand = nullptr, *AllObject_ListBand = nullptr;
+    QMenu *Treeview_Popupmenu = nullptr;          // the table menu
+    QMenu *Database_PopupMenu = nullptr;
+
+    // The selection the pop-up menus record. The commands act on SelectedTableRef, the table
+    // as {database, table} from the node chosen; the text fields serve captions.
+    TableRef SelectedTableRef;
+    QString SelectedTable, SelectedTableName, SelectedOwner, AllObjectTableName, SelectedDatabase;
+    QTreeWidget *PopupTree = nullptr;
 
     // --- statement helpers --------------------------------------------------------------
     // Each runs one statement on the active session; a failure is shown in the error window
@@ -169,6 +258,12 @@ protected:
 
 private:
     void buildShell();          // menus, toolbars, panels
+    void buildWindowNavigation();
+    void childWindowActivated(QMdiSubWindow *sub);
+    void childWindowDestroyed(QObject *gone);
+    void MDITabChange(int index);
+    void MDITabMouseDown(const QPoint &pos);
+    void setActiveChildState(Qt::WindowState state);
     void buildMenusAndToolbars();
     void buildPanels();
     void connectCommands();
@@ -189,6 +284,7 @@ private:
     QMenu *Session_PopupMenu = nullptr;
     bool m_firstShowDone = false;
     bool m_closing = false;
+    bool m_destroying = false;
 };
 
 extern TFmain *Fmain;

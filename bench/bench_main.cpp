@@ -1,6 +1,7 @@
 // halvora_bench: benchmarks of the program's hot paths, one subcommand each.
 //
 //   halvora_bench split [FILE | --generate MB]
+//   halvora_bench grid [--host H --port P --user U ...]   (bench_grid.cpp)
 //
 // A new benchmark is a function taking the arguments after its name and returning the exit
 // code, plus one row in kCommands.
@@ -21,6 +22,8 @@
 
 using namespace halvora;
 using namespace Qt::StringLiterals;
+
+int benchGrid(const QStringList &args);  // bench_grid.cpp
 
 namespace {
 
@@ -209,6 +212,11 @@ const Command kCommands[] = {
     {"split", "split [FILE | --generate MB]   statements and MB/s of the statement splitter "
               "(default: a generated 4 MB script)",
      benchSplit},
+    {"grid", "grid [--host H] [--port P] [--user U] [--password W] [--server-env FILE] "
+             "[--database DB] [--rows N] [--runs N] [--regenerate]\n"
+             "         one SELECT of a generated 1,000,000-row table through the Run path "
+             "(result, model, grid shown) against mariadb --batch: times, peak memory, ratios",
+     benchGrid},
 };
 
 int usage()

@@ -1,6 +1,8 @@
 #include "platform/Dialogs.h"
 
 #include <QApplication>
+#include <QFileDialog>
+#include <QFileInfo>
 #include <QInputDialog>
 #include <QMessageBox>
 
@@ -13,6 +15,8 @@ struct Script {
     QList<Answer> answers;
     QList<std::optional<QString>> inputs;
     QStringList shown;
+    QList<std::optional<QString>> fileNames;
+    int fileDialogs = 0;
 };
 
 Script &script()
@@ -88,6 +92,57 @@ std::optional<QString> inputText(QWidget *parent, const QString &title, const QS
     return v;
 }
 
+namespace {
+
+std::optional<QString> takeScriptedFileName()
+{
+    ++script().fileDialogs;
+    if (script().fileNames.isEmpty())
+        return std::nullopt;
+    return script().fileNames.takeFirst();
+}
+
+QString withDefaultSuffix(const QString &path, const QString &defaultSuffix)
+{
+    if (defaultSuffix.isEmpty() || !QFileInfo(path).suffix().isEmpty())
+        return path;
+    return path + QLatin1Char('.') + defaultSuffix;
+}
+
+} // namespace
+
+std::optional<QString> getOpenFileName(QWidget *parent, const QString &caption, const QString &dir,
+                                       const QString &filter)
+{
+    if (script().on)
+        return takeScriptedFileName();
+    const QString path = QFileDialog::getOpenFileName(parent, caption, dir, filter);
+    if (path.isEmpty())
+        return std::nullopt;
+    return path;
+}
+
+std::optional<QString> getSaveFileName(QWidget *parent, const QString &caption, const QString &dir,
+                                       const QString &filter, const QString &defaultSuffix)
+{
+    if (script().on) {
+        std::optional<QString> path = takeScriptedFileName();
+        if (path && !path->isEmpty())
+            return withDefaultSuffix(*path, defaultSuffix);
+        return std::nullopt;
+    }
+    QFileDialog dialog(parent, caption, dir, filter);
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    dialog.setFileMode(QFileDialog::AnyFile);
+    dialog.setDefaultSuffix(defaultSuffix);
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        return std::nullopt;
+    const QString path = dialog.selectedFiles().constFirst();
+    if (path.isEmpty())
+        return std::nullopt;
+    return path;
+}
+
 void setScripted(bool on) { script().on = on; }
 bool isScripted() { return script().on; }
 void recordShown(const QString &text) { script().shown << text; }
@@ -95,5 +150,7 @@ void queueAnswers(const QList<Answer> &answers) { script().answers += answers; }
 void queueInputs(const QList<std::optional<QString>> &inputs) { script().inputs += inputs; }
 QStringList shownTexts() { return script().shown; }
 void clearShown() { script().shown.clear(); }
+void queueFileNames(const QList<std::optional<QString>> &paths) { script().fileNames += paths; }
+int fileDialogsShown() { return script().fileDialogs; }
 
 } // namespace halvora::Dialogs

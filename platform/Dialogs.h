@@ -25,6 +25,14 @@ std::optional<QString> inputText(QWidget *parent, const QString &title, const QS
 // The window title of every box: the application's title.
 QString boxTitle();
 
+// File dialogs. `filter` in QFileDialog's form ("SQL Files (*.sql);;All Files (*)"). The
+// chosen path, or nothing when the user cancelled. The save dialog asks before it overwrites
+// a file and adds `defaultSuffix` to a name that has none.
+std::optional<QString> getOpenFileName(QWidget *parent, const QString &caption, const QString &dir,
+                                       const QString &filter);
+std::optional<QString> getSaveFileName(QWidget *parent, const QString &caption, const QString &dir,
+                                       const QString &filter, const QString &defaultSuffix = {});
+
 // --- for tests -------------------------------------------------------------------------
 // While scripted, no box is shown: questions take the next queued answer (Cancel, or No for
 // Yes/No questions, when the queue is empty), input boxes the next queued text (cancelled
@@ -38,5 +46,10 @@ void queueAnswers(const QList<Answer> &answers);
 void queueInputs(const QList<std::optional<QString>> &inputs);
 QStringList shownTexts();
 void clearShown();
+// File dialogs take the next queued path (cancelled when none; nothing means cancelled);
+// the save dialog adds its default suffix as the real one does. fileDialogsShown() counts the
+// file dialogs opened while scripted.
+void queueFileNames(const QList<std::optional<QString>> &paths);
+int fileDialogsShown();
 
 } // namespace halvora::Dialogs

@@ -1,0 +1,330 @@
+// Building the object browser panel of the main window and connecting its handlers: the
+// database list with the refresh and "x" buttons, the three tabs (object tree with its column
+// and property lists, All Object tree with its column list, reserved words), and the table
+// and database pop-up menus.
+
+#include "app/Umain.h"
+#include "browser/BrowserTree.h"
+#include "platform/Icons.h"
+
+#include <QAction>
+#include <QComboBox>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QMenu>
+#include <QSplitter>
+#include <QTabWidget>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace halvora {
+
+namespace {
+
+QString str(const char *s) { return QString::fromUtf8(s); }
+
+// A tab page whose caption the language files set (as the page's window title).
+QWidget *addPage(QTabWidget *tabs, const char *name, const char *caption)
+{
+    auto *page = new QWidget(tabs);
+    page->setObjectName(str(name));
+    page->setWindowTitle(str(caption));
+    tabs->addTab(page, str(caption));
+    QObject::connect(page, &QWidget::windowTitleChanged, tabs, [tabs, page](const QString &title) {
+        tabs->setTabText(tabs->indexOf(page), title);
+    });
+    return page;
+}
+
+BrowserTree *makeTree(QWidget *parent, const char *name)
+{
+    auto *tree = new BrowserTree(parent);
+    tree->setObjectName(str(name));
+    tree->setHeaderHidden(true);
+    tree->setColumnCount(1);
+    tree->setSelectionMode(QAbstractItemView::SingleSelection);
+    tree->setContextMenuPolicy(Qt::CustomContextMenu);
+    return tree;
+}
+
+// A tree list used as a grid: "#" and its columns, sortable by a header click.
+BrowserTree *makeList(QWidget *parent, const char *name, const QStringList &suffixes, const QStringList &captions,
+                      bool multiSelect)
+{
+    auto *list = new BrowserTree(parent);
+    list->setObjectName(str(name));
+    list->setRootIsDecorated(false);
+    list->setAllColumnsShowFocus(true);
+    list->setAlternatingRowColors(true);
+    list->setSelectionMode(multiSelect ? QAbstractItemView::ExtendedSelection : QAbstractItemView::SingleSelection);
+    list->setDragEnabled(false);
+    addHeaderCaptions(list, suffixes, captions);
+    list->header()->setSortIndicator(-1, Qt::AscendingOrder);
+    list->setSortingEnabled(true);
+    list->header()->setStretchLastSection(true);
+    list->header()->setSectionResizeMode(QHeaderView::Interactive);
+    list->setColumnWidth(0, 28);
+    return list;
+}
+
+QWidget *bandedList(QWidget *parent, QLabel **band, const char *bandName, QTreeWidget *list)
+{
+    auto *box = new QWidget(parent);
+    auto *layout = new QVBoxLayout(box);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    *band = addBand(box, str(bandName), QStringLiteral("Column list"));
+    list->setParent(box);
+    layout->addWidget(*band);
+    layout->addWidget(list, 1);
+    return box;
+}
+
+} // namespace
+
+void TFmain::buildObjectBrowser(QWidget *parent)
+{
+    Object_Panel = new QWidget(parent);
+    Object_Panel->setObjectName(QStringLiteral("Object_Panel"));
+    Object_Panel->hide();  // shown by the Object Window command
+    auto *panelLayout = new QVBoxLayout(Object_Panel);
+    panelLayout->setContentsMargins(2, 2, 2, 2);
+    panelLayout->setSpacing(2);
+
+    // The database list with the refresh and close buttons beside it.
+    auto *top = new QWidget(Object_Panel);
+    top->setObjectName(QStringLiteral("ObjectTop_Panel"));
+    auto *topLayout = new QHBoxLayout(top);
+    topLayout->setContentsMargins(0, 0, 0, 0);
+    topLayout->setSpacing(1);
+    Database_Panel = new QWidget(top);
+    Database_Panel->setObjectName(QStringLiteral("Database_Panel"));
+    auto *dbLayout = new QHBoxLayout(Database_Panel);
+    dbLayout->setContentsMargins(0, 0, 0, 0);
+    DatabaseComboBox = new QComboBox(Database_Panel);
+    DatabaseComboBox->setObjectName(QStringLiteral("DatabaseComboBox"));
+    DatabaseComboBox->setEditable(false);
+    DatabaseComboBox->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+    DatabaseComboBox->setMinimumContentsLength(8);
+    DatabaseComboBox->setToolTip(QStringLiteral("Current database"));
+    dbLayout->addWidget(DatabaseComboBox);
+    refresh_Btn = new QToolButton(top);
+    refresh_Btn->setObjectName(QStringLiteral("refresh_Btn"));
+    refresh_Btn->setAutoRaise(true);
+    refresh_Btn->setIcon(themeIcon(QStringLiteral("view-refresh"), QStringLiteral("R")));
+    refresh_Btn->setToolTip(QStringLiteral("Load the tree of this tab again"));
+    Object_Btn = new QToolButton(top);
+    Object_Btn->setObjectName(QStringLiteral("Object_Btn"));
+    Object_Btn->setAutoRaise(true);
+    Object_Btn->setText(QStringLiteral("x"));
+    Object_Btn->setToolTip(QStringLiteral("Close the object browser"));
+    topLayout->addWidget(Database_Panel, 1);
+    topLayout->addWidget(refresh_Btn);
+    topLayout->addWidget(Object_Btn);
+    panelLayout->addWidget(top);
+
+    Object_PageControl = new QTabWidget(Object_Panel);
+    Object_PageControl->setObjectName(QStringLiteral("Object_PageControl"));
+    Object_PageControl->setDocumentMode(true);
+    Object_PageControl->setElideMode(Qt::ElideNone);
+    panelLayout->addWidget(Object_PageControl, 1);
+    Table_Sheet = addPage(Object_PageControl, "Table_Sheet", "Object browser");
+    AllTable_Sheet = addPage(Object_PageControl, "AllTable_Sheet", "All Object");
+    Keyword_Tabsheet = addPage(Object_PageControl, "Keyword_Tabsheet", "Reserved Words");
+    (new QVBoxLayout(Keyword_Tabsheet))->setContentsMargins(0, 0, 0, 0);  // the template list goes here
+
+    const QStringList columnSuffixes{QStringLiteral("No"), QStringLiteral("FieldName"), QStringLiteral("Type"),
+                                     QStringLiteral("PK")};
+    const QStringList columnCaptions{QStringLiteral("#"), QStringLiteral("Field Name"), QStringLiteral("Type"),
+                                     QStringLiteral("PK")};
+
+    // Page 0: the object tree above its column and property lists.
+    auto *tableLayout = new QVBoxLayout(Table_Sheet);
+    tableLayout->setContentsMargins(0, 0, 0, 0);
+    auto *tableSplit = new QSplitter(Qt::Vertical, Table_Sheet);
+    tableSplit->setObjectName(QStringLiteral("ObjectTree_Splitter"));
+    tableSplit->setChildrenCollapsible(false);
+    tableLayout->addWidget(tableSplit);
+    Object_Tree = makeTree(tableSplit, "Object_Tree");
+    Property_PageControl = new QTabWidget(tableSplit);
+    Property_PageControl->setObjectName(QStringLiteral("Property_PageControl"));
+    Property_PageControl->setDocumentMode(true);
+    Property_PageControl->setTabPosition(QTabWidget::South);
+    Colum_TabSheet = addPage(Property_PageControl, "Colum_TabSheet", "Columns");
+    Table_TabSheet = addPage(Property_PageControl, "Table_TabSheet", "Status");
+    Object_List = makeList(Colum_TabSheet, "Object_List", columnSuffixes, columnCaptions, true);
+    auto *columnLayout = new QVBoxLayout(Colum_TabSheet);
+    columnLayout->setContentsMargins(0, 0, 0, 0);
+    columnLayout->addWidget(bandedList(Colum_TabSheet, &Object_ListBand, "Object_ListBand", Object_List));
+    ObjectProperty_List = makeList(Table_TabSheet, "ObjectProperty_List",
+                                   {QStringLiteral("No"), QStringLiteral("Property"), QStringLiteral("Value")},
+                                   {QStringLiteral("#"), QStringLiteral("Property"), QStringLiteral("Value")}, false);
+    ObjectProperty_List->setColumnWidth(1, 120);
+    auto *statusLayout = new QVBoxLayout(Table_TabSheet);
+    statusLayout->setContentsMargins(0, 0, 0, 0);
+    statusLayout->addWidget(ObjectProperty_List);
+    tableSplit->addWidget(Object_Tree);
+    tableSplit->addWidget(Property_PageControl);
+    tableSplit->setStretchFactor(0, 3);
+    tableSplit->setStretchFactor(1, 2);
+
+    // Page 1: every database of the server, its tables loaded when first opened.
+    auto *allLayout = new QVBoxLayout(AllTable_Sheet);
+    allLayout->setContentsMargins(0, 0, 0, 0);
+    auto *allSplit = new QSplitter(Qt::Vertical, AllTable_Sheet);
+    allSplit->setObjectName(QStringLiteral("AllObject_Splitter"));
+    allSplit->setChildrenCollapsible(false);
+    allLayout->addWidget(allSplit);
+    AllObject_Tree = makeTree(allSplit, "AllObject_Tree");
+    AllObject_List = makeList(allSplit, "AllObject_List", columnSuffixes, columnCaptions, true);
+    allSplit->addWidget(AllObject_Tree);
+    allSplit->addWidget(bandedList(allSplit, &AllObject_ListBand, "AllObject_ListBand", AllObject_List));
+    allSplit->setStretchFactor(0, 3);
+    allSplit->setStretchFactor(1, 2);
+
+    for (QTreeWidget *list : {Object_List, AllObject_List}) {
+        list->setColumnWidth(1, 96);
+        list->setColumnWidth(2, 84);
+    }
+
+    // The table menu. Its commands are connected as they arrive; until then they stay
+    // disabled. CreateTable_Btn and RefreshMenu_Btn are the main window's own commands.
+    const auto command = [this](const char *name, const char *caption) {
+        QAction *a = action(str(name));
+        if (!a) {
+            a = new QAction(str(caption), this);
+            a->setObjectName(str(name));
+            a->setEnabled(false);
+            m_actions.insert(str(name).toLower(), a);
+        }
+        return a;
+    };
+    const auto submenu = [this](QMenu *parentMenu, const char *name, const char *caption) {
+        auto *m = new QMenu(str(caption), this);
+        m->setObjectName(str(name));
+        m->menuAction()->setObjectName(str(name) + QStringLiteral("_Menu"));
+        m_menus.insert(str(name).toLower(), m);
+        parentMenu->addMenu(m);
+        return m;
+    };
+    const auto fill = [&command](QMenu *m, std::initializer_list<std::pair<const char *, const char *>> items) {
+        for (const auto &[name, caption] : items) {
+            if (!name)
+                m->addSeparator();
+            else
+                m->addAction(command(name, caption));
+        }
+    };
+    constexpr std::pair<const char *, const char *> rule{nullptr, nullptr};
+
+    Treeview_Popupmenu = new QMenu(this);
+    Treeview_Popupmenu->setObjectName(QStringLiteral("Treeview_Popupmenu"));
+    m_menus.insert(QStringLiteral("treeview_popupmenu"), Treeview_Popupmenu);
+    fill(Treeview_Popupmenu, {{"Open1", "Open Table"},
+                              {"QueryFilterTable_Btn", "Query Filter"},
+                              rule,
+                              {"pasteall_Btn", "Paste | SELECT * FROM"},
+                              {"Paste100_Btn", "Paste | SELECT * FROM ... LIMIT 0, 99"},
+                              {"PasteField_Btn", "Paste | SELECT FIELDS FROM"},
+                              rule,
+                              {"ReplaceAll_Btn", "Replace | SELECT * FROM"},
+                              {"Replace100_Btn", "Replace | SELECT * FROM ... LIMIT 0, 99"},
+                              {"ReplaceField_Btn", "Replace | SELECT FIELDS FROM"},
+                              rule,
+                              {"Newall_Btn", "New Window | SELECT * FROM"},
+                              {"New100_Btn", "New Window | SELECT * FROM ... LIMIT 0, 99"},
+                              {"NewField_Btn", "New Window | SELECT FIELDS FROM"},
+                              rule,
+                              {"CreateTable_Btn", "Create &Table"},
+                              rule});
+    QMenu *tableSub = submenu(Treeview_Popupmenu, "TableSub_Btn", "Table");
+    fill(tableSub, {{"RenameTable_Btn", "Rename Table"},
+                    {"EditTable_Btn", "Edit Table"},
+                    {"Drop_Btn", "Drop Table"},
+                    {"foreignKey_Btn", "Alter Foreign Key"},
+                    rule,
+                    {"saveasTable_Btn", "Save As"},
+                    rule});
+    QMenu *engines = submenu(tableSub, "changtypesub_btn", "&Change Type");
+    fill(engines, {{"isam_btn", "ISAM"},
+                   {"myisam_btn", "MyISAM"},
+                   {"heap_btn", "HEAP"},
+                   {"merge_btn", "MERGE"},
+                   {"InnoDB_btn", "InnoDB"},
+                   {"bdb_btn", "BDB"}});
+    fill(tableSub, {rule,
+                    {"OptimizeTable_Btn", "OPTIMIZE"},
+                    {"CheckTable_Btn", "CHECK"},
+                    {"AnalyzeTable_Btn", "ANALYZE"},
+                    {"RepareTable_Btn", "REPAIR"},
+                    rule,
+                    {"ViewScript_Btn", "View table schema"}});
+    fill(Treeview_Popupmenu, {rule, {"QueryBuilderAdd_Btn", "Add to Query Builder"}, rule});
+    QMenu *generators = submenu(Treeview_Popupmenu, "GeneratorScript_Sub", "Generate SQL");
+    fill(generators, {{"InsertSQL_Btn", "Insert(&I)"},
+                      {"UpdateSQL_Btn", "Update(&U)"},
+                      {"DeleteSQL_Btn", "Delete(&D)"},
+                      {"DropSQL_Btn", "Drop(&D)"}});
+    fill(Treeview_Popupmenu, {rule, {"RefreshMenu_Btn", "&Refresh"}});
+
+    // The database menu.
+    Database_PopupMenu = new QMenu(this);
+    Database_PopupMenu->setObjectName(QStringLiteral("Database_PopupMenu"));
+    m_menus.insert(QStringLiteral("database_popupmenu"), Database_PopupMenu);
+    fill(Database_PopupMenu, {{"CreataDatabase_Btn", "Create &Database"},
+                              {"CreateTable_Btn", "Create &Table"},
+                              rule,
+                              {"DropDatabase_Btn", "D&rop Database"},
+                              rule,
+                              {"HostProperty_Btn", "&Host Status"},
+                              rule,
+                              {"TableState_Btn", "&Table Status"},
+                              rule,
+                              {"RefreshMenu_Btn", "&Refresh"}});
+}
+
+void TFmain::connectObjectBrowser()
+{
+    if (QAction *a = action(QStringLiteral("UserObjectList1"))) {
+        a->setEnabled(true);
+        connect(a, &QAction::triggered, this, [this] { UserObjectList1Click(); });
+    }
+    if (QAction *a = action(QStringLiteral("RefreshMenu_Btn"))) {
+        a->setEnabled(true);
+        connect(a, &QAction::triggered, this, [this] { refresh_BtnClick(); });
+    }
+    connect(Object_Btn, &QToolButton::clicked, this, [this] { Object_BtnClick(); });
+    connect(refresh_Btn, &QToolButton::clicked, this, [this] { refresh_BtnClick(); });
+    connect(Object_PageControl, &QTabWidget::currentChanged, this, [this] { Object_PageControlChange(); });
+
+    auto *objectTree = static_cast<BrowserTree *>(Object_Tree);
+    connect(objectTree, &QTreeWidget::itemClicked, this, [this] { Object_TreeClick(); });
+    connect(objectTree, &QTreeWidget::itemDoubleClicked, this, [this] { Object_TreeDblClick(); });
+    connect(objectTree, &QTreeWidget::customContextMenuRequested, this, [this](const QPoint &p) { Object_TreeContextMenu(p); });
+    connect(objectTree, &QTreeWidget::currentItemChanged, this, [this] { Object_TreeEnter(); });
+    connect(objectTree, &BrowserTree::copyRequested, this, [this] { Object_TreeCopy(); });
+    connect(objectTree, &BrowserTree::entered, this, [this] { Object_TreeEnter(); });
+    connect(objectTree, &BrowserTree::exited, this, [this] { Object_TreeExit(); });
+
+    auto *allTree = static_cast<BrowserTree *>(AllObject_Tree);
+    connect(allTree, &QTreeWidget::itemClicked, this, [this] { AllObject_TreeClick(); });
+    connect(allTree, &QTreeWidget::itemDoubleClicked, this, [this] { AllObject_TreeDblClick(); });
+    connect(allTree, &QTreeWidget::customContextMenuRequested, this, [this](const QPoint &p) { AllObject_TreeContextMenu(p); });
+    connect(allTree, &QTreeWidget::currentItemChanged, this, [this] { AllObject_TreeChangeNode(); });
+    connect(allTree, &QTreeWidget::itemExpanded, this, [this](QTreeWidgetItem *node) { AllObject_TreeExpanded(node); });
+    connect(allTree, &BrowserTree::copyRequested, this, [this] { AllObject_TreeCopy(); });
+    connect(allTree, &BrowserTree::entered, this, [this] { Object_TreeEnter(); });
+
+    auto *objectList = static_cast<BrowserTree *>(Object_List);
+    connect(objectList, &QTreeWidget::itemDoubleClicked, this, [this] { Object_ListDblClick(); });
+    connect(objectList, &BrowserTree::copyRequested, this, [this] { Object_ListCopy(); });
+    auto *allList = static_cast<BrowserTree *>(AllObject_List);
+    connect(allList, &QTreeWidget::itemDoubleClicked, this, [this] { AllObject_ListDblClick(); });
+    connect(allList, &BrowserTree::copyRequested, this, [this] { AllObject_ListCopy(); });
+
+    connect(Treeview_Popupmenu, &QMenu::aboutToShow, this, [this] { Treeview_PopupmenuPopup(); });
+    connect(Database_PopupMenu, &QMenu::aboutToShow, this, [this] { Database_PopupMenuPopup(); });
+}
+
+} // namespace halvora

@@ -1,0 +1,73 @@
+#pragma once
+// Rules of the object browser that need no display: the image a tree node gets, how a table
+// chosen in a tree is named in SQL, the texts its lists copy and insert, and the captions of
+// the table menu's snippet items.
+
+#include <QString>
+#include <QStringList>
+
+namespace halvora {
+
+// Image indexes of the browser's tree image list. Other features recognise a table that can
+// take foreign keys by InnoDBTable.
+namespace TreeImage {
+constexpr int Root = 76;         // login@host
+constexpr int Table = 80;        // a table of any engine but InnoDB
+constexpr int Database = 92;
+constexpr int InnoDBTable = 93;  // an InnoDB table
+constexpr int View = 94;         // a view
+} // namespace TreeImage
+
+// Levels of the trees: the number of a node's ancestors.
+namespace TreeLevel {
+constexpr int Root = 0;
+constexpr int Database = 1;
+constexpr int Table = 2;
+} // namespace TreeLevel
+
+// The image of a table node. `engine` is the status row's engine ("Engine", or "Type" on old
+// servers); InnoDB in any letter case gives InnoDBTable, any other word (also a longer one
+// that begins with InnoDB) gives Table. A view gives View.
+int tableImage(const QString &engine, bool isView);
+
+// A status row describes a view when it has no engine and its comment starts with "VIEW"
+// (the server writes "VIEW", or the reason why a broken view cannot be opened).
+bool isViewStatus(const QString &engine, const QString &comment);
+
+// A table as the user chose it: the database of the node it came from and its name. Commands
+// name it qualified, so that a later change of the current database cannot make them act on
+// another table.
+struct TableRef {
+    QString database;
+    QString table;
+    bool isNull() const { return table.isEmpty(); }
+    friend bool operator==(const TableRef &, const TableRef &) = default;
+};
+
+// `db`.`table` with each quote character inside a name written twice; with an empty quote,
+// db.table; without a database, the table alone.
+QString qualifiedTableName(const TableRef &ref, const QString &quote);
+
+// The owner and table parts of a selected-table text: before and after its first "."; with
+// no ".", the login and the whole text.
+struct OwnerAndTable {
+    QString owner;
+    QString table;
+};
+OwnerAndTable splitSelectedTable(const QString &selectedTable, const QString &login);
+
+// What Ctrl+C on a column list copies: the field names joined by ",", lower-cased on request.
+QString joinedFieldNames(const QStringList &names, bool lowerCase);
+
+// What a double click on a column list inserts: the quoted field name, followed by "," when
+// the editor has no selection (so that successive double clicks build a column list).
+QString columnInsertText(const QString &field, const QString &quote, bool replacesSelection);
+
+// The captions of the table menu's nine snippet items: prefix (the paste, replace or
+// new-window message) + " | SELECT * FROM " + table, with " LIMIT 0, 99" for the first rows,
+// or " | SELECT FIELDS FROM " + table for the field list. Lower case keywords (and a
+// lower-cased prefix) when `lowerCase`; the table keeps its case.
+enum class Snippet { AllRows, FirstRows, FieldList };
+QString snippetCaption(const QString &prefix, Snippet snippet, const QString &table, bool lowerCase);
+
+} // namespace halvora

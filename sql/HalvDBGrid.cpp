@@ -1,0 +1,431 @@
+#include "sql/HalvDBGrid.h"
+
+#include "sql/OrderBy.h"
+#include "sql/ResultModel.h"
+#include "sql/dxGridBlockSelection.h"
+
+#include <QGuiApplication>
+#include <QClipboard>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QPainter>
+#include <QStyleOptionHeader>
+
+#include <algorithm>
+#include <cmath>
+
+namespace halvora {
+
+const QColor THalvDBGrid::kFocusedRecordColor = QColor(0xA4, 0xAC, 0xC1);
+
+namespace {
+const QString kNoRecord = QStringLiteral("No Record");
+}
+
+// The record-number column: numbers from 1, the focused row's on a colour of its own,
+// "No Record" in the first cell while there are no rows.
+class RecordHeader : public QHeaderView {
+public:
+    explicit RecordHeader(THalvDBGrid *grid) : QHeaderView(Qt::Vertical, grid), m_grid(grid)
+    {
+        setSectionResizeMode(QHeaderView::Fixed);
+        setHighlightSections(false);
+    }
+
+    QString widestLabel() const { return count() > 0 ? QString::number(count()) : kNoRecord; }
+
+    QSize sizeHint() const override
+    {
+        if (isHidden())
+            return QSize(0, 0);
+        return QSize(fontMetrics().horizontalAdvance(widestLabel()) + THalvDBGrid::kIndicatorExtra,
+                     defaultSectionSize());
+    }
+
+protected:
+    void paintSection(QPainter *painter, const QRect &rect, int logicalIndex) const override
+    {
+        const QModelIndex focus = m_grid->currentIndex();
+        const bool focused = focus.isValid() && focus.row() == logicalIndex;
+        paintCell(painter, rect, QString::number(logicalIndex + 1), focused);
+    }
+
+    void paintEvent(QPaintEvent *event) override
+    {
+        QHeaderView::paintEvent(event);
+        if (count() > 0)
+            return;
+        QPainter painter(viewport());
+        paintCell(&painter, QRect(0, 0, viewport()->width(), defaultSectionSize()), kNoRecord, false);
+    }
+
+private:
+    void paintCell(QPainter *painter, const QRect &rect, const QString &text, bool focused) const
+    {
+        painter->save();
+        painter->fillRect(rect, focused ? THalvDBGrid::kFocusedRecordColor : palette().color(QPalette::Button));
+        painter->setPen(Qt::gray);
+        painter->drawLine(rect.topRight(), rect.bottomRight());
+        painter->drawLine(rect.bottomLeft(), rect.bottomRight());
+        painter->setPen(Qt::black);
+        painter->setFont(font());
+        painter->drawText(rect.adjusted(6, 0, -1, 0), Qt::AlignLeft | Qt::AlignVCenter, text);
+        painter->restore();
+    }
+
+    THalvDBGrid *m_grid;
+};
+
+// Column headers with a sort mark on any number of columns.
+class SortMarkHeader : public QHeaderView {
+public:
+    explicit SortMarkHeader(QWidget *parent) : QHeaderView(Qt::Horizontal, parent)
+    {
+        setSectionsClickable(true);
+        setHighlightSections(false);
+    }
+
+    SortMark mark(int column) const
+    {
+        return (column >= 0 && size_t(column) < m_marks.size()) ? m_marks[size_t(column)] : SortMark::None;
+    }
+    void setMark(int column, SortMark mark)
+    {
+        if (column < 0)
+            return;
+        if (size_t(column) >= m_marks.size())
+            m_marks.resize(size_t(column) + 1, SortMark::None);
+        m_marks[size_t(column)] = mark;
+        updateSection(column);
+    }
+    void clearMarks()
+    {
+        m_marks.clear();
+        viewport()->update();
+    }
+
+    // The width the header of `column` needs: caption, margins and, when marked, the mark.
+    int neededWidth(int column) const
+    {
+        int w = sectionSizeFromContents(column).width();
+        if (mark(column) != SortMark::None)
+            w += style()->pixelMetric(QStyle::PM_HeaderMarkSize, nullptr, this)
+                + style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, this);
+        return w;
+    }
+
+protected:
+    void initStyleOptionForIndex(QStyleOptionHeader *option, int logicalIndex) const override
+    {
+        QHeaderView::initStyleOptionForIndex(option, logicalIndex);
+        // Drawn as the view draws its own sort indicator for the same order.
+        switch (mark(logicalIndex)) {
+        case SortMark::Ascending:
+            option->sortIndicator = QStyleOptionHeader::SortDown;
+            break;
+        case SortMark::Descending:
+            option->sortIndicator = QStyleOptionHeader::SortUp;
+            break;
+        case SortMark::None:
+            option->sortIndicator = QStyleOptionHeader::None;
+            break;
+        }
+    }
+
+private:
+    std::vector<SortMark> m_marks;
+};
+
+THalvDBGrid::THalvDBGrid(QWidget *parent) : QTableView(parent)
+{
+    m_recordHeader = new RecordHeader(this);
+    m_sortHeader = new SortMarkHeader(this);
+    setVerticalHeader(m_recordHeader);
+    setHorizontalHeader(m_sortHeader);
+    m_model = new ResultModel(this);
+    setModel(m_model);
+    setWordWrap(false);
+    setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
+    setSortingEnabled(false);
+    connect(m_sortHeader, &QHeaderView::sectionClicked, this, &THalvDBGrid::columnHeaderClicked);
+    updateRowHeight();
+    setupOptions(GridMode::Run, false);
+}
+
+THalvDBGrid::~THalvDBGrid() = default;
+
+void THalvDBGrid::updateRowHeight()
+{
+    const int h = QFontMetrics(font()).height() + 4;
+    m_recordHeader->setMinimumSectionSize(qMin(h, m_recordHeader->minimumSectionSize()));
+    m_recordHeader->setDefaultSectionSize(h);
+}
+
+void THalvDBGrid::setupOptions(GridMode mode, bool multiSelectRows)
+{
+    m_mode = mode;
+    m_multiSelectRows = multiSelectRows;
+    setEditTriggers(mode == GridMode::Run
+                        ? QAbstractItemView::NoEditTriggers
+                        : QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed
+                              | QAbstractItemView::AnyKeyPressed);
+    setSelectionBehavior(multiSelectRows ? QAbstractItemView::SelectRows : QAbstractItemView::SelectItems);
+    setSelectionMode(multiSelectRows ? QAbstractItemView::ExtendedSelection : QAbstractItemView::SingleSelection);
+    setTabKeyNavigation(true);
+}
+
+void THalvDBGrid::setGridFont(const QFont &font)
+{
+    setFont(font);
+    m_sortHeader->setFont(font);
+    m_recordHeader->setFont(font);
+    updateRowHeight();
+    updateGeometries();
+}
+
+const std::shared_ptr<const ResultSet> &THalvDBGrid::result() const { return m_model->result(); }
+
+bool THalvDBGrid::hasResult() const { return m_model->hasResult(); }
+
+void THalvDBGrid::setResult(std::shared_ptr<const ResultSet> result)
+{
+    m_sortHeader->clearMarks();
+    m_model->setResult(std::move(result));
+    updateGeometries();
+    if (m_model->rowCount() > 0 && m_model->columnCount() > 0) {
+        const QSignalBlocker quiet(this);  // announced once, below
+        setCurrentIndex(m_model->index(0, 0));
+    }
+    m_recordHeader->viewport()->update();
+    Q_EMIT currentRecordChanged(recordNumber(), recordCount());
+}
+
+int THalvDBGrid::recordCount() const { return m_model->rowCount(); }
+
+int THalvDBGrid::recordNumber() const
+{
+    const QModelIndex i = currentIndex();
+    return i.isValid() ? i.row() + 1 : 0;
+}
+
+void THalvDBGrid::currentChanged(const QModelIndex &current, const QModelIndex &previous)
+{
+    QTableView::currentChanged(current, previous);
+    if (current.row() != previous.row()) {
+        m_recordHeader->viewport()->update();
+        Q_EMIT currentRecordChanged(recordNumber(), recordCount());
+    }
+}
+
+void THalvDBGrid::setSortMark(int column, SortMark mark)
+{
+    if (column < 0 || column >= m_model->columnCount())
+        return;
+    m_sortHeader->setMark(column, mark);
+    // The mark takes room: a column sized to its caption grows to keep the caption whole.
+    const int need = m_sortHeader->neededWidth(column);
+    if (mark != SortMark::None && columnWidth(column) < need)
+        setColumnWidth(column, need);
+}
+
+SortMark THalvDBGrid::sortMark(int column) const { return m_sortHeader->mark(column); }
+
+void THalvDBGrid::clearSortMarks() { m_sortHeader->clearMarks(); }
+
+void THalvDBGrid::applyOrderBy(const QString &orderByList)
+{
+    if (!hasResult())
+        return;
+    for (int c = 0; c < m_model->columnCount(); ++c)
+        setSortMark(c, sortMarkFromOrderBy(orderByList, result()->field(c).name));
+}
+
+std::vector<int> THalvDBGrid::fitSampleRows(int rowCount, int firstVisible, int lastVisible)
+{
+    std::vector<int> rows;
+    if (rowCount <= 0)
+        return rows;
+    if (rowCount <= kFitSampleRows) {
+        rows.resize(size_t(rowCount));
+        for (int r = 0; r < rowCount; ++r)
+            rows[size_t(r)] = r;
+        return rows;
+    }
+    const int head = kFitSampleRows / 2, tail = kFitSampleRows / 10, spread = kFitSampleRows - head - tail;
+    rows.reserve(size_t(kFitSampleRows) + 100);
+    for (int r = 0; r < head; ++r)
+        rows.push_back(r);
+    for (int r = rowCount - tail; r < rowCount; ++r)
+        rows.push_back(r);
+    const double step = double(rowCount) / spread;
+    for (int i = 0; i < spread; ++i)
+        rows.push_back(int(i * step));
+    if (firstVisible >= 0) {
+        lastVisible = qMin(qMax(lastVisible, firstVisible), qMin(rowCount - 1, firstVisible + 200));
+        for (int r = firstVisible; r <= lastVisible; ++r)
+            rows.push_back(r);
+    }
+    std::sort(rows.begin(), rows.end());
+    rows.erase(std::unique(rows.begin(), rows.end()), rows.end());
+    return rows;
+}
+
+void THalvDBGrid::fitColumn(int column)
+{
+    if (!hasResult() || column < 0 || column >= m_model->columnCount())
+        return;
+    const int rows = recordCount();
+    int first = rowAt(0);
+    int last = rowAt(viewport()->height() - 1);
+    if (first >= 0 && last < 0)
+        last = qMin(rows - 1, first + viewport()->height() / qMax(1, m_recordHeader->defaultSectionSize()));
+    const std::vector<int> sample = fitSampleRows(rows, first, last);
+
+    // Text advances are fractional; the cell draws its text elided when it is short of the
+    // exact width, so widths are rounded up and a pixel is kept in hand.
+    const QFontMetricsF fm(font());
+    const int pad = 2 * (style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, this) + 1)
+        + (showGrid() ? 1 : 0) + 1;
+    const int cap = int(std::ceil(fm.averageCharWidth() * kMaxFitChars));
+    int widest = 0;
+    for (int r : sample) {
+        if (m_model->isNull(r, column))
+            continue;
+        QString text = m_model->displayText(r, column);
+        if (text.size() > 2 * kMaxFitChars)
+            text.truncate(2 * kMaxFitChars);
+        widest = qMax(widest, int(std::ceil(fm.horizontalAdvance(text))));
+        if (widest >= cap)
+            break;
+    }
+    setColumnWidth(column, qMax(qMin(widest, cap) + pad, m_sortHeader->neededWidth(column)));
+}
+
+void THalvDBGrid::fitColumns()
+{
+    for (int c = 0; c < m_model->columnCount(); ++c)
+        fitColumn(c);
+}
+
+TSelectionBlock *THalvDBGrid::selectionBlock() const
+{
+    const QList<TSelectionBlock *> blocks = findChildren<TSelectionBlock *>(Qt::FindDirectChildrenOnly);
+    const QString name = QStringLiteral("Block") + objectName();
+    for (TSelectionBlock *b : blocks)
+        if (b->objectName().compare(name, Qt::CaseInsensitive) == 0)
+            return b;
+    return blocks.isEmpty() ? nullptr : blocks.first();
+}
+
+std::vector<int> THalvDBGrid::visibleColumns() const
+{
+    std::vector<int> columns;
+    const QHeaderView *h = horizontalHeader();
+    for (int v = 0; v < h->count(); ++v) {
+        const int logical = h->logicalIndex(v);
+        if (!h->isSectionHidden(logical))
+            columns.push_back(logical);
+    }
+    return columns;
+}
+
+std::vector<int> THalvDBGrid::selectedRows() const
+{
+    std::vector<int> rows;
+    const int count = recordCount();
+    const QItemSelection selection = selectionModel() ? selectionModel()->selection() : QItemSelection();
+    if (m_multiSelectRows && !selection.isEmpty()) {
+        std::vector<char> marked(size_t(count), 0);
+        for (const QItemSelectionRange &range : selection)
+            for (int r = qMax(0, range.top()); r <= range.bottom() && r < count; ++r)
+                marked[size_t(r)] = 1;
+        for (int r = 0; r < count; ++r)
+            if (marked[size_t(r)])
+                rows.push_back(r);
+        return rows;
+    }
+    const QModelIndex focus = currentIndex();
+    if (focus.isValid())
+        rows.push_back(focus.row());
+    return rows;
+}
+
+int THalvDBGrid::selectedRowCount() const { return int(selectedRows().size()); }
+
+QString THalvDBGrid::rowsText(const std::vector<int> &rows) const
+{
+    const std::vector<int> columns = visibleColumns();
+    QString text;
+    if (hasResult() && !rows.empty()) {
+        // A guess at the size, to grow the text a few times rather than many.
+        const double perRow = double(result()->dataSize()) / qMax(1, recordCount());
+        text.reserve(qsizetype(qMin(double(rows.size()) * (perRow + 2.0 * double(columns.size()) + 2), 1.5e9)));
+    }
+    for (size_t i = 0; i < columns.size(); ++i) {
+        if (i)
+            text += u'\t';
+        text += m_model->headerData(columns[i], Qt::Horizontal).toString();
+    }
+    text += QLatin1String("\r\n\r\n");
+    for (int r : rows) {
+        for (size_t i = 0; i < columns.size(); ++i) {
+            if (i)
+                text += u'\t';
+            text += m_model->cellText(r, columns[i]);
+        }
+        text += QLatin1String("\r\n");
+    }
+    return text;
+}
+
+QString THalvDBGrid::selectedRowsText() const { return rowsText(selectedRows()); }
+
+QString THalvDBGrid::allRowsText() const
+{
+    std::vector<int> rows(static_cast<size_t>(recordCount()));
+    for (size_t r = 0; r < rows.size(); ++r)
+        rows[r] = int(r);
+    return rowsText(rows);
+}
+
+void THalvDBGrid::copySelectedRows() { QGuiApplication::clipboard()->setText(selectedRowsText()); }
+
+void THalvDBGrid::copyAllRows()
+{
+    // Every row is selected (seen only when several rows may be selected); the focus stays.
+    selectAll();
+    QGuiApplication::clipboard()->setText(allRowsText());
+}
+
+void THalvDBGrid::copyDefault()
+{
+    if (!hasResult())
+        return;
+    if (m_multiSelectRows || selectedRowCount() > 1) {
+        copySelectedRows();
+    } else if (TSelectionBlock *block = selectionBlock()) {
+        block->copyToClipboard();
+    } else {
+        const QModelIndex focus = currentIndex();
+        QGuiApplication::clipboard()->setText(focus.isValid() ? m_model->cellText(focus.row(), focus.column())
+                                                              : QString());
+    }
+}
+
+void THalvDBGrid::keyPressEvent(QKeyEvent *event)
+{
+    if (event == QKeySequence::Copy) {
+        copyDefault();
+        event->accept();
+        return;
+    }
+    QTableView::keyPressEvent(event);
+}
+
+void THalvDBGrid::focusInEvent(QFocusEvent *event)
+{
+    QTableView::focusInEvent(event);
+    Q_EMIT entered();
+}
+
+} // namespace halvora

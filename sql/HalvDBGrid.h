@@ -1,0 +1,132 @@
+#pragma once
+// The data grid of the SQL, table, filter and query-builder windows: a QTableView over a
+// ResultModel (the stored result read in place).
+//
+// Besides the table view it has:
+// - a record-number column at the left (the row header): each row's record number, the
+//   focused row's on a colour of its own, "No Record" when there is no result or the result
+//   has no rows; as wide as the record count (or "No Record") plus 13 pixels;
+// - sort marks on any number of column headers, set by the caller (a click on a header sorts
+//   nothing: it emits columnHeaderClicked());
+// - the option sets of Run and of Run & Edit, with several selected rows when the
+//   MultiSelectRows option is on;
+// - a best fit of the column widths from a bounded sample of rows, so that it costs the same
+//   for a million rows as for a thousand;
+// - the copy texts of the grid command family: selected rows, all rows (header line, empty
+//   line, one line per row, every line ended by CR LF) and, through its TSelectionBlock, the
+//   cell block.
+
+#include "sql/OrderBy.h"
+
+#include <QTableView>
+
+#include <memory>
+#include <vector>
+
+namespace halvora {
+
+class ResultSet;
+class ResultModel;
+class TSelectionBlock;
+
+// Which command the grid serves; the values are the mode numbers of the grid set-up.
+enum class GridMode { Run = 1, RunEdit = 2 };
+
+class THalvDBGrid : public QTableView {
+    Q_OBJECT
+public:
+    // Indicator column: the text width plus this many pixels.
+    static constexpr int kIndicatorExtra = 13;
+    // The focused row's number is drawn on this colour.
+    static const QColor kFocusedRecordColor;  // #A4ACC1
+    // Best fit reads at most about this many rows per column (plus the visible ones).
+    static constexpr int kFitSampleRows = 2000;
+
+    explicit THalvDBGrid(QWidget *parent = nullptr);
+    ~THalvDBGrid() override;
+
+    // The result to show; null shows no result ("No Record"). Sort marks are cleared, the
+    // focus goes to the first cell, the cell block (if any) starts again on it.
+    void setResult(std::shared_ptr<const ResultSet> result);
+    const std::shared_ptr<const ResultSet> &result() const;
+    ResultModel *resultModel() const { return m_model; }
+    bool hasResult() const;
+
+    // The option set of Run (read-only, cell focus) or Run & Edit (editing keys; the model
+    // decides whether a cell can be edited); with multiSelectRows whole rows are selected and
+    // several at once (Ctrl and Shift with the mouse and keys, Ctrl+A all).
+    void setupOptions(GridMode mode, bool multiSelectRows);
+    GridMode mode() const { return m_mode; }
+    bool multiSelectRows() const { return m_multiSelectRows; }
+
+    // The font of the cells, the column headers and the record numbers; the row height
+    // follows it.
+    void setGridFont(const QFont &font);
+
+    void setSortMark(int column, SortMark mark);
+    SortMark sortMark(int column) const;
+    void clearSortMarks();
+    // Marks every column as the ORDER BY list orders it (GetOrderByDirection with the column's
+    // field name): DESC descending, ASC ascending, anything else no mark.
+    void applyOrderBy(const QString &orderByList);
+
+    // Best fit: every column as wide as its header and the widest cell of a sample of rows
+    // (the visible rows, the first and last rows and rows spread over the whole result). Cell
+    // contents count up to kMaxFitChars characters wide; the header always fits.
+    void fitColumns();
+    void fitColumn(int column);
+    static constexpr int kMaxFitChars = 80;
+    // The rows the best fit reads for a result of rowCount rows (sorted, no duplicates).
+    static std::vector<int> fitSampleRows(int rowCount, int firstVisible, int lastVisible);
+
+    // Records: the count, and the focused record's number from 1 (0 when none is focused).
+    int recordCount() const;
+    int recordNumber() const;
+
+    // The cell block of this grid: the TSelectionBlock among its own children named "Block"
+    // followed by the grid's name, else the first one; null when it has none (Run & Edit).
+    TSelectionBlock *selectionBlock() const;
+
+    // Logical columns in the order they are shown, hidden ones left out.
+    std::vector<int> visibleColumns() const;
+
+    // Rows the copy of the selected rows takes: the selected rows when several rows may be
+    // selected and some are, else the focused row. Sorted.
+    std::vector<int> selectedRows() const;
+    int selectedRowCount() const;
+    // The copy layout: the captions of the visible columns joined by tabs, an empty line, then
+    // one line per row of the cells' texts joined by tabs; every line ends with CR LF.
+    QString rowsText(const std::vector<int> &rows) const;
+    QString selectedRowsText() const;
+    QString allRowsText() const;
+    // The copy commands themselves (to the clipboard).
+    void copySelectedRows();
+    void copyAllRows();
+    // Ctrl+C: the selected rows when more than one row is selected or MultiSelectRows is on,
+    // else the cell block (the focused cell for a one-cell block or a grid without a block).
+    void copyDefault();
+
+Q_SIGNALS:
+    // The focused record changed (number from 1, 0 for none) or the result was replaced.
+    void currentRecordChanged(int recordNumber, int recordCount);
+    // A click on a column header (the grid sorts nothing itself).
+    void columnHeaderClicked(int column);
+    // The grid received the focus.
+    void entered();
+
+protected:
+    void currentChanged(const QModelIndex &current, const QModelIndex &previous) override;
+    void keyPressEvent(QKeyEvent *event) override;
+    void focusInEvent(QFocusEvent *event) override;
+
+private:
+    void updateRowHeight();
+
+    ResultModel *m_model = nullptr;
+    class RecordHeader *m_recordHeader = nullptr;
+    class SortMarkHeader *m_sortHeader = nullptr;
+    GridMode m_mode = GridMode::Run;
+    bool m_multiSelectRows = false;
+};
+
+} // namespace halvora

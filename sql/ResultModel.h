@@ -1,0 +1,78 @@
+#pragma once
+// The item model of a result grid: a read-only table over a stored result.
+//
+// Cells are read in place from the ResultSet (its byte buffer), never copied: a cell's text is
+// decoded only when the view asks for it, which it does for the cells it paints. So a million
+// rows cost the result set and nothing per cell here. The only per-row memory is the optional
+// row order (one int per row) after sortRows().
+//
+// Display:
+// - dates and times exactly as the server sent them (a zero date or a datetime(6) fraction is
+//   never reformatted);
+// - numbers right-aligned;
+// - NULL as an empty cell (NullRole tells it from an empty string);
+// - byte columns (BLOB, BINARY, GEOMETRY) as the marker "(BLOB)"; BIT as its number;
+// - long texts cut to kDisplayChars characters, line breaks and tabs shown as blanks. The
+//   copy commands read cellText(), the whole value.
+
+#include "platform/mysql/ResultSet.h"
+
+#include <QAbstractTableModel>
+
+#include <memory>
+#include <vector>
+
+namespace halvora {
+
+class ResultModel : public QAbstractTableModel {
+    Q_OBJECT
+public:
+    enum Role {
+        NullRole = Qt::UserRole + 1,  // bool: the cell is NULL
+        FullTextRole,                 // QString: cellText(), the whole value
+    };
+    static constexpr int kDisplayChars = 1000;
+    static const QString kBlobMarker;  // "(BLOB)"
+
+    explicit ResultModel(QObject *parent = nullptr);
+    ~ResultModel() override;
+
+    // Shows `result` (null: no result); resets the row order.
+    void setResult(std::shared_ptr<const ResultSet> result);
+    const std::shared_ptr<const ResultSet> &result() const { return m_result; }
+    bool hasResult() const { return m_result != nullptr; }
+
+    int rowCount(const QModelIndex &parent = QModelIndex()) const override;
+    int columnCount(const QModelIndex &parent = QModelIndex()) const override;
+    QVariant data(const QModelIndex &index, int role = Qt::DisplayRole) const override;
+    QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
+    Qt::ItemFlags flags(const QModelIndex &index) const override;
+
+    // The row of the result set shown at model row `row`.
+    int sourceRow(int row) const { return m_order.empty() ? row : m_order[size_t(row)]; }
+    bool isNull(int row, int column) const;
+    // The whole value as text: empty for NULL, the marker for byte columns, the number for BIT.
+    QString cellText(int row, int column) const;
+    // What the cell shows (cellText() cut and on one line).
+    QString displayText(int row, int column) const;
+    bool isRightAligned(int column) const;
+
+    // Re-sorts the rows held (the server is not asked again); an empty key list returns them
+    // to the order in which they were fetched. The sort is stable; NULL sorts first in
+    // ascending order; numbers compare by value, everything else by its bytes (dates and
+    // times in their text form, texts in code point order).
+    struct SortKey {
+        int column = 0;
+        bool descending = false;
+    };
+    void sortRows(const std::vector<SortKey> &keys);
+
+private:
+    std::shared_ptr<const ResultSet> m_result;
+    std::vector<int> m_order;  // empty: the fetched order
+};
+
+// The text of a BIT value (big-endian bytes) as a decimal number.
+QString bitValueText(QByteArrayView bytes);
+
+} // namespace halvora

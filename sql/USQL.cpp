@@ -1,0 +1,1025 @@
+#include "sql/USQL.h"
+
+#include "app/Umain.h"
+#include "platform/Dialogs.h"
+#include "platform/EditorFactory.h"
+#include "platform/Icons.h"
+#include "platform/LanguageSource.h"
+#include "sql/SqlTextFile.h"
+
+#include <QAction>
+#include <QCloseEvent>
+#include <QCursor>
+#include <QDateTime>
+#include <QDir>
+#include <QDragMoveEvent>
+#include <QFileInfo>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLocale>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QMenu>
+#include <QPainter>
+#include <QPlainTextEdit>
+#include <QPrintDialog>
+#include <QProgressBar>
+#include <QSplitter>
+#include <QStatusBar>
+#include <QTabBar>
+#include <QTabWidget>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <QToolBar>
+#include <QTreeWidget>
+#include <QVBoxLayout>
+
+#include <Qsci/qsciprinter.h>
+#include <Qsci/qsciscintilla.h>
+
+namespace halvora {
+
+namespace {
+
+const QString kSection = QStringLiteral("FSQL");
+const QString kSqlFilter = QStringLiteral("SQL Files (*.sql);;All Files (*)");
+constexpr int kDataPage = 0;
+constexpr int kPlanPage = 1;
+
+QIcon markIcon(int mark)
+{
+    switch (mark) {
+    case TFSQL::kMarkIdle: return themeIcon(QStringLiteral("x-office-document"), QStringLiteral("D"));
+    case TFSQL::kMarkRunning: return themeIcon(QStringLiteral("media-playback-start"), QStringLiteral("R"));
+    case TFSQL::kMarkSaved: return themeIcon(QStringLiteral("document-save"), QStringLiteral("S"));
+    default: return themeIcon(QString(), QString::number(mark));
+    }
+}
+
+// Case change of the ASCII letters only: accented and Korean letters keep their form.
+QString asciiCase(QString s, bool upper)
+{
+    for (QChar &c : s) {
+        const char16_t u = c.unicode();
+        if (upper && u >= u'a' && u <= u'z')
+            c = QChar(char16_t(u - 32));
+        else if (!upper && u >= u'A' && u <= u'Z')
+            c = QChar(char16_t(u + 32));
+    }
+    return s;
+}
+
+// The white area of the "Data" page: shows its caption while no result panel covers it.
+class GridPanel : public QWidget {
+public:
+    using QWidget::QWidget;
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter p(this);
+        p.fillRect(rect(), Qt::white);
+        p.setPen(palette().color(QPalette::WindowText));
+        p.drawText(rect(), Qt::AlignCenter, windowTitle());
+    }
+    bool event(QEvent *e) override
+    {
+        if (e->type() == QEvent::WindowTitleChange)
+            update();
+        return QWidget::event(e);
+    }
+};
+
+// Prints the editor's text under the main window's header and above its footer.
+class SqlPrinter : public QsciPrinter {
+public:
+    using Part = TFmain::PrintPart;
+    explicit SqlPrinter(PrinterMode mode) : QsciPrinter(mode) {}
+
+    QList<Part> header, footer;
+    QString title;
+    int pageCount = 0;   // shown as $PAGECOUNT$
+    int lastPage = 0;
+
+    void formatPage(QPainter &painter, bool drawing, QRect &area, int pagenr) override
+    {
+        lastPage = qMax(lastPage, pagenr);
+        const QRect page = area;
+        const int top = drawParts(painter, drawing, header, page, page.top(), pagenr, false);
+        const int bottom = drawParts(painter, drawing, footer, page, page.bottom(), pagenr, true);
+        const int gap = painter.fontMetrics().height() / 2;
+        area.setTop(top + gap);
+        area.setBottom(bottom - gap);
+    }
+
+private:
+    QString expand(QString text, int pagenr) const
+    {
+        const QDateTime now = QDateTime::currentDateTime();
+        text.replace(QStringLiteral("$PAGENUM$"), QString::number(pagenr));
+        text.replace(QStringLiteral("$PAGECOUNT$"), QString::number(pageCount));
+        text.replace(QStringLiteral("$DATE$"), QLocale().toString(now.date(), QLocale::ShortFormat));
+        text.replace(QStringLiteral("$TIME$"), QLocale().toString(now.time(), QLocale::ShortFormat));
+        text.replace(QStringLiteral("$TITLE$"), title);
+        return text;
+    }
+
+    // Draws the parts line by line from `edge` (downwards for the header, upwards for the
+    // footer) and returns the edge of the space that is left.
+    int drawParts(QPainter &painter, bool drawing, const QList<Part> &parts, const QRect &page, int edge,
+                  int pagenr, bool upwards)
+    {
+        QList<int> lines;
+        for (const Part &p : parts)
+            if (!lines.contains(p.line))
+                lines << p.line;
+        std::sort(lines.begin(), lines.end());
+        if (upwards)
+            std::reverse(lines.begin(), lines.end());
+        for (int line : lines) {
+            int height = 0;
+            for (const Part &p : parts)
+                if (p.line == line)
+                    height = qMax(height, QFontMetrics(fontOf(p), painter.device()).height());
+            const QRect row(page.left(), upwards ? edge - height : edge, page.width(), height);
+            if (drawing) {
+                for (const Part &p : parts) {
+                    if (p.line != line)
+                        continue;
+                    painter.setFont(fontOf(p));
+                    painter.drawText(row, int(p.alignment | Qt::AlignVCenter), expand(p.text, pagenr));
+                }
+            }
+            edge = upwards ? edge - height : edge + height;
+        }
+        return edge;
+    }
+
+    static QFont fontOf(const Part &p)
+    {
+        QFont f(QStringLiteral("Sans Serif"));
+        f.setPointSize(p.pointSize > 0 ? p.pointSize : 10);
+        f.setBold(p.bold);
+        f.setItalic(p.italic);
+        return f;
+    }
+};
+
+} // namespace
+
+// ------------------------------------------------------------------------------------------
+// Building
+
+TFSQL::TFSQL(QWidget *parent) : ChildWindow(parent)
+{
+    setObjectName(QStringLiteral("FSQL"));
+    buildEditor();
+    buildResultArea();
+    buildStatusBar();
+    buildCommands();
+    buildMenus();
+
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    layout->addWidget(SQL_Splitter, 1);
+    layout->addWidget(SQL_StatusBar);
+
+    setRunningMark(kMarkIdle);
+    updateCaretPanel();
+    setStatusText(MessagePanel, message(99));
+    resize(600, 573);
+}
+
+TFSQL::~TFSQL() = default;
+
+void TFSQL::buildEditor()
+{
+    SQL_Splitter = new QSplitter(Qt::Vertical, this);
+    SQL_Splitter->setObjectName(QStringLiteral("SQL_Splitter"));
+    SQL_Splitter->setHandleWidth(8);
+    SQL_Splitter->setChildrenCollapsible(false);
+
+    SQL_Toolbar = new QWidget(SQL_Splitter);
+    SQL_Toolbar->setObjectName(QStringLiteral("SQL_Toolbar"));
+    auto *box = new QVBoxLayout(SQL_Toolbar);
+    box->setContentsMargins(0, 0, 0, 0);
+
+    SQL_RichEdit = createSqlEditor(SQL_Toolbar, EditorRole::Sql);
+    SQL_RichEdit->setObjectName(QStringLiteral("SQL_RichEdit"));
+    box->addWidget(SQL_RichEdit);
+    SQL_RichEdit->SendScintilla(QsciScintillaBase::SCI_SETEXTRAASCENT, 1);
+    SQL_RichEdit->SendScintilla(QsciScintillaBase::SCI_SETEXTRADESCENT, 1);
+    SQL_RichEdit->SendScintilla(QsciScintillaBase::SCI_SETENDATLASTLINE, 0L);
+    SQL_RichEdit->setMarginSensitivity(0, true);
+    SQL_RichEdit->setContextMenuPolicy(Qt::CustomContextMenu);
+    SQL_RichEdit->installEventFilter(this);
+    SQL_RichEdit->viewport()->installEventFilter(this);
+
+    connect(SQL_RichEdit, &QsciScintilla::cursorPositionChanged, this, [this] { updateCaretPanel(); });
+    connect(SQL_RichEdit, &QsciScintilla::modificationChanged, this, [this] { updateSaveMark(); });
+    connect(SQL_RichEdit, &QsciScintilla::marginClicked, this,
+            [this](int, int line, Qt::KeyboardModifiers) { selectGutterLine(line); });
+    connect(SQL_RichEdit, &QWidget::customContextMenuRequested, this,
+            [this] { Rich_PopupMenu->popup(QCursor::pos()); });
+}
+
+void TFSQL::buildResultArea()
+{
+    SQL_PageControl = new QTabWidget(SQL_Splitter);
+    SQL_PageControl->setObjectName(QStringLiteral("SQL_PageControl"));
+    SQL_PageControl->setTabPosition(QTabWidget::South);
+    SQL_PageControl->setDocumentMode(true);
+
+    // A page's caption is its window title (what the language files set); the tab follows it.
+    const auto page = [this](const char *name, const QString &caption) {
+        auto *w = new QWidget;
+        w->setObjectName(QString::fromLatin1(name));
+        w->setWindowTitle(caption);
+        w->installEventFilter(this);
+        return w;
+    };
+    Data_TabSheet = page("Data_TabSheet", QStringLiteral("Data"));
+    Plan_TabSheet = page("Plan_TabSheet", QStringLiteral("Explain"));
+    Message_TabSheet = page("Message_TabSheet", QStringLiteral("Message"));
+
+    // Data: the navigator bar of Run & Edit (hidden) above the result panels.
+    auto *data = new QVBoxLayout(Data_TabSheet);
+    data->setContentsMargins(0, 0, 0, 0);
+    data->setSpacing(0);
+    SQL_CenterPanel = new QToolBar(Data_TabSheet);
+    SQL_CenterPanel->setObjectName(QStringLiteral("SQL_CenterPanel"));
+    SQL_CenterPanel->setFixedHeight(29);
+    SQL_CenterPanel->hide();
+    data->addWidget(SQL_CenterPanel);
+    SQL_GridPanel = new GridPanel(Data_TabSheet);
+    SQL_GridPanel->setObjectName(QStringLiteral("SQL_GridPanel"));
+    SQL_GridPanel->setWindowTitle(QStringLiteral("Halvora for MySQL"));
+    auto *grids = new QVBoxLayout(SQL_GridPanel);
+    grids->setContentsMargins(0, 0, 0, 0);
+    grids->setSpacing(0);
+    data->addWidget(SQL_GridPanel, 1);
+
+    // Explain: the plan list.
+    auto *plan = new QVBoxLayout(Plan_TabSheet);
+    plan->setContentsMargins(0, 0, 0, 0);
+    Plan_TreeList = new QTreeWidget(Plan_TabSheet);
+    Plan_TreeList->setObjectName(QStringLiteral("Plan_TreeList"));
+    Plan_TreeList->setRootIsDecorated(false);
+    Plan_TreeList->setUniformRowHeights(true);
+    const struct { const char *caption; int width; } columns[] = {
+        {"table", 84}, {"type", 82}, {"possible_keys", 101}, {"key", 65},
+        {"key_len", 68}, {"ref", 70}, {"rows", 63}, {"extra", 0},
+    };
+    QStringList captions;
+    for (const auto &c : columns)
+        captions << QString::fromLatin1(c.caption);
+    Plan_TreeList->setHeaderLabels(captions);
+    for (int i = 0; i < int(std::size(columns)); ++i)
+        if (columns[i].width > 0)
+            Plan_TreeList->setColumnWidth(i, columns[i].width);
+    plan->addWidget(Plan_TreeList);
+
+    // Message: the run log.
+    auto *log = new QVBoxLayout(Message_TabSheet);
+    log->setContentsMargins(0, 0, 0, 0);
+    Message_Memo = new QPlainTextEdit(Message_TabSheet);
+    Message_Memo->setObjectName(QStringLiteral("Message_Memo"));
+    Message_Memo->setLineWrapMode(QPlainTextEdit::NoWrap);
+    Message_Memo->setReadOnly(true);
+    Message_Memo->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    Message_Memo->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    QPalette white = Message_Memo->palette();
+    white.setColor(QPalette::Base, Qt::white);
+    Message_Memo->setPalette(white);
+    log->addWidget(Message_Memo);
+
+    SQL_PageControl->addTab(Data_TabSheet, markIcon(kMarkIdle), Data_TabSheet->windowTitle());
+    SQL_PageControl->addTab(Plan_TabSheet, themeIcon(QStringLiteral("system-search"), QStringLiteral("E")),
+                            Plan_TabSheet->windowTitle());
+    SQL_PageControl->addTab(Message_TabSheet, themeIcon(QStringLiteral("dialog-information"), QStringLiteral("M")),
+                            Message_TabSheet->windowTitle());
+    SQL_PageControl->setCurrentIndex(kDataPage);
+    connect(SQL_PageControl, &QTabWidget::currentChanged, this, &TFSQL::pageChanged);
+
+    SQL_Splitter->addWidget(SQL_Toolbar);
+    SQL_Splitter->addWidget(SQL_PageControl);
+}
+
+void TFSQL::buildStatusBar()
+{
+    SQL_StatusBar = new QStatusBar(this);
+    SQL_StatusBar->setObjectName(QStringLiteral("SQL_StatusBar"));
+    SQL_StatusBar->setSizeGripEnabled(false);
+    const struct { int width; Qt::Alignment alignment; } panels[kStatusPanels] = {
+        {60, Qt::AlignCenter}, {80, Qt::AlignCenter}, {80, Qt::AlignRight | Qt::AlignVCenter},
+        {60, Qt::AlignCenter}, {80, Qt::AlignCenter}, {50, Qt::AlignLeft | Qt::AlignVCenter},
+    };
+    for (int i = 0; i < kStatusPanels; ++i) {
+        const QString name = QStringLiteral("SQL_StatusBar_Panel%1").arg(i);
+        if (i == GaugePanel) {
+            m_gauge = new QProgressBar(SQL_StatusBar);
+            m_gauge->setObjectName(name);
+            m_gauge->setRange(0, 1);
+            m_gauge->setValue(0);
+            m_gauge->setTextVisible(false);
+            m_gauge->setFixedWidth(panels[i].width);
+            m_gauge->setMaximumHeight(14);
+            m_gauge->setEnabled(false);
+            SQL_StatusBar->addWidget(m_gauge);
+            continue;
+        }
+        auto *label = new QLabel(SQL_StatusBar);
+        label->setObjectName(name);
+        label->setAlignment(panels[i].alignment);
+        if (i == MessagePanel) {
+            label->setMinimumWidth(panels[i].width);
+            SQL_StatusBar->addWidget(label, 1);
+        } else {
+            label->setFixedWidth(panels[i].width);
+            SQL_StatusBar->addWidget(label);
+        }
+        m_statusLabels[i] = label;
+    }
+}
+
+QAction *TFSQL::addCommand(const char *name, const QString &caption, const QString &shortcut)
+{
+    auto *a = new QAction(caption, this);
+    a->setObjectName(QString::fromLatin1(name));
+    // The key is shown in the menus; the main window's commands own the keys themselves.
+    if (!shortcut.isEmpty())
+        a->setShortcut(QKeySequence(shortcut));
+    a->setShortcutContext(Qt::WidgetShortcut);
+    m_commands.insert(a->objectName().toLower(), a);
+    return a;
+}
+
+void TFSQL::routeToMain(QAction *item, const char *mainCommand)
+{
+    QAction *target = Fmain ? Fmain->action(QString::fromLatin1(mainCommand)) : nullptr;
+    if (!target) {
+        item->setEnabled(false);
+        return;
+    }
+    item->setEnabled(target->isEnabled());
+    connect(target, &QAction::changed, item, [item, target] { item->setEnabled(target->isEnabled()); });
+    connect(item, &QAction::triggered, target, [target] { target->trigger(); });
+}
+
+void TFSQL::buildCommands()
+{
+    const auto local = [this](const char *name, const char *caption, const char *shortcut, auto handler) {
+        QAction *a = addCommand(name, QString::fromUtf8(caption), QString::fromLatin1(shortcut));
+        connect(a, &QAction::triggered, this, handler);
+        return a;
+    };
+    const auto routed = [this](const char *name, const char *caption, const char *shortcut, const char *main) {
+        QAction *a = addCommand(name, QString::fromUtf8(caption), QString::fromLatin1(shortcut));
+        routeToMain(a, main);
+        return a;
+    };
+    // Commands whose feature comes later: they exist, disabled, so that it can take them.
+    const auto later = [this](const char *name, const char *caption, const char *shortcut) {
+        QAction *a = addCommand(name, QString::fromUtf8(caption), QString::fromLatin1(shortcut));
+        a->setEnabled(false);
+        return a;
+    };
+
+    routed("Run_Btn", "Run", "F5", "Excute_Btn");
+    routed("RunEdit_Btn", "Run Edit", "F6", "RunEdit_Btn");
+    local("GridView_Btn", "Grid View", "F4", [this] { GridView_BtnClick(); });
+    local("Clear_Btn", "Clear", "", [this] { Clear_BtnClick(); });
+    local("Open_Btn", "Open", "", [this] { Open_BtnClick(); });
+    local("Save_Btn", "Save", "", [this] { Save_BtnClick(); });
+    local("SaveAs_Btn", "Save As", "", [this] { SaveAs_BtnClick(); });
+    local("Print_Btn", "Print", "", [this] { Print_BtnClick(); });
+    local("Cut_Btn", "Cut", "Ctrl+X", [this] { SQL_RichEdit->cut(); });
+    local("Copy_Btn", "Copy", "Ctrl+C", [this] { SQL_RichEdit->copy(); });
+    local("Paste_Btn", "Paste", "Ctrl+V", [this] { SQL_RichEdit->paste(); });
+    local("undo_Btn", "Undo", "Ctrl+Z", [this] { SQL_RichEdit->undo(); });
+    local("redo_Btn", "Redo", "Ctrl+Y", [this] { redo_BtnClick(); });
+    routed("Find_Btn", "Find", "Ctrl+F", "Find_Btn");
+    routed("Replace_Btn", "Replace", "Ctrl+R", "Replace_Btn");
+    routed("GotoLine_BTn", "Goto Line", "Ctrl+G", "GotoLine_BTn");
+    local("SelectAll_Btn", "Select All", "Ctrl+A", [this] { SQL_RichEdit->selectAll(); });
+    local("ClearAll_Btn", "Clear All", "", [this] { Clear_BtnClick(); });
+    local("DeleteSelectedline_Btn", "Delete Select Line", "Ctrl+Y", [this] {
+        if (!SQL_RichEdit->isReadOnly())
+            SQL_RichEdit->SendScintilla(QsciScintillaBase::SCI_LINEDELETE);
+    });
+    local("Upper_Btn", "Uppercase", "Alt+F5", [this] { Upper_BtnClick(); });
+    local("Lower_Btn", "Lowercase", "Ctrl+F5", [this] { Lower_BtnClick(); });
+    addCommand("CodeConvert_Btn", QStringLiteral("Code Conve&rt"));
+    routed("Delphi_Btn", "Delphi", "", "Delphi_Btn");
+    routed("basic_btn", "Visual Basic", "", "basic_btn");
+    routed("aspc_btn", "ASP (Active Server Page)", "", "asp_btn");
+    routed("phpc_btn", "PHP (Hypertext Preprocessor)", "", "php_btn");
+    routed("jspc_btn", "JSP (Java Server Page)", "", "jsp_btn");
+    local("Close_Btn", "Close", "", [this] { Close_BtnClick(); });
+
+    later("PreviewDetail1", "Preview Detail", "");
+    later("ppmCopy", "Copy Cell", "Ctrl+C");
+    later("CopyField", "Copy Column Name", "");
+    later("CopyRow_Btn", "Copy Select Row", "");
+    later("CopyAll_Btn", "Copy &All record", "");
+    later("SaveXML_Btn", "Save to &XML", "");
+    later("SaveHTML_Btn", "Save to &HTML", "");
+    later("SaveExcel_Btn", "Save to &Excel", "");
+    later("gridexport_btn", "Export grid &data", "");
+    addCommand("sub_btn", QStringLiteral("Code Generator"));
+    later("asp_btn", "Active Server Page(ASP)", "");
+    later("jsp_btn", "Java Server Page(JSP)", "");
+    later("php_btn", "Hypertext Preprocessor(PHP)", "");
+    later("AutoSize_Btn", "Auto &field size width", "");
+    later("Size_Btn", "Autosize", "");
+    later("Fieldlisbox_Btn", "&View Field list box", "");
+    later("FieldList_Btn", "FieldList Box", "Ctrl+F5");
+}
+
+void TFSQL::buildMenus()
+{
+    const auto add = [this](QMenu *menu, std::initializer_list<const char *> names) {
+        if (!menu->isEmpty())
+            menu->addSeparator();
+        for (const char *n : names)
+            menu->addAction(command(QString::fromLatin1(n)));
+    };
+    const auto submenu = [this](QMenu *menu, const char *name, std::initializer_list<const char *> names) {
+        if (!menu->isEmpty())
+            menu->addSeparator();
+        QAction *item = command(QString::fromLatin1(name));
+        auto *sub = new QMenu(menu);
+        sub->setObjectName(QString::fromLatin1(name) + QStringLiteral("_Menu"));
+        for (const char *n : names)
+            sub->addAction(command(QString::fromLatin1(n)));
+        item->setMenu(sub);
+        menu->addAction(item);
+    };
+
+    Rich_PopupMenu = new QMenu(this);
+    Rich_PopupMenu->setObjectName(QStringLiteral("Rich_PopupMenu"));
+    add(Rich_PopupMenu, {"Run_Btn"});
+    add(Rich_PopupMenu, {"Cut_Btn", "Copy_Btn", "Paste_Btn"});
+    add(Rich_PopupMenu, {"Find_Btn", "Replace_Btn", "GotoLine_BTn"});
+    add(Rich_PopupMenu, {"SelectAll_Btn", "ClearAll_Btn", "DeleteSelectedline_Btn"});
+    add(Rich_PopupMenu, {"Upper_Btn", "Lower_Btn"});
+    submenu(Rich_PopupMenu, "CodeConvert_Btn", {"Delphi_Btn", "basic_btn", "aspc_btn", "phpc_btn", "jspc_btn"});
+    add(Rich_PopupMenu, {"GridView_Btn"});
+    connect(Rich_PopupMenu, &QMenu::aboutToShow, this, [this] {
+        const bool writable = !SQL_RichEdit->isReadOnly();
+        const bool selection = SQL_RichEdit->hasSelectedText();
+        command(QStringLiteral("Cut_Btn"))->setEnabled(writable && selection);
+        command(QStringLiteral("Copy_Btn"))->setEnabled(selection);
+        command(QStringLiteral("Paste_Btn"))->setEnabled(writable);
+        command(QStringLiteral("ClearAll_Btn"))->setEnabled(writable);
+        command(QStringLiteral("DeleteSelectedline_Btn"))->setEnabled(writable);
+    });
+
+    Grid_PopupMenu = new QMenu(this);
+    Grid_PopupMenu->setObjectName(QStringLiteral("Grid_PopupMenu"));
+    add(Grid_PopupMenu, {"PreviewDetail1"});
+    add(Grid_PopupMenu, {"ppmCopy", "CopyField", "CopyRow_Btn", "CopyAll_Btn"});
+    add(Grid_PopupMenu, {"SaveXML_Btn", "SaveHTML_Btn", "SaveExcel_Btn"});
+    add(Grid_PopupMenu, {"gridexport_btn"});
+    submenu(Grid_PopupMenu, "sub_btn", {"asp_btn", "jsp_btn", "php_btn"});
+    add(Grid_PopupMenu, {"AutoSize_Btn"});
+    add(Grid_PopupMenu, {"Fieldlisbox_Btn"});
+}
+
+// ------------------------------------------------------------------------------------------
+// Texts and state
+
+QString TFSQL::text(const char *key, const QString &fallback) const
+{
+    if (Fmain && Fmain->LangSource) {
+        const QString t = Fmain->LangSource->text(kSection, QString::fromLatin1(key));
+        if (!t.isEmpty())
+            return t;
+    }
+    return fallback;
+}
+
+QString TFSQL::message(int n) const
+{
+    if (Fmain && Fmain->LangSource)
+        return Fmain->LangSource->message(n);
+    static const LanguageSource builtin;
+    return builtin.message(n);
+}
+
+void TFSQL::setWindowNumber(int number)
+{
+    m_windowNumber = number;
+    setProperty("Tag", number);
+}
+
+QString TFSQL::documentName() const { return SQL_Toolbar->toolTip(); }
+
+void TFSQL::setDocumentName(const QString &name) { SQL_Toolbar->setToolTip(name); }
+
+QString TFSQL::editorHint() const
+{
+    return isUntitled() ? text("Untitled", QStringLiteral("Untitled")) : FileName;
+}
+
+void TFSQL::setRunningMark(int mark)
+{
+    m_runningMark = mark;
+    SQL_PageControl->setTabIcon(kDataPage, markIcon(mark));
+}
+
+void TFSQL::enterRunningState()
+{
+    setRunningMark(kMarkRunning);
+    SQL_RichEdit->setReadOnly(true);
+    setGaugeEnabled(true);
+}
+
+void TFSQL::returnToIdle()
+{
+    SQL_RichEdit->setReadOnly(false);
+    setGaugeEnabled(false);
+    setRunningMark(kMarkIdle);
+}
+
+QString TFSQL::statusText(int panel) const
+{
+    if (panel < 0 || panel >= kStatusPanels || !m_statusLabels[panel])
+        return {};
+    return m_statusLabels[panel]->text();
+}
+
+void TFSQL::setStatusText(int panel, const QString &text)
+{
+    if (panel >= 0 && panel < kStatusPanels && m_statusLabels[panel])
+        m_statusLabels[panel]->setText(text);
+}
+
+bool TFSQL::gaugeEnabled() const { return m_gauge->isEnabled(); }
+
+void TFSQL::setGaugeEnabled(bool on) { m_gauge->setEnabled(on); }
+
+QAction *TFSQL::command(const QString &name) const { return m_commands.value(name.toLower()); }
+
+bool TFSQL::resultAreaVisible() const { return !SQL_PageControl->isHidden(); }
+
+void TFSQL::updateCaretPanel()
+{
+    int line = 0, index = 0;
+    SQL_RichEdit->getCursorPosition(&line, &index);
+    const long pos = SQL_RichEdit->SendScintilla(QsciScintillaBase::SCI_GETCURRENTPOS);
+    const long column = SQL_RichEdit->SendScintilla(QsciScintillaBase::SCI_GETCOLUMN, pos);
+    setStatusText(CaretPanel, message(98).arg(line + 1).arg(column + 1));
+}
+
+void TFSQL::updateSaveMark()
+{
+    // While a run is in progress the editor is read-only and the mark is the run's.
+    if (SQL_RichEdit->isReadOnly())
+        return;
+    setRunningMark(isUntitled() || SQL_RichEdit->isModified() ? kMarkIdle : kMarkSaved);
+}
+
+// ------------------------------------------------------------------------------------------
+// Showing, options, layout
+
+void TFSQL::showEvent(QShowEvent *event)
+{
+    ChildWindow::showEvent(event);
+    if (m_firstShowDone)
+        return;
+    m_firstShowDone = true;
+    const MainOptions options = Fmain ? Fmain->options : MainOptions();
+    // The editor keeps the share of the height that the option names.
+    if (QLayout *l = layout())
+        l->activate();
+    const QList<int> sizes = SQL_Splitter->sizes();
+    int total = 0;
+    for (int s : sizes)
+        total += s;
+    if (total <= 0)
+        total = qMax(0, height() - SQL_StatusBar->sizeHint().height() - SQL_Splitter->handleWidth());
+    const int percent = qBound(0, options.EditorHeightPercent, 100);
+    const int result = total - int(qint64(total) * percent / 100);
+    SQL_Splitter->setSizes({total - result, result});
+    if (!options.ShowResultGrid)
+        GridView_BtnClick();
+}
+
+void TFSQL::applyOptions(const MainOptions &)
+{
+    // The main window's start-up step has set the editors' look (font, line numbers).
+    applyEditorLook(SQL_RichEdit);
+}
+
+void TFSQL::GridView_BtnClick()
+{
+    if (resultAreaVisible()) {
+        SQL_PageControl->hide();
+        return;
+    }
+    // The splitter gives the area back its previous height.
+    SQL_PageControl->show();
+}
+
+void TFSQL::showPlanPage()
+{
+    m_switchingPage = true;
+    SQL_PageControl->setCurrentIndex(kPlanPage);
+    m_switchingPage = false;
+}
+
+void TFSQL::pageChanged(int index)
+{
+    // Choosing the "Explain" page for a text that is not saved explains it.
+    if (m_switchingPage || index != kPlanPage || m_runningMark != kMarkIdle || !Fmain)
+        return;
+    if (QAction *plan = Fmain->action(QStringLiteral("ExcutePlan_Btn")); plan && plan->isEnabled())
+        plan->trigger();
+}
+
+void TFSQL::showGridMenu(const QPoint &globalPos) { Grid_PopupMenu->popup(globalPos); }
+
+// ------------------------------------------------------------------------------------------
+// Editor keys and mouse
+
+bool TFSQL::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == SQL_RichEdit) {
+        if (event->type() == QEvent::KeyPress || event->type() == QEvent::KeyRelease)
+            return handleEditorKey(static_cast<QKeyEvent *>(event));
+    } else if (watched == SQL_RichEdit->viewport()) {
+        switch (event->type()) {
+        case QEvent::ToolTip:
+            return true;  // the document name is the panel's tip, not the editor's
+        case QEvent::DragEnter:
+        case QEvent::DragMove: {
+            // Something other than the editor's own text is accepted, and dropping it does nothing.
+            auto *drag = static_cast<QDragMoveEvent *>(event);
+            if (drag->source() == SQL_RichEdit || drag->source() == SQL_RichEdit->viewport())
+                break;
+            drag->acceptProposedAction();
+            return true;
+        }
+        case QEvent::Drop: {
+            auto *drop = static_cast<QDropEvent *>(event);
+            if (drop->source() == SQL_RichEdit || drop->source() == SQL_RichEdit->viewport())
+                break;
+            drop->ignore();
+            return true;
+        }
+        default:
+            break;
+        }
+    } else if (event->type() == QEvent::WindowTitleChange) {
+        // A page's caption changed (translation): its tab shows it.
+        if (auto *w = qobject_cast<QWidget *>(watched)) {
+            const int i = SQL_PageControl ? SQL_PageControl->indexOf(w) : -1;
+            if (i >= 0)
+                SQL_PageControl->setTabText(i, w->windowTitle());
+        }
+    }
+    return ChildWindow::eventFilter(watched, event);
+}
+
+bool TFSQL::handleEditorKey(QKeyEvent *event)
+{
+    const Qt::KeyboardModifiers mods =
+        event->modifiers() & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier);
+    const bool enter = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
+
+    if (event->type() == QEvent::KeyRelease) {
+        // Ctrl+Enter runs the text (or the selection); with other modifiers it does nothing.
+        if (enter && mods == Qt::ControlModifier && !event->isAutoRepeat()) {
+            if (QAction *run = command(QStringLiteral("Run_Btn")); run && run->isEnabled())
+                run->trigger();
+            return true;
+        }
+        return false;
+    }
+
+    if (enter && mods == Qt::ControlModifier)
+        return true;  // runs on release; no line break
+    const bool tab = event->key() == Qt::Key_Tab && mods == Qt::NoModifier;
+    const bool backtab = event->key() == Qt::Key_Backtab ||
+                         (event->key() == Qt::Key_Tab && mods == Qt::ShiftModifier);
+    if (!tab && !backtab)
+        return false;
+    if (SQL_RichEdit->isReadOnly())
+        return true;
+    if (SQL_RichEdit->hasSelectedText())
+        indentSelection(tab);
+    else
+        moveToTabStop(tab);
+    return true;
+}
+
+void TFSQL::indentSelection(bool indent)
+{
+    int lineFrom = 0, indexFrom = 0, lineTo = 0, indexTo = 0;
+    SQL_RichEdit->getSelection(&lineFrom, &indexFrom, &lineTo, &indexTo);
+    // A selection that ends at the start of a line does not take that line.
+    const bool endsAtLineStart = indexTo == 0 && lineTo > lineFrom;
+    const int last = endsAtLineStart ? lineTo - 1 : lineTo;
+    SQL_RichEdit->beginUndoAction();
+    for (int line = lineFrom; line <= last; ++line) {
+        if (indent)
+            SQL_RichEdit->indent(line);
+        else
+            SQL_RichEdit->unindent(line);
+    }
+    SQL_RichEdit->endUndoAction();
+    // The indented lines stay selected as whole lines.
+    if (endsAtLineStart) {
+        SQL_RichEdit->setSelection(lineFrom, 0, lineTo, 0);
+    } else {
+        const long end = SQL_RichEdit->SendScintilla(QsciScintillaBase::SCI_GETLINEENDPOSITION, last);
+        const long start = SQL_RichEdit->SendScintilla(QsciScintillaBase::SCI_POSITIONFROMLINE, lineFrom);
+        SQL_RichEdit->SendScintilla(QsciScintillaBase::SCI_SETSEL, start, end);
+    }
+}
+
+void TFSQL::moveToTabStop(bool forward)
+{
+    const int width = qMax(1, SQL_RichEdit->tabWidth());
+    const long pos = SQL_RichEdit->SendScintilla(QsciScintillaBase::SCI_GETCURRENTPOS);
+    const long column = SQL_RichEdit->SendScintilla(QsciScintillaBase::SCI_GETCOLUMN, pos);
+    if (forward) {
+        // Blanks up to the next tab stop.
+        const int blanks = width - int(column % width);
+        SQL_RichEdit->insert(QString(blanks, QLatin1Char(' ')));
+        SQL_RichEdit->SendScintilla(QsciScintillaBase::SCI_GOTOPOS, pos + blanks);
+        return;
+    }
+    if (column == 0)
+        return;
+    const long line = SQL_RichEdit->SendScintilla(QsciScintillaBase::SCI_LINEFROMPOSITION, pos);
+    const long target = ((column - 1) / width) * width;
+    const long to = SQL_RichEdit->SendScintilla(QsciScintillaBase::SCI_FINDCOLUMN, line, target);
+    SQL_RichEdit->SendScintilla(QsciScintillaBase::SCI_GOTOPOS, to);
+}
+
+void TFSQL::selectGutterLine(int line)
+{
+    // The line's text, without its line break.
+    const long start = SQL_RichEdit->SendScintilla(QsciScintillaBase::SCI_POSITIONFROMLINE, line);
+    const long end = SQL_RichEdit->SendScintilla(QsciScintillaBase::SCI_GETLINEENDPOSITION, line);
+    SQL_RichEdit->SendScintilla(QsciScintillaBase::SCI_SETSEL, start, end);
+}
+
+// ------------------------------------------------------------------------------------------
+// Text commands
+
+void TFSQL::changeCase(bool upper)
+{
+    if (isRunning()) {
+        Dialogs::showMessage(this, message(24));
+        return;
+    }
+    if (SQL_RichEdit->hasSelectedText()) {
+        int lineFrom = 0, indexFrom = 0, lineTo = 0, indexTo = 0;
+        SQL_RichEdit->getSelection(&lineFrom, &indexFrom, &lineTo, &indexTo);
+        const QString before = SQL_RichEdit->selectedText();
+        const QString after = asciiCase(before, upper);
+        if (after == before)
+            return;
+        SQL_RichEdit->replaceSelectedText(after);
+        SQL_RichEdit->setSelection(lineFrom, indexFrom, lineTo, indexTo);
+        return;
+    }
+    const QString before = SQL_RichEdit->text();
+    const QString after = asciiCase(before, upper);
+    if (after == before)
+        return;
+    int line = 0, index = 0;
+    SQL_RichEdit->getCursorPosition(&line, &index);
+    const int firstVisible = SQL_RichEdit->firstVisibleLine();
+    SQL_RichEdit->beginUndoAction();
+    SQL_RichEdit->selectAll();
+    SQL_RichEdit->replaceSelectedText(after);
+    SQL_RichEdit->endUndoAction();
+    SQL_RichEdit->setCursorPosition(line, index);
+    SQL_RichEdit->setFirstVisibleLine(firstVisible);
+}
+
+void TFSQL::Upper_BtnClick() { changeCase(true); }
+
+void TFSQL::Lower_BtnClick() { changeCase(false); }
+
+void TFSQL::Clear_BtnClick()
+{
+    if (SQL_RichEdit->isReadOnly())
+        return;
+    SQL_RichEdit->beginUndoAction();
+    SQL_RichEdit->selectAll();
+    SQL_RichEdit->removeSelectedText();
+    SQL_RichEdit->endUndoAction();
+}
+
+void TFSQL::redo_BtnClick() { SQL_RichEdit->redo(); }
+
+// ------------------------------------------------------------------------------------------
+// Files
+
+void TFSQL::setFileCaption(const QString &path)
+{
+    // The login of the window's own session while that connection lasts, else the active one's.
+    QString login;
+    if (SessionTab.slot && SessionTab.sameAs(SessionTab.slot))
+        login = SessionTab.slot->login();
+    else if (Fmain && Fmain->ActiveSession)
+        login = Fmain->ActiveSession->login();
+    const QString caption = login + QStringLiteral("@ / ") + QFileInfo(path).fileName();
+    setWindowTitle(caption);
+    setProperty("windowsListText", caption);
+    if (Fmain && Fmain->MDITab) {
+        const int tab = Fmain->tabOfWindow(this);
+        if (tab >= 0)
+            Fmain->MDITab->setTabText(tab, caption);
+    }
+}
+
+bool TFSQL::Open_BtnClick()
+{
+    const QString folder = isUntitled() ? QString() : QFileInfo(FileName).absolutePath();
+    const std::optional<QString> path =
+        Dialogs::getOpenFileName(this, text("OpenDialog.Title", QStringLiteral("Open")), folder, kSqlFilter);
+    if (!path || path->isEmpty())
+        return false;
+    return openFile(*path);
+}
+
+bool TFSQL::openFile(const QString &path)
+{
+    SqlTextFile::Decoded file;
+    QString error;
+    if (!SqlTextFile::read(path, &file, &error)) {
+        Dialogs::showMessage(this,
+                             text("OpenFailed", QStringLiteral("The file %1 could not be read: %2")).arg(path, error),
+                             Dialogs::Kind::Error);
+        return false;
+    }
+    if (SQL_RichEdit->isModified()) {
+        // Changed text is replaced as one step that Undo takes back.
+        SQL_RichEdit->beginUndoAction();
+        SQL_RichEdit->selectAll();
+        SQL_RichEdit->replaceSelectedText(file.text);
+        SQL_RichEdit->endUndoAction();
+    } else {
+        SQL_RichEdit->setText(file.text);
+    }
+    SQL_RichEdit->setCursorPosition(0, 0);
+    FileName = path;
+    SQL_RichEdit->setModified(false);
+    updateSaveMark();
+    setDocumentName(path);
+    setFileCaption(path);
+    Q_EMIT fileOpened(path);
+    return true;
+}
+
+bool TFSQL::writeTo(const QString &path)
+{
+    QString error;
+    if (SqlTextFile::write(path, SQL_RichEdit->text(), &error))
+        return true;
+    Dialogs::showMessage(this,
+                         text("SaveFailed", QStringLiteral("The file %1 could not be written: %2")).arg(path, error),
+                         Dialogs::Kind::Error);
+    return false;
+}
+
+bool TFSQL::Save_BtnClick()
+{
+    if (isUntitled())
+        return SaveAs_BtnClick();
+    if (!writeTo(FileName))
+        return false;
+    SQL_RichEdit->setModified(false);
+    updateSaveMark();
+    return true;
+}
+
+bool TFSQL::SaveAs_BtnClick()
+{
+    const QString start = isUntitled() ? QString() : FileName;
+    const std::optional<QString> path = Dialogs::getSaveFileName(
+        this, text("SaveDialog.Title", QStringLiteral("Save As")), start, kSqlFilter, QStringLiteral("sql"));
+    if (!path || path->isEmpty())
+        return false;
+    if (QFileInfo::exists(*path)) {
+        const QString question = text("OverwriteQuestion", QStringLiteral("OK to overwrite %1")).arg(*path);
+        if (Dialogs::ask(this, question, Dialogs::Buttons::YesNoCancel) != Dialogs::Answer::Yes)
+            return false;
+    }
+    if (!writeTo(*path))
+        return false;
+    FileName = *path;
+    SQL_RichEdit->setModified(false);
+    updateSaveMark();
+    setDocumentName(*path);
+    setFileCaption(*path);
+    return true;
+}
+
+// ------------------------------------------------------------------------------------------
+// Printing
+
+namespace {
+
+bool printText(QsciScintilla *editor, SqlPrinter &printer, const QString &title)
+{
+    if (Fmain) {
+        printer.header = Fmain->printHeader;
+        printer.footer = Fmain->printFooter;
+    }
+    printer.title = title;
+
+    // A first pass into a PDF of the same page and resolution counts the pages.
+    QTemporaryDir dir;
+    if (dir.isValid()) {
+        SqlPrinter counter(QPrinter::HighResolution);
+        counter.setOutputFormat(QPrinter::PdfFormat);
+        counter.setOutputFileName(dir.filePath(QStringLiteral("count.pdf")));
+        counter.setPageLayout(printer.pageLayout());
+        counter.setResolution(printer.resolution());
+        counter.header = printer.header;
+        counter.footer = printer.footer;
+        counter.printRange(editor);
+        printer.pageCount = counter.lastPage;
+    }
+    printer.lastPage = 0;
+    return printer.printRange(editor) != 0;
+}
+
+} // namespace
+
+bool TFSQL::printToFile(const QString &pdfPath)
+{
+    SqlPrinter printer(QPrinter::HighResolution);
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    printer.setOutputFileName(pdfPath);
+    printer.setDocName(documentName());
+    return printText(SQL_RichEdit, printer, documentName());
+}
+
+void TFSQL::Print_BtnClick()
+{
+    if (Dialogs::isScripted())
+        return;  // the print dialog would wait for a user
+    SqlPrinter printer(QPrinter::HighResolution);
+    printer.setDocName(documentName());
+    QPrintDialog dialog(&printer, this);
+    if (dialog.exec() != QDialog::Accepted)
+        return;
+    printText(SQL_RichEdit, printer, documentName());
+}
+
+// ------------------------------------------------------------------------------------------
+// Closing
+
+void TFSQL::Close_BtnClick()
+{
+    if (auto *sub = qobject_cast<QMdiSubWindow *>(parentWidget()))
+        sub->close();
+    else
+        close();
+}
+
+bool TFSQL::queryClose()
+{
+    if (CloseCount > 1 || !SQL_RichEdit->isModified())
+        return true;
+    // The same question whether or not the window's session is still connected: saving the
+    // text needs no server, and Cancel must keep the text in every case.
+    const QString question = message(36) + documentName() + message(37);
+    switch (Dialogs::ask(this, question, Dialogs::Buttons::YesNoCancel)) {
+    case Dialogs::Answer::Yes:
+        if (!Save_BtnClick()) {
+            CloseCount = 1;
+            return false;
+        }
+        break;
+    case Dialogs::Answer::No:
+        break;
+    default:
+        CloseCount = 1;
+        return false;
+    }
+    ++CloseCount;
+    // When another window refuses the same close (the main window's shutdown), this one stays
+    // open: the next close asks again.
+    QTimer::singleShot(0, this, [this] { CloseCount = 1; });
+    return true;
+}
+
+void TFSQL::closeEvent(QCloseEvent *event)
+{
+    ChildWindow::closeEvent(event);
+    if (!event->isAccepted())
+        CloseCount = 1;
+}
+
+} // namespace halvora

@@ -1,0 +1,175 @@
+#pragma once
+// The SQL window: the editor in which the user writes SQL, the result area below it with its
+// "Data", "Explain" and "Message" pages, and the status bar. The window keeps what a run of
+// its statements needs (result area, running mark, statement count, status panels); the run
+// itself is the main window's work.
+
+#include "app/ChildWindow.h"
+
+#include <QHash>
+#include <QString>
+
+#include <Qsci/qsciscintilla.h>
+
+class QAction;
+class QLabel;
+class QMenu;
+class QPlainTextEdit;
+class QProgressBar;
+class QSplitter;
+class QStatusBar;
+class QTabWidget;
+class QToolBar;
+class QTreeWidget;
+
+namespace halvora {
+
+class TFSQL : public ChildWindow {
+    Q_OBJECT
+public:
+    // Images of the "Data" tab. The image is the window's running mark and shows the save
+    // state of the text while the window is idle.
+    static constexpr int kMarkIdle = 6;       // untitled, or changed since opened or saved
+    static constexpr int kMarkRunning = 23;   // a run is in progress
+    static constexpr int kMarkSaved = 32;     // saved and unchanged
+
+    // The status bar's panels, numbered from 0.
+    enum StatusPanel {
+        KindPanel = 0,      // kind of the last finished statement
+        RecordPanel = 1,    // record position of the current result
+        ElapsedPanel = 2,   // elapsed time of the last run
+        GaugePanel = 3,     // enabled while a statement executes
+        CaretPanel = 4,     // caret line and column
+        MessagePanel = 5,   // status messages
+    };
+    static constexpr int kStatusPanels = 6;
+
+    explicit TFSQL(QWidget *parent = nullptr);
+    ~TFSQL() override;
+
+    // --- components ----------------------------------------------------------------------
+    QWidget *SQL_Toolbar = nullptr;          // holds the editor; its tool tip is the document name
+    QsciScintilla *SQL_RichEdit = nullptr;
+    QSplitter *SQL_Splitter = nullptr;       // editor above, result area below
+    QTabWidget *SQL_PageControl = nullptr;   // the result area
+    QWidget *Data_TabSheet = nullptr;
+    QWidget *Plan_TabSheet = nullptr;
+    QWidget *Message_TabSheet = nullptr;
+    QToolBar *SQL_CenterPanel = nullptr;     // navigator bar of Run & Edit, hidden
+    QWidget *SQL_GridPanel = nullptr;        // parent of a run's result panels (has a QVBoxLayout)
+    QTreeWidget *Plan_TreeList = nullptr;
+    QPlainTextEdit *Message_Memo = nullptr;  // the run log
+    QStatusBar *SQL_StatusBar = nullptr;
+    QMenu *Rich_PopupMenu = nullptr;         // the editor's context menu
+    QMenu *Grid_PopupMenu = nullptr;         // the result grids' context menu
+
+    // --- state ---------------------------------------------------------------------------
+    // Path of the file last opened or saved through the window; empty while untitled. It
+    // changes only when an open or a save succeeded.
+    QString FileName;
+    // Answers to the close question that let the window close, plus 1. The question is asked
+    // only while it is 1; a close that does not happen sets it back to 1.
+    int CloseCount = 1;
+    // Statements of the window's last run (Run, Run & Edit or Explain Plan); 1 at creation.
+    int statementCount = 1;
+
+    int windowNumber() const { return m_windowNumber; }
+    void setWindowNumber(int number);
+
+    // The name the close question and workspace files use: "SQL" and the window number at
+    // creation, the file's path once opened or saved, a new caption after a tab rename.
+    QString documentName() const;
+    void setDocumentName(const QString &name);
+
+    // No file was opened into or saved from the editor yet.
+    bool isUntitled() const { return FileName.isEmpty(); }
+    // "Untitled" (translated) or the file's path.
+    QString editorHint() const;
+
+    // The running mark: the image number of the "Data" tab.
+    int runningMark() const { return m_runningMark; }
+    void setRunningMark(int mark);
+    bool isRunning() const { return m_runningMark == kMarkRunning; }
+    // The window's side of a run's start and end: the mark, the editor's read-only state and
+    // the gauge panel. Returning to idle sets mark 6, whatever the save state.
+    void enterRunningState();
+    void returnToIdle();
+
+    QString statusText(int panel) const;
+    void setStatusText(int panel, const QString &text);
+    bool gaugeEnabled() const;
+    void setGaugeEnabled(bool on);
+
+    // A command item of the window by object name ("Run_Btn", "ppmCopy", ...), letter case
+    // ignored. Items whose feature is not there yet exist disabled.
+    QAction *command(const QString &name) const;
+
+    // --- commands ------------------------------------------------------------------------
+    // Each returns true when it did what it was asked (false: cancelled or failed, and the
+    // failure was shown).
+    bool Open_BtnClick();
+    bool openFile(const QString &path);
+    bool Save_BtnClick();
+    bool SaveAs_BtnClick();
+    void Upper_BtnClick();
+    void Lower_BtnClick();
+    void Clear_BtnClick();
+    void redo_BtnClick();
+    void GridView_BtnClick();
+    void Print_BtnClick();
+    void Close_BtnClick();
+    // Prints the text with the main window's header and footer into a PDF file.
+    bool printToFile(const QString &pdfPath);
+
+    // Brings the "Explain" page to the front without starting Explain Plan.
+    void showPlanPage();
+    // The grid menu at a screen position (a result grid's right click).
+    void showGridMenu(const QPoint &globalPos);
+
+    // The result area is shown (Grid View).
+    bool resultAreaVisible() const;
+
+    bool queryClose() override;
+    void applyOptions(const MainOptions &options) override;
+
+Q_SIGNALS:
+    // A file was opened into the editor (for the recent-files list).
+    void fileOpened(const QString &path);
+
+protected:
+    void showEvent(QShowEvent *event) override;
+    void closeEvent(QCloseEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    void buildEditor();
+    void buildResultArea();
+    void buildStatusBar();
+    void buildCommands();
+    void buildMenus();
+    QAction *addCommand(const char *name, const QString &caption, const QString &shortcut = {});
+    void routeToMain(QAction *item, const char *mainCommand);
+
+    void updateCaretPanel();
+    void updateSaveMark();
+    void setFileCaption(const QString &path);
+    bool writeTo(const QString &path);
+    void changeCase(bool upper);
+    bool handleEditorKey(QKeyEvent *event);
+    void indentSelection(bool indent);
+    void moveToTabStop(bool forward);
+    void selectGutterLine(int line);
+    void pageChanged(int index);
+    QString text(const char *key, const QString &fallback) const;
+    QString message(int n) const;
+
+    int m_windowNumber = 0;
+    int m_runningMark = kMarkIdle;
+    bool m_firstShowDone = false;
+    bool m_switchingPage = false;
+    QHash<QString, QAction *> m_commands;  // by lower-case object name
+    QLabel *m_statusLabels[kStatusPanels] = {};
+    QProgressBar *m_gauge = nullptr;
+};
+
+} // namespace halvora

@@ -1,0 +1,215 @@
+// The main window's child windows: the SQL window factory, names and numbers, the window tab
+// bar in step with the MDI area, its menu, the windows list, and the session switch that
+// activating a window makes.
+
+#include "app/UDM.h"
+#include "app/UIngShow.h"
+#include "app/Umain.h"
+#include "platform/Dialogs.h"
+#include "sql/USQL.h"
+#include "support/TestServer.h"
+
+#include <QAction>
+#include <QLineEdit>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QMenu>
+#include <QTabBar>
+#include <QTest>
+
+#include <Qsci/qsciscintilla.h>
+
+#include <memory>
+
+using namespace halvora;
+
+class TestChildWindows : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<TFmain> window;
+    test::ServerInfo server;
+
+    SessionSlot *connectSlot(int n)
+    {
+        ConnectParams p;
+        p.host = server.host;
+        p.port = server.port;
+        p.user = server.user;
+        p.password = server.password;
+        p.database = QStringLiteral("mysql");
+        QString error;
+        return DM->connectSlot(DM->OraSession(n), p, false, &error) ? DM->OraSession(n) : nullptr;
+    }
+
+    QList<TFSQL *> sqlWindows() const
+    {
+        QList<TFSQL *> out;
+        for (QWidget *w : window->childWindows())
+            if (auto *s = qobject_cast<TFSQL *>(w))
+                out << s;
+        return out;
+    }
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        server = test::testServer();
+        QVERIFY2(server.valid(), "no test server");
+        Dialogs::setScripted(true);
+        DM = new TDM;
+        DM->Timer1->stop();
+    }
+
+    void init()
+    {
+        test::resetUserFolder();
+        Dialogs::clearShown();
+        window = std::make_unique<TFmain>();
+        FIngShow = new TFIngShow(window.get());
+        window->show();
+        QVERIFY(QTest::qWaitForWindowExposed(window.get()));
+        QTest::qWait(10);
+    }
+
+    void cleanup()
+    {
+        for (int n = 1; n <= TDM::kSlots; ++n)
+            DM->disconnectSlot(DM->OraSession(n));
+        window->close();
+        window.reset();
+        FIngShow = nullptr;
+    }
+
+    void noSessionNoWindow()
+    {
+        window->New_BtnClick();
+        QCOMPARE(Dialogs::shownTexts(), QStringList{window->message(0)});
+        QVERIFY(window->childWindows().isEmpty());
+        QCOMPARE(window->NextSQLNumber, 1);
+    }
+
+    void namesNumbersCaptions()
+    {
+        QVERIFY(connectSlot(1));  // the connect opens the first SQL window
+        window->New_BtnClick();
+        QList<TFSQL *> sql = sqlWindows();
+        QCOMPARE(sql.size(), 2);
+        const QString login = server.user;
+        QCOMPARE(sql[0]->objectName(), QStringLiteral("FSQL"));
+        QCOMPARE(sql[0]->windowTitle(), login + QStringLiteral("@ / SQL1"));
+        QCOMPARE(sql[0]->documentName(), QStringLiteral("SQL1"));
+        QCOMPARE(sql[0]->windowNumber(), 1);
+        QCOMPARE(sql[1]->objectName(), QStringLiteral("FSQL_1"));
+        QCOMPARE(sql[1]->windowTitle(), login + QStringLiteral("@ / SQL2"));
+        QCOMPARE(window->MDITab->count(), 2);
+        QCOMPARE(window->MDITab->currentIndex(), 1);
+        QCOMPARE(window->ActiveEditor.data(), sql[1]->SQL_RichEdit);
+        QVERIFY(sql[0]->SessionTab.alive());
+
+        // A closed window's number is never reused; its name may be.
+        window->subWindowOf(sql[0])->close();
+        QTest::qWait(10);
+        QCOMPARE(window->MDITab->count(), 1);
+        window->New_BtnClick();
+        sql = sqlWindows();
+        QCOMPARE(sql.size(), 2);
+        QCOMPARE(sql[1]->objectName(), QStringLiteral("FSQL"));
+        QCOMPARE(sql[1]->windowNumber(), 3);
+        QCOMPARE(window->NextSQLNumber, 4);
+    }
+
+    void tabBarFollowsTheWindowsBothWays()
+    {
+        QVERIFY(connectSlot(1));
+        window->New_BtnClick();
+        window->New_BtnClick();
+        const QList<TFSQL *> sql = sqlWindows();
+        QCOMPARE(window->MDITab->count(), 3);
+
+        window->MDITab->setCurrentIndex(0);  // a tab chosen activates its window
+        QCOMPARE(window->activeChild(), sql[0]);
+        window->MDIArea->setActiveSubWindow(window->subWindowOf(sql[2]));  // and the other way
+        QCOMPARE(window->MDITab->currentIndex(), 2);
+
+        // A minimized window is restored when its tab is chosen.
+        window->subWindowOf(sql[1])->showMinimized();
+        window->MDITab->setCurrentIndex(0);
+        window->MDITab->setCurrentIndex(1);
+        QVERIFY(!window->subWindowOf(sql[1])->isMinimized());
+
+        // A right click on a tab that is not selected selects it first.
+        window->MDITab->setCurrentIndex(0);
+        const QPoint onThird = window->MDITab->tabRect(2).center();
+        QMetaObject::invokeMethod(window->MDITab, "customContextMenuRequested", Q_ARG(QPoint, onThird));
+        QCOMPARE(window->MDITab->currentIndex(), 2);
+        QCOMPARE(window->activeChild(), sql[2]);
+        window->Tab_PopupMenu->close();
+    }
+
+    void tabMenuAndRename()
+    {
+        QVERIFY(connectSlot(1));
+        TFSQL *sql = sqlWindows().first();
+        QMdiSubWindow *sub = window->subWindowOf(sql);
+        sub->showMaximized();
+        window->Tab_PopupMenuPopup();
+        QVERIFY(!window->action("TabMaxmize_Btn")->isEnabled());
+        QVERIFY(window->action("TabNormal_Btn")->isEnabled());
+        QVERIFY(window->action("TabMinimize_Btn")->isEnabled());
+        window->action("TabNormal_Btn")->trigger();
+        window->Tab_PopupMenuPopup();
+        QVERIFY(!window->action("TabNormal_Btn")->isEnabled());
+        QVERIFY(window->action("TabMaxmize_Btn")->isEnabled());
+        QCOMPARE(window->Rename_Btn->text(), sql->windowTitle());
+
+        window->Rename_Btn->setText(QString());
+        window->Rename_BtnChange();
+        QCOMPARE(window->MDITab->tabText(0), sql->windowTitle());
+
+        window->Rename_Btn->setText(QStringLiteral("보고서 쿼리"));
+        window->Rename_BtnChange();
+        QCOMPARE(window->MDITab->tabText(0), QStringLiteral("보고서 쿼리"));
+        QCOMPARE(sql->windowTitle(), QStringLiteral("보고서 쿼리"));
+        QCOMPARE(sql->documentName(), QStringLiteral("보고서 쿼리"));
+        window->WindowsList_MemuGetData();
+        QCOMPARE(window->WindowsList_Memu->actions().first()->text(), QStringLiteral("보고서 쿼리"));
+    }
+
+    void windowsList()
+    {
+        QVERIFY(connectSlot(1));
+        window->New_BtnClick();
+        const QList<TFSQL *> sql = sqlWindows();
+        window->WindowsList_MemuGetData();
+        const QList<QAction *> entries = window->WindowsList_Memu->actions();
+        QCOMPARE(entries.size(), 2);
+        QVERIFY(!entries[0]->isChecked());
+        QVERIFY(entries[1]->isChecked());  // the active window is marked
+        entries[0]->trigger();
+        QCOMPARE(window->activeChild(), sql[0]);
+        QCOMPARE(window->MDITab->currentIndex(), 0);
+    }
+
+    void activationSwitchesTheSession()
+    {
+        SessionSlot *first = connectSlot(1);
+        QVERIFY(first);
+        TFSQL *ofFirst = sqlWindows().first();
+        SessionSlot *second = connectSlot(2);
+        QVERIFY(second);
+        QCOMPARE(window->ActiveSession.data(), second);
+        window->MDIArea->setActiveSubWindow(window->subWindowOf(ofFirst));
+        QCOMPARE(window->ActiveSession.data(), first);
+        QCOMPARE(window->Session_PageControl->currentIndex(), 0);
+
+        // A window whose session is gone switches nothing.
+        DM->disconnectSlot(second);
+        QTest::qWait(10);
+        window->New_BtnClick();
+        TFSQL *another = sqlWindows().last();
+        QVERIFY(another->SessionTab.sameAs(first));
+    }
+};
+
+QTEST_MAIN(TestChildWindows)
+#include "tst_childwindows.moc"
