@@ -120,6 +120,8 @@ void TFmain::connectCommands()
     on("SendBug_Btn", &TFmain::SendBug_BtnClick);
     on("About1", &TFmain::About1Click);
     on("Disconnect_Btn", &TFmain::Disconnect_BtnClick);
+    on("Excute_Btn", &TFmain::Excute_BtnClick);
+    on("Stop_Btn", &TFmain::Stop_BtnClick);
     on("Commit_Btn", &TFmain::Commit_BtnClick);
     on("RollBack_Btn", &TFmain::RollBack_BtnClick);
 

@@ -37,6 +37,9 @@ namespace halvora {
 
 class ChildWindow;
 class IniFile;
+class TFSQL;
+class THalvDBGrid;
+struct RunStatement;
 class LanguageSource;
 
 
@@ -131,6 +134,19 @@ public:
     QMenu *Tab_PopupMenu = nullptr;
     QLineEdit *Rename_Btn = nullptr;
     QMenu *WindowsList_Memu = nullptr;
+
+    // --- run ---------------------------------------------------------------------------
+    // Set while a run started by Ctrl+Enter is under way (no step of the run depends on it).
+    bool CtrlEnterRun = false;
+    void Excute_BtnClick();
+    void Stop_BtnClick();
+    struct RunProgress {
+        int total = 0;   // statements of the run
+        int done = 0;    // statements finished, successfully or not
+        bool cancelled = false;  // the parameter dialog was cancelled
+    };
+    bool PrepareRunStatement(TFSQL *window, Session &session, const RunStatement &statement, QSplitter *area,
+                             int areaHeight, RunProgress &progress);
 
     // --- sessions ------------------------------------------------------------------------
     // The session of the active session tab; null before the first login.
@@ -259,6 +275,12 @@ protected:
 private:
     void buildShell();          // menus, toolbars, panels
     void buildWindowNavigation();
+    void runSqlWindow(TFSQL *window);
+    void removeRunResults(TFSQL *window);
+    bool RunWindowStatement(TFSQL *window, Session &session, const RunStatement &statement, THalvDBGrid *grid,
+                       RunProgress &progress);
+    void finishRun(TFSQL *window, const RunProgress &progress, qint64 elapsedMs);
+    void setRunCommandsRunning(bool running);
     void childWindowActivated(QMdiSubWindow *sub);
     void childWindowDestroyed(QObject *gone);
     void MDITabChange(int index);

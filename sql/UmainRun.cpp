@@ -1,0 +1,286 @@
+// The Run command of the main window: an SQL window's text is cut into statements, each
+// row-returning statement gets a result grid of its own in the window's result area, the
+// statements run one after the other on the window's session, successes go to the window's
+// run log and failures to the error list, which the error window shows at the end.
+
+#include "app/UIngShow.h"
+#include "app/Umain.h"
+#include "app/WindowNames.h"
+#include "platform/Dialogs.h"
+#include "platform/EditorFactory.h"
+#include "platform/LanguageSource.h"
+#include "sql/HalvDBGrid.h"
+#include "sql/OrderBy.h"
+#include "sql/RunReport.h"
+#include "sql/StatementSplitter.h"
+#include "sql/UParam.h"
+#include "sql/USQL.h"
+#include "sql/dxGridBlockSelection.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QMdiSubWindow>
+#include <QPlainTextEdit>
+#include <QSplitter>
+#include <QTabWidget>
+#include <QVBoxLayout>
+
+#include <Qsci/qsciscintilla.h>
+
+namespace halvora {
+
+namespace {
+
+QString suffix(int window, int statement) { return QStringLiteral("%1_%2").arg(window).arg(statement); }
+
+// The busy window over the main window while a run splits and executes.
+void busy(const QString &caption)
+{
+    if (!FIngShow)
+        return;
+    FIngShow->setCaption(caption);
+    FIngShow->showNow();
+}
+
+void notBusy()
+{
+    if (FIngShow)
+        FIngShow->closeNow();
+}
+
+} // namespace
+
+void TFmain::setRunCommandsRunning(bool running)
+{
+    if (QAction *run = action(QStringLiteral("Excute_Btn")))
+        run->setEnabled(!running);
+    if (QAction *stop = action(QStringLiteral("Stop_Btn")))
+        stop->setEnabled(running);
+}
+
+void TFmain::Excute_BtnClick()
+{
+    // What Run hands on when the SQL-window run does not apply.
+    QWidget *focus = QApplication::focusWidget();
+    if (focus && (focus->objectName() == QLatin1String("Object_Tree") || focus->objectName() == QLatin1String("AllObject_Tree"))) {
+        refresh_BtnClick();
+        return;
+    }
+    QWidget *child = activeChild();
+    if (!child)
+        return;
+    if (auto *sql = qobject_cast<TFSQL *>(child))
+        runSqlWindow(sql);
+}
+
+void TFmain::Stop_BtnClick()
+{
+    // A run cannot be interrupted: it blocks until its last statement is done.
+}
+
+void TFmain::removeRunResults(TFSQL *window)
+{
+    const auto old = window->SQL_GridPanel->findChildren<QSplitter *>(QStringLiteral("ResultArea"),
+                                                                      Qt::FindDirectChildrenOnly);
+    for (QSplitter *s : old)
+        delete s;
+}
+
+void TFmain::runSqlWindow(TFSQL *window)
+{
+    window->SQL_PageControl->setCurrentWidget(window->Data_TabSheet);
+    if (window->isRunning())
+        return;
+    QsciScintilla *editor = window->SQL_RichEdit;
+    if (editor->text().isEmpty())
+        return;
+
+    window->enterRunningState();
+    setRunCommandsRunning(true);
+    ErrorList.clear();
+    const auto idle = [this, window] {
+        window->returnToIdle();
+        setRunCommandsRunning(false);
+    };
+
+    // The window runs on the session it was opened on, while that connection lasts.
+    Session *session = window->SessionTab.session();
+    if (!session) {
+        idle();
+        if (!hasActiveSession())
+            Login_BtnClick();
+        else
+            Dialogs::showMessage(this, message(13));
+        return;
+    }
+
+    const QString text = editor->hasSelectedText() ? editor->selectedText() : editor->text();
+    repaint();
+    busy(message(42));
+    const RunSplit split = SplitForRun(text, kMaxRunStatements);
+    if (split.error) {
+        notBusy();
+        idle();
+        Dialogs::showMessage(this, split.error->message, Dialogs::Kind::Error);
+        return;
+    }
+    if (split.count > kMaxRunStatements) {
+        notBusy();
+        idle();
+        Dialogs::showMessage(this, LangSource->text(QStringLiteral("FSQL"), QStringLiteral("TooManyStatements"))
+                                       .arg(split.count).arg(kMaxRunStatements),
+                             Dialogs::Kind::Warning);
+        return;
+    }
+    const int count = int(split.count);
+    if (count == 0) {
+        notBusy();
+        idle();
+        return;
+    }
+
+    window->setGaugeEnabled(false);
+    window->setStatusText(TFSQL::MessagePanel, message(101));
+    removeRunResults(window);
+
+    // The result area: one panel per row-returning statement, stacked with splitters; each
+    // panel but the last is 1/n of the area high (n counting every statement of the run).
+    auto *area = new QSplitter(Qt::Vertical, window->SQL_GridPanel);
+    area->setObjectName(QStringLiteral("ResultArea"));
+    area->setChildrenCollapsible(false);
+    area->setHandleWidth(3);
+    window->SQL_GridPanel->layout()->addWidget(area);
+    const int areaHeight = window->SQL_GridPanel->height();
+
+    busy(message(41));
+    QElapsedTimer clock;
+    clock.start();
+    RunProgress progress{count, 0, false};
+    for (const RunStatement &statement : split.statements) {
+        if (!PrepareRunStatement(window, *session, statement, area, areaHeight, progress))
+            break;  // the parameter dialog was cancelled
+        if (!session->isConnected() && !window->SessionTab.session())
+            session = nullptr;
+        if (!session)
+            break;
+    }
+
+    QList<int> sizes;
+    const int panels = area->count();
+    for (int k = 0; k < panels; ++k)
+        sizes << (k + 1 < panels ? areaHeight / count : qMax(1, areaHeight - (areaHeight / count) * (panels - 1)));
+    area->setSizes(sizes);
+
+    window->statementCount = count;
+    if (progress.cancelled) {
+        // The statements after the cancelled one do not run; what failed before is shown.
+        notBusy();
+        idle();
+        if (!ErrorList.isEmpty())
+            showErrorWindow(ErrorList);
+        return;
+    }
+    finishRun(window, progress, clock.elapsed());
+}
+
+bool TFmain::PrepareRunStatement(TFSQL *window, Session &session, const RunStatement &statement, QSplitter *area,
+                                 int areaHeight, RunProgress &progress)
+{
+    Q_UNUSED(areaHeight);
+    const int w = window->windowNumber();
+    const int i = statement.number;
+    THalvDBGrid *grid = nullptr;
+    if (statement.returnsRows) {
+        auto *panel = new QWidget(area);
+        panel->setObjectName(QStringLiteral("DBGridPanel_") + suffix(w, i));
+        panel->setToolTip(QString(statement.sql).remove(QStringLiteral("\r\n")));
+        auto *layout = new QVBoxLayout(panel);
+        layout->setContentsMargins(0, 0, 0, 0);
+        grid = new THalvDBGrid(panel);
+        grid->setObjectName(QStringLiteral("dbgrid_") + suffix(w, i));
+        grid->setupOptions(GridMode::Run, options.MultiSelectRows);
+        grid->setGridFont(resolveFixedFont(options.GridFontName, options.GridFontSize));
+        auto *block = new TSelectionBlock(grid);
+        block->setObjectName(QStringLiteral("Block") + grid->objectName());
+        grid->setProperty("Tag", i == progress.total ? 1 : 0);
+        layout->addWidget(grid);
+        area->addWidget(panel);
+        if (area->count() > 1)
+            area->handle(area->count() - 1)->setObjectName(QStringLiteral("Splitter_") + suffix(w, i - 1));
+        connect(grid, &THalvDBGrid::currentRecordChanged, window, [window, grid](int record, int total) {
+            if (window->focusWidget() == grid)
+                window->setStatusText(TFSQL::RecordPanel, QStringLiteral("%1 / %2").arg(record).arg(total));
+        });
+        window->SQL_CenterPanel->hide();
+    }
+    return RunWindowStatement(window, session, statement, grid, progress);
+}
+
+bool TFmain::RunWindowStatement(TFSQL *window, Session &session, const RunStatement &statement, THalvDBGrid *grid,
+                           RunProgress &progress)
+{
+    window->setGaugeEnabled(true);
+    const auto bound = askAndBind(this, statement.sql, session);
+    if (!bound) {
+        progress.cancelled = true;
+        return false;
+    }
+    SqlError err;
+    bool ok = false;
+    std::shared_ptr<const ResultSet> rows;
+    if (statement.returnsRows) {
+        if (auto r = session.open(*bound, &err)) {
+            rows = std::make_shared<const ResultSet>(std::move(*r));
+            ok = true;
+        }
+    } else {
+        ok = session.exec(*bound, &err).has_value();
+    }
+    ++progress.done;
+    window->setGaugeEnabled(false);
+    if (!ok) {
+        ErrorList << errorListEntry(message(7), err.text.isEmpty() ? session.errorText() : err.text, statement.sql);
+        return true;
+    }
+    if (grid) {
+        // After open: the rows, the sort marks of the ORDER BY list, the column widths.
+        grid->setResult(rows);
+        grid->applyOrderBy(ReadOrderByList(statement.sql));
+        grid->fitColumns();
+        grid->show();
+        window->setStatusText(TFSQL::KindPanel, QStringLiteral("SELECT"));
+        window->setStatusText(TFSQL::RecordPanel, QStringLiteral("1 / %1").arg(rows->rowCount()));
+        window->Message_Memo->appendPlainText(rowsLogEntry(statement.sql, rows->rowCount(), message(104)));
+    } else {
+        window->setStatusText(TFSQL::KindPanel, QString::number(statement.number) + QStringLiteral(" EXECUTE"));
+        window->Message_Memo->appendPlainText(executeLogEntry(statement.sql));
+    }
+    return true;
+}
+
+void TFmain::finishRun(TFSQL *window, const RunProgress &progress, qint64 elapsedMs)
+{
+    Q_UNUSED(progress);
+    window->returnToIdle();
+    setRunCommandsRunning(false);
+    qint64 elapsed = elapsedMs;
+    if (!ErrorList.isEmpty()) {
+        // The error window opens while the busy window still shows; the time is taken after.
+        window->setStatusText(TFSQL::MessagePanel, message(102));
+        QElapsedTimer shown;
+        shown.start();
+        showErrorWindow(ErrorList);
+        elapsed += shown.elapsed();
+    } else {
+        window->setStatusText(TFSQL::MessagePanel, message(100));
+    }
+    window->setStatusText(TFSQL::ElapsedPanel, elapsedText(elapsed));
+    window->setGaugeEnabled(false);
+    notBusy();
+    window->SQL_PageControl->show();
+    window->SQL_Splitter->show();
+    window->SQL_PageControl->setCurrentWidget(window->Data_TabSheet);
+}
+
+} // namespace halvora

@@ -1,0 +1,246 @@
+// Run in an SQL window against the test server: result grids per row-returning statement,
+// the run log, the error list, sort marks, parameters, the statement bound and refusals.
+
+#include "app/UDM.h"
+#include "app/UIngShow.h"
+#include "app/Umain.h"
+#include "platform/Dialogs.h"
+#include "sql/HalvDBGrid.h"
+#include "sql/ResultModel.h"
+#include "sql/UParam.h"
+#include "sql/USQL.h"
+#include "support/TestServer.h"
+
+#include <QHeaderView>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QPlainTextEdit>
+#include <QSplitter>
+#include <QTest>
+
+#include <Qsci/qsciscintilla.h>
+
+#include <memory>
+
+using namespace halvora;
+
+class TestRun : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<TFmain> window;
+    test::ServerInfo server;
+    SessionSlot *slot = nullptr;
+
+    ConnectParams params(const QString &database) const
+    {
+        ConnectParams p;
+        p.host = server.host;
+        p.port = server.port;
+        p.user = server.user;
+        p.password = server.password;
+        p.database = database;
+        return p;
+    }
+
+    TFSQL *sqlWindow() const { return qobject_cast<TFSQL *>(window->activeChild()); }
+
+    THalvDBGrid *grid(TFSQL *w, const QString &name) const
+    {
+        return w->findChild<THalvDBGrid *>(name, Qt::FindChildrenRecursively);
+    }
+
+    QStringList gridNames(TFSQL *w) const
+    {
+        QStringList names;
+        for (THalvDBGrid *g : w->findChildren<THalvDBGrid *>())
+            names << g->objectName();
+        names.sort();
+        return names;
+    }
+
+    void run(TFSQL *w, const QString &text)
+    {
+        w->SQL_RichEdit->setText(text);
+        window->Excute_BtnClick();
+    }
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        server = test::testServer();
+        QVERIFY2(server.valid(), "no test server");
+        Dialogs::setScripted(true);
+        DM = new TDM;
+        DM->Timer1->stop();
+        Session admin;
+        QVERIFY(admin.connect(params("mysql")));
+        QVERIFY(admin.exec("DROP DATABASE IF EXISTS halvora_t_run").has_value());
+        QVERIFY(admin.exec("CREATE DATABASE halvora_t_run").has_value());
+        QVERIFY(admin.exec("CREATE TABLE halvora_t_run.t (a INT, b VARCHAR(20), c DATETIME(3))").has_value());
+        QVERIFY(admin.exec("INSERT INTO halvora_t_run.t VALUES (1,'x','2024-01-02 03:04:05.120'),(2,'한글',NULL),(3,NULL,NULL)").has_value());
+        QVERIFY(admin.exec("CREATE PROCEDURE halvora_t_run.two() BEGIN SELECT 1; SELECT 2; END").has_value());
+    }
+
+    void init()
+    {
+        test::resetUserFolder();
+        Dialogs::clearShown();
+        window = std::make_unique<TFmain>();
+        FIngShow = new TFIngShow(window.get());
+        window->show();
+        QVERIFY(QTest::qWaitForWindowExposed(window.get()));
+        QString error;
+        QVERIFY2(DM->connectSlot(DM->OraSession(1), params("halvora_t_run"), true, &error), qPrintable(error));
+        slot = DM->OraSession(1);
+        QVERIFY(sqlWindow());
+    }
+
+    void cleanup()
+    {
+        DM->disconnectSlot(DM->OraSession(1));
+        window->close();
+        window.reset();
+        FIngShow = nullptr;
+    }
+
+    void mixedRun()
+    {
+        TFSQL *w = sqlWindow();
+        const int n = w->windowNumber();
+        run(w, "SELECT a, b FROM t ORDER BY a DESC, b;\nUPDATE t SET b = b WHERE a = 1;\n"
+               "INSERT INTO missing_table VALUES (1);\nSELECT 'ok' AS v, c FROM t WHERE a = 1;");
+        QCOMPARE(gridNames(w), QStringList({QStringLiteral("dbgrid_%1_1").arg(n), QStringLiteral("dbgrid_%1_4").arg(n)}));
+        THalvDBGrid *first = grid(w, QStringLiteral("dbgrid_%1_1").arg(n));
+        QCOMPARE(first->recordCount(), 3);
+        QCOMPARE(first->model()->index(0, 0).data().toString(), QStringLiteral("3"));
+        QCOMPARE(first->sortMark(0), SortMark::Descending);
+        QCOMPARE(first->sortMark(1), SortMark::Ascending);
+        QCOMPARE(first->model()->headerData(0, Qt::Vertical).toString(), QStringLiteral("1"));
+        THalvDBGrid *last = grid(w, QStringLiteral("dbgrid_%1_4").arg(n));
+        QCOMPARE(last->model()->index(0, 1).data().toString(), QStringLiteral("2024-01-02 03:04:05.120"));
+        QCOMPARE(last->property("Tag").toInt(), 1);
+
+        // The log has the three successes in order; the error window lists the failure.
+        const QString log = w->Message_Memo->toPlainText();
+        const qsizetype select = log.indexOf("SELECT a, b FROM t"), update = log.indexOf("UPDATE t SET"),
+                        selectRows = log.indexOf("SELECT 3"), execute = log.indexOf("EXECUTE"),
+                        lastSelect = log.indexOf("SELECT 'ok'");
+        QVERIFY(select >= 0 && selectRows > select && update > selectRows && execute > update && lastSelect > execute);
+        QVERIFY(!log.contains("missing_table"));
+        const QString errors = Dialogs::shownTexts().join("\n");
+        QVERIFY(errors.startsWith(window->message(7)));
+        QVERIFY(errors.contains("missing_table"));
+        QVERIFY(errors.contains(QString(65, QLatin1Char('-')) + "\nINSERT INTO missing_table VALUES (1)\n"));
+        QCOMPARE(w->statusText(TFSQL::MessagePanel), window->message(102));
+        QCOMPARE(w->statusText(TFSQL::KindPanel), QStringLiteral("SELECT"));
+        QVERIFY(w->statusText(TFSQL::ElapsedPanel).endsWith(" Secs."));
+        QCOMPARE(w->runningMark(), TFSQL::kMarkIdle);
+        QVERIFY(!w->SQL_RichEdit->isReadOnly());
+        QCOMPARE(w->statementCount, 4);
+
+        // Running again replaces the grids and adds to the log.
+        Dialogs::clearShown();
+        run(w, "SELECT 7 AS seven");
+        QCOMPARE(gridNames(w), QStringList{QStringLiteral("dbgrid_%1_1").arg(n)});
+        QCOMPARE(grid(w, QStringLiteral("dbgrid_%1_1").arg(n))->model()->index(0, 0).data().toString(), QStringLiteral("7"));
+        QVERIFY(w->Message_Memo->toPlainText().startsWith(log));
+        QCOMPARE(w->statusText(TFSQL::MessagePanel), window->message(100));
+        QVERIFY(Dialogs::shownTexts().isEmpty());
+    }
+
+    void selectionOnlyAndEmptyText()
+    {
+        TFSQL *w = sqlWindow();
+        w->SQL_RichEdit->setText("SELECT 1 AS one;\nSELECT 2 AS two;");
+        w->SQL_RichEdit->setSelection(1, 0, 1, 16);
+        window->Excute_BtnClick();
+        const QList<THalvDBGrid *> grids = w->findChildren<THalvDBGrid *>();
+        QCOMPARE(grids.size(), 1);
+        QCOMPARE(grids.first()->model()->headerData(0, Qt::Horizontal).toString(), QStringLiteral("two"));
+
+        // Comments only: nothing runs and the previous results stay.
+        run(w, "-- nothing here\n/* at all */");
+        QCOMPARE(w->findChildren<THalvDBGrid *>().size(), 1);
+        QCOMPARE(w->runningMark(), TFSQL::kMarkIdle);
+    }
+
+    void parametersAreBoundAsValues()
+    {
+        TFSQL *w = sqlWindow();
+        TFParam::queueValues({QStringLiteral("O'Brien \\ :b"), std::nullopt});
+        run(w, "SELECT :name AS v, :b AS w, @x := 1 AS assigned");
+        THalvDBGrid *g = w->findChildren<THalvDBGrid *>().value(0);
+        QVERIFY(g);
+        QCOMPARE(g->model()->index(0, 0).data().toString(), QStringLiteral("O'Brien \\ :b"));
+        QVERIFY(g->resultModel()->isNull(0, 1));
+        QCOMPARE(g->model()->index(0, 2).data().toString(), QStringLiteral("1"));
+    }
+
+    void cancelledParametersShowTheErrorsBefore()
+    {
+        TFSQL *w = sqlWindow();
+        TFParam::queueValues({QStringLiteral("x")}, false);
+        run(w, "INSERT INTO missing_table VALUES (1);\nSELECT :p;\nSELECT 3");
+        QCOMPARE(Dialogs::shownTexts().size(), 1);
+        QVERIFY(Dialogs::shownTexts().first().contains("missing_table"));
+        QVERIFY(!FIngShow->isVisible());
+        QCOMPARE(w->runningMark(), TFSQL::kMarkIdle);
+        QVERIFY(!w->Message_Memo->toPlainText().contains("SELECT 3"));
+    }
+
+    void callWithTwoResultsThenSelect()
+    {
+        TFSQL *w = sqlWindow();
+        run(w, "CALL two();\nSELECT 1 AS after_call");
+        QVERIFY2(Dialogs::shownTexts().isEmpty(), qPrintable(Dialogs::shownTexts().join("\n")));
+        QCOMPARE(w->findChildren<THalvDBGrid *>().size(), 1);
+        QVERIFY(w->Message_Memo->toPlainText().contains("EXECUTE"));
+    }
+
+    void percentIsSentAsWritten()
+    {
+        TFSQL *w = sqlWindow();
+        run(w, "SELECT 'x%y' AS v, 7%3 AS m");
+        THalvDBGrid *g = w->findChildren<THalvDBGrid *>().value(0);
+        QCOMPARE(g->model()->index(0, 0).data().toString(), QStringLiteral("x%y"));
+        QCOMPARE(g->model()->index(0, 1).data().toString(), QStringLiteral("1"));
+    }
+
+    void tooManyStatementsAreRefused()
+    {
+        TFSQL *w = sqlWindow();
+        QString text;
+        for (int i = 0; i < 1001; ++i)
+            text += QStringLiteral("INSERT INTO t VALUES (%1, NULL, NULL);\n").arg(100 + i);
+        run(w, text);
+        QCOMPARE(Dialogs::shownTexts().size(), 1);
+        QVERIFY(Dialogs::shownTexts().first().contains("1001"));
+        auto count = slot->session()->open("SELECT COUNT(*) FROM t");
+        QCOMPARE(count->text(0, 0), QStringLiteral("3"));
+        QCOMPARE(w->runningMark(), TFSQL::kMarkIdle);
+    }
+
+    void aWindowWhoseConnectionIsLostRefuses()
+    {
+        TFSQL *w = sqlWindow();
+        Session killer;
+        QVERIFY(killer.connect(params("mysql")));
+        QVERIFY(killer.exec(QStringLiteral("KILL %1").arg(slot->session()->connectionId())).has_value());
+        // The first run finds the connection gone and reports it as the statement's error.
+        run(w, "SELECT 1");
+        QCOMPARE(Dialogs::shownTexts().size(), 1);
+        QVERIFY(!w->SessionTab.alive());
+        // From then on the window refuses to run instead of using another connection.
+        QString error;
+        QVERIFY(DM->connectSlot(DM->OraSession(2), params("mysql"), true, &error));
+        window->MDIArea->setActiveSubWindow(window->subWindowOf(w));
+        Dialogs::clearShown();
+        run(w, "SELECT 2");
+        QCOMPARE(Dialogs::shownTexts(), QStringList{window->message(13)});
+        QVERIFY(w->findChildren<THalvDBGrid *>().isEmpty() || !w->findChildren<THalvDBGrid *>().first()->hasResult());
+        DM->disconnectSlot(DM->OraSession(2));
+    }
+};
+
+QTEST_MAIN(TestRun)
+#include "tst_run.moc"
