@@ -56,7 +56,9 @@ TFmain::TFmain(QWidget *parent) : QMainWindow(parent)
     LangSource->setObjectName(QStringLiteral("LangSource"));
     buildShell();
     connectCommands();
+    connectRoutedCommands();
     buildWindowNavigation();
+    connect(this, &TFmain::firstPaintDone, this, &TFmain::installEnabling);
     resize(1024, 810);
     move(226, 111);
     FormCreate();

@@ -135,6 +135,27 @@ public:
     QLineEdit *Rename_Btn = nullptr;
     QMenu *WindowsList_Memu = nullptr;
 
+    // --- commands routed to the active child window, line commands, enabling -----------
+    void Redo_BtnClick();
+    void Save_BtnClick();
+    void SaveAs_BtnClick();
+    void Open_BtnClick();
+    void Linenumber_BtnClick();
+    void Uppercase_BtnClick();
+    void Lowcase_btnClick();
+    void Queryprint_BtnClick();
+    void GridView_BtnClick();
+    void CloseTab_BtnClick();
+    void GotoLine_BTnClick();
+    void DeleteSelectedline_BtnClick();
+    void SelectAll_BtnClick();
+    void ClearAll_BtnClick();
+    void PrintSetup1Click();
+    // Sets the enabled state of the command groups from the active session and child window.
+    void AppIdle();
+    // Runs AppIdle once at the end of this event-loop turn (after the first paint only).
+    void scheduleEnabling();
+
     // --- run ---------------------------------------------------------------------------
     // Set while a run started by Ctrl+Enter is under way (no step of the run depends on it).
     bool CtrlEnterRun = false;
@@ -281,6 +302,10 @@ private:
                        RunProgress &progress);
     void finishRun(TFSQL *window, const RunProgress &progress, qint64 elapsedMs);
     void setRunCommandsRunning(bool running);
+    void connectRoutedCommands();
+    void installEnabling();
+    bool m_enablingInstalled = false;
+    bool m_enablingQueued = false;
     void childWindowActivated(QMdiSubWindow *sub);
     void childWindowDestroyed(QObject *gone);
     void MDITabChange(int index);

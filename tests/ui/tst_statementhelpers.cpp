@@ -312,7 +312,7 @@ private Q_SLOTS:
         window->LangSource->setActive(1);
         QAction *item = window->action(command);
         QVERIFY(item);
-        QVERIFY(item->isEnabled());
+        QTRY_VERIFY(item->isEnabled());  // the enabling pass follows the connect
         item->trigger();
         QCOMPARE(sent, QStringList({QStringLiteral("FLUSH ") + keyword}));
         QCOMPARE(Dialogs::shownTexts(), QStringList({window->message(27) + QStringLiteral(" FLUSH ") + keyword}));
@@ -320,7 +320,9 @@ private Q_SLOTS:
 
     void flushWithoutSessionShowsOnlyTheError()
     {
-        window->action(QStringLiteral("TablesFlush_Btn"))->trigger();
+        // Without a session the command is disabled; its handler still reports, never crashes.
+        QVERIFY(!window->action(QStringLiteral("TablesFlush_Btn"))->isEnabled());
+        window->HostFlush_BtnClick(QStringLiteral("Tables"));
         QCOMPARE(Dialogs::shownTexts(),
                  QStringList({errorText(Helper::Exec, window->message(13), QStringLiteral("FLUSH Tables"))}));
     }

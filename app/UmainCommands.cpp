@@ -1,0 +1,258 @@
+// Commands of the main window that act on the active child window or on the active editor,
+// and the enabling of the commands, recomputed when the state it reads changes.
+
+#include "app/CommandEnabling.h"
+#include "app/Umain.h"
+#include "app/WindowNames.h"
+#include "platform/Dialogs.h"
+#include "platform/LanguageSource.h"
+#include "sql/USQL.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QPageSetupDialog>
+#include <QPrinter>
+#include <QTabBar>
+#include <QTimer>
+
+#include <Qsci/qsciscintilla.h>
+
+namespace halvora {
+
+namespace {
+// The active child window as an SQL window, or null.
+TFSQL *activeSql(const TFmain &main) { return qobject_cast<TFSQL *>(main.activeChild()); }
+} // namespace
+
+// ------------------------------------------------------------------------------------------
+// Routed commands
+
+void TFmain::Redo_BtnClick()
+{
+    if (TFSQL *sql = activeSql(*this))
+        sql->redo_BtnClick();
+}
+
+void TFmain::Save_BtnClick()
+{
+    if (TFSQL *sql = activeSql(*this))
+        sql->Save_BtnClick();
+}
+
+void TFmain::SaveAs_BtnClick()
+{
+    if (TFSQL *sql = activeSql(*this))
+        sql->SaveAs_BtnClick();
+}
+
+void TFmain::Open_BtnClick()
+{
+    // A file always opens into a fresh SQL window; without a session, into the active one.
+    New_BtnClick();
+    if (TFSQL *sql = activeSql(*this))
+        sql->Open_BtnClick();
+}
+
+void TFmain::Linenumber_BtnClick()
+{
+    TFSQL *sql = activeSql(*this);
+    if (!sql)
+        return;
+    QsciScintilla *e = sql->SQL_RichEdit;
+    const bool shown = e->marginWidth(0) > 0;
+    e->setMarginLineNumbers(0, !shown);
+    e->setMarginWidth(0, shown ? QString() : QStringLiteral("00000"));
+    if (shown)
+        e->setMarginWidth(0, 0);
+}
+
+void TFmain::Uppercase_BtnClick()
+{
+    if (TFSQL *sql = activeSql(*this))
+        sql->Upper_BtnClick();
+}
+
+void TFmain::Lowcase_btnClick()
+{
+    if (TFSQL *sql = activeSql(*this))
+        sql->Lower_BtnClick();
+}
+
+void TFmain::Queryprint_BtnClick()
+{
+    if (TFSQL *sql = activeSql(*this))
+        sql->Print_BtnClick();
+}
+
+void TFmain::GridView_BtnClick()
+{
+    if (TFSQL *sql = activeSql(*this))
+        sql->GridView_BtnClick();
+}
+
+void TFmain::CloseTab_BtnClick()
+{
+    if (QMdiSubWindow *sub = MDIArea->activeSubWindow())
+        sub->close();
+}
+
+// ------------------------------------------------------------------------------------------
+// Line commands on the active editor (guarded: a closed window's editor is null here)
+
+void TFmain::GotoLine_BTnClick()
+{
+    if (!activeChild())
+        return;
+    const auto entered = Dialogs::inputText(this, LangSource->text(QStringLiteral("Fgoto"), QStringLiteral("Caption")),
+                                            LangSource->text(QStringLiteral("Fgoto"), QStringLiteral("gotoline_Label.Caption")));
+    if (!entered || entered->trimmed().isEmpty())
+        return;
+    bool ok = false;
+    const int line = entered->trimmed().toInt(&ok);
+    if (!ok) {
+        Dialogs::showMessage(this, LangSource->text(QStringLiteral("Fgoto"), QStringLiteral("InvalidNumber")).arg(*entered),
+                             Dialogs::Kind::Error);
+        return;
+    }
+    // The caret moves at once, to the start of the line (limited to the text).
+    if (line <= 0 || !ActiveEditor)
+        return;
+    const int target = qMin(line, ActiveEditor->lines()) - 1;
+    ActiveEditor->setCursorPosition(target, 0);
+    ActiveEditor->ensureLineVisible(target);
+    ActiveEditor->setFocus();
+}
+
+void TFmain::DeleteSelectedline_BtnClick()
+{
+    if (!ActiveEditor || ActiveEditor->isReadOnly() || ActiveEditor->lines() < 1)
+        return;
+    ActiveEditor->SendScintilla(QsciScintilla::SCI_LINEDELETE);
+}
+
+void TFmain::SelectAll_BtnClick()
+{
+    if (ActiveEditor)
+        ActiveEditor->selectAll(true);
+}
+
+void TFmain::ClearAll_BtnClick()
+{
+    if (!ActiveEditor || ActiveEditor->isReadOnly())
+        return;
+    ActiveEditor->selectAll(true);
+    ActiveEditor->removeSelectedText();  // one undoable edit
+}
+
+void TFmain::PrintSetup1Click()
+{
+    static QPrinter printer;
+    QPageSetupDialog dialog(&printer, this);
+    dialog.exec();
+}
+
+void TFmain::connectRoutedCommands()
+{
+    const auto on = [this](const char *name, void (TFmain::*slot)()) {
+        if (QAction *a = action(QString::fromLatin1(name))) {
+            a->setEnabled(true);
+            connect(a, &QAction::triggered, this, slot);
+        }
+    };
+    on("Redo_Btn", &TFmain::Redo_BtnClick);
+    on("Save_Btn", &TFmain::Save_BtnClick);
+    on("SaveAs_Btn", &TFmain::SaveAs_BtnClick);
+    on("Open_Btn", &TFmain::Open_BtnClick);
+    on("Linenumber_Btn", &TFmain::Linenumber_BtnClick);
+    on("Uppercase_Btn", &TFmain::Uppercase_BtnClick);
+    on("Lowcase_btn", &TFmain::Lowcase_btnClick);
+    on("Queryprint_Btn", &TFmain::Queryprint_BtnClick);
+    on("GridView_Btn", &TFmain::GridView_BtnClick);
+    on("CloseTab_Btn", &TFmain::CloseTab_BtnClick);
+    on("GotoLine_BTn", &TFmain::GotoLine_BTnClick);
+    on("DeleteSelectedline_Btn", &TFmain::DeleteSelectedline_BtnClick);
+    on("SelectAll_Btn", &TFmain::SelectAll_BtnClick);
+    on("ClearAll_Btn", &TFmain::ClearAll_BtnClick);
+    on("PrintSetup1", &TFmain::PrintSetup1Click);
+    if (QAction *numbers = action(QStringLiteral("Linenumber_Btn"))) {
+        numbers->setCheckable(true);
+        numbers->setChecked(true);
+    }
+    // Undo, cut, copy and paste act on the focused edit control.
+    const struct { const char *name; const char *slot; } standard[] = {
+        {"UnDo_Btn", "undo"}, {"Cut_Btn", "cut"}, {"Copy_Btn", "copy"}, {"Paste_Btn", "paste"}};
+    for (const auto &s : standard) {
+        QAction *a = action(QString::fromLatin1(s.name));
+        if (!a)
+            continue;
+        a->setEnabled(true);
+        const QByteArray slot = s.slot;
+        connect(a, &QAction::triggered, this, [slot] {
+            if (QWidget *focus = QApplication::focusWidget())
+                QMetaObject::invokeMethod(focus, slot.constData());
+        });
+    }
+}
+
+// ------------------------------------------------------------------------------------------
+// Enabling
+
+void TFmain::scheduleEnabling()
+{
+    if (!m_enablingInstalled || m_enablingQueued)
+        return;
+    m_enablingQueued = true;
+    QTimer::singleShot(0, this, [this] {
+        m_enablingQueued = false;
+        AppIdle();
+    });
+}
+
+void TFmain::installEnabling()
+{
+    if (m_enablingInstalled)
+        return;
+    m_enablingInstalled = true;
+    connect(qApp, &QApplication::focusChanged, this, &TFmain::scheduleEnabling);
+    connect(MDIArea, &QMdiArea::subWindowActivated, this, &TFmain::scheduleEnabling);
+    connect(Session_PageControl, &QTabBar::currentChanged, this, &TFmain::scheduleEnabling);
+    if (DM) {
+        connect(DM, &TDM::sessionConnected, this, &TFmain::scheduleEnabling);
+        connect(DM, &TDM::sessionDisconnected, this, &TFmain::scheduleEnabling);
+    }
+    // Until now a command is enabled exactly when its feature is there to run it.
+    for (QAction *a : std::as_const(m_actions)) {
+        a->setProperty("handled", a->isEnabled());
+        connect(a, &QAction::triggered, this, &TFmain::scheduleEnabling);
+    }
+    AppIdle();
+}
+
+void TFmain::AppIdle()
+{
+    EnablingSituation s;
+    s.sessionConnected = ActiveSession && ActiveSession->connected();
+    QWidget *child = activeChild();
+    s.hasActiveChild = child != nullptr;
+    s.activeChildName = child ? child->objectName() : QString();
+    if (child && isKind(child->objectName(), kBuilderKind)) {
+        QWidget *focus = child->focusWidget();
+        s.builderEditorFocused = qobject_cast<QsciScintilla *>(focus) != nullptr;
+    }
+    const QHash<QString, bool> pass = commandEnabling(s);
+    for (auto it = pass.cbegin(); it != pass.cend(); ++it) {
+        QAction *a = action(it.key());
+        if (!a)
+            continue;
+        // A command whose feature is not there yet stays disabled.
+        const bool works = a->menu() || a->property("handled").toBool();
+        a->setEnabled(it.value() && works);
+    }
+    // A run in progress keeps its own Run and Stop state.
+    if (TFSQL *sql = activeSql(*this); sql && sql->isRunning())
+        setRunCommandsRunning(true);
+}
+
+} // namespace halvora
