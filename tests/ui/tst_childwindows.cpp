@@ -190,6 +190,32 @@ private Q_SLOTS:
         QCOMPARE(window->MDITab->currentIndex(), 0);
     }
 
+    void commandsFollowTheSituation()
+    {
+        QTRY_VERIFY(window->firstPaintCounter > 2);  // enabling starts after the first paint
+        const auto enabled = [this](const char *name) { return window->action(name)->isEnabled(); };
+        QTRY_VERIFY(!enabled("Excute_Btn"));
+        QVERIFY(!enabled("New_Btn"));
+        QVERIFY(!enabled("Commit_Btn"));
+        QVERIFY(enabled("Login_Btn"));
+
+        QVERIFY(connectSlot(1));  // opens an SQL window
+        QTRY_VERIFY(enabled("Excute_Btn"));
+        QVERIFY(enabled("New_Btn"));
+        QVERIFY(enabled("Uppercase_Btn"));
+        // A command whose feature is not built yet stays disabled whatever the situation.
+        QVERIFY(!enabled("RunEdit_Btn"));
+
+        window->CloseTab_BtnClick();
+        QTRY_VERIFY(!enabled("Excute_Btn"));
+        QVERIFY(enabled("New_Btn"));
+        QVERIFY(enabled("Disconnect_Btn"));
+
+        DM->disconnectSlot(DM->OraSession(1));
+        QTRY_VERIFY(!enabled("New_Btn"));
+        QVERIFY(!enabled("Disconnect_Btn"));
+    }
+
     void activationSwitchesTheSession()
     {
         SessionSlot *first = connectSlot(1);
