@@ -90,10 +90,14 @@ QMdiSubWindow *TFmain::addChildWindow(ChildWindow *child, const QString &caption
         MDITab->setTabData(i, QVariant::fromValue<QObject *>(child));
         MDITab->setCurrentIndex(i);
     }
-    if (maximized)
+    if (maximized) {
         sub->showMaximized();
-    else
+    } else {
+        // A normal window opens large enough to work in: three quarters of the area.
+        const QSize area = MDIArea->viewport()->size();
+        sub->resize(qMax(560, area.width() * 3 / 4), qMax(380, area.height() * 3 / 4));
         sub->show();
+    }
     MDIArea->setActiveSubWindow(sub);
     return sub;
 }
