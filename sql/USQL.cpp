@@ -219,6 +219,7 @@ void TFSQL::buildEditor()
 
     connect(SQL_RichEdit, &QsciScintilla::cursorPositionChanged, this, [this] { updateCaretPanel(); });
     connect(SQL_RichEdit, &QsciScintilla::modificationChanged, this, [this] { updateSaveMark(); });
+    connect(SQL_RichEdit, &QsciScintilla::linesChanged, this, [this] { updateGutterWidth(); });
     connect(SQL_RichEdit, &QsciScintilla::marginClicked, this,
             [this](int, int line, Qt::KeyboardModifiers) { selectGutterLine(line); });
     connect(SQL_RichEdit, &QWidget::customContextMenuRequested, this,
@@ -333,13 +334,9 @@ void TFSQL::buildStatusBar()
         auto *label = new QLabel(SQL_StatusBar);
         label->setObjectName(name);
         label->setAlignment(panels[i].alignment);
-        if (i == MessagePanel) {
-            label->setMinimumWidth(panels[i].width);
-            SQL_StatusBar->addWidget(label, 1);
-        } else {
-            label->setFixedWidth(panels[i].width);
-            SQL_StatusBar->addWidget(label);
-        }
+        // The widths are minimums: a long text (a line number of a big file) widens its panel.
+        label->setMinimumWidth(panels[i].width);
+        SQL_StatusBar->addWidget(label, i == MessagePanel ? 1 : 0);
         m_statusLabels[i] = label;
     }
 }
@@ -612,6 +609,16 @@ void TFSQL::applyOptions(const MainOptions &)
 {
     // The main window's start-up step has set the editors' look (font, line numbers).
     applyEditorLook(SQL_RichEdit);
+    updateGutterWidth();
+}
+
+void TFSQL::updateGutterWidth()
+{
+    // Wide enough for the number of the last line.
+    if (!SQL_RichEdit->marginLineNumbers(0))
+        return;
+    const qsizetype digits = QString::number(SQL_RichEdit->lines()).size();
+    SQL_RichEdit->setMarginWidth(0, QString(qMax<qsizetype>(5, digits + 1), QLatin1Char('0')));
 }
 
 void TFSQL::GridView_BtnClick()

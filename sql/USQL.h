@@ -152,6 +152,7 @@ private:
 
     void updateCaretPanel();
     void updateSaveMark();
+    void updateGutterWidth();
     void setFileCaption(const QString &path);
     bool writeTo(const QString &path);
     void changeCase(bool upper);

@@ -26,6 +26,17 @@ ServerInfo testServer()
     return info;
 }
 
+ConnectParams connectParams(const ServerInfo &info, const QString &database)
+{
+    ConnectParams p;
+    p.host = info.host;
+    p.port = info.port;
+    p.user = info.user;
+    p.password = info.password;
+    p.database = database;
+    return p;
+}
+
 void resetUserFolder()
 {
     const QString home = qEnvironmentVariable("HALVORA_HOME");

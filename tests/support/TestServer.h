@@ -1,6 +1,9 @@
 #pragma once
 // The private test server that the CTest fixture started, and a fresh user folder per test.
 
+#include "platform/mysql/Session.h"
+
+#include <QByteArray>
 #include <QString>
 
 namespace halvora::test {
@@ -16,6 +19,9 @@ struct ServerInfo {
 
 // Reads the file named by HALVORA_TEST_SERVER_ENV; an invalid result when there is none.
 ServerInfo testServer();
+
+// Parameters to connect to the test server's database.
+ConnectParams connectParams(const ServerInfo &info, const QString &database = QStringLiteral("mysql"));
 
 // Empties the user folder (HALVORA_HOME) so that a test starts without settings.
 void resetUserFolder();

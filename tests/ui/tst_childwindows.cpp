@@ -7,7 +7,7 @@
 #include "app/Umain.h"
 #include "platform/Dialogs.h"
 #include "sql/USQL.h"
-#include "support/TestServer.h"
+#include "support/MainWindowHarness.h"
 
 #include <QAction>
 #include <QLineEdit>
@@ -26,20 +26,11 @@ using namespace halvora;
 class TestChildWindows : public QObject {
     Q_OBJECT
 
-    std::unique_ptr<TFmain> window;
-    test::ServerInfo server;
+    test::MainWindowHarness harness;
+    TFmain *window = nullptr;
+    const test::ServerInfo &server = harness.server();
 
-    SessionSlot *connectSlot(int n)
-    {
-        ConnectParams p;
-        p.host = server.host;
-        p.port = server.port;
-        p.user = server.user;
-        p.password = server.password;
-        p.database = QStringLiteral("mysql");
-        QString error;
-        return DM->connectSlot(DM->OraSession(n), p, false, &error) ? DM->OraSession(n) : nullptr;
-    }
+    SessionSlot *connectSlot(int n) { return harness.connect(n); }
 
     QList<TFSQL *> sqlWindows() const
     {
@@ -53,32 +44,12 @@ class TestChildWindows : public QObject {
 private Q_SLOTS:
     void initTestCase()
     {
-        server = test::testServer();
         QVERIFY2(server.valid(), "no test server");
-        Dialogs::setScripted(true);
-        DM = new TDM;
-        DM->Timer1->stop();
+        test::MainWindowHarness::setUpOnce();
     }
 
-    void init()
-    {
-        test::resetUserFolder();
-        Dialogs::clearShown();
-        window = std::make_unique<TFmain>();
-        FIngShow = new TFIngShow(window.get());
-        window->show();
-        QVERIFY(QTest::qWaitForWindowExposed(window.get()));
-        QTest::qWait(10);
-    }
-
-    void cleanup()
-    {
-        for (int n = 1; n <= TDM::kSlots; ++n)
-            DM->disconnectSlot(DM->OraSession(n));
-        window->close();
-        window.reset();
-        FIngShow = nullptr;
-    }
+    void init() { QVERIFY((window = harness.start())); }
+    void cleanup() { harness.stop(); }
 
     void noSessionNoWindow()
     {

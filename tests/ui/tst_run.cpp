@@ -9,7 +9,7 @@
 #include "sql/ResultModel.h"
 #include "sql/UParam.h"
 #include "sql/USQL.h"
-#include "support/TestServer.h"
+#include "support/MainWindowHarness.h"
 
 #include <QHeaderView>
 #include <QMdiArea>
@@ -27,20 +27,12 @@ using namespace halvora;
 class TestRun : public QObject {
     Q_OBJECT
 
-    std::unique_ptr<TFmain> window;
-    test::ServerInfo server;
+    test::MainWindowHarness harness;
+    TFmain *window = nullptr;
+    const test::ServerInfo &server = harness.server();
     SessionSlot *slot = nullptr;
 
-    ConnectParams params(const QString &database) const
-    {
-        ConnectParams p;
-        p.host = server.host;
-        p.port = server.port;
-        p.user = server.user;
-        p.password = server.password;
-        p.database = database;
-        return p;
-    }
+    ConnectParams params(const QString &database) const { return test::connectParams(server, database); }
 
     TFSQL *sqlWindow() const { return qobject_cast<TFSQL *>(window->activeChild()); }
 
@@ -67,11 +59,8 @@ class TestRun : public QObject {
 private Q_SLOTS:
     void initTestCase()
     {
-        server = test::testServer();
         QVERIFY2(server.valid(), "no test server");
-        Dialogs::setScripted(true);
-        DM = new TDM;
-        DM->Timer1->stop();
+        test::MainWindowHarness::setUpOnce();
         Session admin;
         QVERIFY(admin.connect(params("mysql")));
         QVERIFY(admin.exec("DROP DATABASE IF EXISTS halvora_t_run").has_value());
@@ -83,25 +72,12 @@ private Q_SLOTS:
 
     void init()
     {
-        test::resetUserFolder();
-        Dialogs::clearShown();
-        window = std::make_unique<TFmain>();
-        FIngShow = new TFIngShow(window.get());
-        window->show();
-        QVERIFY(QTest::qWaitForWindowExposed(window.get()));
-        QString error;
-        QVERIFY2(DM->connectSlot(DM->OraSession(1), params("halvora_t_run"), true, &error), qPrintable(error));
-        slot = DM->OraSession(1);
+        QVERIFY((window = harness.start()));
+        QVERIFY((slot = harness.connect(1, "halvora_t_run", true)));
         QVERIFY(sqlWindow());
     }
 
-    void cleanup()
-    {
-        DM->disconnectSlot(DM->OraSession(1));
-        window->close();
-        window.reset();
-        FIngShow = nullptr;
-    }
+    void cleanup() { harness.stop(); }
 
     void mixedRun()
     {

@@ -6,7 +6,7 @@
 #include "app/UIngShow.h"
 #include "app/Umain.h"
 #include "platform/Dialogs.h"
-#include "support/TestServer.h"
+#include "support/MainWindowHarness.h"
 
 #include <QComboBox>
 #include <QMdiArea>
@@ -29,34 +29,18 @@ public:
     using ChildWindow::ChildWindow;
 };
 
-ConnectParams paramsFor(const test::ServerInfo &info, const QString &database = QStringLiteral("mysql"))
-{
-    ConnectParams p;
-    p.host = info.host;
-    p.port = info.port;
-    p.user = info.user;
-    p.password = info.password;
-    p.database = database;
-    return p;
-}
-
 } // namespace
 
 class TestSessions : public QObject {
     Q_OBJECT
 
-    std::unique_ptr<TFmain> window;
-    test::ServerInfo server;
+    test::MainWindowHarness harness;
+    TFmain *window = nullptr;
+    const test::ServerInfo &server = harness.server();
 
     SessionSlot *connectSlot(int n, const QString &database = QStringLiteral("mysql"), bool autoCommit = false)
     {
-        QString error;
-        SessionSlot *slot = DM->OraSession(n);
-        if (!DM->connectSlot(slot, paramsFor(server, database), autoCommit, &error)) {
-            qWarning() << "connect failed:" << error;
-            return nullptr;
-        }
-        return slot;
+        return harness.connect(n, database, autoCommit);
     }
 
     BoundChild *openChild(const QString &name)
@@ -71,38 +55,18 @@ class TestSessions : public QObject {
 private Q_SLOTS:
     void initTestCase()
     {
-        server = test::testServer();
         QVERIFY2(server.valid(), "no test server");
-        Dialogs::setScripted(true);
-        DM = new TDM;
-        DM->Timer1->stop();  // the tests run the keep-alive by hand
+        test::MainWindowHarness::setUpOnce();  // the tests run the keep-alive by hand
         Session admin;
-        QVERIFY(admin.connect(paramsFor(server)));
+        QVERIFY(admin.connect(test::connectParams(server)));
         QVERIFY(admin.exec("DROP DATABASE IF EXISTS halvora_t_sessions").has_value());
         QVERIFY(admin.exec("CREATE DATABASE halvora_t_sessions").has_value());
         QVERIFY(admin.exec("CREATE DATABASE IF NOT EXISTS `halvora_t_back``quote`").has_value());
         QVERIFY(admin.exec("CREATE TABLE halvora_t_sessions.t (a INT) ENGINE=InnoDB").has_value());
     }
 
-    void init()
-    {
-        test::resetUserFolder();
-        Dialogs::clearShown();
-        window = std::make_unique<TFmain>();
-        FIngShow = new TFIngShow(window.get());
-        window->show();
-        QVERIFY(QTest::qWaitForWindowExposed(window.get()));
-        QTest::qWait(10);
-    }
-
-    void cleanup()
-    {
-        for (int n = 1; n <= TDM::kSlots; ++n)
-            DM->disconnectSlot(DM->OraSession(n));
-        window->close();
-        window.reset();
-        FIngShow = nullptr;
-    }
+    void init() { QVERIFY((window = harness.start())); }
+    void cleanup() { harness.stop(); }
 
     void twoSessionsTabsAndMonitors()
     {
@@ -214,7 +178,7 @@ private Q_SLOTS:
         SessionSlot *slot = connectSlot(1, "halvora_t_sessions", false);
         QVERIFY(slot);
         Session other;
-        QVERIFY(other.connect(paramsFor(server, "halvora_t_sessions")));
+        QVERIFY(other.connect(test::connectParams(server, "halvora_t_sessions")));
         const auto count = [&other] {
             auto r = other.open("SELECT COUNT(*) FROM t");
             return r ? r->text(0, 0).toInt() : -1;

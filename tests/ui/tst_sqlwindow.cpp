@@ -79,11 +79,13 @@ class TestSqlWindow : public QObject {
     std::unique_ptr<QTemporaryDir> files;
     QString login;
 
-    // A window made the way the main window's factory makes it.
-    TFSQL *newSqlWindow(int number)
+    // A window made the way the main window's factory makes it (the login already opened
+    // "FSQL" through the factory itself).
+    TFSQL *newSqlWindow()
     {
+        const int number = window->NextSQLNumber++;
         auto *w = new TFSQL(nullptr);
-        w->setObjectName(number == 1 ? QStringLiteral("FSQL") : QStringLiteral("FSQL_%1").arg(number - 1));
+        w->setObjectName(QStringLiteral("FSQL_%1").arg(number - 1));
         w->SessionTab = SessionRef(window->ActiveSession);
         w->setWindowTitle(login + QStringLiteral("@ / SQL%1").arg(number));
         w->setDocumentName(QStringLiteral("SQL%1").arg(number));
@@ -114,11 +116,14 @@ class TestSqlWindow : public QObject {
         return window->message(36) + w->documentName() + window->message(37);
     }
 
+    // Adds text at the end, as typing there does.
     static void typeText(TFSQL *w, const QString &text)
     {
         w->SQL_RichEdit->setFocus();
+        w->SQL_RichEdit->SendScintilla(QsciScintillaBase::SCI_DOCUMENTEND);
         w->SQL_RichEdit->insert(text);
         w->SQL_RichEdit->SendScintilla(QsciScintillaBase::SCI_DOCUMENTEND);
+        QCoreApplication::processEvents();
     }
 
 private Q_SLOTS:
@@ -164,7 +169,12 @@ private Q_SLOTS:
 
     void creationState()
     {
-        TFSQL *w = newSqlWindow(1);
+        // The window the login opened through the main window's factory.
+        QCOMPARE(window->childWindows().size(), 1);
+        auto *w = qobject_cast<TFSQL *>(window->childWindows().constFirst());
+        QVERIFY(w);
+        QCOMPARE(w->objectName(), QStringLiteral("FSQL"));
+        QCOMPARE(w->windowTitle(), login + QStringLiteral("@ / SQL1"));
         QCOMPARE(w->SQL_PageControl->count(), 3);
         QCOMPARE(w->SQL_PageControl->tabText(0), QStringLiteral("Data"));
         QCOMPARE(w->SQL_PageControl->tabText(1), QStringLiteral("Explain"));
@@ -211,12 +221,11 @@ private Q_SLOTS:
         QFETCH(bool, showGrid);
         window->options.EditorHeightPercent = percent;
         window->options.ShowResultGrid = showGrid;
-        TFSQL *w = newSqlWindow(1);
+        TFSQL *w = newSqlWindow();
         QVERIFY(QTest::qWaitForWindowExposed(w));
         QCOMPARE(w->resultAreaVisible(), showGrid);
-        const QList<int> sizes = w->SQL_Splitter->sizes();
         if (!showGrid) {
-            QCOMPARE(sizes.at(1), 0);
+            QVERIFY(w->SQL_PageControl->isHidden());
             w->GridView_BtnClick();
             QVERIFY(w->resultAreaVisible());
         }
@@ -243,7 +252,7 @@ private Q_SLOTS:
 
     void markFollowsSaveState()
     {
-        TFSQL *w = newSqlWindow(1);
+        TFSQL *w = newSqlWindow();
         typeText(w, QStringLiteral("SELECT 1;\nSELECT 22"));
         QCOMPARE(w->runningMark(), TFSQL::kMarkIdle);  // untitled
         QCOMPARE(w->statusText(TFSQL::CaretPanel), window->message(98).arg(2).arg(10));
@@ -280,7 +289,7 @@ private Q_SLOTS:
         QFETCH(QByteArray, bytes);
         const QString path = files->filePath(QStringLiteral("korean.sql"));
         QVERIFY(writeBytes(path, bytes));
-        TFSQL *w = newSqlWindow(1);
+        TFSQL *w = newSqlWindow();
         QSignalSpy opened(w, &TFSQL::fileOpened);
 
         // A cancelled dialog changes nothing.
@@ -306,13 +315,14 @@ private Q_SLOTS:
 
     void openFailureKeepsWindow()
     {
-        TFSQL *w = newSqlWindow(1);
+        TFSQL *w = newSqlWindow();
+        const QString name = w->documentName();
         typeText(w, QStringLiteral("SELECT 1"));
         Dialogs::queueFileNames({files->filePath("missing.sql")});
         QVERIFY(!w->Open_BtnClick());
         QCOMPARE(Dialogs::shownTexts().size(), 1);
         QVERIFY(w->FileName.isEmpty());
-        QCOMPARE(w->documentName(), QStringLiteral("SQL1"));
+        QCOMPARE(w->documentName(), name);
         QCOMPARE(w->SQL_RichEdit->text(), QStringLiteral("SELECT 1"));
         QCOMPARE(w->runningMark(), TFSQL::kMarkIdle);
     }
@@ -321,7 +331,7 @@ private Q_SLOTS:
     {
         const QString path = files->filePath(QStringLiteral("other.sql"));
         QVERIFY(writeBytes(path, "SELECT 'file';\n"));
-        TFSQL *w = newSqlWindow(1);
+        TFSQL *w = newSqlWindow();
         typeText(w, QStringLiteral("SELECT 'typed'"));
         QVERIFY(w->openFile(path));
         QCOMPARE(w->SQL_RichEdit->text(), QStringLiteral("SELECT 'file';\n"));
@@ -332,7 +342,7 @@ private Q_SLOTS:
 
     void saveAndSaveAs()
     {
-        TFSQL *w = newSqlWindow(1);
+        TFSQL *w = newSqlWindow();
         typeText(w, QStringLiteral("SELECT '한글';"));
 
         // Save on an untitled text asks for a name; the default suffix is added.
@@ -406,7 +416,7 @@ private Q_SLOTS:
         QFETCH(bool, written);
         QVERIFY(writeBytes(files->filePath("plain.txt"), "x"));
 
-        TFSQL *w = newSqlWindow(1);
+        TFSQL *w = newSqlWindow();
         if (changed)
             typeText(w, QStringLiteral("SELECT '한글';"));
         const QString expectedQuestion = question(w);
@@ -435,7 +445,7 @@ private Q_SLOTS:
 
     void closeQuestionAfterSessionGone()
     {
-        TFSQL *w = newSqlWindow(1);
+        TFSQL *w = newSqlWindow();
         typeText(w, QStringLiteral("SELECT 1;"));
         const QString expectedQuestion = question(w);
         QPointer<TFSQL> guard(w);
@@ -459,16 +469,17 @@ private Q_SLOTS:
 
     void abortedShutdownAsksAgain()
     {
-        TFSQL *first = newSqlWindow(1);
+        TFSQL *first = newSqlWindow();
         typeText(first, QStringLiteral("SELECT 1;"));
-        TFSQL *second = newSqlWindow(2);
+        TFSQL *second = newSqlWindow();
         typeText(second, QStringLiteral("SELECT 2;"));
 
         // The first may close without saving, the second refuses: the program stays.
         Dialogs::queueAnswers({Answer::No, Answer::Cancel});
+        const qsizetype open = window->childWindows().size();
         QVERIFY(!window->close());
         QCOMPARE(Dialogs::shownTexts().size(), 2);
-        QCOMPARE(window->childWindows().size(), 2);
+        QCOMPARE(window->childWindows().size(), open);
         QCoreApplication::processEvents();
 
         // Its text is still unsaved, so closing it asks again.
@@ -503,7 +514,7 @@ private Q_SLOTS:
         QFETCH(int, selTo);
         QFETCH(bool, upper);
         QFETCH(QString, expected);
-        TFSQL *w = newSqlWindow(1);
+        TFSQL *w = newSqlWindow();
         w->SQL_RichEdit->setText(text);
         if (selFrom >= 0)
             w->SQL_RichEdit->setSelection(0, selFrom, 0, selTo);
@@ -517,7 +528,7 @@ private Q_SLOTS:
 
     void caseChangeRefusedDuringRun()
     {
-        TFSQL *w = newSqlWindow(1);
+        TFSQL *w = newSqlWindow();
         w->SQL_RichEdit->setText(QStringLiteral("select 1"));
         w->enterRunningState();
         w->Upper_BtnClick();
@@ -557,7 +568,7 @@ private Q_SLOTS:
         QFETCH(bool, back);
         QFETCH(QString, expected);
         QFETCH(QList<int>, caretAfter);
-        TFSQL *w = newSqlWindow(1);
+        TFSQL *w = newSqlWindow();
         QsciScintilla *e = w->SQL_RichEdit;
         e->setText(text);
         if (!selection.isEmpty())
@@ -583,7 +594,7 @@ private Q_SLOTS:
 
     void ctrlEnterRuns()
     {
-        TFSQL *w = newSqlWindow(1);
+        TFSQL *w = newSqlWindow();
         QAction *run = window->action(QStringLiteral("Excute_Btn"));
         QVERIFY(run);
         run->setEnabled(true);
@@ -601,7 +612,7 @@ private Q_SLOTS:
 
     void gutterClickSelectsLineText()
     {
-        TFSQL *w = newSqlWindow(1);
+        TFSQL *w = newSqlWindow();
         w->SQL_RichEdit->setText(QStringLiteral("SELECT 1;\nSELECT '한글';\nSELECT 3;"));
         Q_EMIT w->SQL_RichEdit->marginClicked(0, 1, Qt::NoModifier);
         QCOMPARE(w->SQL_RichEdit->selectedText(), QStringLiteral("SELECT '한글';"));
@@ -609,7 +620,7 @@ private Q_SLOTS:
 
     void explainPageStartsExplainPlan()
     {
-        TFSQL *w = newSqlWindow(1);
+        TFSQL *w = newSqlWindow();
         QAction *plan = window->action(QStringLiteral("ExcutePlan_Btn"));
         QVERIFY(plan);
         plan->setEnabled(true);
@@ -631,7 +642,7 @@ private Q_SLOTS:
 
     void translatedTabs()
     {
-        TFSQL *w = newSqlWindow(1);
+        TFSQL *w = newSqlWindow();
         const int korean = 1;
         QCOMPARE(window->LangSource->languages().value(korean).name, QStringLiteral("Korean"));
         window->LangSource->setActive(korean);
@@ -643,7 +654,7 @@ private Q_SLOTS:
 
     void printsToPdf()
     {
-        TFSQL *w = newSqlWindow(1);
+        TFSQL *w = newSqlWindow();
         QString text;
         for (int i = 0; i < 200; ++i)
             text += QStringLiteral("SELECT %1, '한글' FROM t;\n").arg(i);
