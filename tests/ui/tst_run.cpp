@@ -196,6 +196,34 @@ private Q_SLOTS:
         QCOMPARE(w->runningMark(), TFSQL::kMarkIdle);
     }
 
+    void gotoLineAndLineCommands()
+    {
+        TFSQL *w = sqlWindow();
+        w->SQL_RichEdit->setText("SELECT 1;\nSELECT 2;\nSELECT 3;");
+        Dialogs::queueInputs({QStringLiteral("2")});
+        window->GotoLine_BTnClick();
+        int line = -1, index = -1;
+        w->SQL_RichEdit->getCursorPosition(&line, &index);
+        QCOMPARE(line, 1);  // moved as soon as the dialog closed
+        window->DeleteSelectedline_BtnClick();
+        QCOMPARE(w->SQL_RichEdit->text(), QStringLiteral("SELECT 1;\nSELECT 3;"));
+        Dialogs::queueInputs({QStringLiteral("x")});
+        window->GotoLine_BTnClick();
+        QVERIFY(Dialogs::shownTexts().last().contains("'x'"));
+        window->ClearAll_BtnClick();
+        QVERIFY(w->SQL_RichEdit->text().isEmpty());
+
+        // Once the window is closed, the line commands have no editor to touch.
+        w->setCloseConfirmed(true);
+        window->CloseTab_BtnClick();
+        QTest::qWait(10);
+        QVERIFY(window->ActiveEditor.isNull());
+        window->SelectAll_BtnClick();
+        window->DeleteSelectedline_BtnClick();
+        Dialogs::queueInputs({QStringLiteral("1")});
+        window->GotoLine_BTnClick();
+    }
+
     void aWindowWhoseConnectionIsLostRefuses()
     {
         TFSQL *w = sqlWindow();
