@@ -11,14 +11,11 @@
 #include <QCloseEvent>
 #include <QCursor>
 #include <QDateTime>
-#include <QDir>
 #include <QDragMoveEvent>
 #include <QFileInfo>
-#include <QHeaderView>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLocale>
-#include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenu>
 #include <QPainter>
@@ -712,7 +709,8 @@ bool TFSQL::handleEditorKey(QKeyEvent *event)
     const bool tab = event->key() == Qt::Key_Tab && mods == Qt::NoModifier;
     const bool backtab = event->key() == Qt::Key_Backtab ||
                          (event->key() == Qt::Key_Tab && mods == Qt::ShiftModifier);
-    if (!tab && !backtab)
+    // An open completion list takes its own keys.
+    if ((!tab && !backtab) || SQL_RichEdit->isListActive())
         return false;
     if (SQL_RichEdit->isReadOnly())
         return true;
