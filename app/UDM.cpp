@@ -52,6 +52,7 @@ bool TDM::connectSlot(SessionSlot *slot, const ConnectParams &params, bool autoC
             *error = QStringLiteral("The session slot is in use.");
         return false;
     }
+    m_retired[size_t(slot->number())].reset();
     auto session = std::make_unique<Session>();
     SqlError err;
     if (!session->connect(params, &err)) {
@@ -76,11 +77,17 @@ bool TDM::connectSlot(SessionSlot *slot, const ConnectParams &params, bool autoC
         failure = err.text;
     }
     if (!ok) {
-        slot->m_session.reset();
+        retireSession(slot);
         if (main) {
             main->removeSessionTab(slot);
             main->IdentQuote = previousQuote;
+            // The previous session's tab is the current one again, and the browser shows it.
+            const int previousTab = main->sessionTabIndex(previousActive);
+            if (previousTab >= 0 && main->Session_PageControl->currentIndex() != previousTab)
+                main->Session_PageControl->setCurrentIndex(previousTab);
             main->ActiveSession = previousActive;
+            if (!previousActive)
+                main->clearObjectBrowser();
             main->updateSessionCaption();
             main->ShowSessionMonitor();
         }
@@ -135,8 +142,7 @@ void TDM::disconnectSlot(SessionSlot *slot)
 {
     if (!slot || !slot->inUse())
         return;
-    slot->session()->setStatementHook({});
-    slot->m_session.reset();
+    retireSession(slot);
     SessionAfterDisconnect(slot);
 }
 
@@ -157,13 +163,22 @@ void TDM::releaseLostSlot(SessionSlot *slot)
     // that were bound to it stay open and refuse to run statements.
     if (!slot->inUse())
         return;
-    slot->m_session.reset();
+    retireSession(slot);
     if (TFmain *main = Fmain) {
         if (main->ActiveSession == slot)
             main->clearObjectBrowser();
         main->removeSessionTab(slot);
     }
     Q_EMIT sessionDisconnected(slot);
+}
+
+void TDM::retireSession(SessionSlot *slot)
+{
+    if (!slot->m_session)
+        return;
+    slot->m_session->setStatementHook({});
+    slot->m_session->disconnect();
+    m_retired[size_t(slot->number())] = std::move(slot->m_session);
 }
 
 void TDM::LogMonitorEvent(const QString &sql, const QString &monitorName)

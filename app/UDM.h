@@ -102,7 +102,13 @@ private:
     void SessionAfterDisconnect(SessionSlot *slot);
     void releaseLostSlot(SessionSlot *slot);
 
+    // Closes a slot's connection but keeps the Session object until the slot's next connect,
+    // so that a caller still holding it (a run waiting in a modal dialog) meets a closed
+    // session, never a deleted one.
+    void retireSession(SessionSlot *slot);
+
     std::array<SessionSlot *, kSlots + 1> m_slots{};  // [1..5]
+    std::array<std::unique_ptr<Session>, kSlots + 1> m_retired{};
     std::array<QDateTime, kSlots + 1> m_lastActivity{};
     std::array<bool, kSlots + 1> m_pingErrorShown{};
 };

@@ -67,6 +67,8 @@ TFmain::TFmain(QWidget *parent) : QMainWindow(parent)
 TFmain::~TFmain()
 {
     m_destroying = true;  // the child windows go with the MDI area: no tab bookkeeping
+    for (QWidget *child : childWindows())
+        disconnect(child, nullptr, this, nullptr);
     if (Fmain == this)
         Fmain = nullptr;
 }

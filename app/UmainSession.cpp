@@ -107,11 +107,12 @@ void TFmain::Session_PageControlChange()
     SessionSlot *before = ActiveSession;
     if (Session_PageControl->currentIndex() < 0 || !before)
         return;
-    // The tree shown now belongs to the session being left: keep it for the next visit.
+    // The tree shown now belongs to the session being left: keep it for the next visit. A
+    // missing cache folder only means no cache; the switch itself always happens.
     const QString folder = AppPaths::userSubDir(QStringLiteral("session"));
-    if (!QFileInfo(folder).isDir())
-        return;
-    saveObjectTreeCache(folder);
+    const bool cacheFolder = QFileInfo(folder).isDir();
+    if (cacheFolder)
+        saveObjectTreeCache(folder);
 
     SessionSlot *slot = sessionOfTab(Session_PageControl->currentIndex());
     if (!slot)
@@ -123,7 +124,7 @@ void TFmain::Session_PageControlChange()
     if (ActiveSession != before) {
         LoadDatabaseList();
         const QString cache = folder + QLatin1Char('/') + treeCacheFileName(slot->login(), slot->host());
-        if (!loadObjectTreeCache(cache))
+        if (!cacheFolder || !loadObjectTreeCache(cache))
             LoadObjectTree();
     }
 }
@@ -142,7 +143,8 @@ void TFmain::appendToMonitor(int slotNumber, const QString &text)
     if (slotNumber < 1 || slotNumber > monitorPanes.size())
         return;
     QsciScintilla *pane = monitorPanes.at(slotNumber - 1);
-    if (pane->length() > 0 && !pane->text().endsWith(QLatin1Char('\n')))
+    const long length = pane->length();  // in bytes; the last byte tells the line end
+    if (length > 0 && pane->SendScintilla(QsciScintilla::SCI_GETCHARAT, length - 1) != '\n')
         pane->append(QStringLiteral("\n"));
     pane->append(text);
     const int lastLine = qMax(0, pane->lines() - 1);

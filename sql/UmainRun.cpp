@@ -226,6 +226,12 @@ bool TFmain::RunWindowStatement(TFSQL *window, Session &session, const RunStatem
         progress.cancelled = true;
         return false;
     }
+    // The dialog ran an event loop: the connection may have been lost meanwhile.
+    if (!window->SessionTab.session()) {
+        ++progress.done;
+        ErrorList << errorListEntry(message(7), message(13), statement.sql);
+        return true;
+    }
     SqlError err;
     bool ok = false;
     std::shared_ptr<const ResultSet> rows;

@@ -625,10 +625,13 @@ void TestSession::killedConnectionIsNotReopened()
     QVERIFY(!victim.isConnected());
 
     // No automatic reconnect: the session stays down and no new connection of it appears.
-    const QString before = scalar(killer, "SELECT COUNT(*) FROM information_schema.PROCESSLIST");
+    // Only this test's database counts: other tests use the server at the same time.
+    const QString ours = "SELECT COUNT(*) FROM information_schema.PROCESSLIST WHERE DB = " +
+                         killer.quoteString(m_db) + " AND ID <> " + QString::number(killer.connectionId());
+    const QString before = scalar(killer, ours);
     QVERIFY(!victim.ping(&err));
     QVERIFY(!victim.exec("SELECT 1", &err));
-    QCOMPARE(scalar(killer, "SELECT COUNT(*) FROM information_schema.PROCESSLIST"), before);
+    QCOMPARE(scalar(killer, ours), before);
 }
 
 QTEST_GUILESS_MAIN(TestSession)

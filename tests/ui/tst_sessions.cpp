@@ -9,6 +9,7 @@
 #include "support/MainWindowHarness.h"
 
 #include <QComboBox>
+#include <QFile>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QStackedWidget>
@@ -105,6 +106,23 @@ private Q_SLOTS:
         QCOMPARE(window->DatabaseComboBox->currentText(), QStringLiteral("mysql"));
         QVERIFY(first->session()->exec("SELECT 43").has_value());
         QVERIFY(window->monitorPanes.at(0)->text().contains("SELECT 43"));
+    }
+
+    void switchWithoutACacheFolder()
+    {
+        // A file where the cache folder should be: no cache, but the switch still happens.
+        QFile blocker(qEnvironmentVariable("HALVORA_HOME") + QStringLiteral("/session"));
+        QVERIFY(blocker.open(QIODevice::WriteOnly));
+        blocker.close();
+        SessionSlot *first = connectSlot(1);
+        SessionSlot *second = connectSlot(2, "halvora_t_sessions");
+        QVERIFY(first && second);
+        window->Session_PageControl->setCurrentIndex(0);
+        QCOMPARE(window->ActiveSession.data(), first);
+        QCOMPARE(window->Monitor_Panel->currentWidget(), window->monitorPanes.at(0));
+        QCOMPARE(window->DatabaseComboBox->currentText(), QStringLiteral("mysql"));
+        window->Session_PageControl->setCurrentIndex(1);
+        QCOMPARE(window->ActiveSession.data(), second);
     }
 
     void monitorMasksPasswords()
