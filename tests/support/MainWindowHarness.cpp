@@ -25,6 +25,11 @@ void MainWindowHarness::setUpOnce()
 TFmain *MainWindowHarness::start()
 {
     resetUserFolder();
+    return startKeepingSettings();
+}
+
+TFmain *MainWindowHarness::startKeepingSettings()
+{
     Dialogs::clearShown();
     m_window = std::make_unique<TFmain>();
     FIngShow = new TFIngShow(m_window.get());
@@ -42,16 +47,24 @@ void MainWindowHarness::stop()
     for (int n = 1; n <= TDM::kSlots; ++n)
         DM->disconnectSlot(DM->OraSession(n));
     m_window->close();
+    QTest::qWait(10);  // closed sub-windows delete themselves while the frame still exists
     m_window.reset();
     FIngShow = nullptr;
 }
 
 SessionSlot *MainWindowHarness::connect(int n, const QString &database, bool autoCommit)
 {
-    QString error;
+    return connect(n, connectParams(m_server, database), autoCommit);
+}
+
+SessionSlot *MainWindowHarness::connect(int n, const ConnectParams &params, bool autoCommit, QString *error)
+{
+    QString reason;
     SessionSlot *slot = DM->OraSession(n);
-    if (!DM->connectSlot(slot, connectParams(m_server, database), autoCommit, &error)) {
-        qWarning() << "connect failed:" << error;
+    if (!DM->connectSlot(slot, params, autoCommit, &reason)) {
+        qWarning() << "connect failed:" << reason;
+        if (error)
+            *error = reason;
         return nullptr;
     }
     return slot;

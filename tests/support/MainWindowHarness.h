@@ -4,7 +4,10 @@
 
 #include "support/TestServer.h"
 
+#include <QList>
+#include <QObject>
 #include <QString>
+#include <QUrl>
 #include <memory>
 
 namespace halvora {
@@ -13,6 +16,16 @@ class TFmain;
 }
 
 namespace halvora::test {
+
+// Records the addresses the program hands to the desktop instead of opening them (install it
+// with QDesktopServices::setUrlHandler(scheme, &catcher, "open")).
+class UrlCatcher : public QObject {
+    Q_OBJECT
+public:
+    QList<QUrl> urls;
+public Q_SLOTS:
+    void open(const QUrl &url) { urls << url; }
+};
 
 class MainWindowHarness {
 public:
@@ -25,12 +38,17 @@ public:
 
     // A fresh user folder and a new main window, shown; null when it could not be shown.
     TFmain *start();
-    // Disconnects every session and closes the window.
+    // The same on the user folder as it is (settings a test wrote before the start).
+    TFmain *startKeepingSettings();
+    // Disconnects every session and closes the window; then destroys it.
     void stop();
     TFmain *window() const { return m_window.get(); }
 
     // Connects slot n to the test server; null (and a warning with the reason) on failure.
     SessionSlot *connect(int n, const QString &database = QStringLiteral("mysql"), bool autoCommit = false);
+    // The same with parameters of the test's own (another user, host or database); the
+    // reason of a failure also in *error when given.
+    SessionSlot *connect(int n, const ConnectParams &params, bool autoCommit, QString *error = nullptr);
 
     const ServerInfo &server() const { return m_server; }
 

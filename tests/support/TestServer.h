@@ -6,6 +6,8 @@
 #include <QByteArray>
 #include <QString>
 
+class QTemporaryDir;
+
 namespace halvora::test {
 
 struct ServerInfo {
@@ -25,6 +27,36 @@ ConnectParams connectParams(const ServerInfo &info, const QString &database = QS
 
 // Empties the user folder (HALVORA_HOME) so that a test starts without settings.
 void resetUserFolder();
+
+// Writes bytes to a file, replacing it; a failure fails the running test.
+void writeText(const QString &path, const QByteArray &bytes);
+
+// The whole content of a file; empty when it cannot be read.
+QByteArray readText(const QString &path);
+
+// The permission bits (07777) of a file; -1 when there is no such file.
+int unixMode(const QString &path);
+
+// The path of `name` in `dir`, with no file there (what an earlier test left is removed).
+QString freshPath(const QTemporaryDir &dir, const QString &name);
+
+// While it lives, files cannot grow beyond `bytes`: a write past it fails midway, the way a
+// full disk makes it fail (root is subject to it too); SIGXFSZ is ignored meanwhile.
+class FileSizeLimit {
+public:
+    explicit FileSizeLimit(qint64 bytes);
+    ~FileSizeLimit();
+    FileSizeLimit(const FileSizeLimit &) = delete;
+    FileSizeLimit &operator=(const FileSizeLimit &) = delete;
+    // False when the limit could not be set (then nothing was changed).
+    bool active() const { return m_active; }
+
+private:
+    bool m_active = false;
+    void (*m_oldHandler)(int) = nullptr;
+    qint64 m_savedCur = 0;
+    qint64 m_savedMax = 0;
+};
 
 } // namespace halvora::test
 

@@ -12,7 +12,7 @@
 #include "platform/AppPaths.h"
 #include "platform/Dialogs.h"
 #include "platform/IniFile.h"
-#include "support/TestServer.h"
+#include "support/MainWindowHarness.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -38,21 +38,9 @@ using namespace halvora;
 
 namespace {
 
-class UrlCatcher : public QObject {
-    Q_OBJECT
-public:
-    QList<QUrl> urls;
-public Q_SLOTS:
-    void open(const QUrl &url) { urls << url; }
-};
-
 QString historyPath() { return AppPaths::userFile(QStringLiteral("db/dblogin.ini")); }
 
-QByteArray historyBytes()
-{
-    QFile f(historyPath());
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
+QByteArray historyBytes() { return test::readText(historyPath()); }
 
 QStringList columnTexts(const QTreeWidget *list, int column)
 {
@@ -76,12 +64,13 @@ const QString kCommaPassword = QStringLiteral("pw,with,commas");
 class TestLogin : public QObject {
     Q_OBJECT
 
-    std::unique_ptr<TFmain> window;
-    test::ServerInfo server;
+    test::MainWindowHarness harness;
+    TFmain *window = nullptr;
+    const test::ServerInfo &server = harness.server();
 
     std::unique_ptr<Tflogin> dialog()
     {
-        auto d = std::make_unique<Tflogin>(window.get());
+        auto d = std::make_unique<Tflogin>(window);
         d->show();  // fills it from the history
         return d;
     }
@@ -122,18 +111,10 @@ private Q_SLOTS:
     void initTestCase()
     {
         QApplication::setApplicationDisplayName(QStringLiteral("Halvora for MySQL"));
-        server = test::testServer();
         QVERIFY2(server.valid(), "no test server");
-        Dialogs::setScripted(true);
-        DM = new TDM;
-        DM->Timer1->stop();
+        test::MainWindowHarness::setUpOnce();
         Session admin;
-        ConnectParams p;
-        p.host = server.host;
-        p.port = server.port;
-        p.user = server.user;
-        p.password = server.password;
-        QVERIFY(admin.connect(p));
+        QVERIFY(admin.connect(test::connectParams(server, QString())));
         const QString user = admin.quoteString(kCommaUser);
         admin.exec(QStringLiteral("DROP USER IF EXISTS %1@'%'").arg(user));
         QVERIFY(admin.exec(QStringLiteral("CREATE USER %1@'%' IDENTIFIED BY %2").arg(user, admin.quoteString(kCommaPassword)))
@@ -143,24 +124,14 @@ private Q_SLOTS:
     void cleanupTestCase()
     {
         Session admin;
-        ConnectParams p;
-        p.host = server.host;
-        p.port = server.port;
-        p.user = server.user;
-        p.password = server.password;
-        if (admin.connect(p))
+        if (admin.connect(test::connectParams(server, QString())))
             admin.exec(QStringLiteral("DROP USER IF EXISTS %1@'%'").arg(admin.quoteString(kCommaUser)));
     }
 
     void init()
     {
-        test::resetUserFolder();
-        Dialogs::clearShown();
-        window = std::make_unique<TFmain>();
-        FIngShow = new TFIngShow(window.get());
-        window->show();
-        QVERIFY(QTest::qWaitForWindowExposed(window.get()));
-        QTest::qWait(10);
+        window = harness.start();
+        QVERIFY(window);
         // The dialog of the first paint: left open for the test to look at, then closed.
         const auto opened = window->findChildren<Tflogin *>();
         QCOMPARE(opened.size(), 1);
@@ -172,11 +143,8 @@ private Q_SLOTS:
 
     void cleanup()
     {
-        for (int n = 1; n <= TDM::kSlots; ++n)
-            DM->disconnectSlot(DM->OraSession(n));
-        window->close();
-        window.reset();
-        FIngShow = nullptr;
+        harness.stop();
+        window = nullptr;
     }
 
     void emptyHistoryAndLayout()
@@ -493,7 +461,7 @@ private Q_SLOTS:
         QFETCH(QString, opened);
         if (!setting.isNull())
             IniFile(AppPaths::settingsFile()).writeString("help", "loginhelp", setting);
-        UrlCatcher catcher;
+        test::UrlCatcher catcher;
         for (const char *scheme : {"https", "http", "file", "mailto"})
             QDesktopServices::setUrlHandler(QString::fromLatin1(scheme), &catcher, "open");
         auto d = dialog();

@@ -8,7 +8,7 @@
 #include "platform/AppPaths.h"
 #include "platform/Dialogs.h"
 #include "platform/IniFile.h"
-#include "support/TestServer.h"
+#include "support/MainWindowHarness.h"
 
 #include <QAction>
 #include <QDesktopServices>
@@ -28,15 +28,6 @@ using namespace halvora;
 
 namespace {
 
-// Records the addresses the program hands to the desktop instead of opening them.
-class UrlCatcher : public QObject {
-    Q_OBJECT
-public:
-    QList<QUrl> urls;
-public Q_SLOTS:
-    void open(const QUrl &url) { urls << url; }
-};
-
 // A child window that answers the close question from a script and counts the questions.
 class FakeChild : public ChildWindow {
     Q_OBJECT
@@ -55,44 +46,32 @@ private:
 
 QString iniPath() { return AppPaths::settingsFile(); }
 
-void writeIni(const QByteArray &text)
-{
-    QFile f(iniPath());
-    QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    f.write(text);
-}
+void writeIni(const QByteArray &text) { test::writeText(iniPath(), text); }
 
-QByteArray readIni()
-{
-    QFile f(iniPath());
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
+QByteArray readIni() { return test::readText(iniPath()); }
 
 } // namespace
 
 class TestMainWindow : public QObject {
     Q_OBJECT
 
-    std::unique_ptr<TFmain> window;
+    test::MainWindowHarness harness;
 
-    // Creates the main window as the program does, shows it and lets the first paint run.
+    // Creates the main window as the program does on the settings the test wrote, shows it
+    // and lets the first paint run.
     TFmain *start()
     {
-        window = std::make_unique<TFmain>();
-        FIngShow = new TFIngShow(window.get());
-        window->show();
-        if (!QTest::qWaitForWindowExposed(window.get()))
-            return nullptr;
-        QTest::qWait(20);
-        return window.get();
+        TFmain *w = harness.startKeepingSettings();
+        if (w)
+            QTest::qWait(10);  // with the harness's own wait, time for the three first paints
+        return w;
     }
 
 private Q_SLOTS:
     void initTestCase()
     {
         QApplication::setApplicationDisplayName(QStringLiteral("Halvora for MySQL"));
-        Dialogs::setScripted(true);
-        DM = new TDM;
+        test::MainWindowHarness::setUpOnce();
     }
 
     void init()
@@ -101,14 +80,7 @@ private Q_SLOTS:
         Dialogs::clearShown();
     }
 
-    void cleanup()
-    {
-        if (window) {
-            window->close();
-            window.reset();
-        }
-        FIngShow = nullptr;
-    }
+    void cleanup() { harness.stop(); }
 
     void firstStartWithoutSettings()
     {
@@ -129,8 +101,7 @@ private Q_SLOTS:
         QVERIFY(w->action("Login_Btn")->isEnabled());
         QVERIFY(w->menu("Help1"));
 
-        w->close();
-        window.reset();
+        harness.stop();  // the close writes the settings
         IniFile ini(iniPath());
         QCOMPARE(ini.sections(), QStringList({QStringLiteral("language"), QStringLiteral("postion")}));
         QCOMPARE(ini.readString("language", "language"), QStringLiteral("English"));
@@ -157,8 +128,7 @@ private Q_SLOTS:
         QCOMPARE(w->height(), 600);
 
         w->setGeometry(50, 60, 800, 500);
-        w->close();
-        window.reset();
+        harness.stop();  // the close writes the settings
         IniFile ini(iniPath());
         QCOMPARE(ini.readInteger("postion", "status", -1), 2);
         QCOMPARE(ini.readInteger("postion", "width", -1), 800);
@@ -234,14 +204,14 @@ private Q_SLOTS:
         writeIni("[system]\nstart_tab=3\n");
         QVERIFY(start());
         QCOMPARE(Dialogs::shownTexts().size(), 2);
-        QCOMPARE(Dialogs::shownTexts().at(0), window->message(0));
+        QCOMPARE(Dialogs::shownTexts().at(0), harness.window()->message(0));
     }
 
     void helpCommandsOpenOnlyWebAndMail()
     {
         writeIni("[system]\nversion=1.0 & more\n[help]\nhomepage=file:///etc/passwd\n"
                  "helppage=https://docs.example.org/help\nbugmail=bugs@example.org\n");
-        UrlCatcher catcher;
+        test::UrlCatcher catcher;
         QDesktopServices::setUrlHandler("https", &catcher, "open");
         QDesktopServices::setUrlHandler("mailto", &catcher, "open");
         QDesktopServices::setUrlHandler("file", &catcher, "open");

@@ -15,7 +15,7 @@
 #include "browser/ObjectBrowserRules.h"
 #include "platform/AppPaths.h"
 #include "platform/Dialogs.h"
-#include "support/TestServer.h"
+#include "support/MainWindowHarness.h"
 
 #include <QAction>
 #include <QApplication>
@@ -63,12 +63,9 @@ public:
 
 ConnectParams paramsFor(const test::ServerInfo &info, const QString &database, const QString &host = {})
 {
-    ConnectParams p;
-    p.host = host.isEmpty() ? info.host : host;
-    p.port = info.port;
-    p.user = info.user;
-    p.password = info.password;
-    p.database = database;
+    ConnectParams p = test::connectParams(info, database);
+    if (!host.isEmpty())
+        p.host = host;
     return p;
 }
 
@@ -123,18 +120,13 @@ void doubleClickItem(QTreeWidget *tree, QTreeWidgetItem *item)
 class TestObjectBrowser : public QObject {
     Q_OBJECT
 
-    std::unique_ptr<TFmain> window;
-    test::ServerInfo server;
+    test::MainWindowHarness harness;
+    TFmain *window = nullptr;
+    const test::ServerInfo &server = harness.server();
 
     SessionSlot *connectSlot(int n, const QString &database, const QString &host = {})
     {
-        QString error;
-        SessionSlot *slot = DM->OraSession(n);
-        if (!DM->connectSlot(slot, paramsFor(server, database, host), true, &error)) {
-            qWarning() << "connect failed:" << error;
-            return nullptr;
-        }
-        return slot;
+        return harness.connect(n, paramsFor(server, database, host), true);
     }
 
     QString monitor(int n) const { return window->monitorPanes.at(n - 1)->text(); }
@@ -169,11 +161,8 @@ class TestObjectBrowser : public QObject {
 private Q_SLOTS:
     void initTestCase()
     {
-        server = test::testServer();
         QVERIFY2(server.valid(), "no test server");
-        Dialogs::setScripted(true);
-        DM = new TDM;
-        DM->Timer1->stop();
+        test::MainWindowHarness::setUpOnce();
         Session admin;
         QVERIFY(admin.connect(paramsFor(server, QStringLiteral("mysql"))));
         const QString a = Session::quoteIdentifier(kDbA), b = Session::quoteIdentifier(kDbB);
@@ -197,16 +186,12 @@ private Q_SLOTS:
 
     void init()
     {
-        test::resetUserFolder();
-        Dialogs::clearShown();
-        window = std::make_unique<TFmain>();
-        FIngShow = new TFIngShow(window.get());
+        window = harness.start();
+        QVERIFY(window);
         window->resize(1100, 800);
-        window->show();
-        QVERIFY(QTest::qWaitForWindowExposed(window.get()));
         QVERIFY(!window->Object_Panel->isHidden());  // start_desktop 1 shows the browser
         // The login dialog of the first paint is not needed: the tests connect themselves.
-        QTest::qWait(20);
+        QTest::qWait(10);
         for (QWidget *w : QApplication::topLevelWidgets())
             if (w->objectName() == QLatin1String("FLogin"))
                 w->close();
@@ -214,12 +199,8 @@ private Q_SLOTS:
 
     void cleanup()
     {
-        for (int n = 1; n <= TDM::kSlots; ++n)
-            DM->disconnectSlot(DM->OraSession(n));
-        window->close();
-        QTest::qWait(10);
-        window.reset();
-        FIngShow = nullptr;
+        harness.stop();
+        window = nullptr;
     }
 
     void cleanupTestCase()
@@ -442,7 +423,7 @@ private Q_SLOTS:
         QsciScintilla *editor = sql->editor;
         editor->clear();
         window->activateWindow();
-        QVERIFY(QTest::qWaitForWindowActive(window.get()));
+        QVERIFY(QTest::qWaitForWindowActive(window));
 
         QTreeWidget *tree = window->Object_Tree;
         clickItem(tree, objectTable("Orders"));

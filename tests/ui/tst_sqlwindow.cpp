@@ -12,7 +12,7 @@
 #include "platform/LanguageSource.h"
 #include "platform/Localizer.h"
 #include "sql/USQL.h"
-#include "support/TestServer.h"
+#include "support/MainWindowHarness.h"
 
 #include <QAction>
 #include <QDir>
@@ -39,25 +39,6 @@ Q_DECLARE_METATYPE(QList<Dialogs::Answer>)
 
 namespace {
 
-ConnectParams paramsFor(const test::ServerInfo &info)
-{
-    ConnectParams p;
-    p.host = info.host;
-    p.port = info.port;
-    p.user = info.user;
-    p.password = info.password;
-    p.database = QStringLiteral("mysql");
-    return p;
-}
-
-QByteArray readBytes(const QString &path)
-{
-    QFile f(path);
-    if (!f.open(QIODevice::ReadOnly))
-        return {};
-    return f.readAll();
-}
-
 bool writeBytes(const QString &path, const QByteArray &bytes)
 {
     QFile f(path);
@@ -74,8 +55,9 @@ const QByteArray kKoreanCp949("SELECT '\x8C\x63\xC7\xD1\xB1\xDB' FROM t;\r\n-- \
 class TestSqlWindow : public QObject {
     Q_OBJECT
 
-    std::unique_ptr<TFmain> window;
-    test::ServerInfo server;
+    test::MainWindowHarness harness;
+    TFmain *window = nullptr;
+    const test::ServerInfo &server = harness.server();
     std::unique_ptr<QTemporaryDir> files;
     QString login;
 
@@ -129,26 +111,19 @@ class TestSqlWindow : public QObject {
 private Q_SLOTS:
     void initTestCase()
     {
-        server = test::testServer();
         QVERIFY2(server.valid(), "no test server");
         login = server.user;
-        Dialogs::setScripted(true);
-        DM = new TDM;
-        DM->Timer1->stop();
+        test::MainWindowHarness::setUpOnce();
     }
 
     void init()
     {
-        test::resetUserFolder();
-        Dialogs::clearShown();
         files = std::make_unique<QTemporaryDir>();
         QVERIFY(files->isValid());
-        window = std::make_unique<TFmain>();
-        FIngShow = new TFIngShow(window.get());
-        window->show();
-        QVERIFY(QTest::qWaitForWindowExposed(window.get()));
+        window = harness.start();
+        QVERIFY(window);
         QString error;
-        QVERIFY2(DM->connectSlot(DM->OraSession(1), paramsFor(server), false, &error), qPrintable(error));
+        QVERIFY2(harness.connect(1, test::connectParams(server), false, &error), qPrintable(error));
         QCOMPARE(window->ActiveSession.data(), DM->OraSession(1));
     }
 
@@ -158,12 +133,8 @@ private Q_SLOTS:
         for (QWidget *w : window->childWindows())
             if (auto *sql = qobject_cast<TFSQL *>(w))
                 sql->SQL_RichEdit->setModified(false);
-        for (int n = 1; n <= TDM::kSlots; ++n)
-            DM->disconnectSlot(DM->OraSession(n));
-        window->close();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        window.reset();
-        FIngShow = nullptr;
+        harness.stop();  // also lets the deferred deletes of the closed windows run
+        window = nullptr;
         files.reset();
     }
 
@@ -310,7 +281,7 @@ private Q_SLOTS:
         // Saving writes UTF-8 whatever the file was.
         typeText(w, QStringLiteral("SELECT 2;\n"));
         QVERIFY(w->Save_BtnClick());
-        QCOMPARE(readBytes(path), (kKorean + QStringLiteral("SELECT 2;\n")).toUtf8());
+        QCOMPARE(test::readText(path), (kKorean + QStringLiteral("SELECT 2;\n")).toUtf8());
     }
 
     void openFailureKeepsWindow()
@@ -354,14 +325,14 @@ private Q_SLOTS:
         QCOMPARE(w->FileName, first);
         QCOMPARE(w->documentName(), first);
         QCOMPARE(w->windowTitle(), login + QStringLiteral("@ / first.sql"));
-        QCOMPARE(readBytes(first), QStringLiteral("SELECT '한글';").toUtf8());
+        QCOMPARE(test::readText(first), QStringLiteral("SELECT '한글';").toUtf8());
         QCOMPARE(w->runningMark(), TFSQL::kMarkSaved);
 
         // Save on a titled text writes without a dialog.
         typeText(w, QStringLiteral("\nSELECT 2;"));
         QVERIFY(w->Save_BtnClick());
         QCOMPARE(Dialogs::fileDialogsShown(), dialogs + 1);
-        QCOMPARE(readBytes(first), QStringLiteral("SELECT '한글';\nSELECT 2;").toUtf8());
+        QCOMPARE(test::readText(first), QStringLiteral("SELECT '한글';\nSELECT 2;").toUtf8());
 
         // Save As cancelled, refused overwrite, failed write: name, file and state stay.
         typeText(w, QStringLiteral("\nSELECT 3;"));
@@ -373,7 +344,7 @@ private Q_SLOTS:
         Dialogs::clearShown();
         QVERIFY(!w->SaveAs_BtnClick());
         QCOMPARE(Dialogs::shownTexts(), QStringList{QStringLiteral("OK to overwrite %1").arg(other)});
-        QCOMPARE(readBytes(other), QByteArray("old"));
+        QCOMPARE(test::readText(other), QByteArray("old"));
         QVERIFY(writeBytes(files->filePath("plain.txt"), "x"));
         Dialogs::queueFileNames({files->filePath("plain.txt/x.sql")});
         QVERIFY(!w->SaveAs_BtnClick());
@@ -388,7 +359,7 @@ private Q_SLOTS:
         Dialogs::queueAnswers({Answer::Yes});
         QVERIFY(w->SaveAs_BtnClick());
         QCOMPARE(w->FileName, other);
-        QCOMPARE(readBytes(other), QStringLiteral("SELECT '한글';\nSELECT 2;\nSELECT 3;").toUtf8());
+        QCOMPARE(test::readText(other), QStringLiteral("SELECT '한글';\nSELECT 2;\nSELECT 3;").toUtf8());
     }
 
     void closeQuestion_data()
@@ -429,7 +400,7 @@ private Q_SLOTS:
         QCOMPARE(Dialogs::shownTexts().value(0), changed ? expectedQuestion : QString());
         QCOMPARE(QFileInfo::exists(files->filePath("saved.sql")), written);
         if (written)
-            QCOMPARE(readBytes(files->filePath("saved.sql")), QStringLiteral("SELECT '한글';").toUtf8());
+            QCOMPARE(test::readText(files->filePath("saved.sql")), QStringLiteral("SELECT '한글';").toUtf8());
         if (closes)
             return;
 
@@ -464,7 +435,7 @@ private Q_SLOTS:
         Dialogs::queueFileNames({files->filePath("gone.sql")});
         QVERIFY(closeAndCheckGone(w));
         QCOMPARE(Dialogs::shownTexts(), QStringList{expectedQuestion});
-        QCOMPARE(readBytes(files->filePath("gone.sql")), QByteArray("SELECT 1;"));
+        QCOMPARE(test::readText(files->filePath("gone.sql")), QByteArray("SELECT 1;"));
     }
 
     void abortedShutdownAsksAgain()
@@ -661,7 +632,7 @@ private Q_SLOTS:
         w->SQL_RichEdit->setText(text);
         const QString pdf = files->filePath("print.pdf");
         QVERIFY(w->printToFile(pdf));
-        QVERIFY(readBytes(pdf).startsWith("%PDF"));
+        QVERIFY(test::readText(pdf).startsWith("%PDF"));
     }
 };
 

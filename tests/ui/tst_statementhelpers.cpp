@@ -9,7 +9,7 @@
 #include "platform/Dialogs.h"
 #include "platform/LanguageSource.h"
 #include "platform/Localizer.h"
-#include "support/TestServer.h"
+#include "support/MainWindowHarness.h"
 
 #include <QAction>
 #include <QApplication>
@@ -32,12 +32,11 @@ enum class Helper { Exec, Open, ExecAndFlush, OpenQuery };
 
 ConnectParams paramsFor(const test::ServerInfo &info, const QString &user = {}, const QString &password = {})
 {
-    ConnectParams p;
-    p.host = info.host;
-    p.port = info.port;
-    p.user = user.isEmpty() ? info.user : user;
-    p.password = user.isEmpty() ? info.password : password;
-    p.database = QString::fromLatin1(kDb);
+    ConnectParams p = test::connectParams(info, QString::fromLatin1(kDb));
+    if (!user.isEmpty()) {
+        p.user = user;
+        p.password = password;
+    }
     return p;
 }
 
@@ -75,18 +74,16 @@ Q_DECLARE_METATYPE(Helper)
 class TestStatementHelpers : public QObject {
     Q_OBJECT
 
-    std::unique_ptr<TFmain> window;
-    test::ServerInfo server;
+    test::MainWindowHarness harness;
+    TFmain *window = nullptr;
+    const test::ServerInfo &server = harness.server();
     QStringList sent;  // the statements the session sent, in order
 
     SessionSlot *connect(int n, const QString &user = {}, const QString &password = {})
     {
-        QString error;
-        SessionSlot *slot = DM->OraSession(n);
-        if (!DM->connectSlot(slot, paramsFor(server, user, password), true, &error)) {
-            qWarning() << "connect failed:" << error;
+        SessionSlot *slot = harness.connect(n, paramsFor(server, user, password), true);
+        if (!slot)
             return nullptr;
-        }
         // Watch what the session sends; the monitor pane goes on getting it.
         const QString monitor = QStringLiteral("Monitor%1").arg(n);
         slot->session()->setStatementHook([this, monitor](const QString &sql) {
@@ -112,12 +109,9 @@ class TestStatementHelpers : public QObject {
 private Q_SLOTS:
     void initTestCase()
     {
-        server = test::testServer();
         QVERIFY2(server.valid(), "no test server");
         QApplication::setApplicationDisplayName(QStringLiteral("Halvora for MySQL"));
-        Dialogs::setScripted(true);
-        DM = new TDM;
-        DM->Timer1->stop();
+        test::MainWindowHarness::setUpOnce();
         ConnectParams noDatabase = paramsFor(server);
         noDatabase.database.clear();
         Session admin;
@@ -143,24 +137,16 @@ private Q_SLOTS:
 
     void init()
     {
-        test::resetUserFolder();
-        Dialogs::clearShown();
         sent.clear();
-        window = std::make_unique<TFmain>();
-        FIngShow = new TFIngShow(window.get());
-        window->show();
-        QVERIFY(QTest::qWaitForWindowExposed(window.get()));
-        QTest::qWait(10);
+        window = harness.start();
+        QVERIFY(window);
         Dialogs::clearShown();
     }
 
     void cleanup()
     {
-        for (int n = 1; n <= TDM::kSlots; ++n)
-            DM->disconnectSlot(DM->OraSession(n));
-        window->close();
-        window.reset();
-        FIngShow = nullptr;
+        harness.stop();
+        window = nullptr;
     }
 
     // --- the helpers on a connected session ---------------------------------------------
@@ -358,7 +344,7 @@ private Q_SLOTS:
 
     void errorWindowControls()
     {
-        TFError e(window.get());
+        TFError e(window);
         QCOMPARE(e.objectName(), QStringLiteral("FError"));
         QCOMPARE(e.windowTitle(), QStringLiteral("Error message"));
         QVERIFY(e.Error_Memo->isReadOnly());
@@ -380,7 +366,7 @@ private Q_SLOTS:
 
     void copyClipboardCopiesTheWholeText()
     {
-        TFError e(window.get());
+        TFError e(window);
         const QString report = window->message(7) + QStringLiteral("Table 'x' doesn't exist\u00a0!\n") + hyphens()
                                + QStringLiteral("\nSELECT *\n  FROM x\n");
         e.setLines({report, QStringLiteral("second error")});
@@ -405,7 +391,7 @@ private Q_SLOTS:
     {
         QFETCH(QString, how);
         QFETCH(int, result);
-        TFError e(window.get());
+        TFError e(window);
         e.setLines({QStringLiteral("text")});
         QGuiApplication::clipboard()->setText(QStringLiteral("untouched"));
         e.open();
@@ -444,7 +430,7 @@ private Q_SLOTS:
         {
             BusyShown shown(caption);
             QVERIFY(busy->isVisible());
-            QCOMPARE(busy->parentWidget(), window.get());
+            QCOMPARE(busy->parentWidget(), window);
             QCOMPARE(label->text(), caption);
             QCOMPARE(busy->height(), TFIngShow::kHeight);
             QVERIFY(busy->width() >= TFIngShow::kWidth);

@@ -13,23 +13,18 @@
 
 #include "app/AppOptions.h"
 #include "app/HelpLinks.h"
+#include "support/TestServer.h"
 
 #include <QTemporaryDir>
 #include <QTest>
 #include <QUrlQuery>
 
 using namespace halvora;
+using test::writeText;
 
 Q_DECLARE_METATYPE(halvora::DefaultsOf)
 
 namespace {
-
-void writeText(const QString &path, const QByteArray &text)
-{
-    QFile f(path);
-    QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    QCOMPARE(f.write(text), text.size());
-}
 
 // The two sets of defaults, written out as the settings document them.
 MainOptions expectedDefaults(DefaultsOf which)
@@ -109,8 +104,7 @@ private Q_SLOTS:
     void init()
     {
         QVERIFY(m_dir.isValid());
-        m_path = m_dir.filePath(QStringLiteral("myapp.ini"));
-        QFile::remove(m_path);
+        m_path = test::freshPath(m_dir, QStringLiteral("myapp.ini"));
     }
 
     void defaults_data()

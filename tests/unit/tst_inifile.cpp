@@ -11,44 +11,18 @@
 // - permissions: a new file gets the requested mode, a rewritten file keeps its mode.
 
 #include "platform/IniFile.h"
+#include "support/TestServer.h"
 
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
 
-#include <csignal>
-#include <sys/resource.h>
-#include <sys/stat.h>
 
 using namespace halvora;
-
-namespace {
-
-void writeText(const QString &path, const QByteArray &text)
-{
-    QFile f(path);
-    QVERIFY2(f.open(QIODevice::WriteOnly | QIODevice::Truncate), qPrintable(f.errorString()));
-    QCOMPARE(f.write(text), text.size());
-}
-
-QByteArray readText(const QString &path)
-{
-    QFile f(path);
-    if (!f.open(QIODevice::ReadOnly))
-        return {};
-    return f.readAll();
-}
-
-int unixMode(const QString &path)
-{
-    struct stat st {};
-    if (::stat(QFile::encodeName(path).constData(), &st) != 0)
-        return -1;
-    return int(st.st_mode & 07777);
-}
-
-} // namespace
+using test::readText;
+using test::unixMode;
+using test::writeText;
 
 class TestIniFile : public QObject {
     Q_OBJECT
@@ -60,8 +34,7 @@ private Q_SLOTS:
     void init()
     {
         QVERIFY(m_dir.isValid());
-        m_path = m_dir.filePath(QStringLiteral("myapp.ini"));
-        QFile::remove(m_path);
+        m_path = test::freshPath(m_dir, QStringLiteral("myapp.ini"));
     }
 
     void namesIgnoreLetterCase()
@@ -346,15 +319,12 @@ private Q_SLOTS:
         writeText(m_path, before);
         IniFile ini(m_path);
 
-        const auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
-        struct rlimit saved {};
-        QCOMPARE(::getrlimit(RLIMIT_FSIZE, &saved), 0);
-        struct rlimit small = saved;
-        small.rlim_cur = 4096;
-        QCOMPARE(::setrlimit(RLIMIT_FSIZE, &small), 0);
-        const bool written = ini.writeString("system", "version", QString(20000, QLatin1Char('x')));
-        ::setrlimit(RLIMIT_FSIZE, &saved);
-        std::signal(SIGXFSZ, oldHandler);
+        bool written = false;
+        {
+            test::FileSizeLimit limit(4096);
+            QVERIFY(limit.active());
+            written = ini.writeString("system", "version", QString(20000, QLatin1Char('x')));
+        }
 
         QVERIFY(!written);
         QVERIFY(!ini.lastError().isEmpty());

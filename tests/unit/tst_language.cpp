@@ -11,6 +11,7 @@
 
 #include "platform/AppPaths.h"
 #include "platform/LanguageSource.h"
+#include "support/TestServer.h"
 
 #include <QRegularExpression>
 #include <QSet>
@@ -44,12 +45,6 @@ QStringList keysOf(const LanguageFile &file, const QString &section)
     return out;
 }
 
-void writeFile(const QString &path, const QByteArray &bytes)
-{
-    QFile f(path);
-    QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    QCOMPARE(f.write(bytes), bytes.size());
-}
 
 } // namespace
 
@@ -162,7 +157,7 @@ private Q_SLOTS:
     {
         QFETCH(QByteArray, bytes);
         const QString path = m_dir.filePath(QStringLiteral("lines.lng"));
-        writeFile(path, bytes);
+        test::writeText(path, bytes);
         LanguageFile f;
         QVERIFY(f.load(path));
         QCOMPARE(keysOf(f, QStringLiteral("Fmain")), (QStringList{"Ml.Items[0]", "Caption"}));
@@ -204,7 +199,7 @@ private Q_SLOTS:
         const QString path = m_dir.filePath(QStringLiteral("Other.lng"));
         QFile::remove(path);
         if (!content.isEmpty())
-            writeFile(path, content);
+            test::writeText(path, content);
 
         const LanguageFile &english = LanguageSource::builtinEnglish();
         LanguageSource source;

@@ -8,38 +8,18 @@
 //   old file whole.
 
 #include "sql/SqlTextFile.h"
+#include "support/TestServer.h"
 
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
 
-#include <csignal>
-#include <sys/resource.h>
 
 using namespace halvora;
 using SqlTextFile::Encoding;
 
 Q_DECLARE_METATYPE(SqlTextFile::Encoding)
-
-namespace {
-
-void writeBytes(const QString &path, const QByteArray &bytes)
-{
-    QFile f(path);
-    QVERIFY2(f.open(QIODevice::WriteOnly | QIODevice::Truncate), qPrintable(f.errorString()));
-    QCOMPARE(f.write(bytes), bytes.size());
-}
-
-QByteArray readBytes(const QString &path)
-{
-    QFile f(path);
-    if (!f.open(QIODevice::ReadOnly))
-        return {};
-    return f.readAll();
-}
-
-} // namespace
 
 class TestSqlTextFile : public QObject {
     Q_OBJECT
@@ -101,7 +81,7 @@ private Q_SLOTS:
         const QString path = m_dir.filePath("w.sql");
         QString error;
         QVERIFY2(SqlTextFile::write(path, QStringLiteral("SELECT '한글';\r\nSELECT 2;\n"), &error), qPrintable(error));
-        QCOMPARE(readBytes(path), QStringLiteral("SELECT '한글';\nSELECT 2;\n").toUtf8());
+        QCOMPARE(test::readText(path), QStringLiteral("SELECT '한글';\nSELECT 2;\n").toUtf8());
 
         SqlTextFile::Decoded d;
         QVERIFY(SqlTextFile::read(path, &d, &error));
@@ -119,32 +99,29 @@ private Q_SLOTS:
     {
         QFETCH(QString, target);
         QVERIFY(QDir(m_dir.path()).mkpath(QStringLiteral("folder.sql")));
-        writeBytes(m_dir.filePath("plain.txt"), "keep me");
+        test::writeText(m_dir.filePath("plain.txt"), "keep me");
         QString error;
         QVERIFY(!SqlTextFile::write(m_dir.filePath(target), QStringLiteral("SELECT 1"), &error));
         QVERIFY(!error.isEmpty());
         QVERIFY(QFileInfo(m_dir.filePath("folder.sql")).isDir());
-        QCOMPARE(readBytes(m_dir.filePath("plain.txt")), QByteArray("keep me"));
+        QCOMPARE(test::readText(m_dir.filePath("plain.txt")), QByteArray("keep me"));
     }
 
     void writeCutShortKeepsOldFile()
     {
         const QString path = m_dir.filePath("old.sql");
-        writeBytes(path, "SELECT 'old';\n");
-        const auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
-        struct rlimit saved {};
-        QCOMPARE(::getrlimit(RLIMIT_FSIZE, &saved), 0);
-        struct rlimit small = saved;
-        small.rlim_cur = 4096;
-        QCOMPARE(::setrlimit(RLIMIT_FSIZE, &small), 0);
+        test::writeText(path, "SELECT 'old';\n");
         QString error;
-        const bool written = SqlTextFile::write(path, QString(20000, QLatin1Char('x')), &error);
-        ::setrlimit(RLIMIT_FSIZE, &saved);
-        std::signal(SIGXFSZ, oldHandler);
+        bool written = false;
+        {
+            test::FileSizeLimit limit(4096);
+            QVERIFY(limit.active());
+            written = SqlTextFile::write(path, QString(20000, QLatin1Char('x')), &error);
+        }
 
         QVERIFY(!written);
         QVERIFY(!error.isEmpty());
-        QCOMPARE(readBytes(path), QByteArray("SELECT 'old';\n"));
+        QCOMPARE(test::readText(path), QByteArray("SELECT 'old';\n"));
         QCOMPARE(QDir(m_dir.path()).entryList({"old.sql*"}, QDir::Files | QDir::Hidden), QStringList{"old.sql"});
     }
 };

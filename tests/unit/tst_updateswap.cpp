@@ -7,6 +7,7 @@
 //   no temporary file behind.
 
 #include "app/UpdateSwap.h"
+#include "support/TestServer.h"
 
 #include <QDir>
 #include <QFile>
@@ -16,6 +17,8 @@
 #include <sys/stat.h>
 
 using namespace halvora;
+using test::readText;
+using test::unixMode;
 
 namespace {
 
@@ -32,25 +35,8 @@ QByteArray newProgramBytes()
 
 void writeFile(const QString &path, const QByteArray &bytes, int mode)
 {
-    QFile f(path);
-    QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    QCOMPARE(f.write(bytes), bytes.size());
-    f.close();
+    test::writeText(path, bytes);
     QCOMPARE(::chmod(QFile::encodeName(path).constData(), mode_t(mode)), 0);
-}
-
-QByteArray readFile(const QString &path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-
-int unixMode(const QString &path)
-{
-    struct stat st {};
-    if (::stat(QFile::encodeName(path).constData(), &st) != 0)
-        return -1;
-    return int(st.st_mode & 07777);
 }
 
 } // namespace
@@ -95,9 +81,9 @@ private Q_SLOTS:
 
         QCOMPARE(finishUpdateSwap(m_dir->path(), QString::fromLatin1(kNewProgramFileName)),
                  UpdateSwapResult::ReplacedProgram);
-        QVERIFY(readFile(m_program) == bytes);
+        QVERIFY(readText(m_program) == bytes);
         QCOMPARE(unixMode(m_program), newMode);
-        QVERIFY(readFile(m_newProgram) == bytes);  // the running file stays
+        QVERIFY(readText(m_newProgram) == bytes);  // the running file stays
         QCOMPARE(folderEntries(), (QStringList{"halvora", "new_halvora"}));
     }
 
@@ -108,7 +94,7 @@ private Q_SLOTS:
         QCOMPARE(finishUpdateSwap(m_dir->path(), QString::fromLatin1(kProgramFileName)),
                  UpdateSwapResult::RemovedNewFile);
         QCOMPARE(folderEntries(), QStringList{"halvora"});
-        QCOMPARE(readFile(m_program), kOldProgram);
+        QCOMPARE(readText(m_program), kOldProgram);
 
         // Nothing left to remove.
         QCOMPARE(finishUpdateSwap(m_dir->path(), QString::fromLatin1(kProgramFileName)),
@@ -133,8 +119,8 @@ private Q_SLOTS:
         writeFile(m_program, kOldProgram, 0755);
         writeFile(m_newProgram, bytes, 0755);
         QCOMPARE(finishUpdateSwap(m_dir->path(), runningName), UpdateSwapResult::Nothing);
-        QCOMPARE(readFile(m_program), kOldProgram);
-        QVERIFY(readFile(m_newProgram) == bytes);
+        QCOMPARE(readText(m_program), kOldProgram);
+        QVERIFY(readText(m_newProgram) == bytes);
         QCOMPARE(folderEntries(), (QStringList{"halvora", "new_halvora"}));
     }
 
@@ -154,7 +140,7 @@ private Q_SLOTS:
 
         QCOMPARE(finishUpdateSwap(m_dir->path(), QString::fromLatin1(kNewProgramFileName)),
                  UpdateSwapResult::Failed);
-        QCOMPARE(readFile(m_program), kOldProgram);
+        QCOMPARE(readText(m_program), kOldProgram);
         QCOMPARE(unixMode(m_program), 0755);
         QStringList expected{"halvora"};
         if (obstacle == QLatin1String("folder"))
