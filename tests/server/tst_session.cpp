@@ -17,16 +17,7 @@ class TestSession : public QObject {
     test::ServerInfo m_server;
     const QString m_db = QStringLiteral("halvora_t_session");
 
-    ConnectParams params(const QString &database) const
-    {
-        ConnectParams p;
-        p.host = m_server.host;
-        p.port = m_server.port;
-        p.user = m_server.user;
-        p.password = m_server.password;
-        p.database = database;
-        return p;
-    }
+    ConnectParams params(const QString &database) const { return test::connectParams(m_server, database); }
     ConnectParams params() const { return params(m_db); }
 
     // The single value of a one-row, one-column query, or a failure.

@@ -29,16 +29,7 @@ namespace {
 
 const QString kDb = u"halvora_t_grid"_s;
 
-ConnectParams paramsFor(const test::ServerInfo &info)
-{
-    ConnectParams p;
-    p.host = info.host;
-    p.port = info.port;
-    p.user = info.user;
-    p.password = info.password;
-    p.database = kDb;
-    return p;
-}
+ConnectParams paramsFor(const test::ServerInfo &info) { return test::connectParams(info, kDb); }
 
 // Resident memory of this process, in bytes.
 qint64 residentBytes()
