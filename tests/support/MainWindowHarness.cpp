@@ -2,9 +2,12 @@
 
 #include "app/UDM.h"
 #include "app/UIngShow.h"
+#include "app/Ulogin.h"
 #include "app/Umain.h"
 #include "platform/Dialogs.h"
 
+#include <QApplication>
+#include <QSignalSpy>
 #include <QTest>
 
 namespace halvora::test {
@@ -22,21 +25,39 @@ void MainWindowHarness::setUpOnce()
     }
 }
 
-TFmain *MainWindowHarness::start()
+TFmain *MainWindowHarness::start(LoginDialog login)
 {
     resetUserFolder();
-    return startKeepingSettings();
+    return startKeepingSettings(login);
 }
 
-TFmain *MainWindowHarness::startKeepingSettings()
+TFmain *MainWindowHarness::startKeepingSettings(LoginDialog login)
 {
     Dialogs::clearShown();
     m_window = std::make_unique<TFmain>();
     FIngShow = new TFIngShow(m_window.get());
+    QSignalSpy painted(m_window.get(), &TFmain::firstPaintDone);
     m_window->show();
     if (!QTest::qWaitForWindowExposed(m_window.get()))
         return nullptr;
+    if (painted.isEmpty())
+        painted.wait(2000);  // a start whose first paint ends early emits nothing
     QTest::qWait(10);
+    if (login == LoginDialog::Cancel) {
+        // The modal login dialog would take every key: close it with Esc, as a user who
+        // starts without a session does.
+        for (Tflogin *dialog : m_window->findChildren<Tflogin *>()) {
+            if (!dialog->isVisible())
+                continue;
+            QTest::keyClick(dialog, Qt::Key_Escape);
+            if (dialog->isVisible())
+                dialog->close();
+        }
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        m_window->activateWindow();
+        QApplication::setActiveWindow(m_window.get());
+        QTest::qWait(10);
+    }
     return m_window.get();
 }
 

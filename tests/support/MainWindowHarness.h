@@ -36,10 +36,15 @@ public:
     // keep-alive stopped (tests run it by hand).
     static void setUpOnce();
 
-    // A fresh user folder and a new main window, shown; null when it could not be shown.
-    TFmain *start();
+    // What the start leaves of the login dialog that the first paint opens.
+    enum class LoginDialog { Cancel, KeepOpen };
+
+    // A fresh user folder and a new main window, shown, its first paint done and the login
+    // dialog cancelled as a user would (Esc), so that keys reach the main window; null when
+    // it could not be shown.
+    TFmain *start(LoginDialog login = LoginDialog::Cancel);
     // The same on the user folder as it is (settings a test wrote before the start).
-    TFmain *startKeepingSettings();
+    TFmain *startKeepingSettings(LoginDialog login = LoginDialog::Cancel);
     // Disconnects every session and closes the window; then destroys it.
     void stop();
     TFmain *window() const { return m_window.get(); }

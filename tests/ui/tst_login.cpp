@@ -130,7 +130,7 @@ private Q_SLOTS:
 
     void init()
     {
-        window = harness.start();
+        window = harness.start(test::MainWindowHarness::LoginDialog::KeepOpen);
         QVERIFY(window);
         // The dialog of the first paint: left open for the test to look at, then closed.
         const auto opened = window->findChildren<Tflogin *>();
