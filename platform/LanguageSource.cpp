@@ -71,6 +71,60 @@ QString encodeLanguageValue(const QString &value)
     return out.isEmpty() ? QStringLiteral("\"\"") : out;
 }
 
+QStringList parseCommaText(QStringView text)
+{
+    QStringList items;
+    const qsizetype n = text.size();
+    const auto isBlank = [](QChar c) { return c.unicode() <= u' '; };
+    qsizetype i = 0;
+    while (i < n && isBlank(text[i]))
+        ++i;
+    while (i < n) {
+        QString item;
+        if (text[i] == u'"') {
+            ++i;
+            while (i < n) {
+                if (text[i] == u'"') {
+                    if (i + 1 < n && text[i + 1] == u'"') {
+                        item += u'"';
+                        i += 2;
+                        continue;
+                    }
+                    ++i;
+                    break;
+                }
+                item += text[i++];
+            }
+        } else {
+            while (i < n && text[i] != u',' && !isBlank(text[i]))
+                item += text[i++];
+        }
+        items << item;
+        while (i < n && isBlank(text[i]))
+            ++i;
+        if (i < n && text[i] == u',') {
+            ++i;
+            while (i < n && isBlank(text[i]))
+                ++i;
+            if (i == n)
+                items << QString();  // a trailing comma ends with an empty item
+        }
+    }
+    return items;
+}
+
+QString toCommaText(const QStringList &items)
+{
+    QStringList parts;
+    for (const QString &item : items) {
+        bool plain = !item.isEmpty();
+        for (const QChar c : item)
+            plain = plain && c.unicode() > u' ' && c != u',' && c != u'"';
+        parts << (plain ? item : u'"' + QString(item).replace(u'"', QStringLiteral("\"\"")) + u'"');
+    }
+    return parts.join(u',');
+}
+
 bool LanguageFile::load(const QString &path)
 {
     m_sections.clear();

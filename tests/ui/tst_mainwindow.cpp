@@ -1,5 +1,6 @@
 // The main window as a user meets it: start-up with and without settings, the language
-// switch, the toolbar check items, the Help commands, and the shutdown questions.
+// switch and its English behind a short language file, the tab menu's texts, the toolbar
+// check items, the Help commands and the Help toolbar, and the shutdown questions.
 
 #include "app/ChildWindow.h"
 #include "app/UDM.h"
@@ -8,17 +9,22 @@
 #include "platform/AppPaths.h"
 #include "platform/Dialogs.h"
 #include "platform/IniFile.h"
+#include "platform/LanguageSource.h"
 #include "support/MainWindowHarness.h"
 
 #include <QAction>
 #include <QDesktopServices>
+#include <QDir>
 #include <QFile>
+#include <QLabel>
+#include <QLineEdit>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenu>
 #include <QSplitter>
 #include <QStackedWidget>
 #include <QTabBar>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QToolBar>
 
@@ -229,6 +235,76 @@ private Q_SLOTS:
         QCOMPARE(mail.scheme(), QStringLiteral("mailto"));
         QCOMPARE(mail.path(), QStringLiteral("bugs@example.org"));
         QVERIFY(mail.toString(QUrl::FullyEncoded).contains("1.0%20%26%20more"));
+    }
+
+    void helpToolbarOrder()
+    {
+        TFmain *w = start();
+        QVERIFY(w);
+        const auto names = [](const QList<QAction *> &actions) {
+            QStringList out;
+            for (QAction *a : actions)
+                out << (a->isSeparator() ? QStringLiteral("-") : a->objectName());
+            return out;
+        };
+        QCOMPARE(names(w->toolbar("Help_Bar")->actions()),
+                 (QStringList{"HelponThisProgram1", "HalvoraHomepage", "SendBug_Btn"}));
+        // The menu keeps its own order.
+        QCOMPARE(names(w->menu("Help1")->actions()),
+                 (QStringList{"SendBug_Btn", "-", "SQL2", "HelponThisProgram1", "-", "HalvoraHomepage",
+                              "HalvoraforBBS1", "-", "About1"}));
+    }
+
+    void tabMenuTexts_data()
+    {
+        QTest::addColumn<bool>("korean");
+        QTest::addColumn<QStringList>("texts");  // Normal, Minimize, Maximize, the rename box
+        QTest::newRow("English") << false << QStringList{"&Normal", "Minimize", "Ma&xmize", "&Rename"};
+        QTest::newRow("Korean") << true << QStringList{"보통 크기(&N)", "최소화", "최대화(&X)", "이름 바꾸기(&R)"};
+    }
+
+    void tabMenuTexts()
+    {
+        QFETCH(bool, korean);
+        QFETCH(QStringList, texts);
+        TFmain *w = start();
+        QVERIFY(w);
+        if (korean)
+            w->action("KoreanLanguage_Btn")->trigger();
+        auto *label = w->Tab_PopupMenu->findChild<QLabel *>(QStringLiteral("Rename_Label"));
+        QVERIFY(label);
+        QCOMPARE((QStringList{w->action("TabNormal_Btn")->text(), w->action("TabMinimize_Btn")->text(),
+                              w->action("TabMaxmize_Btn")->text(), label->text()}),
+                 texts);
+        QVERIFY(label->buddy() == w->Rename_Btn);
+    }
+
+    void shortLanguageFileFallsBackToEnglish()
+    {
+        // A language file that lacks most texts: after Korean, the texts it lacks show in
+        // English, not in Korean.
+        QTemporaryDir data;
+        QVERIFY(data.isValid());
+        QVERIFY(QDir(data.path()).mkpath(QStringLiteral("language")));
+        test::writeText(data.filePath(QStringLiteral("language/MySQL_English.lng")),
+                        "[Fmain]\nFile1.Caption=\"&File (short)\"\n");
+        QVERIFY(QFile::copy(AppPaths::dataFile(QStringLiteral("language/MySQL_korean.lng")),
+                            data.filePath(QStringLiteral("language/MySQL_korean.lng"))));
+        const QByteArray before = qgetenv("HALVORA_DATA_DIR");
+        qputenv("HALVORA_DATA_DIR", data.path().toUtf8());
+        TFmain *w = start();
+        qputenv("HALVORA_DATA_DIR", before);
+        QVERIFY(w);
+
+        w->action("KoreanLanguage_Btn")->trigger();
+        QCOMPARE(w->menu("Edit1")->title(), QStringLiteral("편집(&E)"));
+        QCOMPARE(w->action("TabNormal_Btn")->text(), QStringLiteral("보통 크기(&N)"));
+        w->action("EnglishLanguage_Btn")->trigger();
+        QCOMPARE(w->menu("File1")->title(), QStringLiteral("&File (short)"));
+        QCOMPARE(w->menu("Edit1")->title(), QStringLiteral("&Edit"));
+        QCOMPARE(w->action("TabNormal_Btn")->text(), QStringLiteral("&Normal"));
+        QCOMPARE(w->message(0), LanguageSource::builtinEnglish().value(QStringLiteral("Fmain"),
+                                                                        QStringLiteral("Ml.Items[0]")));
     }
 
     void shutdownAsksEachChildOnce_data()
