@@ -240,7 +240,7 @@ private Q_SLOTS:
         // Normal selection keeps the ends; the caret keys move without selecting again.
         press(QStringLiteral("Shift+Ctrl+N"));
         QCOMPARE(selectionMode(editor), SelectionMode::Normal);
-        QCOMPARE(editor->selectedText(), QStringLiteral("bcd\nf"));
+        QCOMPARE(editor->selectedText(), QStringLiteral("bcd\nef"));
         press(QStringLiteral("Right"));
         QVERIFY(!editor->hasSelectedText());
 
