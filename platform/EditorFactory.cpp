@@ -451,6 +451,12 @@ QsciScintilla *createSqlEditor(QWidget *parent, EditorRole role)
     return e;
 }
 
+bool hasSelection(const QsciScintilla *editor)
+{
+    return editor && editor->SendScintilla(QsciScintilla::SCI_GETSELECTIONSTART) !=
+                         editor->SendScintilla(QsciScintilla::SCI_GETSELECTIONEND);
+}
+
 } // namespace halvora
 
 namespace halvora {
@@ -458,7 +464,7 @@ namespace halvora {
 void blockIndent(QsciScintilla *editor, bool indent)
 {
     int lineFrom = 0, indexFrom = 0, lineTo = 0, indexTo = 0;
-    const bool selection = editor->hasSelectedText();
+    const bool selection = hasSelection(editor);
     if (selection) {
         editor->getSelection(&lineFrom, &indexFrom, &lineTo, &indexTo);
     } else {
