@@ -5,6 +5,32 @@
 
 namespace halvora {
 
+namespace {
+
+// The text between the double quote at `i` and its closing quote, a doubled quote inside read
+// as one; `i` ends after the closing quote (or at the end of an unclosed text).
+QString readQuoted(QStringView s, qsizetype &i)
+{
+    QString out;
+    const qsizetype n = s.size();
+    ++i;
+    while (i < n) {
+        if (s[i] == u'"') {
+            if (i + 1 < n && s[i + 1] == u'"') {
+                out += u'"';
+                i += 2;
+                continue;
+            }
+            ++i;
+            break;
+        }
+        out += s[i++];
+    }
+    return out;
+}
+
+} // namespace
+
 QString decodeLanguageValue(QStringView raw)
 {
     const QStringView s = raw.trimmed();
@@ -16,19 +42,7 @@ QString decodeLanguageValue(QStringView raw)
     while (i < n) {
         const QChar c = s[i];
         if (c == u'"') {
-            ++i;
-            while (i < n) {
-                if (s[i] == u'"') {
-                    if (i + 1 < n && s[i + 1] == u'"') {
-                        out += u'"';
-                        i += 2;
-                        continue;
-                    }
-                    ++i;
-                    break;
-                }
-                out += s[i++];
-            }
+            out += readQuoted(s, i);
         } else if (c == u'#') {
             ++i;
             qsizetype start = i;
@@ -82,19 +96,7 @@ QStringList parseCommaText(QStringView text)
     while (i < n) {
         QString item;
         if (text[i] == u'"') {
-            ++i;
-            while (i < n) {
-                if (text[i] == u'"') {
-                    if (i + 1 < n && text[i + 1] == u'"') {
-                        item += u'"';
-                        i += 2;
-                        continue;
-                    }
-                    ++i;
-                    break;
-                }
-                item += text[i++];
-            }
+            item = readQuoted(text, i);
         } else {
             while (i < n && text[i] != u',' && !isBlank(text[i]))
                 item += text[i++];
