@@ -102,24 +102,24 @@ int benchHistory(const QStringList &args)
 
     qsizetype shown = 0;
     const double load = bestSeconds(runs, [] {}, [&] { shown = LoginHistory(path, keyFile).load().rows.size(); });
-    std::printf("  load the list (%lld rows):            %8.3f s\n", static_cast<long long>(shown), load);
+    std::printf("  %-44s %8.3f s\n", qPrintable(u"load the list (%1 rows)"_s.arg(shown)), load);
 
     LoginHistory::SaveResult r;
     const double matchOldest = bestSeconds(runs, [] {}, [&] { r = LoginHistory(path, keyFile).saveLogin(entryFields(1), true); });
-    std::printf("  login equal to the oldest entry (%s):   %8.3f s\n", qPrintable(r.key), matchOldest);
+    std::printf("  %-44s %8.3f s\n", qPrintable(u"login equal to the oldest entry (%1)"_s.arg(r.key)), matchOldest);
 
     const double append = bestSeconds(runs, fresh, [&] {
         r = LoginHistory(path, keyFile).saveLogin({u"new"_s, u"pw"_s, u"h"_s, u"3306"_s, u"d"_s}, true);
     });
-    std::printf("  login appending an entry (%s):     %8.3f s\n", qPrintable(r.key), append);
+    std::printf("  %-44s %8.3f s\n", qPrintable(u"login appending an entry (%1)"_s.arg(r.key)), append);
 
     QStringList half;
     for (int n = 1; n <= entries; n += 2)
         half << u"item_%1"_s.arg(n);
     const double removeRows = bestSeconds(runs, fresh, [&] { LoginHistory(path, keyFile).deleteRows(half); });
-    std::printf("  remove %lld entries:                  %8.3f s\n", static_cast<long long>(half.size()), removeRows);
+    std::printf("  %-44s %8.3f s\n", qPrintable(u"remove %1 entries"_s.arg(half.size())), removeRows);
     const double removePasswords = bestSeconds(runs, fresh, [&] { LoginHistory(path, keyFile).deletePasswords(half); });
-    std::printf("  remove the passwords of %lld entries: %8.3f s\n", static_cast<long long>(half.size()),
+    std::printf("  %-44s %8.3f s\n", qPrintable(u"remove the passwords of %1 entries"_s.arg(half.size())),
                 removePasswords);
     return 0;
 }
