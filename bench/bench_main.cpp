@@ -215,7 +215,8 @@ const Command kCommands[] = {
     {"grid", "grid [--host H] [--port P] [--user U] [--password W] [--server-env FILE] "
              "[--database DB] [--rows N] [--runs N] [--regenerate]\n"
              "         one SELECT of a generated 1,000,000-row table through the Run path "
-             "(result, model, grid shown) against mariadb --batch: times, peak memory, ratios",
+             "(result, model, grid shown) against mariadb --batch, mariadb --batch --quick and a "
+             "store-only floor, sides alternating (default 3 runs): times, peak memory, ratios",
      benchGrid},
 };
 

@@ -2,6 +2,8 @@
 
 #include <mysql.h>
 
+#include <algorithm>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <new>
@@ -9,32 +11,86 @@
 
 namespace halvora {
 
-ResultSet::ResultSet() = default;
+namespace detail {
 
-ResultSet::~ResultSet() { std::free(m_data); }
+template <typename T>
+GrowBuffer<T>::~GrowBuffer()
+{
+    std::free(m_data);
+}
+
+template <typename T>
+GrowBuffer<T>::GrowBuffer(GrowBuffer &&o) noexcept
+    : m_data(std::exchange(o.m_data, nullptr)), m_size(std::exchange(o.m_size, 0)),
+      m_capacity(std::exchange(o.m_capacity, 0))
+{
+}
+
+template <typename T>
+GrowBuffer<T> &GrowBuffer<T>::operator=(GrowBuffer &&o) noexcept
+{
+    if (this != &o) {
+        std::free(m_data);
+        m_data = std::exchange(o.m_data, nullptr);
+        m_size = std::exchange(o.m_size, 0);
+        m_capacity = std::exchange(o.m_capacity, 0);
+    }
+    return *this;
+}
+
+template <typename T>
+void GrowBuffer<T>::grow(size_t atLeast)
+{
+    // Start at 4 KiB (most results are small), then double.
+    size_t cap = m_capacity ? m_capacity : std::max<size_t>(1, 4096 / sizeof(T));
+    while (cap < atLeast) {
+        if (cap > SIZE_MAX / 2 / sizeof(T))
+            throw std::bad_alloc();
+        cap *= 2;
+    }
+    T *grown = static_cast<T *>(std::realloc(m_data, cap * sizeof(T)));
+    if (!grown)
+        throw std::bad_alloc();
+    m_data = grown;
+    m_capacity = cap;
+}
+
+template <typename T>
+void GrowBuffer<T>::append(const T *values, size_t n)
+{
+    if (n > m_capacity - m_size)
+        grow(m_size + n);
+    if (n)
+        std::memcpy(m_data + m_size, values, n * sizeof(T));
+    m_size += n;
+}
+
+template class GrowBuffer<char>;
+template class GrowBuffer<quint64>;
+
+} // namespace detail
+
+ResultSet::ResultSet() { m_offsets.push_back(0); }
+
+ResultSet::~ResultSet() = default;
 
 ResultSet::ResultSet(ResultSet &&o) noexcept
     : m_fields(std::move(o.m_fields)), m_rows(std::exchange(o.m_rows, 0)),
-      m_affected(std::exchange(o.m_affected, 0)), m_data(std::exchange(o.m_data, nullptr)),
-      m_size(std::exchange(o.m_size, 0)), m_capacity(std::exchange(o.m_capacity, 0)),
-      m_offsets(std::exchange(o.m_offsets, {0})), m_nulls(std::move(o.m_nulls)),
-      m_codec(std::move(o.m_codec))
+      m_affected(std::exchange(o.m_affected, 0)), m_data(std::move(o.m_data)),
+      m_offsets(std::move(o.m_offsets)), m_nulls(std::move(o.m_nulls)), m_codec(std::move(o.m_codec))
 {
 }
 
 ResultSet &ResultSet::operator=(ResultSet &&o) noexcept
 {
     if (this != &o) {
-        ResultSet moved(std::move(o));
-        std::swap(m_fields, moved.m_fields);
-        std::swap(m_rows, moved.m_rows);
-        std::swap(m_affected, moved.m_affected);
-        std::swap(m_data, moved.m_data);
-        std::swap(m_size, moved.m_size);
-        std::swap(m_capacity, moved.m_capacity);
-        std::swap(m_offsets, moved.m_offsets);
-        std::swap(m_nulls, moved.m_nulls);
-        std::swap(m_codec, moved.m_codec);
+        m_fields = std::move(o.m_fields);
+        m_rows = std::exchange(o.m_rows, 0);
+        m_affected = std::exchange(o.m_affected, 0);
+        m_data = std::move(o.m_data);
+        m_offsets = std::move(o.m_offsets);
+        m_nulls = std::move(o.m_nulls);
+        m_codec = std::move(o.m_codec);
     }
     return *this;
 }
@@ -59,23 +115,6 @@ QString ResultSet::text(int row, int column) const
     if (s.isNull())
         s = QLatin1String("");  // an empty cell is an empty, not a null, string
     return s;
-}
-
-void ResultSet::appendCell(const char *p, unsigned long len)
-{
-    if (m_size + len > m_capacity) {
-        quint64 cap = m_capacity ? m_capacity : 64 * 1024;
-        while (cap < m_size + len)
-            cap *= 2;
-        char *grown = static_cast<char *>(std::realloc(m_data, cap));
-        if (!grown)
-            throw std::bad_alloc();
-        m_data = grown;
-        m_capacity = cap;
-    }
-    if (len)
-        std::memcpy(m_data + m_size, p, len);
-    m_size += len;
 }
 
 static bool isBinaryField(const MYSQL_FIELD &f)
@@ -127,10 +166,10 @@ bool ResultSet::read(MYSQL *mysql, MYSQL_RES *res)
             if ((cellIndex & 63) == 0)
                 m_nulls.push_back(0);
             if (row[c])
-                appendCell(row[c], lengths[c]);
+                m_data.append(row[c], lengths[c]);
             else
                 m_nulls.back() |= quint64(1) << (cellIndex & 63);
-            m_offsets.push_back(m_size);
+            m_offsets.push_back(m_data.size());
         }
         ++m_rows;
     }

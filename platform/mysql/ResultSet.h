@@ -11,13 +11,57 @@
 
 #include <QByteArrayView>
 #include <QString>
+#include <cstddef>
 #include <cstdint>
+#include <type_traits>
 #include <vector>
 
 struct st_mysql;
 struct st_mysql_res;
 
 namespace halvora {
+
+namespace detail {
+
+// A growing array of plain values in one block that doubles with realloc. For large blocks
+// glibc moves pages (mremap) instead of copying and hands them back to the system when freed,
+// so that loading a big result stays linear and a second load of the same size needs no more
+// memory than the first (a vector's allocate-copy-free steps leave holes in the heap that a
+// later load does not fit into).
+template <typename T>
+class GrowBuffer {
+    static_assert(std::is_trivially_copyable_v<T>);
+
+public:
+    GrowBuffer() = default;
+    ~GrowBuffer();
+    GrowBuffer(GrowBuffer &&o) noexcept;
+    GrowBuffer &operator=(GrowBuffer &&o) noexcept;
+    GrowBuffer(const GrowBuffer &) = delete;
+    GrowBuffer &operator=(const GrowBuffer &) = delete;
+
+    const T *data() const { return m_data; }
+    size_t size() const { return m_size; }
+    const T &operator[](size_t i) const { return m_data[i]; }
+    T &operator[](size_t i) { return m_data[i]; }
+    T &back() { return m_data[m_size - 1]; }
+
+    // Throw std::bad_alloc when the block cannot grow.
+    void push_back(T value)
+    {
+        if (m_size == m_capacity)
+            grow(m_size + 1);
+        m_data[m_size++] = value;
+    }
+    void append(const T *values, size_t n);
+
+private:
+    void grow(size_t atLeast);
+    T *m_data = nullptr;
+    size_t m_size = 0, m_capacity = 0;
+};
+
+} // namespace detail
 
 // Metadata of one column (from MYSQL_FIELD).
 struct Field {
@@ -62,7 +106,7 @@ public:
     QByteArrayView raw(int row, int column) const
     {
         const size_t i = cell(row, column);
-        return QByteArrayView(m_data + m_offsets[i], qsizetype(m_offsets[i + 1] - m_offsets[i]));
+        return QByteArrayView(m_data.data() + m_offsets[i], qsizetype(m_offsets[i + 1] - m_offsets[i]));
     }
     // The cell decoded from the connection's character set; a null QString for NULL.
     // Binary columns are decoded the same way (they are not valid text in general).
@@ -71,7 +115,7 @@ public:
     // For a statement without a result set: the rows it changed; for a result set: 0.
     quint64 affectedRows() const { return m_affected; }
     // Bytes of cell data held (without the offset table).
-    quint64 dataSize() const { return m_size; }
+    quint64 dataSize() const { return m_data.size(); }
     const TextCodec &codec() const { return m_codec; }
 
 private:
@@ -80,17 +124,13 @@ private:
     // Reads every row of res (stored or unbuffered) into this set; false when the server
     // failed in the middle (the caller reads the connection's error).
     bool read(st_mysql *mysql, st_mysql_res *res);
-    void appendCell(const char *p, unsigned long len);
 
     std::vector<Field> m_fields;
     int m_rows = 0;
     quint64 m_affected = 0;
-    // m_data is grown with realloc: for large blocks glibc moves pages (mremap) instead of
-    // copying, which keeps loading a big result linear.
-    char *m_data = nullptr;
-    quint64 m_size = 0, m_capacity = 0;
-    std::vector<quint64> m_offsets{0};  // rows*columns + 1 entries; cell i is [off[i], off[i+1])
-    std::vector<quint64> m_nulls;       // one bit per cell
+    detail::GrowBuffer<char> m_data;
+    detail::GrowBuffer<quint64> m_offsets;  // rows*columns + 1 entries; cell i is [off[i], off[i+1])
+    detail::GrowBuffer<quint64> m_nulls;    // one bit per cell
     TextCodec m_codec;
 };
 
