@@ -9,20 +9,50 @@
 #include <new>
 #include <utility>
 
+#include <sys/mman.h>
+
 namespace halvora {
 
 namespace detail {
 
+namespace {
+
+// From this size on a buffer is mapped from the system directly and grown with mremap. Left
+// to malloc, big blocks land on the heap once a larger block has been freed (glibc raises its
+// mmap threshold then); growing them there leaves freed holes behind, so that the second
+// load of a big result peaked higher than the first.
+constexpr size_t kMappedBytes = size_t(1) << 20;
+
+void *mapBytes(size_t bytes)
+{
+    void *p = ::mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    return p == MAP_FAILED ? nullptr : p;
+}
+
+} // namespace
+
+template <typename T>
+void GrowBuffer<T>::release()
+{
+    if (m_mapped)
+        ::munmap(m_data, m_capacity * sizeof(T));
+    else
+        std::free(m_data);
+    m_data = nullptr;
+    m_size = m_capacity = 0;
+    m_mapped = false;
+}
+
 template <typename T>
 GrowBuffer<T>::~GrowBuffer()
 {
-    std::free(m_data);
+    release();
 }
 
 template <typename T>
 GrowBuffer<T>::GrowBuffer(GrowBuffer &&o) noexcept
     : m_data(std::exchange(o.m_data, nullptr)), m_size(std::exchange(o.m_size, 0)),
-      m_capacity(std::exchange(o.m_capacity, 0))
+      m_capacity(std::exchange(o.m_capacity, 0)), m_mapped(std::exchange(o.m_mapped, false))
 {
 }
 
@@ -30,10 +60,11 @@ template <typename T>
 GrowBuffer<T> &GrowBuffer<T>::operator=(GrowBuffer &&o) noexcept
 {
     if (this != &o) {
-        std::free(m_data);
+        release();
         m_data = std::exchange(o.m_data, nullptr);
         m_size = std::exchange(o.m_size, 0);
         m_capacity = std::exchange(o.m_capacity, 0);
+        m_mapped = std::exchange(o.m_mapped, false);
     }
     return *this;
 }
@@ -48,10 +79,26 @@ void GrowBuffer<T>::grow(size_t atLeast)
             throw std::bad_alloc();
         cap *= 2;
     }
-    T *grown = static_cast<T *>(std::realloc(m_data, cap * sizeof(T)));
+    const size_t bytes = cap * sizeof(T);
+    void *grown;
+    if (m_mapped) {
+        grown = ::mremap(m_data, m_capacity * sizeof(T), bytes, MREMAP_MAYMOVE);
+        if (grown == MAP_FAILED)
+            grown = nullptr;
+    } else if (bytes >= kMappedBytes) {
+        grown = mapBytes(bytes);
+        if (grown) {
+            if (m_size)
+                std::memcpy(grown, m_data, m_size * sizeof(T));
+            std::free(m_data);
+        }
+    } else {
+        grown = std::realloc(m_data, bytes);
+    }
     if (!grown)
         throw std::bad_alloc();
-    m_data = grown;
+    m_mapped = m_mapped || bytes >= kMappedBytes;
+    m_data = static_cast<T *>(grown);
     m_capacity = cap;
 }
 

@@ -23,11 +23,10 @@ namespace halvora {
 
 namespace detail {
 
-// A growing array of plain values in one block that doubles with realloc. For large blocks
-// glibc moves pages (mremap) instead of copying and hands them back to the system when freed,
-// so that loading a big result stays linear and a second load of the same size needs no more
-// memory than the first (a vector's allocate-copy-free steps leave holes in the heap that a
-// later load does not fit into).
+// A growing array of plain values in one block that doubles as it fills. Small blocks come
+// from malloc; from 1 MiB on the block is mapped from the system and grown with mremap, which
+// moves pages instead of copying them and hands them back when freed, so that loading a big
+// result stays linear and a second load of the same size needs no more memory than the first.
 template <typename T>
 class GrowBuffer {
     static_assert(std::is_trivially_copyable_v<T>);
@@ -57,8 +56,10 @@ public:
 
 private:
     void grow(size_t atLeast);
+    void release();
     T *m_data = nullptr;
     size_t m_size = 0, m_capacity = 0;
+    bool m_mapped = false;
 };
 
 } // namespace detail
