@@ -164,6 +164,18 @@ QString ResultSet::text(int row, int column) const
     return s;
 }
 
+void ResultSet::appendCell(const char *p, size_t len)
+{
+    const size_t i = m_offsets.size() - 1;
+    if ((i & 63) == 0)
+        m_nulls.push_back(0);
+    if (p)
+        m_data.append(p, len);
+    else
+        m_nulls.back() |= quint64(1) << (i & 63);
+    m_offsets.push_back(m_data.size());
+}
+
 static bool isBinaryField(const MYSQL_FIELD &f)
 {
     // Numbers and dates also carry the binary collation (63); only byte-string types count.
@@ -206,18 +218,10 @@ bool ResultSet::read(MYSQL *mysql, MYSQL_RES *res)
         d.isNumeric = IS_NUM(f.type);
     }
 
-    size_t cellIndex = 0;
     while (MYSQL_ROW row = mysql_fetch_row(res)) {
         const unsigned long *lengths = mysql_fetch_lengths(res);
-        for (unsigned c = 0; c < cols; ++c, ++cellIndex) {
-            if ((cellIndex & 63) == 0)
-                m_nulls.push_back(0);
-            if (row[c])
-                m_data.append(row[c], lengths[c]);
-            else
-                m_nulls.back() |= quint64(1) << (cellIndex & 63);
-            m_offsets.push_back(m_data.size());
-        }
+        for (unsigned c = 0; c < cols; ++c)
+            appendCell(row[c], lengths[c]);
         ++m_rows;
     }
     // An unbuffered result ends with a null row on error as well as at its end.

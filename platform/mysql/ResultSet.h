@@ -126,6 +126,9 @@ private:
     // Reads every row of res (stored or unbuffered) into this set; false when the server
     // failed in the middle (the caller reads the connection's error).
     bool read(st_mysql *mysql, st_mysql_res *res);
+    // Appends the next cell (row by row, column by column): len bytes at p, or NULL when p
+    // is null. The caller counts the rows.
+    void appendCell(const char *p, size_t len);
 
     std::vector<Field> m_fields;
     int m_rows = 0;
