@@ -24,6 +24,7 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenu>
+#include <QPrinter>
 #include <QShortcut>
 #include <QSplitter>
 #include <QStackedWidget>

@@ -3,17 +3,10 @@
 
 namespace halvora {
 
-int tableImage(const QString &engine, bool isView)
+int tableImage(const QString &engine)
 {
-    if (isView)
-        return TreeImage::View;
     return engine.compare(QLatin1String("InnoDB"), Qt::CaseInsensitive) == 0 ? TreeImage::InnoDBTable
                                                                              : TreeImage::Table;
-}
-
-bool isViewStatus(const QString &engine, const QString &comment)
-{
-    return engine.isEmpty() && comment.startsWith(QLatin1String("VIEW"), Qt::CaseInsensitive);
 }
 
 namespace {

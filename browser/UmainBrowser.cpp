@@ -124,16 +124,13 @@ bool addTableNodes(TFmain *main, Session *s, const QString &database, QTreeWidge
     int engineColumn = rows->columnIndex(QStringLiteral("Engine"));
     if (engineColumn < 0)
         engineColumn = rows->columnIndex(QStringLiteral("Type"));  // servers before 4.1
-    const int commentColumn = rows->columnIndex(QStringLiteral("Comment"));
     if (nameColumn < 0 || nameColumn >= rows->columnCount())
         return true;
     for (int r = 0; r < rows->rowCount(); ++r) {
         auto *node = new QTreeWidgetItem(parent, {rows->text(r, nameColumn)});
         int image = TreeImage::Table;
         if (withStatus) {
-            const QString engine = engineColumn >= 0 ? rows->text(r, engineColumn) : QString();
-            const QString comment = commentColumn >= 0 ? rows->text(r, commentColumn) : QString();
-            image = tableImage(engine, isViewStatus(engine, comment));
+            image = tableImage(engineColumn >= 0 ? rows->text(r, engineColumn) : QString());
         }
         setNodeImage(node, image);
     }

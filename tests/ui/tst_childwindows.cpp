@@ -5,6 +5,7 @@
 #include "app/UDM.h"
 #include "app/UIngShow.h"
 #include "app/Umain.h"
+#include "platform/AppPaths.h"
 #include "platform/Dialogs.h"
 #include "sql/USQL.h"
 #include "support/MainWindowHarness.h"
@@ -14,8 +15,10 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenu>
+#include <QSplitter>
 #include <QTabBar>
 #include <QTest>
+#include <QToolButton>
 
 #include <Qsci/qsciscintilla.h>
 
@@ -31,6 +34,19 @@ class TestChildWindows : public QObject {
     const test::ServerInfo &server = harness.server();
 
     SessionSlot *connectSlot(int n) { return harness.connect(n); }
+
+    // A click as the window system delivers it (a right click also brings the context menu).
+    static void click(QWidget *w, Qt::MouseButton button, const QPoint &pos)
+    {
+        QWidget *top = w->window();
+        QTest::mouseClick(top->windowHandle(), button, {}, w->mapTo(top, pos));
+    }
+
+    static QWidget *focused(QWidget *fallback)
+    {
+        QWidget *f = QApplication::focusWidget();
+        return f ? f : fallback;
+    }
 
     QList<TFSQL *> sqlWindows() const
     {
@@ -205,6 +221,127 @@ private Q_SLOTS:
         window->New_BtnClick();
         TFSQL *another = sqlWindows().last();
         QVERIFY(another->SessionTab.sameAs(first));
+    }
+
+    void tabBarTakesRowsInsteadOfScrolling()
+    {
+        QVERIFY(connectSlot(1));
+        for (int i = 0; i < 14; ++i)
+            window->New_BtnClick();
+        MdiTabBar *bar = window->MDITab;
+        QCOMPARE(bar->count(), 15);
+        QTRY_VERIFY(bar->rowCount() > 1);
+        QTRY_COMPARE(bar->height(), bar->rowCount() * bar->rowHeight());
+        QVERIFY(bar->height() > 40);
+        // Every tab is in view, without scroll buttons.
+        for (int i = 0; i < bar->count(); ++i)
+            QVERIFY2(bar->rect().contains(bar->tabRect(i)), qPrintable(QString::number(i)));
+        QVERIFY(bar->findChildren<QToolButton *>().isEmpty() ||
+                !bar->findChildren<QToolButton *>().constFirst()->isVisible());
+
+        // A click on a tab of the last row and one of the first activate their windows.
+        const QList<TFSQL *> sql = sqlWindows();
+        click(bar, Qt::LeftButton, bar->tabRect(14).center());
+        QCOMPARE(window->activeChild(), sql[14]);
+        QCOMPARE(bar->currentIndex(), 14);
+        click(bar, Qt::LeftButton, bar->tabRect(1).center());
+        QCOMPARE(window->activeChild(), sql[1]);
+
+        // With few windows left the bar is one row again.
+        for (int i = 2; i < sql.size(); ++i)
+            window->subWindowOf(sql[i])->close();
+        QTRY_COMPARE(bar->count(), 2);
+        QTRY_COMPARE(bar->rowCount(), 1);
+        QTRY_VERIFY(bar->height() <= 40);
+    }
+
+    void rightClickOutsideTheTabsOpensTheTabMenu()
+    {
+        QVERIFY(connectSlot(1));
+        window->New_BtnClick();
+        const QList<TFSQL *> sql = sqlWindows();
+        MdiTabBar *bar = window->MDITab;
+        const QRect last = bar->tabRect(1);
+        QVERIFY(bar->width() > last.right() + 30);
+        window->MDIArea->setActiveSubWindow(window->subWindowOf(sql[0]));
+        click(bar, Qt::RightButton, QPoint(last.right() + 20, last.center().y()));
+        QTRY_VERIFY(window->Tab_PopupMenu->isVisible());
+        // It acts on the selected tab, which stays selected.
+        QCOMPARE(bar->currentIndex(), 0);
+        QCOMPARE(window->Rename_Btn->text(), sql[0]->windowTitle());
+        window->Tab_PopupMenu->close();
+
+        // A right click on another tab selects it for the menu.
+        click(bar, Qt::RightButton, bar->tabRect(1).center());
+        QTRY_VERIFY(window->Tab_PopupMenu->isVisible());
+        QCOMPARE(bar->currentIndex(), 1);
+        QCOMPARE(window->activeChild(), sql[1]);
+        window->Tab_PopupMenu->close();
+    }
+
+    void newWindowTakesTheActiveWindowsState_data()
+    {
+        QTest::addColumn<bool>("maximized");
+        QTest::newRow("the active window is maximized: the new one too") << true;
+        QTest::newRow("the active window is normal: the new one is normal") << false;
+    }
+
+    void newWindowTakesTheActiveWindowsState()
+    {
+        QFETCH(bool, maximized);
+        QVERIFY(connectSlot(1));
+        QMdiSubWindow *first = window->subWindowOf(sqlWindows().first());
+        if (maximized)
+            first->showMaximized();
+        else
+            first->showNormal();
+        QTest::keyClick(focused(window), Qt::Key_N, Qt::ControlModifier);
+        const QList<TFSQL *> sql = sqlWindows();
+        QCOMPARE(sql.size(), 2);
+        QMdiSubWindow *second = window->subWindowOf(sql[1]);
+        QCOMPARE(window->MDIArea->activeSubWindow(), second);
+        QCOMPARE(second->isMaximized(), maximized);
+    }
+
+    void resultAreaTakesItsShareOfTheHeight_data()
+    {
+        QTest::addColumn<int>("percent");
+        QTest::newRow("edit_interval 50") << 50;
+        QTest::newRow("edit_interval 70") << 70;
+        QTest::newRow("edit_interval 0: the result area takes what there is") << 0;
+    }
+
+    void resultAreaTakesItsShareOfTheHeight()
+    {
+        QFETCH(int, percent);
+        harness.stop();
+        test::resetUserFolder();
+        test::writeText(AppPaths::settingsFile(), QStringLiteral("[system]\nedit_interval=%1\n").arg(percent).toUtf8());
+        QVERIFY((window = harness.startKeepingSettings()));
+        QVERIFY(connectSlot(1));
+        TFSQL *sql = sqlWindows().first();
+        const int h = sql->height();
+        const QList<int> sizes = sql->SQL_Splitter->sizes();
+        const int expected = qMin(h - h * percent / 100, sizes.at(0) + sizes.at(1));
+        QCOMPARE(sizes.at(1), expected);
+    }
+
+    void closeQuestionIsAWarning()
+    {
+        QVERIFY(connectSlot(1));
+        TFSQL *sql = sqlWindows().first();
+        sql->SQL_RichEdit->setFocus();
+        QTest::keyClicks(sql->SQL_RichEdit, "SELECT 1");
+        Dialogs::clearShown();
+        Dialogs::queueAnswers({Dialogs::Answer::Cancel});
+        QTest::keyClick(focused(window), Qt::Key_F4, Qt::ControlModifier);
+        QCOMPARE(Dialogs::shownTexts(), QStringList{window->message(36) + sql->documentName() + window->message(37)});
+        QCOMPARE(Dialogs::lastShownKind(), Dialogs::Kind::Warning);
+        QTest::qWait(10);
+        QCOMPARE(sqlWindows().size(), 1);  // Cancel keeps it open
+        Dialogs::queueAnswers({Dialogs::Answer::No});
+        window->subWindowOf(sql)->close();
+        QTRY_VERIFY(sqlWindows().isEmpty());
     }
 };
 
