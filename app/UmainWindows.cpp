@@ -81,6 +81,11 @@ QMdiSubWindow *TFmain::addChildWindow(ChildWindow *child, const QString &caption
     QMdiSubWindow *sub = MDIArea->addSubWindow(child);
     sub->setAttribute(Qt::WA_DeleteOnClose);
     sub->setWindowIcon(kindIcon(kind));
+    // The sub-window's own menu binds Ctrl+F4 and Ctrl+W, which makes the main window's
+    // Close (Ctrl+F4) and Query Filter (Ctrl+W) ambiguous, so neither key would act.
+    if (QMenu *system = sub->systemMenu())
+        for (QAction *a : system->actions())
+            a->setShortcuts({});
     connect(child, &QObject::destroyed, this, [this](QObject *gone) { childWindowDestroyed(gone); });
 
     // A new tab becomes the selected one; adding it must not activate another window.

@@ -115,7 +115,7 @@ void TFmain::runSqlWindow(TFSQL *window)
         return;
     }
 
-    const QString text = editor->hasSelectedText() ? editor->selectedText() : editor->text();
+    const QString text = hasSelection(editor) ? editor->selectedText() : editor->text();
     repaint();
     busy(message(42));
     const RunSplit split = SplitForRun(text, kMaxRunStatements);
