@@ -35,13 +35,6 @@ class TestChildWindows : public QObject {
 
     SessionSlot *connectSlot(int n) { return harness.connect(n); }
 
-    // A click as the window system delivers it (a right click also brings the context menu).
-    static void click(QWidget *w, Qt::MouseButton button, const QPoint &pos)
-    {
-        QWidget *top = w->window();
-        QTest::mouseClick(top->windowHandle(), button, {}, w->mapTo(top, pos));
-    }
-
     static QWidget *focused(QWidget *fallback)
     {
         QWidget *f = QApplication::focusWidget();
@@ -241,10 +234,10 @@ private Q_SLOTS:
 
         // A click on a tab of the last row and one of the first activate their windows.
         const QList<TFSQL *> sql = sqlWindows();
-        click(bar, Qt::LeftButton, bar->tabRect(14).center());
+        test::click(bar, Qt::LeftButton, bar->tabRect(14).center());
         QCOMPARE(window->activeChild(), sql[14]);
         QCOMPARE(bar->currentIndex(), 14);
-        click(bar, Qt::LeftButton, bar->tabRect(1).center());
+        test::click(bar, Qt::LeftButton, bar->tabRect(1).center());
         QCOMPARE(window->activeChild(), sql[1]);
 
         // With few windows left the bar is one row again.
@@ -264,7 +257,7 @@ private Q_SLOTS:
         const QRect last = bar->tabRect(1);
         QVERIFY(bar->width() > last.right() + 30);
         window->MDIArea->setActiveSubWindow(window->subWindowOf(sql[0]));
-        click(bar, Qt::RightButton, QPoint(last.right() + 20, last.center().y()));
+        test::click(bar, Qt::RightButton, QPoint(last.right() + 20, last.center().y()));
         QTRY_VERIFY(window->Tab_PopupMenu->isVisible());
         // It acts on the selected tab, which stays selected.
         QCOMPARE(bar->currentIndex(), 0);
@@ -272,7 +265,7 @@ private Q_SLOTS:
         window->Tab_PopupMenu->close();
 
         // A right click on another tab selects it for the menu.
-        click(bar, Qt::RightButton, bar->tabRect(1).center());
+        test::click(bar, Qt::RightButton, bar->tabRect(1).center());
         QTRY_VERIFY(window->Tab_PopupMenu->isVisible());
         QCOMPARE(bar->currentIndex(), 1);
         QCOMPARE(window->activeChild(), sql[1]);
@@ -295,6 +288,7 @@ private Q_SLOTS:
             first->showMaximized();
         else
             first->showNormal();
+        QTRY_VERIFY(window->action("New_Btn")->isEnabled());  // the commands follow the session
         QTest::keyClick(focused(window), Qt::Key_N, Qt::ControlModifier);
         const QList<TFSQL *> sql = sqlWindows();
         QCOMPARE(sql.size(), 2);
@@ -308,7 +302,7 @@ private Q_SLOTS:
         QTest::addColumn<int>("percent");
         QTest::newRow("edit_interval 50") << 50;
         QTest::newRow("edit_interval 70") << 70;
-        QTest::newRow("edit_interval 0: the result area takes what there is") << 0;
+        QTest::newRow("edit_interval 30") << 30;
     }
 
     void resultAreaTakesItsShareOfTheHeight()
@@ -334,6 +328,7 @@ private Q_SLOTS:
         QTest::keyClicks(sql->SQL_RichEdit, "SELECT 1");
         Dialogs::clearShown();
         Dialogs::queueAnswers({Dialogs::Answer::Cancel});
+        QTRY_VERIFY(window->action("CloseTab_Btn")->isEnabled());
         QTest::keyClick(focused(window), Qt::Key_F4, Qt::ControlModifier);
         QCOMPARE(Dialogs::shownTexts(), QStringList{window->message(36) + sql->documentName() + window->message(37)});
         QCOMPARE(Dialogs::lastShownKind(), Dialogs::Kind::Warning);

@@ -25,7 +25,8 @@
 
 #include <Qsci/qsciscintilla.h>
 
-#include <functional>
+#include <memory>
+#include <optional>
 
 using namespace halvora;
 
@@ -61,32 +62,29 @@ private Q_SLOTS:
         QVERIFY(sql);
         sql->SQL_RichEdit->setText(QStringLiteral("SELECT 1;\nSELECT 2;\nSELECT 3;\nSELECT 4;"));
         sql->SQL_RichEdit->setCursorPosition(0, 4);
-        const QPoint expected = sql->mapToGlobal(QPoint(200, 100));
 
-        // The real box, answered as a user would: look at it from inside its event loop.
-        QPoint at;
-        bool seen = false;
-        int tries = 0;
-        std::function<void()> answer = [&] {
-            auto *box = qobject_cast<QInputDialog *>(QApplication::activeModalWidget());
-            if (!box) {
-                if (++tries < 200)
-                    QTimer::singleShot(10, answer);
-                return;
-            }
-            seen = true;
-            at = box->pos();
+        // The real box, answered as a user would.
+        auto at = std::make_shared<std::optional<QPoint>>();
+        auto expected = std::make_shared<QPoint>();
+        test::whenModal([at, expected, sql](QWidget *modal) {
+            auto *box = qobject_cast<QInputDialog *>(modal);
+            if (!box)
+                return false;
+            *at = box->pos();
+            *expected = sql->mapToGlobal(QPoint(200, 100));
             auto *edit = box->findChild<QLineEdit *>();
             QTest::keyClicks(edit, "3");
             QTest::keyClick(edit, Qt::Key_Return);
-        };
+            return true;
+        });
+        QAction *gotoLine = window->action("GotoLine_BTn");
+        QTRY_VERIFY(gotoLine->isEnabled());
         Dialogs::setScripted(false);
-        QTimer::singleShot(0, answer);
-        window->action("GotoLine_BTn")->trigger();
+        gotoLine->trigger();
         Dialogs::setScripted(true);
 
-        QVERIFY(seen);
-        QCOMPARE(at, expected);
+        QVERIFY(at->has_value());
+        QCOMPARE(**at, *expected);
         int line = -1, index = -1;
         sql->SQL_RichEdit->getCursorPosition(&line, &index);
         QCOMPARE(line, 2);
@@ -97,8 +95,9 @@ private Q_SLOTS:
     {
         QAction *command = window->action("FieldListBox1");
         QVERIFY(command);
-        QTRY_VERIFY(window->firstPaintCounter > 2);
-        QVERIFY(!command->isEnabled());  // no field list to open yet
+        QVERIFY(harness.connect(1));
+        QTRY_VERIFY(window->action("New_Btn")->isEnabled());  // the commands follow the session
+        QVERIFY(!command->isEnabled());  // but there is no field list to open yet
 
         int made = 0;
         window->setFieldListFactory([&made](QWidget *owner) {
@@ -145,6 +144,7 @@ private Q_SLOTS:
         window->action("PrintSetup1")->trigger();
         // ... and Print, confirmed as it stands, prints there.
         Dialogs::queuePrinterChoices({nullptr});
+        QTRY_VERIFY(window->action("Queryprint_Btn")->isEnabled());
         window->action("Queryprint_Btn")->trigger();
 
         QFile file(pdf);

@@ -16,7 +16,6 @@
 #include <QApplication>
 #include <QLabel>
 #include <QTabWidget>
-#include <QTimer>
 #include <QDesktopServices>
 #include <QFile>
 #include <QMdiArea>
@@ -28,7 +27,6 @@
 #include <QTest>
 #include <QToolBar>
 
-#include <functional>
 #include <memory>
 
 using namespace halvora;
@@ -307,35 +305,32 @@ private Q_SLOTS:
             bool found = false;
             QString caption, program, version, link;
             bool closed = false;
-        } seen;
-        int tries = 0;
-        std::function<void()> look = [&] {
-            auto *about = qobject_cast<TFAbout *>(QApplication::activeModalWidget());
-            if (!about) {
-                if (++tries < 200)
-                    QTimer::singleShot(10, look);
-                return;
-            }
-            seen.found = true;
-            seen.caption = about->windowTitle();
-            seen.program = about->Version_Label->text();
-            seen.version = about->VersionInfor_Label->text();
-            seen.link = about->urlLabel->text();
+        };
+        auto seen = std::make_shared<Seen>();
+        test::whenModal([seen](QWidget *modal) {
+            auto *about = qobject_cast<TFAbout *>(modal);
+            if (!about)
+                return false;
+            seen->found = true;
+            seen->caption = about->windowTitle();
+            seen->program = about->Version_Label->text();
+            seen->version = about->VersionInfor_Label->text();
+            seen->link = about->urlLabel->text();
             QTest::mouseClick(about->urlLabel, Qt::LeftButton);
             QTest::keyClick(about, Qt::Key_Escape);
-            seen.closed = !about->isVisible();
-        };
-        QTimer::singleShot(0, look);
+            seen->closed = !about->isVisible();
+            return true;
+        });
         w->action("About1")->trigger();  // returns when the box has closed
         for (const QString &scheme : schemes)
             QDesktopServices::unsetUrlHandler(scheme);
 
-        QVERIFY(seen.found);
-        QCOMPARE(seen.caption, QStringLiteral("About - Halvora for MySQL"));
-        QCOMPARE(seen.program, QStringLiteral("Halvora for MySQL"));
-        QCOMPARE(seen.version, QStringLiteral("3.1 beta"));
-        QCOMPARE(seen.link, homePage);
-        QVERIFY(seen.closed);
+        QVERIFY(seen->found);
+        QCOMPARE(seen->caption, QStringLiteral("About - Halvora for MySQL"));
+        QCOMPARE(seen->program, QStringLiteral("Halvora for MySQL"));
+        QCOMPARE(seen->version, QStringLiteral("3.1 beta"));
+        QCOMPARE(seen->link, homePage);
+        QVERIFY(seen->closed);
         QCOMPARE(catcher.urls.size(), opened ? 1 : 0);
         if (opened)
             QCOMPARE(catcher.urls.constFirst(), QUrl(homePage));

@@ -49,13 +49,6 @@ class TestSessions : public QObject {
         return harness.connect(n, database, autoCommit);
     }
 
-    // A click as the window system delivers it (a right click also brings the context menu).
-    static void click(QWidget *w, Qt::MouseButton button, const QPoint &pos)
-    {
-        QWidget *top = w->window();
-        QTest::mouseClick(top->windowHandle(), button, {}, w->mapTo(top, pos));
-    }
-
     int rowsSeenByAnotherConnection()
     {
         Session other;
@@ -314,12 +307,12 @@ private Q_SLOTS:
         QCOMPARE(order, (QStringList{"HostProperty_Btn", "-", "Commit_Btn", "RollBack_Btn", "-", "Disconnect_Btn"}));
 
         QTabBar *bar = window->Session_PageControl;
-        click(bar, Qt::RightButton, bar->tabRect(0).center());
+        QAction *commit = window->action("Commit_Btn");
+        QTRY_VERIFY(commit->isEnabled());  // the commands follow the new session
+        test::click(bar, Qt::RightButton, bar->tabRect(0).center());
         QTRY_VERIFY(menu->isVisible());
         // "&Commit" chosen in it commits the active session's work.
         QVERIFY(slot->session()->exec("INSERT INTO t VALUES (7)").has_value());
-        QAction *commit = window->action("Commit_Btn");
-        QVERIFY(commit->isEnabled());
         QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(commit).center());
         QTRY_VERIFY(!menu->isVisible());
         QCOMPARE(Dialogs::shownTexts().last(), window->message(12));
@@ -359,7 +352,8 @@ private Q_SLOTS:
         QVERIFY(slot);
         auto *menu = window->findChild<QMenu *>("Session_PopupMenu");
         QTabBar *bar = window->Session_PageControl;
-        click(bar, Qt::RightButton, bar->tabRect(0).center());
+        QTRY_VERIFY(window->action("Disconnect_Btn")->isEnabled());
+        test::click(bar, Qt::RightButton, bar->tabRect(0).center());
         QTRY_VERIFY(menu->isVisible());
         Dialogs::queueAnswers({Dialogs::Answer::No});
         QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(window->action("Disconnect_Btn")).center());
@@ -404,11 +398,11 @@ private Q_SLOTS:
         QTabBar *bar = window->Session_PageControl;
         // The quote is the last connected server's, whichever session is active.
         window->IdentQuote.clear();  // as a 3.22 server connected last leaves it
-        click(bar, Qt::LeftButton, bar->tabRect(0).center());
+        test::click(bar, Qt::LeftButton, bar->tabRect(0).center());
         QCOMPARE(window->ActiveSession.data(), first);
         QCOMPARE(window->IdentQuote, QString());
         window->IdentQuote = QStringLiteral("`");
-        click(bar, Qt::LeftButton, bar->tabRect(1).center());
+        test::click(bar, Qt::LeftButton, bar->tabRect(1).center());
         QCOMPARE(window->ActiveSession.data(), second);
         QCOMPARE(window->IdentQuote, QStringLiteral("`"));
     }
@@ -426,6 +420,7 @@ private Q_SLOTS:
             const QCursor *c = QGuiApplication::overrideCursor();
             shapes << (c ? int(c->shape()) : -1);
         });
+        QTRY_VERIFY(window->action("Excute_Btn")->isEnabled());
         window->action("Excute_Btn")->trigger();
         disconnect(spy);
         QVERIFY(!shapes.isEmpty());
