@@ -215,6 +215,10 @@ void TFmain::connectRoutedCommands()
         connect(fieldList, &QAction::triggered, this, &TFmain::FieldListBox1Click);
         fieldList->setEnabled(false);  // until the field list gives its factory
     }
+    on("WindowCascade1", &TFmain::WindowCascade1Click);
+    on("WindowTileHorizontal1", &TFmain::WindowTileHorizontal1Click);
+    on("WindowTileVertical1", &TFmain::WindowTileVertical1Click);
+    on("WindowMinimizeAll1", &TFmain::WindowMinimizeAll1Click);
     if (QAction *numbers = action(QStringLiteral("Linenumber_Btn"))) {
         numbers->setCheckable(true);
         numbers->setChecked(true);
