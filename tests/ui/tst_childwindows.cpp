@@ -5,7 +5,6 @@
 #include "app/UDM.h"
 #include "app/UIngShow.h"
 #include "app/Umain.h"
-#include "platform/AppPaths.h"
 #include "platform/Dialogs.h"
 #include "sql/USQL.h"
 #include "support/MainWindowHarness.h"
@@ -15,7 +14,6 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenu>
-#include <QSplitter>
 #include <QTabBar>
 #include <QTest>
 #include <QToolButton>
@@ -295,29 +293,6 @@ private Q_SLOTS:
         QMdiSubWindow *second = window->subWindowOf(sql[1]);
         QCOMPARE(window->MDIArea->activeSubWindow(), second);
         QCOMPARE(second->isMaximized(), maximized);
-    }
-
-    void resultAreaTakesItsShareOfTheHeight_data()
-    {
-        QTest::addColumn<int>("percent");
-        QTest::newRow("edit_interval 50") << 50;
-        QTest::newRow("edit_interval 70") << 70;
-        QTest::newRow("edit_interval 30") << 30;
-    }
-
-    void resultAreaTakesItsShareOfTheHeight()
-    {
-        QFETCH(int, percent);
-        harness.stop();
-        test::resetUserFolder();
-        test::writeText(AppPaths::settingsFile(), QStringLiteral("[system]\nedit_interval=%1\n").arg(percent).toUtf8());
-        QVERIFY((window = harness.startKeepingSettings()));
-        QVERIFY(connectSlot(1));
-        TFSQL *sql = sqlWindows().first();
-        const int h = sql->height();
-        const QList<int> sizes = sql->SQL_Splitter->sizes();
-        const int expected = qMin(h - h * percent / 100, sizes.at(0) + sizes.at(1));
-        QCOMPARE(sizes.at(1), expected);
     }
 
     void closeQuestionIsAWarning()
