@@ -15,6 +15,12 @@
 
 namespace halvora::test {
 
+QWidget *focusedOr(QWidget *fallback)
+{
+    QWidget *f = QApplication::focusWidget();
+    return f ? f : fallback;
+}
+
 void click(QWidget *w, Qt::MouseButton button, const QPoint &pos)
 {
     QTest::mouseClick(w, button, {}, pos);

@@ -25,6 +25,9 @@ namespace halvora::test {
 // that time or be shared with it.
 void whenModal(std::function<bool(QWidget *modal)> act);
 
+// The widget that has the keyboard focus (where a user's keys go), else `fallback`.
+QWidget *focusedOr(QWidget *fallback);
+
 // A mouse click on `w` at `pos`; a right click is followed by the context-menu request, as the
 // window system delivers it.
 void click(QWidget *w, Qt::MouseButton button, const QPoint &pos);

@@ -33,12 +33,6 @@ class TestChildWindows : public QObject {
 
     SessionSlot *connectSlot(int n) { return harness.connect(n); }
 
-    static QWidget *focused(QWidget *fallback)
-    {
-        QWidget *f = QApplication::focusWidget();
-        return f ? f : fallback;
-    }
-
     QList<TFSQL *> sqlWindows() const
     {
         QList<TFSQL *> out;
@@ -287,7 +281,7 @@ private Q_SLOTS:
         else
             first->showNormal();
         QTRY_VERIFY(window->action("New_Btn")->isEnabled());  // the commands follow the session
-        QTest::keyClick(focused(window), Qt::Key_N, Qt::ControlModifier);
+        QTest::keyClick(test::focusedOr(window), Qt::Key_N, Qt::ControlModifier);
         const QList<TFSQL *> sql = sqlWindows();
         QCOMPARE(sql.size(), 2);
         QMdiSubWindow *second = window->subWindowOf(sql[1]);
@@ -304,7 +298,7 @@ private Q_SLOTS:
         Dialogs::clearShown();
         Dialogs::queueAnswers({Dialogs::Answer::Cancel});
         QTRY_VERIFY(window->action("CloseTab_Btn")->isEnabled());
-        QTest::keyClick(focused(window), Qt::Key_F4, Qt::ControlModifier);
+        QTest::keyClick(test::focusedOr(window), Qt::Key_F4, Qt::ControlModifier);
         QCOMPARE(Dialogs::shownTexts(), QStringList{window->message(36) + sql->documentName() + window->message(37)});
         QCOMPARE(Dialogs::lastShownKind(), Dialogs::Kind::Warning);
         QTest::qWait(10);

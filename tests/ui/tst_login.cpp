@@ -488,8 +488,7 @@ private:
         QFETCH(int, key);
         QFETCH(bool, connects);
         window->activateWindow();
-        QWidget *focus = QApplication::focusWidget() ? QApplication::focusWidget() : window;
-        QTest::keyClick(focus, Qt::Key_L, Qt::ControlModifier);
+        QTest::keyClick(test::focusedOr(window), Qt::Key_L, Qt::ControlModifier);
         const auto opened = window->findChildren<Tflogin *>();
         QCOMPARE(opened.size(), 1);  // one key press, one dialog
         QPointer<Tflogin> d = opened[0];

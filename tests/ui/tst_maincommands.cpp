@@ -37,12 +37,6 @@ class TestMainCommands : public QObject {
     TFmain *window = nullptr;
     const test::ServerInfo &server = harness.server();
 
-    QWidget *focused() const
-    {
-        QWidget *f = QApplication::focusWidget();
-        return f ? f : window;
-    }
-
     TFSQL *sqlWindow() const { return qobject_cast<TFSQL *>(window->activeChild()); }
 
 private Q_SLOTS:
@@ -108,17 +102,17 @@ private Q_SLOTS:
             return list;
         });
         QTRY_VERIFY(command->isEnabled());
-        QTest::keyClick(focused(), Qt::Key_F10);
+        QTest::keyClick(test::focusedOr(window), Qt::Key_F10);
         QCOMPARE(made, 1);
         QPointer<QWidget> list = window->FFieldList.data();
         QVERIFY(list && list->isVisible());
         window->activateWindow();
-        QTest::keyClick(focused(), Qt::Key_F10);  // open already: nothing more
+        QTest::keyClick(test::focusedOr(window), Qt::Key_F10);  // open already: nothing more
         QCOMPARE(made, 1);
 
         list->close();
         QTRY_VERIFY(list.isNull());
-        QTest::keyClick(focused(), Qt::Key_F10);
+        QTest::keyClick(test::focusedOr(window), Qt::Key_F10);
         QCOMPARE(made, 2);
         window->FFieldList->close();
     }
