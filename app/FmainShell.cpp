@@ -115,7 +115,7 @@ void TFmain::buildPanels()
     auto *mdiLayout = new QVBoxLayout(mdiBox);
     mdiLayout->setContentsMargins(0, 0, 0, 0);
     mdiLayout->setSpacing(0);
-    MDITab = new QTabBar(mdiBox);
+    MDITab = new MdiTabBar(mdiBox);
     MDITab->setObjectName(QStringLiteral("MDITab"));
     MDITab->setDocumentMode(true);
     MDITab->setExpanding(false);

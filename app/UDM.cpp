@@ -4,6 +4,7 @@
 #include "platform/Dialogs.h"
 
 #include <QApplication>
+#include <QGuiApplication>
 
 namespace halvora {
 
@@ -54,6 +55,13 @@ bool TDM::connectSlot(SessionSlot *slot, const ConnectParams &params, bool autoC
     }
     m_retired[size_t(slot->number())].reset();
     auto session = std::make_unique<Session>();
+    // While the session connects or runs a statement the user sees the wait cursor.
+    session->setBusyHook([](bool busy) {
+        if (busy)
+            QGuiApplication::setOverrideCursor(Qt::WaitCursor);
+        else
+            QGuiApplication::restoreOverrideCursor();
+    });
     SqlError err;
     if (!session->connect(params, &err)) {
         if (error)
@@ -148,9 +156,12 @@ void TDM::disconnectSlot(SessionSlot *slot)
 
 void TDM::SessionAfterDisconnect(SessionSlot *slot)
 {
-    // The disconnected session's own tab goes, whichever tab is active.
+    // The disconnected session's own tab goes, whichever tab is active. The browser shows the
+    // active session: it is emptied only when that is the one that went (the next tab's
+    // session fills it again through the switch).
     if (TFmain *main = Fmain) {
-        main->clearObjectBrowser();
+        if (main->ActiveSession == slot)
+            main->clearObjectBrowser();
         main->removeSessionTab(slot);
         main->closeWindowsOfSession(slot);
     }

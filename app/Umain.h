@@ -4,6 +4,7 @@
 // features that own them; this file declares the shell and the program's life cycle.
 
 #include "app/AppOptions.h"
+#include "app/MdiTabBar.h"
 #include "app/UDM.h"
 #include "browser/ObjectBrowserRules.h"
 #include "platform/mysql/ResultSet.h"
@@ -13,6 +14,7 @@
 #include <QPointer>
 #include <QStringList>
 
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -24,6 +26,7 @@ class QLineEdit;
 class QMdiArea;
 class QMdiSubWindow;
 class QMenu;
+class QPrinter;
 class QSplitter;
 class QStackedWidget;
 class QTabBar;
@@ -95,7 +98,7 @@ public:
 
     // Widgets the features reach by name.
     QMdiArea *MDIArea = nullptr;
-    QTabBar *MDITab = nullptr;
+    MdiTabBar *MDITab = nullptr;
     QWidget *Object_Panel = nullptr;
     QWidget *Database_Panel = nullptr;
     QComboBox *DatabaseComboBox = nullptr;
@@ -159,7 +162,16 @@ public:
     void DeleteSelectedline_BtnClick();
     void SelectAll_BtnClick();
     void ClearAll_BtnClick();
+    // "&Print Setting": chooses and sets up the printer that every Print command uses.
     void PrintSetup1Click();
+    // The printer of the Print commands, with the user's choices of this program run.
+    QPrinter &printer();
+    // "FieldList &Box" (F10): opens the one field-list window of the program, made by the
+    // factory that the field list sets; nothing when it is open already. Without a factory
+    // the command stays disabled.
+    void FieldListBox1Click();
+    void setFieldListFactory(std::function<QWidget *(QWidget *owner)> factory);
+    QPointer<QWidget> FFieldList;
     // Sets the enabled state of the command groups from the active session and child window.
     void AppIdle();
     // Runs AppIdle once at the end of this event-loop turn (after the first paint only).
@@ -343,6 +355,8 @@ private:
     QHash<QString, QMenu *> m_menus;
     QList<QToolBar *> m_toolbars;
     QMenu *Session_PopupMenu = nullptr;
+    std::unique_ptr<QPrinter> m_printer;
+    std::function<QWidget *(QWidget *owner)> m_fieldListFactory;
     bool m_firstShowDone = false;
     bool m_closing = false;
     bool m_destroying = false;

@@ -12,7 +12,6 @@
 #include <QApplication>
 #include <QMdiArea>
 #include <QMdiSubWindow>
-#include <QPageSetupDialog>
 #include <QPrinter>
 #include <QTabBar>
 #include <QTimer>
@@ -103,10 +102,14 @@ void TFmain::CloseTab_BtnClick()
 
 void TFmain::GotoLine_BTnClick()
 {
-    if (!activeChild())
+    QWidget *child = activeChild();
+    if (!child)
         return;
+    // The box opens 200 pixels right of and 100 below the active window's client origin.
+    const QPoint at = child->mapToGlobal(QPoint(200, 100));
     const auto entered = Dialogs::inputText(this, LangSource->text(QStringLiteral("Fgoto"), QStringLiteral("Caption")),
-                                            LangSource->text(QStringLiteral("Fgoto"), QStringLiteral("gotoline_Label.Caption")));
+                                            LangSource->text(QStringLiteral("Fgoto"), QStringLiteral("gotoline_Label.Caption")),
+                                            QString(), at);
     if (!entered || entered->trimmed().isEmpty())
         return;
     bool ok = false;
@@ -146,11 +149,43 @@ void TFmain::ClearAll_BtnClick()
     ActiveEditor->removeSelectedText();  // one undoable edit
 }
 
+QPrinter &TFmain::printer()
+{
+    if (!m_printer)
+        m_printer = std::make_unique<QPrinter>(QPrinter::HighResolution);
+    return *m_printer;
+}
+
 void TFmain::PrintSetup1Click()
 {
-    static QPrinter printer;
-    QPageSetupDialog dialog(&printer, this);
-    dialog.exec();
+    // The choice stays in the shared printer, so the next Print starts from it; a cancelled
+    // set-up changes nothing.
+    QPrinter choice(QPrinter::HighResolution);
+    Dialogs::copyPrinterChoice(printer(), choice);
+    if (Dialogs::choosePrinter(this, choice, true))
+        Dialogs::copyPrinterChoice(choice, printer());
+}
+
+void TFmain::setFieldListFactory(std::function<QWidget *(QWidget *owner)> factory)
+{
+    m_fieldListFactory = std::move(factory);
+    if (QAction *a = action(QStringLiteral("FieldListBox1"))) {
+        a->setProperty("handled", bool(m_fieldListFactory));
+        a->setEnabled(bool(m_fieldListFactory));
+    }
+    scheduleEnabling();
+}
+
+void TFmain::FieldListBox1Click()
+{
+    if (FFieldList || !m_fieldListFactory)
+        return;  // one field-list window for the whole program
+    QWidget *list = m_fieldListFactory(this);
+    if (!list)
+        return;
+    FFieldList = list;
+    list->show();
+    list->raise();
 }
 
 void TFmain::connectRoutedCommands()
@@ -176,6 +211,10 @@ void TFmain::connectRoutedCommands()
     on("SelectAll_Btn", &TFmain::SelectAll_BtnClick);
     on("ClearAll_Btn", &TFmain::ClearAll_BtnClick);
     on("PrintSetup1", &TFmain::PrintSetup1Click);
+    if (QAction *fieldList = action(QStringLiteral("FieldListBox1"))) {
+        connect(fieldList, &QAction::triggered, this, &TFmain::FieldListBox1Click);
+        fieldList->setEnabled(false);  // until the field list gives its factory
+    }
     on("WindowCascade1", &TFmain::WindowCascade1Click);
     on("WindowTileHorizontal1", &TFmain::WindowTileHorizontal1Click);
     on("WindowTileVertical1", &TFmain::WindowTileVertical1Click);

@@ -204,11 +204,10 @@ void TFmain::childWindowDestroyed(QObject *gone)
 
 void TFmain::MDITabMouseDown(const QPoint &pos)
 {
-    // A right click selects the tab under the cursor first, so that the menu acts on it.
+    // A right click on a tab selects it first, so that the menu acts on it; outside the tabs
+    // the menu acts on the selected tab.
     const int index = MDITab->tabAt(pos);
-    if (index < 0)
-        return;
-    if (index != MDITab->currentIndex())
+    if (index >= 0 && index != MDITab->currentIndex())
         MDITab->setCurrentIndex(index);
     Tab_PopupMenuPopup();
     Tab_PopupMenu->popup(MDITab->mapToGlobal(pos));

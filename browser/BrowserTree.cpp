@@ -112,10 +112,6 @@ QIcon treeImageIcon(int image)
         icon = markedIcon(themeIcon(QStringLiteral("x-office-spreadsheet"), QStringLiteral("T")),
                           QColor(40, 150, 60), false);
         break;
-    case TreeImage::View:
-        icon = markedIcon(themeIcon(QStringLiteral("x-office-spreadsheet"), QStringLiteral("V")),
-                          QColor(60, 110, 200), true);
-        break;
     default: icon = themeIcon(QString(), QStringLiteral("?")); break;
     }
     cache->insert(image, icon);

@@ -5,17 +5,10 @@
 
 namespace halvora {
 
-int tableImage(const QString &engine, bool isView)
+int tableImage(const QString &engine)
 {
-    if (isView)
-        return TreeImage::View;
     return engine.compare(QLatin1String("InnoDB"), Qt::CaseInsensitive) == 0 ? TreeImage::InnoDBTable
                                                                              : TreeImage::Table;
-}
-
-bool isViewStatus(const QString &engine, const QString &comment)
-{
-    return engine.isEmpty() && comment.startsWith(QLatin1String("VIEW"), Qt::CaseInsensitive);
 }
 
 namespace {
@@ -108,14 +101,11 @@ QList<TableEntry> readTableEntries(const ResultSet &rows, bool withStatus)
     int engineColumn = rows.columnIndex(QStringLiteral("Engine"));
     if (engineColumn < 0)
         engineColumn = rows.columnIndex(QStringLiteral("Type"));  // servers before 4.1
-    const int commentColumn = rows.columnIndex(QStringLiteral("Comment"));
     out.reserve(rows.rowCount());
     for (int r = 0; r < rows.rowCount(); ++r) {
         TableEntry e{rows.text(r, nameColumn)};
-        if (withStatus) {
-            const QString engine = cellOrEmpty(rows, r, engineColumn);
-            e.image = tableImage(engine, isViewStatus(engine, cellOrEmpty(rows, r, commentColumn)));
-        }
+        if (withStatus)
+            e.image = tableImage(cellOrEmpty(rows, r, engineColumn));  // a view: no engine
         out << e;
     }
     return out;

@@ -15,10 +15,9 @@ class ResultSet;
 // take foreign keys by InnoDBTable.
 namespace TreeImage {
 constexpr int Root = 76;         // login@host
-constexpr int Table = 80;        // a table of any engine but InnoDB
+constexpr int Table = 80;        // a table of any engine but InnoDB, and a view
 constexpr int Database = 92;
 constexpr int InnoDBTable = 93;  // an InnoDB table
-constexpr int View = 94;         // a view
 } // namespace TreeImage
 
 // Levels of the trees: the number of a node's ancestors.
@@ -30,12 +29,8 @@ constexpr int Table = 2;
 
 // The image of a table node. `engine` is the status row's engine ("Engine", or "Type" on old
 // servers); InnoDB in any letter case gives InnoDBTable, any other word (also a longer one
-// that begins with InnoDB) gives Table. A view gives View.
-int tableImage(const QString &engine, bool isView);
-
-// A status row describes a view when it has no engine and its comment starts with "VIEW"
-// (the server writes "VIEW", or the reason why a broken view cannot be opened).
-bool isViewStatus(const QString &engine, const QString &comment);
+// that begins with InnoDB) and no engine at all (a view) give Table.
+int tableImage(const QString &engine);
 
 // A table as the user chose it: the database of the node it came from and its name. Commands
 // name it qualified, so that a later change of the current database cannot make them act on

@@ -27,7 +27,8 @@
 
 namespace halvora {
 
-inline constexpr quint16 kObjectTreeCacheVersion = 1;
+// 2: the tree holds only the four images of the browser (views carry the table image).
+inline constexpr quint16 kObjectTreeCacheVersion = 2;
 
 struct CachedTreeNode {
     QString text;

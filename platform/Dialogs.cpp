@@ -6,6 +6,8 @@
 #include <QFileInfo>
 #include <QInputDialog>
 #include <QMessageBox>
+#include <QPrintDialog>
+#include <QPrinter>
 
 namespace halvora::Dialogs {
 
@@ -18,6 +20,8 @@ struct Script {
     QStringList shown;
     QList<std::optional<QString>> fileNames;
     int fileDialogs = 0;
+    Kind lastKind = Kind::Information;
+    QList<PrinterChoice> printerChoices;
 };
 
 Script &script()
@@ -31,6 +35,7 @@ QMessageBox::Icon iconOf(Kind kind)
     switch (kind) {
     case Kind::Warning: return QMessageBox::Warning;
     case Kind::Error: return QMessageBox::Critical;
+    case Kind::Question: return QMessageBox::Question;
     case Kind::Information: break;
     }
     return QMessageBox::Information;
@@ -45,6 +50,7 @@ QString boxTitle()
 
 void showMessage(QWidget *parent, const QString &text, Kind kind)
 {
+    script().lastKind = kind;
     if (script().on) {
         script().shown << text;
         return;
@@ -53,8 +59,9 @@ void showMessage(QWidget *parent, const QString &text, Kind kind)
     box.exec();
 }
 
-Answer ask(QWidget *parent, const QString &text, Buttons buttons)
+Answer ask(QWidget *parent, const QString &text, Buttons buttons, Kind kind)
 {
+    script().lastKind = kind;
     if (script().on) {
         script().shown << text;
         if (!script().answers.isEmpty())
@@ -67,7 +74,7 @@ Answer ask(QWidget *parent, const QString &text, Buttons buttons)
     case Buttons::YesNoCancel: sb = QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel; break;
     case Buttons::OkCancel: sb = QMessageBox::Ok | QMessageBox::Cancel; break;
     }
-    QMessageBox box(QMessageBox::Question, boxTitle(), text, sb, parent);
+    QMessageBox box(iconOf(kind), boxTitle(), text, sb, parent);
     switch (box.exec()) {
     case QMessageBox::Yes: return Answer::Yes;
     case QMessageBox::No: return Answer::No;
@@ -77,7 +84,7 @@ Answer ask(QWidget *parent, const QString &text, Buttons buttons)
 }
 
 std::optional<QString> inputText(QWidget *parent, const QString &title, const QString &label,
-                                 const QString &initial)
+                                 const QString &initial, std::optional<QPoint> at)
 {
     if (script().on) {
         script().shown << label;
@@ -85,11 +92,16 @@ std::optional<QString> inputText(QWidget *parent, const QString &title, const QS
             return script().inputs.takeFirst();
         return std::nullopt;
     }
-    bool ok = false;
-    const QString v = QInputDialog::getText(parent, title, label, QLineEdit::Normal, initial, &ok);
-    if (!ok)
+    QInputDialog dialog(parent);
+    dialog.setWindowTitle(title);
+    dialog.setLabelText(label);
+    dialog.setTextValue(initial);
+    dialog.setInputMode(QInputDialog::TextInput);
+    if (at)
+        dialog.move(*at);  // a moved dialog keeps its place when it shows
+    if (dialog.exec() != QDialog::Accepted)
         return std::nullopt;
-    return v;
+    return dialog.textValue();
 }
 
 namespace {
@@ -143,12 +155,47 @@ std::optional<QString> getSaveFileName(QWidget *parent, const QString &caption, 
     return path;
 }
 
+bool choosePrinter(QWidget *parent, QPrinter &printer, bool setupOnly)
+{
+    if (script().on) {
+        if (script().printerChoices.isEmpty())
+            return false;
+        const PrinterChoice choice = script().printerChoices.takeFirst();
+        if (choice)
+            choice(printer);
+        return true;
+    }
+    QPrintDialog dialog(&printer, parent);
+    if (setupOnly) {
+        dialog.setOption(QAbstractPrintDialog::PrintToFile, true);
+        dialog.setOption(QAbstractPrintDialog::PrintSelection, false);
+        dialog.setOption(QAbstractPrintDialog::PrintPageRange, false);
+        dialog.setOption(QAbstractPrintDialog::PrintCurrentPage, false);
+    }
+    return dialog.exec() == QDialog::Accepted;
+}
+
+void copyPrinterChoice(const QPrinter &from, QPrinter &to)
+{
+    to.setPrinterName(from.printerName());
+    to.setOutputFormat(from.outputFormat());
+    to.setOutputFileName(from.outputFileName());
+    to.setPageLayout(from.pageLayout());
+    to.setColorMode(from.colorMode());
+    to.setDuplex(from.duplex());
+    to.setCopyCount(from.copyCount());
+    to.setPrintRange(from.printRange());
+    to.setFromTo(from.fromPage(), from.toPage());
+}
+
 void setScripted(bool on) { script().on = on; }
 bool isScripted() { return script().on; }
 void recordShown(const QString &text) { script().shown << text; }
 void queueAnswers(const QList<Answer> &answers) { script().answers += answers; }
 void queueInputs(const QList<std::optional<QString>> &inputs) { script().inputs += inputs; }
 QStringList shownTexts() { return script().shown; }
+Kind lastShownKind() { return script().lastKind; }
+void queuePrinterChoices(const QList<PrinterChoice> &choices) { script().printerChoices += choices; }
 void clearShown() { script().shown.clear(); }
 void queueFileNames(const QList<std::optional<QString>> &paths) { script().fileNames += paths; }
 int fileDialogsShown() { return script().fileDialogs; }

@@ -4,23 +4,28 @@
 // and never block on a modal window.
 
 #include <QList>
+#include <QPoint>
 #include <QString>
 #include <QStringList>
+#include <functional>
 #include <optional>
 
+class QPrinter;
 class QWidget;
 
 namespace halvora::Dialogs {
 
 enum class Answer { Ok, Yes, No, Cancel };
-enum class Kind { Information, Warning, Error };
+enum class Kind { Information, Warning, Error, Question };
 enum class Buttons { YesNo, YesNoCancel, OkCancel };
 
 void showMessage(QWidget *parent, const QString &text, Kind kind = Kind::Information);
-Answer ask(QWidget *parent, const QString &text, Buttons buttons = Buttons::YesNo);
-// The text entered, or nothing when the user cancelled.
+// A question; `kind` gives the box its icon (a question mark unless told otherwise).
+Answer ask(QWidget *parent, const QString &text, Buttons buttons = Buttons::YesNo, Kind kind = Kind::Question);
+// The text entered, or nothing when the user cancelled. `at`: the box's top-left corner on
+// the screen (else it is centred over its parent).
 std::optional<QString> inputText(QWidget *parent, const QString &title, const QString &label,
-                                 const QString &initial = {});
+                                 const QString &initial = {}, std::optional<QPoint> at = std::nullopt);
 
 // The window title of every box: the application's title.
 QString boxTitle();
@@ -32,6 +37,14 @@ std::optional<QString> getOpenFileName(QWidget *parent, const QString &caption, 
                                        const QString &filter);
 std::optional<QString> getSaveFileName(QWidget *parent, const QString &caption, const QString &dir,
                                        const QString &filter, const QString &defaultSuffix = {});
+
+// The print dialog on `printer`: the user chooses the printer and its settings, which the
+// printer keeps. setupOnly: the printer set-up (nothing is printed; no page range). True when
+// the user confirmed.
+bool choosePrinter(QWidget *parent, QPrinter &printer, bool setupOnly);
+// Copies what the print dialog chooses (printer or output file, page layout, colour, duplex,
+// copies, page range) from one printer to another.
+void copyPrinterChoice(const QPrinter &from, QPrinter &to);
 
 // --- for tests -------------------------------------------------------------------------
 // While scripted, no box is shown: questions take the next queued answer (Cancel, or No for
@@ -45,7 +58,13 @@ void recordShown(const QString &text);
 void queueAnswers(const QList<Answer> &answers);
 void queueInputs(const QList<std::optional<QString>> &inputs);
 QStringList shownTexts();
+// The kind of the last message box or question shown.
+Kind lastShownKind();
 void clearShown();
+// Print dialogs apply the next queued choice to the printer (what the user would pick) and
+// are confirmed; with none queued they are cancelled.
+using PrinterChoice = std::function<void(QPrinter &)>;
+void queuePrinterChoices(const QList<PrinterChoice> &choices);
 // File dialogs take the next queued path (cancelled when none; nothing means cancelled);
 // the save dialog adds its default suffix as the real one does. fileDialogsShown() counts the
 // file dialogs opened while scripted.

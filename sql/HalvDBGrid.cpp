@@ -25,8 +25,9 @@ namespace {
 const QString kNoRecord = QStringLiteral("No Record");
 }
 
-// The record-number column: numbers from 1, the focused row's on a colour of its own,
-// "No Record" in the first cell while there are no rows.
+// The record-number column: numbers from 1, the focused row's on a colour of its own. Without
+// rows the first cell reads "No Record" while there is no result and "1" for an open result
+// that holds no rows.
 class RecordHeader : public QHeaderView {
 public:
     explicit RecordHeader(THalvDBGrid *grid) : QHeaderView(Qt::Vertical, grid), m_grid(grid)
@@ -35,7 +36,8 @@ public:
         setHighlightSections(false);
     }
 
-    QString widestLabel() const { return count() > 0 ? QString::number(count()) : kNoRecord; }
+    QString widestLabel() const { return count() > 0 ? QString::number(count()) : emptyLabel(); }
+    QString emptyLabel() const { return m_grid->hasResult() ? QStringLiteral("1") : kNoRecord; }
 
     QSize sizeHint() const override
     {
@@ -59,7 +61,7 @@ protected:
         if (count() > 0)
             return;
         QPainter painter(viewport());
-        paintCell(&painter, QRect(0, 0, viewport()->width(), defaultSectionSize()), kNoRecord, false);
+        paintCell(&painter, QRect(0, 0, viewport()->width(), defaultSectionSize()), emptyLabel(), false);
     }
 
 private:

@@ -4,8 +4,8 @@
 //
 // Besides the table view it has:
 // - a record-number column at the left (the row header): each row's record number, the
-//   focused row's on a colour of its own, "No Record" when there is no result or the result
-//   has no rows; as wide as the record count (or "No Record") plus 13 pixels;
+//   focused row's on a colour of its own, "No Record" when there is no result and "1" for a
+//   result without rows; as wide as the record count (or that text) plus 13 pixels;
 // - sort marks on any number of column headers, set by the caller (a click on a header sorts
 //   nothing: it emits columnHeaderClicked());
 // - the option sets of Run and of Run & Edit, with several selected rows when the

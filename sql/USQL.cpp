@@ -23,7 +23,6 @@
 #include <QMenu>
 #include <QPainter>
 #include <QPlainTextEdit>
-#include <QPrintDialog>
 #include <QProgressBar>
 #include <QShortcut>
 #include <QSplitter>
@@ -614,8 +613,10 @@ void TFSQL::showEvent(QShowEvent *event)
         total += s;
     if (total <= 0)
         total = qMax(0, height() - SQL_StatusBar->sizeHint().height() - SQL_Splitter->handleWidth());
+    // The result area takes its share of the window's height H: H - trunc(H * percent / 100);
+    // the editor the rest of the space above the status bar.
     const int percent = qBound(0, options.EditorHeightPercent, 100);
-    const int result = total - int(qint64(total) * percent / 100);
+    const int result = qMin(total, height() - int(qint64(height()) * percent / 100));
     SQL_Splitter->setSizes({total - result, result});
     if (!options.ShowResultGrid)
         GridView_BtnClick();
@@ -991,13 +992,16 @@ bool TFSQL::printToFile(const QString &pdfPath)
 
 void TFSQL::Print_BtnClick()
 {
-    if (Dialogs::isScripted())
-        return;  // the print dialog would wait for a user
-    SqlPrinter printer(QPrinter::HighResolution);
-    printer.setDocName(documentName());
-    QPrintDialog dialog(&printer, this);
-    if (dialog.exec() != QDialog::Accepted)
+    // The printer that "Print Setting" chose; the print dialog starts from it and keeps its
+    // choice for the next Print.
+    if (!Fmain)
         return;
+    QPrinter &shared = Fmain->printer();
+    if (!Dialogs::choosePrinter(this, shared, false))
+        return;
+    SqlPrinter printer(QPrinter::HighResolution);
+    Dialogs::copyPrinterChoice(shared, printer);
+    printer.setDocName(documentName());
     printText(SQL_RichEdit, printer, documentName());
 }
 
@@ -1019,7 +1023,7 @@ bool TFSQL::queryClose()
     // The same question whether or not the window's session is still connected: saving the
     // text needs no server, and Cancel must keep the text in every case.
     const QString question = message(36) + documentName() + message(37);
-    switch (Dialogs::ask(this, question, Dialogs::Buttons::YesNoCancel)) {
+    switch (Dialogs::ask(this, question, Dialogs::Buttons::YesNoCancel, Dialogs::Kind::Warning)) {
     case Dialogs::Answer::Yes:
         if (!Save_BtnClick()) {
             CloseCount = 1;

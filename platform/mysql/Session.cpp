@@ -173,8 +173,32 @@ bool Session::succeed(SqlError *err)
     return true;
 }
 
+namespace {
+// Reports the start and the end of one blocking call. The hook is copied, so that a hook
+// replaced meanwhile still hears the end of the call it heard start.
+class BusyScope {
+public:
+    explicit BusyScope(const Session::BusyHook &hook) : m_hook(hook)
+    {
+        if (m_hook)
+            m_hook(true);
+    }
+    ~BusyScope()
+    {
+        if (m_hook)
+            m_hook(false);
+    }
+    BusyScope(const BusyScope &) = delete;
+    BusyScope &operator=(const BusyScope &) = delete;
+
+private:
+    Session::BusyHook m_hook;
+};
+} // namespace
+
 bool Session::connect(const ConnectParams &params, SqlError *err)
 {
+    const BusyScope busy(m_busyHook);
     closeHandle();
     m_serverVersion.clear();
     m_params = params;
@@ -291,6 +315,7 @@ bool Session::drain(SqlError *err)
 
 std::optional<quint64> Session::exec(const QString &sql, SqlError *err)
 {
+    const BusyScope busy(m_busyHook);
     if (!send(sql, err))
         return std::nullopt;
     // The count of the first result without rows: the statement's own, or for a CALL the
@@ -313,6 +338,7 @@ std::optional<quint64> Session::exec(const QString &sql, SqlError *err)
 
 std::optional<ResultSet> Session::open(const QString &sql, SqlError *err)
 {
+    const BusyScope busy(m_busyHook);
     if (!send(sql, err))
         return std::nullopt;
     ResultSet rs;

@@ -59,6 +59,9 @@ struct SqlError {
 class Session {
 public:
     using StatementHook = std::function<void(const QString &sql)>;
+    // Called with true when a blocking call (connect, a statement) starts and with false when
+    // it has ended, on every path.
+    using BusyHook = std::function<void(bool busy)>;
 
     Session();
     ~Session();  // closes the connection
@@ -100,6 +103,8 @@ public:
     // Called with the statement text each time exec() or open() sends one (also the version
     // query of connect() and the transaction statements below), before it is sent.
     void setStatementHook(StatementHook hook) { m_hook = std::move(hook); }
+    // The windows show the wait cursor through it while the session works.
+    void setBusyHook(BusyHook hook) { m_busyHook = std::move(hook); }
 
     // Sent as statements ("SET autocommit=0|1", "COMMIT", "ROLLBACK"), so the hook sees them.
     bool autocommit(bool on, SqlError *err = nullptr);
@@ -149,6 +154,7 @@ private:
     QString m_serverVersion;
     SqlError m_error;
     StatementHook m_hook;
+    BusyHook m_busyHook;
     TextCodec m_codec;
 };
 

@@ -41,6 +41,7 @@ private Q_SLOTS:
     void connectFailure();
     void notConnected();
     void statementHook();
+    void busyHookSpansEveryCall();
 
     void nullEmptyAndBinaryCells();
     void fieldMetadata();
@@ -195,6 +196,50 @@ void TestSession::statementHook()
     QVERIFY(s.ping());  // not a statement
     QCOMPARE(sent, (QStringList{"SELECT VERSION()", "DO 1", "SELECT 2", "SELEC 3",
                                 "SET autocommit=0", "COMMIT", "ROLLBACK"}));
+}
+
+void TestSession::busyHookSpansEveryCall()
+{
+    // Every blocking call is announced busy before it sends and idle after it ends, on failing
+    // paths too, so that the wait cursor never stays up or goes away mid-statement.
+    Session s;
+    int depth = 0;
+    int calls = 0;
+    QList<int> depthWhenSent;
+    s.setBusyHook([&](bool busy) {
+        depth += busy ? 1 : -1;
+        if (busy)
+            ++calls;
+    });
+    s.setStatementHook([&](const QString &) { depthWhenSent << depth; });
+
+    ConnectParams wrong = params();
+    wrong.password += "x";
+    QVERIFY(!s.connect(wrong));
+    QCOMPARE(depth, 0);
+    QCOMPARE(calls, 1);
+
+    CONNECT(s, params());
+    QVERIFY(s.exec("DO 1"));
+    QVERIFY(s.open("SELECT 2"));
+    QVERIFY(!s.exec("SELEC 3"));
+    QVERIFY(!s.open("SELECT * FROM halvora_no_such_table"));
+    QVERIFY(s.commit());
+    QCOMPARE(depth, 0);
+    // SELECT VERSION() of the connect, then the five statements: each sent while busy.
+    QCOMPARE(depthWhenSent.size(), 6);
+    for (int d : std::as_const(depthWhenSent))
+        QVERIFY(d > 0);
+    const int before = calls;
+    QVERIFY(s.ping());  // the keep-alive is no statement
+    QCOMPARE(calls, before);
+
+    // A hook replaced during a call still hears the end of the call it heard start.
+    int first = 0;
+    s.setBusyHook([&](bool busy) { first += busy ? 1 : -1; });
+    s.setStatementHook([&](const QString &) { s.setBusyHook({}); });
+    QVERIFY(s.exec("DO 1"));
+    QCOMPARE(first, 0);
 }
 
 void TestSession::nullEmptyAndBinaryCells()

@@ -7,11 +7,43 @@
 #include "platform/Dialogs.h"
 
 #include <QApplication>
+#include <QContextMenuEvent>
 #include <QMenu>
 #include <QSignalSpy>
 #include <QTest>
+#include <QTimer>
 
 namespace halvora::test {
+
+QWidget *focusedOr(QWidget *fallback)
+{
+    QWidget *f = QApplication::focusWidget();
+    return f ? f : fallback;
+}
+
+void click(QWidget *w, Qt::MouseButton button, const QPoint &pos)
+{
+    QTest::mouseClick(w, button, {}, pos);
+    if (button == Qt::RightButton) {
+        QContextMenuEvent menu(QContextMenuEvent::Mouse, pos, w->mapToGlobal(pos));
+        QApplication::sendEvent(w, &menu);
+    }
+}
+
+void whenModal(std::function<bool(QWidget *modal)> act)
+{
+    auto *timer = new QTimer(qApp);
+    timer->setInterval(10);
+    auto tries = std::make_shared<int>(0);
+    QObject::connect(timer, &QTimer::timeout, timer, [timer, tries, act = std::move(act)] {
+        QWidget *modal = QApplication::activeModalWidget();
+        if ((modal && act(modal)) || ++*tries > 300) {
+            timer->stop();
+            timer->deleteLater();
+        }
+    });
+    timer->start();
+}
 
 MainWindowHarness::MainWindowHarness() : m_server(testServer()) {}
 

@@ -8,6 +8,8 @@
 #include <QObject>
 #include <QString>
 #include <QUrl>
+#include <QWidget>
+#include <functional>
 #include <memory>
 
 namespace halvora {
@@ -16,6 +18,19 @@ class TFmain;
 }
 
 namespace halvora::test {
+
+// For a box that a command shows with its own modal loop (exec()): from inside that loop,
+// `act` is called with the application's modal window every 10 ms until it returns true (it
+// found its box and answered it), for at most three seconds. The state `act` uses must outlive
+// that time or be shared with it.
+void whenModal(std::function<bool(QWidget *modal)> act);
+
+// The widget that has the keyboard focus (where a user's keys go), else `fallback`.
+QWidget *focusedOr(QWidget *fallback);
+
+// A mouse click on `w` at `pos`; a right click is followed by the context-menu request, as the
+// window system delivers it.
+void click(QWidget *w, Qt::MouseButton button, const QPoint &pos);
 
 // Records the addresses the program hands to the desktop instead of opening them (install it
 // with QDesktopServices::setUrlHandler(scheme, &catcher, "open")).

@@ -16,6 +16,7 @@
 #include <QMenu>
 #include <QTabBar>
 #include <QTest>
+#include <QToolButton>
 
 #include <Qsci/qsciscintilla.h>
 
@@ -205,6 +206,106 @@ private Q_SLOTS:
         window->New_BtnClick();
         TFSQL *another = sqlWindows().last();
         QVERIFY(another->SessionTab.sameAs(first));
+    }
+
+    void tabBarTakesRowsInsteadOfScrolling()
+    {
+        QVERIFY(connectSlot(1));
+        for (int i = 0; i < 14; ++i)
+            window->New_BtnClick();
+        MdiTabBar *bar = window->MDITab;
+        QCOMPARE(bar->count(), 15);
+        QTRY_VERIFY(bar->rowCount() > 1);
+        QTRY_COMPARE(bar->height(), bar->rowCount() * bar->rowHeight());
+        QVERIFY(bar->height() > 40);
+        // Every tab is in view, without scroll buttons.
+        for (int i = 0; i < bar->count(); ++i)
+            QVERIFY2(bar->rect().contains(bar->tabRect(i)), qPrintable(QString::number(i)));
+        QVERIFY(bar->findChildren<QToolButton *>().isEmpty() ||
+                !bar->findChildren<QToolButton *>().constFirst()->isVisible());
+
+        // A click on a tab of the last row and one of the first activate their windows.
+        const QList<TFSQL *> sql = sqlWindows();
+        test::click(bar, Qt::LeftButton, bar->tabRect(14).center());
+        QCOMPARE(window->activeChild(), sql[14]);
+        QCOMPARE(bar->currentIndex(), 14);
+        test::click(bar, Qt::LeftButton, bar->tabRect(1).center());
+        QCOMPARE(window->activeChild(), sql[1]);
+
+        // With few windows left the bar is one row again.
+        for (int i = 2; i < sql.size(); ++i)
+            window->subWindowOf(sql[i])->close();
+        QTRY_COMPARE(bar->count(), 2);
+        QTRY_COMPARE(bar->rowCount(), 1);
+        QTRY_VERIFY(bar->height() <= 40);
+    }
+
+    void rightClickOutsideTheTabsOpensTheTabMenu()
+    {
+        QVERIFY(connectSlot(1));
+        window->New_BtnClick();
+        const QList<TFSQL *> sql = sqlWindows();
+        MdiTabBar *bar = window->MDITab;
+        const QRect last = bar->tabRect(1);
+        QVERIFY(bar->width() > last.right() + 30);
+        window->MDIArea->setActiveSubWindow(window->subWindowOf(sql[0]));
+        test::click(bar, Qt::RightButton, QPoint(last.right() + 20, last.center().y()));
+        QTRY_VERIFY(window->Tab_PopupMenu->isVisible());
+        // It acts on the selected tab, which stays selected.
+        QCOMPARE(bar->currentIndex(), 0);
+        QCOMPARE(window->Rename_Btn->text(), sql[0]->windowTitle());
+        window->Tab_PopupMenu->close();
+
+        // A right click on another tab selects it for the menu.
+        test::click(bar, Qt::RightButton, bar->tabRect(1).center());
+        QTRY_VERIFY(window->Tab_PopupMenu->isVisible());
+        QCOMPARE(bar->currentIndex(), 1);
+        QCOMPARE(window->activeChild(), sql[1]);
+        window->Tab_PopupMenu->close();
+    }
+
+    void newWindowTakesTheActiveWindowsState_data()
+    {
+        QTest::addColumn<bool>("maximized");
+        QTest::newRow("the active window is maximized: the new one too") << true;
+        QTest::newRow("the active window is normal: the new one is normal") << false;
+    }
+
+    void newWindowTakesTheActiveWindowsState()
+    {
+        QFETCH(bool, maximized);
+        QVERIFY(connectSlot(1));
+        QMdiSubWindow *first = window->subWindowOf(sqlWindows().first());
+        if (maximized)
+            first->showMaximized();
+        else
+            first->showNormal();
+        QTRY_VERIFY(window->action("New_Btn")->isEnabled());  // the commands follow the session
+        QTest::keyClick(test::focusedOr(window), Qt::Key_N, Qt::ControlModifier);
+        const QList<TFSQL *> sql = sqlWindows();
+        QCOMPARE(sql.size(), 2);
+        QMdiSubWindow *second = window->subWindowOf(sql[1]);
+        QCOMPARE(window->MDIArea->activeSubWindow(), second);
+        QCOMPARE(second->isMaximized(), maximized);
+    }
+
+    void closeQuestionIsAWarning()
+    {
+        QVERIFY(connectSlot(1));
+        TFSQL *sql = sqlWindows().first();
+        sql->SQL_RichEdit->setFocus();
+        QTest::keyClicks(sql->SQL_RichEdit, "SELECT 1");
+        Dialogs::clearShown();
+        Dialogs::queueAnswers({Dialogs::Answer::Cancel});
+        QTRY_VERIFY(window->action("CloseTab_Btn")->isEnabled());
+        QTest::keyClick(test::focusedOr(window), Qt::Key_F4, Qt::ControlModifier);
+        QCOMPARE(Dialogs::shownTexts(), QStringList{window->message(36) + sql->documentName() + window->message(37)});
+        QCOMPARE(Dialogs::lastShownKind(), Dialogs::Kind::Warning);
+        QTest::qWait(10);
+        QCOMPARE(sqlWindows().size(), 1);  // Cancel keeps it open
+        Dialogs::queueAnswers({Dialogs::Answer::No});
+        window->subWindowOf(sql)->close();
+        QTRY_VERIFY(sqlWindows().isEmpty());
     }
 };
 

@@ -188,7 +188,8 @@ private Q_SLOTS:
         QTest::addColumn<QString>("widest");
 
         QTest::newRow("no result") << QString() << u"No Record"_s;
-        QTest::newRow("empty result") << u"SELECT * FROM cells WHERE id < 0"_s << u"No Record"_s;
+        // An open result without rows numbers its one empty line 1.
+        QTest::newRow("empty result") << u"SELECT * FROM cells WHERE id < 0"_s << u"1"_s;
         QTest::newRow("1234 rows") << u"SELECT seq FROM seq_1_to_1234"_s << u"1234"_s;
     }
     void recordColumn()
@@ -207,8 +208,8 @@ private Q_SLOTS:
         QCOMPARE(header->width(), width);
         QCOMPARE(grid->recordNumber(), rs && rs->rowCount() ? 1 : 0);
 
-        // "No Record" is written into the first cell, in black.
-        if (widest == u"No Record"_s) {
+        // Without rows the label ("No Record" or "1") is written into the first cell, in black.
+        if (!rs || rs->rowCount() == 0) {
             const QImage image = header->grab().toImage();
             bool black = false;
             for (int x = 0; x < image.width() && !black; ++x)

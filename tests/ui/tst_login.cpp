@@ -27,6 +27,7 @@
 #include <QPushButton>
 #include <QStackedWidget>
 #include <QTabBar>
+#include <QPointer>
 #include <QTest>
 #include <QTreeWidget>
 
@@ -473,6 +474,34 @@ private Q_SLOTS:
 
 private:
     static QString window_helpPage() { return QStringLiteral("https://halvora.example.org/html/help/index.html?id=2"); }
+
+    void ctrlLThenEnterOrEsc_data()
+    {
+        QTest::addColumn<int>("key");
+        QTest::addColumn<bool>("connects");
+        QTest::newRow("Enter connects") << int(Qt::Key_Return) << true;
+        QTest::newRow("Esc cancels") << int(Qt::Key_Escape) << false;
+    }
+
+    void ctrlLThenEnterOrEsc()
+    {
+        QFETCH(int, key);
+        QFETCH(bool, connects);
+        window->activateWindow();
+        QTest::keyClick(test::focusedOr(window), Qt::Key_L, Qt::ControlModifier);
+        const auto opened = window->findChildren<Tflogin *>();
+        QCOMPARE(opened.size(), 1);  // one key press, one dialog
+        QPointer<Tflogin> d = opened[0];
+        QVERIFY(d->isVisible());
+        fillServer(d, "mysql");
+        d->edPassword->setFocus();
+        QTest::keyClick(d->edPassword, Qt::Key(key));
+        QCOMPARE(d->result(), connects ? int(QDialog::Accepted) : int(QDialog::Rejected));
+        QTRY_VERIFY(d.isNull() || !d->isVisible());
+        QCOMPARE(window->Session_PageControl->count(), connects ? 1 : 0);
+        QCOMPARE(DM->OraSession(1)->connected(), connects);
+        QVERIFY(Dialogs::shownTexts().isEmpty());
+    }
 };
 
 QTEST_MAIN(TestLogin)

@@ -4,6 +4,7 @@
 // Help commands and the Help toolbar, and the shutdown questions.
 
 #include "app/ChildWindow.h"
+#include "app/UAbout.h"
 #include "app/UDM.h"
 #include "app/UIngShow.h"
 #include "app/Umain.h"
@@ -11,9 +12,13 @@
 #include "platform/Dialogs.h"
 #include "platform/IniFile.h"
 #include "platform/LanguageSource.h"
+#include "sql/USQL.h"
 #include "support/MainWindowHarness.h"
 
 #include <QAction>
+#include <QApplication>
+#include <QLabel>
+#include <QTabWidget>
 #include <QDesktopServices>
 #include <QDir>
 #include <QFile>
@@ -104,6 +109,7 @@ private Q_SLOTS:
         QCOMPARE(w->CharsetCode, 0);
         QVERIFY(w->action("EnglishLanguage_Btn")->isChecked());
         QCOMPARE(w->firstPaintCounter, 3);
+        QVERIFY(w->isMaximized());  // no placement yet: the window opens maximized
         QVERIFY(w->windowTitle().startsWith(QLatin1String("Halvora for MySQL")));
         // Commands whose features are not there yet exist, disabled; the frame's own work.
         QVERIFY(w->action("Exit_Btn")->isEnabled());
@@ -398,6 +404,89 @@ private Q_SLOTS:
         QVERIFY(w->rect().contains(FIngShow->geometry()));
         FIngShow->closeNow();
         QVERIFY(!FIngShow->isVisible());
+    }
+
+    void aboutBox_data()
+    {
+        QTest::addColumn<QString>("homePage");
+        QTest::addColumn<bool>("opened");
+        QTest::newRow("a web address opens") << "https://halvora.example.org/" << true;
+        QTest::newRow("a local file is refused") << "file:///etc/passwd" << false;
+        QTest::newRow("a script is refused") << "javascript:alert(1)" << false;
+    }
+
+    void aboutBox()
+    {
+        QFETCH(QString, homePage);
+        QFETCH(bool, opened);
+        writeIni("[system]\nversion=3.1 beta\n[help]\nhomepage=" + homePage.toUtf8() + "\n");
+        test::UrlCatcher catcher;
+        const QStringList schemes{"https", "file", "javascript"};
+        for (const QString &scheme : schemes)
+            QDesktopServices::setUrlHandler(scheme, &catcher, "open");
+        TFmain *w = start();
+        QVERIFY(w);
+
+        // The box is modal: look at it from inside its own event loop, then close it with Esc.
+        struct Seen {
+            bool found = false;
+            QString caption, program, version, link;
+            bool closed = false;
+        };
+        auto seen = std::make_shared<Seen>();
+        test::whenModal([seen](QWidget *modal) {
+            auto *about = qobject_cast<TFAbout *>(modal);
+            if (!about)
+                return false;
+            seen->found = true;
+            seen->caption = about->windowTitle();
+            seen->program = about->Version_Label->text();
+            seen->version = about->VersionInfor_Label->text();
+            seen->link = about->urlLabel->text();
+            QTest::mouseClick(about->urlLabel, Qt::LeftButton);
+            QTest::keyClick(about, Qt::Key_Escape);
+            seen->closed = !about->isVisible();
+            return true;
+        });
+        w->action("About1")->trigger();  // returns when the box has closed
+        for (const QString &scheme : schemes)
+            QDesktopServices::unsetUrlHandler(scheme);
+
+        QVERIFY(seen->found);
+        QCOMPARE(seen->caption, QStringLiteral("About - Halvora for MySQL"));
+        QCOMPARE(seen->program, QStringLiteral("Halvora for MySQL"));
+        QCOMPARE(seen->version, QStringLiteral("3.1 beta"));
+        QCOMPARE(seen->link, homePage);
+        QVERIFY(seen->closed);
+        QCOMPARE(catcher.urls.size(), opened ? 1 : 0);
+        if (opened)
+            QCOMPARE(catcher.urls.constFirst(), QUrl(homePage));
+    }
+
+    void languageSwitchWithThreeSqlWindows()
+    {
+        TFmain *w = start();
+        QVERIFY(w);
+        QVERIFY(harness.connect(1));  // opens the first SQL window
+        w->New_BtnClick();
+        w->New_BtnClick();
+        QList<TFSQL *> sql;
+        for (QWidget *c : w->childWindows())
+            if (auto *s = qobject_cast<TFSQL *>(c))
+                sql << s;
+        QCOMPARE(sql.size(), 3);
+        const QStringList titles{sql[0]->windowTitle(), sql[1]->windowTitle(), sql[2]->windowTitle()};
+
+        w->action("KoreanLanguage_Btn")->trigger();
+        for (TFSQL *s : sql) {
+            QCOMPARE(s->SQL_PageControl->tabText(0), QStringLiteral("데이터"));
+            QCOMPARE(s->SQL_PageControl->tabText(2), QStringLiteral("메시지"));
+        }
+        w->action("EnglishLanguage_Btn")->trigger();
+        for (int i = 0; i < sql.size(); ++i) {
+            QCOMPARE(sql[i]->SQL_PageControl->tabText(0), QStringLiteral("Data"));
+            QCOMPARE(sql[i]->windowTitle(), titles[i]);  // captions are the windows' own
+        }
     }
 };
 

@@ -230,7 +230,7 @@ private Q_SLOTS:
         QCOMPARE(childTexts(db), kTablesOfA);
         QCOMPARE(nodeImage(objectTable("Orders")), TreeImage::InnoDBTable);
         QCOMPARE(nodeImage(objectTable("a_b")), TreeImage::Table);
-        QCOMPARE(nodeImage(objectTable("v_orders")), TreeImage::View);
+        QCOMPARE(nodeImage(objectTable("v_orders")), TreeImage::Table);  // a view: no foreign keys
         QVERIFY(root->isExpanded() && db->isExpanded());
 
         // The name went to the server with its backquote doubled; filling the list ran no USE.

@@ -6,9 +6,14 @@
 #include "app/UIngShow.h"
 #include "app/Umain.h"
 #include "platform/Dialogs.h"
+#include "sql/USQL.h"
 #include "support/MainWindowHarness.h"
 
+#include <QAction>
 #include <QComboBox>
+#include <QGuiApplication>
+#include <QMenu>
+#include <QTreeWidget>
 #include <QFile>
 #include <QMdiArea>
 #include <QMdiSubWindow>
@@ -42,6 +47,15 @@ class TestSessions : public QObject {
     SessionSlot *connectSlot(int n, const QString &database = QStringLiteral("mysql"), bool autoCommit = false)
     {
         return harness.connect(n, database, autoCommit);
+    }
+
+    int rowsSeenByAnotherConnection()
+    {
+        Session other;
+        if (!other.connect(test::connectParams(server, "halvora_t_sessions")))
+            return -1;
+        auto r = other.open("SELECT COUNT(*) FROM t");
+        return r ? r->text(0, 0).toInt() : -1;
     }
 
     BoundChild *openChild(const QString &name)
@@ -176,6 +190,10 @@ private Q_SLOTS:
         QCOMPARE(window->Session_PageControl->tabData(0).toString(), QStringLiteral("_OraSession1"));
         QCOMPARE(window->ActiveSession.data(), third);
         QVERIFY(sqlOfSecond.isNull() || (QTest::qWait(10), sqlOfSecond.isNull()));
+        // The browser still shows the active session.
+        QCOMPARE(window->DatabaseComboBox->currentText(), QStringLiteral("mysql"));
+        QVERIFY(window->AllObject_Tree->topLevelItemCount() > 0);
+        QCOMPARE(window->Object_Tree->topLevelItemCount(), 1);
     }
 
     void aReusedSlotIsNotTheOldSession()
@@ -275,6 +293,139 @@ private Q_SLOTS:
         const QDateTime before = DM->lastActivity(2);
         DM->Timer1Timer();
         QCOMPARE(DM->lastActivity(2), before);
+    }
+
+    void sessionMenuOrderAndRightClick()
+    {
+        SessionSlot *slot = connectSlot(1, "halvora_t_sessions");
+        QVERIFY(slot);
+        auto *menu = window->findChild<QMenu *>("Session_PopupMenu");
+        QVERIFY(menu);
+        QStringList order;
+        for (QAction *a : menu->actions())
+            order << (a->isSeparator() ? QStringLiteral("-") : a->objectName());
+        QCOMPARE(order, (QStringList{"HostProperty_Btn", "-", "Commit_Btn", "RollBack_Btn", "-", "Disconnect_Btn"}));
+
+        QTabBar *bar = window->Session_PageControl;
+        QAction *commit = window->action("Commit_Btn");
+        QTRY_VERIFY(commit->isEnabled());  // the commands follow the new session
+        test::click(bar, Qt::RightButton, bar->tabRect(0).center());
+        QTRY_VERIFY(menu->isVisible());
+        // "&Commit" chosen in it commits the active session's work.
+        QVERIFY(slot->session()->exec("INSERT INTO t VALUES (7)").has_value());
+        QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(commit).center());
+        QTRY_VERIFY(!menu->isVisible());
+        QCOMPARE(Dialogs::shownTexts().last(), window->message(12));
+        QCOMPARE(rowsSeenByAnotherConnection(), 1);
+        QVERIFY(slot->session()->exec("DELETE FROM t").has_value());
+        QVERIFY(slot->session()->commit());
+    }
+
+    void commitAndRollbackThroughTheirActions_data()
+    {
+        QTest::addColumn<QString>("command");
+        QTest::addColumn<int>("message");
+        QTest::addColumn<int>("rowsSeen");
+        QTest::newRow("Commit") << "Commit_Btn" << 12 << 1;
+        QTest::newRow("Rollback") << "RollBack_Btn" << 14 << 0;
+    }
+
+    void commitAndRollbackThroughTheirActions()
+    {
+        QFETCH(QString, command);
+        QFETCH(int, message);
+        QFETCH(int, rowsSeen);
+        SessionSlot *slot = connectSlot(1, "halvora_t_sessions", false);
+        QVERIFY(slot);
+        QVERIFY(slot->session()->exec("INSERT INTO t VALUES (3)").has_value());
+        QTRY_VERIFY(window->action(command)->isEnabled());
+        window->action(command)->trigger();
+        QCOMPARE(Dialogs::shownTexts().last(), window->message(message));
+        QCOMPARE(rowsSeenByAnotherConnection(), rowsSeen);
+        QVERIFY(slot->session()->exec("DELETE FROM t").has_value());
+        QVERIFY(slot->session()->commit());
+    }
+
+    void disconnectThroughTheMenuAndItsAction()
+    {
+        SessionSlot *slot = connectSlot(1);
+        QVERIFY(slot);
+        auto *menu = window->findChild<QMenu *>("Session_PopupMenu");
+        QTabBar *bar = window->Session_PageControl;
+        QTRY_VERIFY(window->action("Disconnect_Btn")->isEnabled());
+        test::click(bar, Qt::RightButton, bar->tabRect(0).center());
+        QTRY_VERIFY(menu->isVisible());
+        Dialogs::queueAnswers({Dialogs::Answer::No});
+        QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(window->action("Disconnect_Btn")).center());
+        QTRY_VERIFY(!menu->isVisible());
+        QVERIFY(slot->connected());
+        QVERIFY(Dialogs::shownTexts().last().endsWith(window->message(5)));
+
+        Dialogs::queueAnswers({Dialogs::Answer::Yes});
+        window->action("Disconnect_Btn")->trigger();
+        QVERIFY(!slot->inUse());
+        QCOMPARE(bar->count(), 0);
+        QCOMPARE(window->DatabaseComboBox->count(), 0);
+        QTRY_VERIFY(window->childWindows().isEmpty());
+    }
+
+    void databaseChosenInTheList()
+    {
+        SessionSlot *slot = connectSlot(1);
+        QVERIFY(slot);
+        QComboBox *list = window->DatabaseComboBox;
+        QVERIFY(list->isVisible());
+        const int from = list->currentIndex();
+        QVERIFY(from >= 0 && from + 1 < list->count());
+        list->setFocus();
+        QTest::keyClick(list, Qt::Key_Down);  // the user picks the next database
+        const QString chosen = list->itemText(from + 1);
+        QCOMPARE(list->currentText(), chosen);
+        QCOMPARE(window->sessionTabHint(), chosen);
+        auto db = slot->session()->open("SELECT DATABASE()");
+        QVERIFY(db);
+        QCOMPARE(db->text(0, 0), chosen);
+        QTreeWidgetItem *root = window->Object_Tree->topLevelItem(0);
+        QVERIFY(root && root->childCount() == 1);
+        QCOMPARE(root->child(0)->text(0), chosen);
+    }
+
+    void identQuoteKeptAcrossASwitch()
+    {
+        SessionSlot *first = connectSlot(1);
+        SessionSlot *second = connectSlot(2);
+        QVERIFY(first && second);
+        QTabBar *bar = window->Session_PageControl;
+        // The quote is the last connected server's, whichever session is active.
+        window->IdentQuote.clear();  // as a 3.22 server connected last leaves it
+        test::click(bar, Qt::LeftButton, bar->tabRect(0).center());
+        QCOMPARE(window->ActiveSession.data(), first);
+        QCOMPARE(window->IdentQuote, QString());
+        window->IdentQuote = QStringLiteral("`");
+        test::click(bar, Qt::LeftButton, bar->tabRect(1).center());
+        QCOMPARE(window->ActiveSession.data(), second);
+        QCOMPARE(window->IdentQuote, QStringLiteral("`"));
+    }
+
+    void waitCursorWhileAStatementRuns()
+    {
+        QVERIFY(connectSlot(1));
+        QVERIFY(!QGuiApplication::overrideCursor());
+        auto *sql = qobject_cast<TFSQL *>(window->activeChild());
+        QVERIFY(sql);
+        sql->SQL_RichEdit->setText(QStringLiteral("SELECT 1"));
+        // The monitor pane hears the statement while it is under way.
+        QList<int> shapes;
+        const auto spy = connect(window->monitorPanes.at(0), &QsciScintilla::textChanged, this, [&shapes] {
+            const QCursor *c = QGuiApplication::overrideCursor();
+            shapes << (c ? int(c->shape()) : -1);
+        });
+        QTRY_VERIFY(window->action("Excute_Btn")->isEnabled());
+        window->action("Excute_Btn")->trigger();
+        disconnect(spy);
+        QVERIFY(!shapes.isEmpty());
+        QCOMPARE(shapes, QList<int>(shapes.size(), int(Qt::WaitCursor)));
+        QVERIFY(!QGuiApplication::overrideCursor());  // and it is gone afterwards
     }
 };
 

@@ -226,7 +226,9 @@ private Q_SLOTS:
         const QList<int> shown = w->SQL_Splitter->sizes();
         const int total = shown.at(0) + shown.at(1);
         QVERIFY(total > 100);
-        QCOMPARE(shown.at(1), total - total * percent / 100);
+        // The result area takes its share of the window's height, the editor the rest.
+        const int h = w->height();
+        QCOMPARE(shown.at(1), qMin(total, h - h * percent / 100));
 
         // The editor and the result area keep their shares when the window is resized.
         const double share = double(shown.at(1)) / total;

@@ -45,7 +45,7 @@ private Q_SLOTS:
             << QStringList{"Comment", "Engine", "Name"}
             << Rows{{"", "InnoDB", "orders"}, {"", "MyISAM", "log"}, {"VIEW", std::nullopt, "v"}} << true
             << QList<TableEntry>{{"orders", TreeImage::InnoDBTable}, {"log", TreeImage::Table},
-                                 {"v", tableImage(QString(), true)}};
+                                 {"v", TreeImage::Table}};  // a view: the table image
         QTest::newRow("old server's Type column")
             << QStringList{"Name", "Type", "Comment"} << Rows{{"t", "innodb", ""}} << true
             << QList<TableEntry>{{"t", TreeImage::InnoDBTable}};

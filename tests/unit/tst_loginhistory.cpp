@@ -275,7 +275,9 @@ private Q_SLOTS:
         QCOMPARE(modeOf(keyPath()), ownerOnly(false));
     }
 
-    // saveLogin: which entry is found equal, and what the file holds afterwards.
+    // saveLogin: which entry is found equal, and what the file holds afterwards. A saved
+    // password holds a character outside the Base64 alphabet, so that the random protected
+    // field can never contain it by chance.
     void saveLogin_data()
     {
         QTest::addColumn<QString>("file");
@@ -299,9 +301,9 @@ private Q_SLOTS:
             << QStringList{"root", "pw", "h", "3306", "db"} << false << "item_2" << 2;
         QTest::newRow("no password before, now saved")
             << "[login]\nitem_Count=1\nitem_1=root,,h,3306,db\n"
-            << QStringList{"root", "pw", "h", "3306", "db"} << true << "item_2" << 2;
+            << QStringList{"root", "pw#1", "h", "3306", "db"} << true << "item_2" << 2;
         QTest::newRow("other password") << "[login]\nitem_Count=1\nitem_1=root," + b64("old") + ",h,3306,db\n"
-                                        << QStringList{"root", "new", "h", "3306", "db"} << true << "item_2" << 2;
+                                        << QStringList{"root", "new#2", "h", "3306", "db"} << true << "item_2" << 2;
         QTest::newRow("database with commas") << "[login]\nitem_Count=1\nitem_1=root,,h,3306,a,b\n"
                                               << QStringList{"root", "", "h", "3306", "a,b"} << false << "item_1" << 1;
         QTest::newRow("damaged count") << "[login]\nitem_Count=-3\n" << root << false << "item_1" << 1;

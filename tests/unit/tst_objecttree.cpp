@@ -25,7 +25,7 @@ ObjectTreeSnapshot sample()
     CachedTreeNode db{s.database, TreeImage::Database, TreeImage::Database, {}};
     db.children << CachedTreeNode{QStringLiteral("Orders"), TreeImage::InnoDBTable, TreeImage::InnoDBTable, {}}
                 << CachedTreeNode{QStringLiteral("a_b"), TreeImage::Table, TreeImage::Table, {}}
-                << CachedTreeNode{QString(), TreeImage::View, TreeImage::View, {}};
+                << CachedTreeNode{QString(), TreeImage::Table, TreeImage::Table, {}};
     s.root.children << db;
     return s;
 }
@@ -118,26 +118,22 @@ private Q_SLOTS:
     void tableImages_data()
     {
         QTest::addColumn<QString>("engine");
-        QTest::addColumn<QString>("comment");
         QTest::addColumn<int>("image");
-        QTest::newRow("InnoDB") << "InnoDB" << "" << TreeImage::InnoDBTable;
-        QTest::newRow("innodb") << "innodb" << "" << TreeImage::InnoDBTable;
-        QTest::newRow("INNODB") << "INNODB" << "" << TreeImage::InnoDBTable;
-        QTest::newRow("longer word") << "InnoDBx" << "" << TreeImage::Table;
-        QTest::newRow("MyISAM") << "MyISAM" << "" << TreeImage::Table;
-        QTest::newRow("Aria") << "Aria" << "" << TreeImage::Table;
-        QTest::newRow("view") << QString() << "VIEW" << TreeImage::View;
-        QTest::newRow("broken view") << QString() << "View 'd.v' references invalid table(s)" << TreeImage::View;
-        QTest::newRow("table without engine") << QString() << "Table 'd.t' doesn't exist in engine" << TreeImage::Table;
-        QTest::newRow("table commented VIEW") << "MyISAM" << "VIEW of sales" << TreeImage::Table;
+        QTest::newRow("InnoDB") << "InnoDB" << TreeImage::InnoDBTable;
+        QTest::newRow("innodb") << "innodb" << TreeImage::InnoDBTable;
+        QTest::newRow("INNODB") << "INNODB" << TreeImage::InnoDBTable;
+        QTest::newRow("longer word") << "InnoDBx" << TreeImage::Table;
+        QTest::newRow("MyISAM") << "MyISAM" << TreeImage::Table;
+        QTest::newRow("Aria") << "Aria" << TreeImage::Table;
+        // A view (no engine, broken or not) takes the image of a table without foreign keys.
+        QTest::newRow("view") << QString() << TreeImage::Table;
     }
 
     void tableImages()
     {
         QFETCH(QString, engine);
-        QFETCH(QString, comment);
         QFETCH(int, image);
-        QCOMPARE(tableImage(engine, isViewStatus(engine, comment)), image);
+        QCOMPARE(tableImage(engine), image);
     }
 
     void qualifiedNames_data()

@@ -1,0 +1,155 @@
+// Main-window commands that act beside the active window: Goto Line's box and where it opens,
+// the field-list box (F10, one window for the program), and the printer that "Print Setting"
+// chooses for every Print.
+
+#include "app/UDM.h"
+#include "app/Umain.h"
+#include "platform/Dialogs.h"
+#include "sql/USQL.h"
+#include "support/MainWindowHarness.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QFile>
+#include <QInputDialog>
+#include <QLineEdit>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QPageLayout>
+#include <QPointer>
+#include <QPrinter>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+
+#include <Qsci/qsciscintilla.h>
+
+#include <memory>
+#include <optional>
+
+using namespace halvora;
+
+class TestMainCommands : public QObject {
+    Q_OBJECT
+
+    test::MainWindowHarness harness;
+    TFmain *window = nullptr;
+    const test::ServerInfo &server = harness.server();
+
+    TFSQL *sqlWindow() const { return qobject_cast<TFSQL *>(window->activeChild()); }
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        QVERIFY2(server.valid(), "no test server");
+        test::MainWindowHarness::setUpOnce();
+    }
+
+    void init() { QVERIFY((window = harness.start())); }
+    void cleanup() { harness.stop(); }
+
+    void gotoLineOpensBesideTheActiveWindow()
+    {
+        QVERIFY(harness.connect(1));
+        TFSQL *sql = sqlWindow();
+        QVERIFY(sql);
+        sql->SQL_RichEdit->setText(QStringLiteral("SELECT 1;\nSELECT 2;\nSELECT 3;\nSELECT 4;"));
+        sql->SQL_RichEdit->setCursorPosition(0, 4);
+
+        // The real box, answered as a user would.
+        auto at = std::make_shared<std::optional<QPoint>>();
+        auto expected = std::make_shared<QPoint>();
+        test::whenModal([at, expected, sql](QWidget *modal) {
+            auto *box = qobject_cast<QInputDialog *>(modal);
+            if (!box)
+                return false;
+            *at = box->pos();
+            *expected = sql->mapToGlobal(QPoint(200, 100));
+            auto *edit = box->findChild<QLineEdit *>();
+            QTest::keyClicks(edit, "3");
+            QTest::keyClick(edit, Qt::Key_Return);
+            return true;
+        });
+        QAction *gotoLine = window->action("GotoLine_BTn");
+        QTRY_VERIFY(gotoLine->isEnabled());
+        Dialogs::setScripted(false);
+        gotoLine->trigger();
+        Dialogs::setScripted(true);
+
+        QVERIFY(at->has_value());
+        QCOMPARE(**at, *expected);
+        int line = -1, index = -1;
+        sql->SQL_RichEdit->getCursorPosition(&line, &index);
+        QCOMPARE(line, 2);
+        QCOMPARE(index, 0);
+    }
+
+    void fieldListBoxOpensOneWindow()
+    {
+        QAction *command = window->action("FieldListBox1");
+        QVERIFY(command);
+        QVERIFY(harness.connect(1));
+        QTRY_VERIFY(window->action("New_Btn")->isEnabled());  // the commands follow the session
+        QVERIFY(!command->isEnabled());  // but there is no field list to open yet
+
+        int made = 0;
+        window->setFieldListFactory([&made](QWidget *owner) {
+            ++made;
+            auto *list = new QWidget(owner, Qt::Tool);
+            list->setAttribute(Qt::WA_DeleteOnClose);
+            list->setObjectName(QStringLiteral("FFieldList"));
+            return list;
+        });
+        QTRY_VERIFY(command->isEnabled());
+        QTest::keyClick(test::focusedOr(window), Qt::Key_F10);
+        QCOMPARE(made, 1);
+        QPointer<QWidget> list = window->FFieldList.data();
+        QVERIFY(list && list->isVisible());
+        window->activateWindow();
+        QTest::keyClick(test::focusedOr(window), Qt::Key_F10);  // open already: nothing more
+        QCOMPARE(made, 1);
+
+        list->close();
+        QTRY_VERIFY(list.isNull());
+        QTest::keyClick(test::focusedOr(window), Qt::Key_F10);
+        QCOMPARE(made, 2);
+        window->FFieldList->close();
+    }
+
+    void printSettingChoosesThePrinterOfPrint()
+    {
+        QVERIFY(harness.connect(1));
+        TFSQL *sql = sqlWindow();
+        QVERIFY(sql);
+        sql->SQL_RichEdit->setText(QStringLiteral("SELECT 1;"));
+        QTemporaryDir dir;
+        QVERIFY(dir.isValid());
+        const QString pdf = dir.filePath(QStringLiteral("out.pdf"));
+
+        // The user picks a PDF file and landscape pages in "Print Setting" ...
+        Dialogs::queuePrinterChoices({[pdf](QPrinter &p) {
+            p.setOutputFormat(QPrinter::PdfFormat);
+            p.setOutputFileName(pdf);
+            p.setPageOrientation(QPageLayout::Landscape);
+        }});
+        window->action("PrintSetup1")->trigger();
+        // ... a cancelled set-up later keeps that choice ...
+        window->action("PrintSetup1")->trigger();
+        // ... and Print, confirmed as it stands, prints there.
+        Dialogs::queuePrinterChoices({nullptr});
+        QTRY_VERIFY(window->action("Queryprint_Btn")->isEnabled());
+        window->action("Queryprint_Btn")->trigger();
+
+        QFile file(pdf);
+        QVERIFY2(file.open(QIODevice::ReadOnly), "Print did not use the printer chosen in Print Setting");
+        const QByteArray bytes = file.readAll();
+        const QRegularExpression box(QStringLiteral(R"(/MediaBox\s*\[\s*0\s+0\s+([\d.]+)\s+([\d.]+)\s*\])"));
+        const QRegularExpressionMatch m = box.match(QString::fromLatin1(bytes));
+        QVERIFY(m.hasMatch());
+        QVERIFY2(m.captured(1).toDouble() > m.captured(2).toDouble(), "the page is not landscape");
+    }
+};
+
+QTEST_MAIN(TestMainCommands)
+#include "tst_maincommands.moc"
