@@ -176,6 +176,12 @@ void TFmain::connectRoutedCommands()
     on("SelectAll_Btn", &TFmain::SelectAll_BtnClick);
     on("ClearAll_Btn", &TFmain::ClearAll_BtnClick);
     on("PrintSetup1", &TFmain::PrintSetup1Click);
+    on("RunEdit_Btn", &TFmain::RunEdit_BtnClick);
+    on("ExcutePlan_Btn", &TFmain::ExcutePlan_BtnClick);
+    on("SaveXML_Btn", &TFmain::SaveXML_BtnClick);
+    on("SaveHTML_Btn", &TFmain::SaveHTML_BtnClick);
+    on("SaveExcel_Btn", &TFmain::SaveExcel_BtnClick);
+    on("FieldListBox1", &TFmain::FieldListBox1Click);
     if (QAction *numbers = action(QStringLiteral("Linenumber_Btn"))) {
         numbers->setCheckable(true);
         numbers->setChecked(true);

@@ -2,6 +2,7 @@
 //
 //   halvora_bench split [FILE | --generate MB]
 //   halvora_bench grid [--host H --port P --user U ...]   (bench_grid.cpp)
+//   halvora_bench export [--host H --port P --user U ...] (bench_export.cpp)
 //
 // A new benchmark is a function taking the arguments after its name and returning the exit
 // code, plus one row in kCommands.
@@ -23,7 +24,8 @@
 using namespace halvora;
 using namespace Qt::StringLiterals;
 
-int benchGrid(const QStringList &args);  // bench_grid.cpp
+int benchGrid(const QStringList &args);    // bench_grid.cpp
+int benchExport(const QStringList &args);  // bench_export.cpp
 
 namespace {
 
@@ -217,6 +219,11 @@ const Command kCommands[] = {
              "         one SELECT of a generated 1,000,000-row table through the Run path "
              "(result, model, grid shown) against mariadb --batch: times, peak memory, ratios",
      benchGrid},
+    {"export", "export [--host H] [--port P] [--user U] [--password W] [--server-env FILE] "
+               "[--database DB] [--rows N] [--runs N]\n"
+               "         the open 1,000,000-row result written as XML and HTML to /dev/null against "
+               "mariadb --xml and --html: times, memory, ratios",
+     benchExport},
 };
 
 int usage()

@@ -388,13 +388,18 @@ QString THalvDBGrid::allRowsText() const
     return rowsText(rows);
 }
 
-void THalvDBGrid::copySelectedRows() { QGuiApplication::clipboard()->setText(selectedRowsText()); }
+void THalvDBGrid::copySelectedRows()
+{
+    QGuiApplication::clipboard()->setText(selectedRowsText());
+    Q_EMIT copied();
+}
 
 void THalvDBGrid::copyAllRows()
 {
     // Every row is selected (seen only when several rows may be selected); the focus stays.
     selectAll();
     QGuiApplication::clipboard()->setText(allRowsText());
+    Q_EMIT copied();
 }
 
 void THalvDBGrid::copyDefault()
@@ -405,10 +410,22 @@ void THalvDBGrid::copyDefault()
         copySelectedRows();
     } else if (TSelectionBlock *block = selectionBlock()) {
         block->copyToClipboard();
+        Q_EMIT copied();
     } else {
         const QModelIndex focus = currentIndex();
         QGuiApplication::clipboard()->setText(focus.isValid() ? m_model->cellText(focus.row(), focus.column())
                                                               : QString());
+        Q_EMIT copied();
+    }
+}
+
+void THalvDBGrid::commitEdit()
+{
+    if (state() != QAbstractItemView::EditingState)
+        return;
+    if (QWidget *editor = indexWidget(currentIndex())) {
+        commitData(editor);
+        closeEditor(editor, QAbstractItemDelegate::NoHint);
     }
 }
 

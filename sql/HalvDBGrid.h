@@ -105,6 +105,8 @@ public:
     // Ctrl+C: the selected rows when more than one row is selected or MultiSelectRows is on,
     // else the cell block (the focused cell for a one-cell block or a grid without a block).
     void copyDefault();
+    // Writes the text of an open cell editor into the model and closes the editor.
+    void commitEdit();
 
 Q_SIGNALS:
     // The focused record changed (number from 1, 0 for none) or the result was replaced.
@@ -113,6 +115,8 @@ Q_SIGNALS:
     void columnHeaderClicked(int column);
     // The grid received the focus.
     void entered();
+    // A copy command put text on the clipboard.
+    void copied();
 
 protected:
     void currentChanged(const QModelIndex &current, const QModelIndex &previous) override;
