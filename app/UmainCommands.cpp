@@ -182,6 +182,10 @@ void TFmain::connectRoutedCommands()
     on("SaveHTML_Btn", &TFmain::SaveHTML_BtnClick);
     on("SaveExcel_Btn", &TFmain::SaveExcel_BtnClick);
     on("FieldListBox1", &TFmain::FieldListBox1Click);
+    on("WindowCascade1", &TFmain::WindowCascade1Click);
+    on("WindowTileHorizontal1", &TFmain::WindowTileHorizontal1Click);
+    on("WindowTileVertical1", &TFmain::WindowTileVertical1Click);
+    on("WindowMinimizeAll1", &TFmain::WindowMinimizeAll1Click);
     if (QAction *numbers = action(QStringLiteral("Linenumber_Btn"))) {
         numbers->setCheckable(true);
         numbers->setChecked(true);
