@@ -429,6 +429,20 @@ void THalvDBGrid::commitEdit()
     }
 }
 
+bool THalvDBGrid::event(QEvent *event)
+{
+    // The grid's own copy and select-all keys win over the window's shortcuts of the same keys
+    // (the editor's Copy and Select All).
+    if (event->type() == QEvent::ShortcutOverride) {
+        auto *key = static_cast<QKeyEvent *>(event);
+        if (key == QKeySequence::Copy || key == QKeySequence::SelectAll) {
+            event->accept();
+            return true;
+        }
+    }
+    return QTableView::event(event);
+}
+
 void THalvDBGrid::keyPressEvent(QKeyEvent *event)
 {
     if (event == QKeySequence::Copy) {

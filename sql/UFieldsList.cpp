@@ -79,10 +79,11 @@ TFFieldList::TFFieldList(QWidget *parent) : QWidget(parent, Qt::Tool | Qt::Windo
     TreeList->setSelectionMode(QAbstractItemView::ExtendedSelection);
     TreeList->setHeaderLabels({QStringLiteral("View"), QStringLiteral("Field Name"), QStringLiteral("Sort")});
     TreeList->headerItem()->setData(0, Qt::UserRole, QStringLiteral("TreeListView"));
-    TreeList->setColumnWidth(0, 22 + 20);
-    TreeList->setColumnWidth(1, 60 + 40);
-    TreeList->setColumnWidth(2, 30 + 30);
-    TreeList->header()->setStretchLastSection(true);
+    // View and Sort keep their widths; Field Name takes the rest of the list's width.
+    TreeList->header()->setStretchLastSection(false);
+    TreeList->header()->setSectionResizeMode(1, QHeaderView::Stretch);
+    TreeList->setColumnWidth(0, 40);
+    TreeList->setColumnWidth(2, 70);
     TreeList->setEditTriggers(QAbstractItemView::NoEditTriggers);
     Ok_Btn = new QPushButton(QStringLiteral("&Ok"), this);
     Ok_Btn->setObjectName(QStringLiteral("Ok_Btn"));
@@ -144,7 +145,7 @@ void TFFieldList::fill(THalvDBGrid *grid)
             TreeList->setCurrentItem(items.first());
     }
     // Inside height: 19 pixels a column and 69 for the rest.
-    resize(width(), 19 * ColumnCount + 69);
+    resize(qMax(width(), 240), 19 * ColumnCount + 69);
 }
 
 void TFFieldList::AllCheckBoxClick()

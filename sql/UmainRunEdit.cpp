@@ -5,6 +5,7 @@
 #include "app/UIngShow.h"
 #include "app/Umain.h"
 #include "platform/Dialogs.h"
+#include "platform/EditorFactory.h"
 #include "platform/LanguageSource.h"
 #include "sql/DataNavigator.h"
 #include "sql/EditableResult.h"
@@ -31,7 +32,7 @@ namespace {
 TFSQL *activeSqlWindow(const TFmain &main) { return qobject_cast<TFSQL *>(main.activeChild()); }
 
 // The text the run takes: the selection, else the whole editor.
-QString runText(QsciScintilla *editor) { return editor->hasSelectedText() ? editor->selectedText() : editor->text(); }
+QString runText(QsciScintilla *editor) { return hasSelection(editor) ? editor->selectedText() : editor->text(); }
 
 // The first word of a statement, split at blanks, tabs and line breaks only.
 QString firstWord(const QString &sql)
@@ -119,6 +120,7 @@ void TFmain::RunEdit_BtnClick()
     auto *area = new QSplitter(Qt::Vertical, window->SQL_GridPanel);
     area->setObjectName(QStringLiteral("ResultArea"));
     area->setChildrenCollapsible(false);
+    area->setAutoFillBackground(true);
     window->SQL_GridPanel->layout()->addWidget(area);
 
     if (FIngShow) {
@@ -189,7 +191,7 @@ void TFmain::ExcutePlan_BtnClick()
     if (window->isRunning() || editor->text().isEmpty())
         return;
     // The selection and the caret are put back after the plan is read.
-    const bool hadSelection = editor->hasSelectedText();
+    const bool hadSelection = hasSelection(editor);
     int lineFrom = 0, indexFrom = 0, lineTo = 0, indexTo = 0, line = 0, index = 0;
     editor->getSelection(&lineFrom, &indexFrom, &lineTo, &indexTo);
     editor->getCursorPosition(&line, &index);
