@@ -195,4 +195,20 @@ QString clientProgram()
     return client;
 }
 
+bool prepareRun(const Options &o, Session &session, QString *client)
+{
+    *client = clientProgram();
+    if (client->isEmpty()) {
+        std::fprintf(stderr, "no mariadb client program found\n");
+        return false;
+    }
+    SqlError err;
+    if (!session.connect(o.server, &err)) {
+        std::fprintf(stderr, "cannot connect to %s:%d: %s\n", qPrintable(o.server.host), o.server.port,
+                     qPrintable(err.text));
+        return false;
+    }
+    return ensureTable(session, o);
+}
+
 } // namespace halvora::bench

@@ -39,5 +39,8 @@ struct ClientRun {
 ClientRun runClient(const QString &client, const Options &o, const QString &sql, const QByteArray &mode = "--batch");
 // The client program (mariadb, else mysql); empty when there is none.
 QString clientProgram();
+// What both benchmarks do first: finds the client program, connects the session and makes
+// sure the table is there; false (with the reason printed) when any of it fails.
+bool prepareRun(const Options &o, Session &session, QString *client);
 
 } // namespace halvora::bench

@@ -62,19 +62,11 @@ int benchExport(const QStringList &args)
                              "[--server-env FILE] [--database DB] [--rows N] [--runs N] [--regenerate]\n");
         return 2;
     }
-    const QString client = clientProgram();
-    if (client.isEmpty()) {
-        std::fprintf(stderr, "no mariadb client program found\n");
-        return 1;
-    }
+    QString client;
     Session session;
+    if (!prepareRun(o, session, &client))
+        return 1;
     SqlError err;
-    if (!session.connect(o.server, &err)) {
-        std::fprintf(stderr, "cannot connect: %s\n", qPrintable(err.text));
-        return 1;
-    }
-    if (!ensureTable(session, o))
-        return 1;
     const QString sql = u"SELECT id, name, at, amount, note FROM "_s + kTable + u" ORDER BY id"_s;
     std::printf("server %s, %d rows: %s\n", qPrintable(session.serverVersion()), o.rows, qPrintable(sql));
 

@@ -128,20 +128,9 @@ int benchGrid(const QStringList &args)
     static char *argv[] = {name, nullptr};
     QApplication app(argc, argv);
 
-    const QString client = clientProgram();
-    if (client.isEmpty()) {
-        std::fprintf(stderr, "no mariadb client program found\n");
-        return 1;
-    }
-
+    QString client;
     Session session;
-    SqlError err;
-    if (!session.connect(o.server, &err)) {
-        std::fprintf(stderr, "cannot connect to %s:%d: %s\n", qPrintable(o.server.host), o.server.port,
-                     qPrintable(err.text));
-        return 1;
-    }
-    if (!ensureTable(session, o))
+    if (!prepareRun(o, session, &client))
         return 1;
 
     const QString sql = u"SELECT id, name, at, amount, note FROM "_s + kTable + u" ORDER BY id"_s;
