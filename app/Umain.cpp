@@ -26,6 +26,7 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenu>
+#include <QScreen>
 #include <QShortcut>
 #include <QSplitter>
 #include <QStackedWidget>
@@ -383,14 +384,28 @@ void TFmain::applyPlacement(const IniFile &ini)
     current.width = width();
     current.height = height();
     const WindowPlacement p = readPlacement(ini, current);
+    // The normal bounds, from the file or as designed, lie on the screen they point at (or the
+    // window's own): a window saved on a larger or a since removed screen opens whole, and a
+    // maximized one returns to reachable bounds.
+    const QRect wanted(p.left, p.top, p.width, p.height);
+    QScreen *screen = QGuiApplication::screenAt(wanted.center());
+    if (!screen)
+        screen = this->screen() ? this->screen() : QGuiApplication::primaryScreen();
+    const QRect bounds = screen ? fitOnScreen(wanted, screen->availableGeometry()) : wanted;
     switch (p.status) {
-    case 0: setWindowState(windowState() | Qt::WindowMaximized); break;
-    case 1: setWindowState(windowState() | Qt::WindowMinimized); break;
+    case 0:
+        setGeometry(bounds);
+        setWindowState(windowState() | Qt::WindowMaximized);
+        break;
+    case 1:
+        setGeometry(bounds);
+        setWindowState(windowState() | Qt::WindowMinimized);
+        break;
     case 2:
         setWindowState(Qt::WindowNoState);
-        setGeometry(p.left, p.top, p.width, p.height);
+        setGeometry(bounds);
         break;
-    default: break;  // other values leave the window as designed
+    default: setGeometry(bounds); break;  // other values leave the window as designed
     }
 }
 

@@ -35,9 +35,9 @@ ResultSet sample()
         .column("name")
         .column("price", MYSQL_TYPE_DOUBLE, 22)
         .column("data", MYSQL_TYPE_BLOB, 65535, true)
-        .row({"1", "<b>bold</b> & \"q\"", "1.5", QByteArray("\x00\xFF", 2)})
-        .row({"2", std::nullopt, "0.1", std::nullopt})
-        .row({"3", "한글 😀\x01", std::nullopt, ""})
+        .cells({"1", "<b>bold</b> & \"q\"", "1.5", QByteArray("\x00\xFF", 2)})
+        .cells({"2", std::nullopt, "0.1", std::nullopt})
+        .cells({"3", "한글 😀\x01", std::nullopt, ""})
         .take();
 }
 
@@ -134,9 +134,9 @@ private Q_SLOTS:
         const ResultSet rs = ResultSetBuilder()
                                  .column("a")
                                  .column("b")
-                                 .row({"x,y", "say \"hi\""})
-                                 .row({" lead", "two\nlines"})
-                                 .row({std::nullopt, ""})
+                                 .cells({"x,y", "say \"hi\""})
+                                 .cells({" lead", "two\nlines"})
+                                 .cells({std::nullopt, ""})
                                  .take();
         QCOMPARE(exported(ExportFormat(format), ExportSource{&rs}), expected);
     }
@@ -149,9 +149,9 @@ private Q_SLOTS:
                                  .column("b", MYSQL_TYPE_BLOB, 10, true)
                                  .column("f", MYSQL_TYPE_BIT, 10)
                                  .column("d", MYSQL_TYPE_DATETIME, 26)
-                                 .row({"-5", "it's a\\b\n", QByteArray("\x00\xFF", 2), QByteArray("\x02\x01", 2),
+                                 .cells({"-5", "it's a\\b\n", QByteArray("\x00\xFF", 2), QByteArray("\x02\x01", 2),
                                        "2024-01-02 03:04:05.123456"})
-                                 .row({std::nullopt, std::nullopt, std::nullopt, std::nullopt, std::nullopt})
+                                 .cells({std::nullopt, std::nullopt, std::nullopt, std::nullopt, std::nullopt})
                                  .take();
         ExportOptions o;
         o.tableName = "my`t";
@@ -171,7 +171,7 @@ private Q_SLOTS:
     void lineBreaksRefused()
     {
         QFETCH(int, format);
-        const ResultSet rs = ResultSetBuilder().column("a").row({"one"}).row({"two\r\nlines"}).take();
+        const ResultSet rs = ResultSetBuilder().column("a").cells({"one"}).cells({"two\r\nlines"}).take();
         QBuffer buffer;
         buffer.open(QIODevice::WriteOnly);
         QString error;
@@ -184,8 +184,8 @@ private Q_SLOTS:
         const ResultSet rs = ResultSetBuilder()
                                  .column("n", MYSQL_TYPE_LONGLONG, 20)
                                  .column("s")
-                                 .row({"18446744073709551615", "a;b \"c\""})
-                                 .row({"12", std::nullopt})
+                                 .cells({"18446744073709551615", "a;b \"c\""})
+                                 .cells({"12", std::nullopt})
                                  .take();
         const QByteArray slk = exported(ExportFormat::Sylk, ExportSource{&rs});
         QVERIFY(slk.startsWith("ID;"));
@@ -202,7 +202,7 @@ private Q_SLOTS:
 
     void latexAndRtfEscape()
     {
-        const ResultSet rs = ResultSetBuilder().column("a_b").row({"50% & {x}\\ 한"}).take();
+        const ResultSet rs = ResultSetBuilder().column("a_b").cells({"50% & {x}\\ 한"}).take();
         const QByteArray tex = exported(ExportFormat::Latex, ExportSource{&rs});
         QVERIFY(tex.contains("a\\_b \\\\\n"));
         QVERIFY(tex.contains("50\\% \\& \\{x\\}\\textbackslash{} 한 \\\\\n"));
@@ -217,8 +217,8 @@ private Q_SLOTS:
         const ResultSet rs = ResultSetBuilder()
                                  .column("id", MYSQL_TYPE_LONG, 3)
                                  .column("name", MYSQL_TYPE_VAR_STRING, 24)
-                                 .row({"7", "한글"})
-                                 .row({"123", "a much longer value"})
+                                 .cells({"7", "한글"})
+                                 .cells({"123", "a much longer value"})
                                  .take();
         QCOMPARE(exported(ExportFormat::Text, ExportSource{&rs}),
                  QByteArray(" id name\n--- ------\n  7 한글\n123 a much longer value\n"));
@@ -231,8 +231,8 @@ private Q_SLOTS:
                                  .column("price", MYSQL_TYPE_NEWDECIMAL, 10)
                                  .column("a very long name")
                                  .column("born", MYSQL_TYPE_DATE, 10)
-                                 .row({"1", "12.50", "x", "2024-02-03"})
-                                 .row({"-20", "3.1", std::nullopt, "0000-00-00"})
+                                 .cells({"1", "12.50", "x", "2024-02-03"})
+                                 .cells({"-20", "3.1", std::nullopt, "0000-00-00"})
                                  .take();
         const QByteArray dbf = exported(ExportFormat::Dbf, ExportSource{&rs});
         QCOMPARE(quint8(dbf[0]), quint8(0x03));
@@ -256,7 +256,7 @@ private Q_SLOTS:
     {
         QTemporaryDir dir;
         const QString path = dir.filePath("out.dbf");
-        const ResultSet rs = ResultSetBuilder().column("a").row({QByteArray(300, 'x')}).take();
+        const ResultSet rs = ResultSetBuilder().column("a").cells({QByteArray(300, 'x')}).take();
         QString error;
         QVERIFY(!exportToFile(ExportFormat::Dbf, ExportSource{&rs}, {}, path, &error));
         QVERIFY(error.contains("254"));
@@ -288,9 +288,9 @@ private Q_SLOTS:
                                  .column("t")
                                  .column("when", MYSQL_TYPE_DATETIME, 26)
                                  .column("b", MYSQL_TYPE_BLOB, 10, true)
-                                 .row({"18446744073709551615", "1.500000000000000000000000000000", "<b>x</b>",
+                                 .cells({"18446744073709551615", "1.500000000000000000000000000000", "<b>x</b>",
                                        "0000-00-00 00:00:00", QByteArray("\x00\xFF", 2)})
-                                 .row({"42", "12345678901234567890.123456789012345678901234567890", std::nullopt,
+                                 .cells({"42", "12345678901234567890.123456789012345678901234567890", std::nullopt,
                                        "2024-01-02 03:04:05.123456", ""})
                                  .take();
         QString error;
@@ -316,7 +316,7 @@ private Q_SLOTS:
         QTemporaryDir dir;
         // A value the format cannot hold: reported, no file.
         const QString tooLong = dir.filePath("long.xlsx");
-        const ResultSet big = ResultSetBuilder().column("t").row({"short"}).row({QByteArray(kXlsxMaxChars + 1, 'x')}).take();
+        const ResultSet big = ResultSetBuilder().column("t").cells({"short"}).cells({QByteArray(kXlsxMaxChars + 1, 'x')}).take();
         QString error;
         QVERIFY(!exportToFile(ExportFormat::Excel, ExportSource{&big}, {}, tooLong, &error));
         QVERIFY2(error.contains("row 2"), qPrintable(error));
@@ -327,7 +327,7 @@ private Q_SLOTS:
         b.column("n", MYSQL_TYPE_LONG, 11);
         const int rows = kXlsxMaxRows;  // one more than a sheet holds under its header row
         for (int i = 0; i < rows; ++i)
-            b.row({QByteArray::number(i)});
+            b.cells({QByteArray::number(i)});
         const ResultSet many = b.take();
         const QString path = dir.filePath("many.xlsx");
         QVERIFY2(exportToFile(ExportFormat::Excel, ExportSource{&many}, {}, path, &error), qPrintable(error));
@@ -346,8 +346,8 @@ private Q_SLOTS:
                                  .column("name", MYSQL_TYPE_VAR_STRING, 80)
                                  .column("price", MYSQL_TYPE_DOUBLE, 22)
                                  .column("id", MYSQL_TYPE_LONG, 11)
-                                 .row({"1", "a < b & 😀\x01", "2.5", "100"})
-                                 .row({"2", std::nullopt, std::nullopt, "200"})
+                                 .cells({"1", "a < b & 😀\x01", "2.5", "100"})
+                                 .cells({"2", std::nullopt, std::nullopt, "200"})
                                  .take();
         QString error;
         QVERIFY2(writeGridXml(ExportSource{&rs}, path, "utf8mb4", &error), qPrintable(error));
@@ -400,7 +400,7 @@ private Q_SLOTS:
     {
         QTemporaryDir dir;
         const QString path = dir.filePath("count.xml");
-        const ResultSet rs = ResultSetBuilder().column("COUNT(*)", MYSQL_TYPE_LONGLONG, 21).row({"3"}).take();
+        const ResultSet rs = ResultSetBuilder().column("COUNT(*)", MYSQL_TYPE_LONGLONG, 21).cells({"3"}).take();
         QString error;
         QVERIFY(!writeGridXml(ExportSource{&rs}, path, "utf8mb4", &error));
         QVERIFY(error.contains("COUNT(*)"));

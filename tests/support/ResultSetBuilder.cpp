@@ -1,0 +1,59 @@
+#include "support/ResultSetBuilder.h"
+
+namespace halvora {
+
+ResultSetBuilder::ResultSetBuilder(const QStringList &columns)
+{
+    for (const QString &name : columns) {
+        Field f;
+        f.name = f.orgName = name;
+        m_set.m_fields.push_back(f);
+    }
+}
+
+ResultSetBuilder &ResultSetBuilder::column(const QString &name, int type, unsigned long length, bool binary)
+{
+    Field f;
+    f.name = f.orgName = name;
+    f.type = type;
+    f.length = length;
+    f.isBinary = binary || type == MYSQL_TYPE_BIT;
+    f.isNumeric = IS_NUM(type);
+    f.charsetNumber = f.isBinary || f.isNumeric ? 63 : 45;
+    m_set.m_fields.push_back(f);
+    return *this;
+}
+
+void ResultSetBuilder::appendRow(const QList<std::optional<QByteArray>> &values)
+{
+    for (qsizetype c = 0; c < qsizetype(m_set.m_fields.size()); ++c, ++m_cell) {
+        if ((m_cell & 63) == 0)
+            m_set.m_nulls.push_back(0);
+        const std::optional<QByteArray> v = c < values.size() ? values[c] : std::nullopt;
+        if (v)
+            m_set.appendCell(v->constData(), (unsigned long)v->size());
+        else
+            m_set.m_nulls.back() |= quint64(1) << (m_cell & 63);
+        m_set.m_offsets.push_back(m_set.m_size);
+    }
+    ++m_set.m_rows;
+}
+
+ResultSetBuilder &ResultSetBuilder::row(const QList<std::optional<QString>> &values)
+{
+    QList<std::optional<QByteArray>> bytes;
+    for (const std::optional<QString> &v : values)
+        bytes << (v ? std::optional<QByteArray>(v->toUtf8()) : std::nullopt);
+    appendRow(bytes);
+    return *this;
+}
+
+ResultSetBuilder &ResultSetBuilder::cells(std::initializer_list<std::optional<QByteArray>> values)
+{
+    appendRow(QList<std::optional<QByteArray>>(values));
+    return *this;
+}
+
+ResultSet ResultSetBuilder::take() { return std::move(m_set); }
+
+} // namespace halvora
