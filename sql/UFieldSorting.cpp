@@ -22,6 +22,7 @@ TFFieldSorting::TFFieldSorting(THalvDBGrid *grid, int column, QWidget *parent)
 {
     setObjectName(QStringLiteral("FFieldSorting"));
     setWindowTitle(QStringLiteral("Column sorting"));
+    setMinimumWidth(260);  // the caption stays whole
     if (Fmain)
         setFont(Fmain->font());
     auto *label = new QLabel(QStringLiteral("Field name"), this);
