@@ -40,6 +40,7 @@ class QsciScintilla;
 namespace halvora {
 
 class ChildWindow;
+class EditableResult;
 class IniFile;
 class TFSQL;
 class THalvDBGrid;
@@ -186,9 +187,22 @@ public:
         int total = 0;   // statements of the run
         int done = 0;    // statements finished, successfully or not
         bool cancelled = false;  // the parameter dialog was cancelled
+        bool edit = false;       // Run & Edit: an editable grid, also for a statement without rows
     };
     bool PrepareRunStatement(TFSQL *window, Session &session, const RunStatement &statement, QSplitter *area,
                              int areaHeight, RunProgress &progress);
+    // Run & Edit and Explain Plan of the active SQL window.
+    void RunEdit_BtnClick();
+    void ExcutePlan_BtnClick();
+    void FillPlanList(TFSQL *window, const ResultSet &plan);
+    // Makes a Run & Edit grid editable: its result's base table and key, the navigator.
+    void attachEditing(TFSQL *window, Session &session, THalvDBGrid *grid);
+    QString editStatusText(const EditableResult &edit, const SqlError &err) const;
+    // The grid commands routed to the active SQL window, and the field list box.
+    void SaveXML_BtnClick();
+    void SaveHTML_BtnClick();
+    void SaveExcel_BtnClick();
+    void FieldListBox1Click();
 
     // --- sessions ------------------------------------------------------------------------
     // The session of the active session tab; null before the first login.
@@ -322,6 +336,9 @@ private:
     void buildWindowNavigation();
     void runSqlWindow(TFSQL *window);
     void removeRunResults(TFSQL *window);
+    void removeLaterResults(TFSQL *window);
+    bool beginWindowRun(TFSQL *window, Session **session);
+    void endWindowRun(TFSQL *window);
     bool RunWindowStatement(TFSQL *window, Session &session, const RunStatement &statement, THalvDBGrid *grid,
                        RunProgress &progress);
     void finishRun(TFSQL *window, const RunProgress &progress, qint64 elapsedMs);

@@ -211,10 +211,12 @@ void TFmain::connectRoutedCommands()
     on("SelectAll_Btn", &TFmain::SelectAll_BtnClick);
     on("ClearAll_Btn", &TFmain::ClearAll_BtnClick);
     on("PrintSetup1", &TFmain::PrintSetup1Click);
-    if (QAction *fieldList = action(QStringLiteral("FieldListBox1"))) {
-        connect(fieldList, &QAction::triggered, this, &TFmain::FieldListBox1Click);
-        fieldList->setEnabled(false);  // until the field list gives its factory
-    }
+    on("RunEdit_Btn", &TFmain::RunEdit_BtnClick);
+    on("ExcutePlan_Btn", &TFmain::ExcutePlan_BtnClick);
+    on("SaveXML_Btn", &TFmain::SaveXML_BtnClick);
+    on("SaveHTML_Btn", &TFmain::SaveHTML_BtnClick);
+    on("SaveExcel_Btn", &TFmain::SaveExcel_BtnClick);
+    on("FieldListBox1", &TFmain::FieldListBox1Click);
     on("WindowCascade1", &TFmain::WindowCascade1Click);
     on("WindowTileHorizontal1", &TFmain::WindowTileHorizontal1Click);
     on("WindowTileVertical1", &TFmain::WindowTileVertical1Click);

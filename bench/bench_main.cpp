@@ -2,6 +2,7 @@
 //
 //   halvora_bench split [FILE | --generate MB]
 //   halvora_bench grid [--host H --port P --user U ...]   (bench_grid.cpp)
+//   halvora_bench export [--host H --port P --user U ...] (bench_export.cpp)
 //   halvora_bench history [--entries N] [--runs N]          (bench_history.cpp)
 //
 // A new benchmark is a function taking the arguments after its name and returning the exit
@@ -24,7 +25,8 @@
 using namespace halvora;
 using namespace Qt::StringLiterals;
 
-int benchGrid(const QStringList &args);  // bench_grid.cpp
+int benchGrid(const QStringList &args);     // bench_grid.cpp
+int benchExport(const QStringList &args);   // bench_export.cpp
 int benchHistory(const QStringList &args);  // bench_history.cpp
 
 namespace {
@@ -220,6 +222,11 @@ const Command kCommands[] = {
              "(result, model, grid shown) against mariadb --batch, mariadb --batch --quick and a "
              "store-only floor, sides alternating (default 3 runs): times, peak memory, ratios",
      benchGrid},
+    {"export", "export [--host H] [--port P] [--user U] [--password W] [--server-env FILE] "
+               "[--database DB] [--rows N] [--runs N]\n"
+               "         the open 1,000,000-row result written as XML and HTML to /dev/null against "
+               "mariadb --xml and --html: times, memory, ratios",
+     benchExport},
     {"history", "history [--entries N] [--runs N]   the login history at N entries (default 10,000): "
                 "loading the list, saving a login, removing rows and passwords",
      benchHistory},

@@ -10,7 +10,7 @@ packages=(
   libqscintilla2-qt6-dev
   libmariadb-dev libsodium-dev libsimpleini-dev libicu-dev libxlsxwriter-dev
   mariadb-server mariadb-client
-  xvfb xauth imagemagick
+  xvfb xauth imagemagick xsltproc unzip
   fonts-nanum fonts-dejavu-core tango-icon-theme
 )
 

@@ -435,13 +435,18 @@ QString THalvDBGrid::allRowsText() const
     return rowsText(rows);
 }
 
-void THalvDBGrid::copySelectedRows() { QGuiApplication::clipboard()->setText(selectedRowsText()); }
+void THalvDBGrid::copySelectedRows()
+{
+    QGuiApplication::clipboard()->setText(selectedRowsText());
+    Q_EMIT copied();
+}
 
 void THalvDBGrid::copyAllRows()
 {
     // Every row is selected (seen only when several rows may be selected); the focus stays.
     selectAll();
     QGuiApplication::clipboard()->setText(allRowsText());
+    Q_EMIT copied();
 }
 
 void THalvDBGrid::copyDefault()
@@ -452,11 +457,37 @@ void THalvDBGrid::copyDefault()
         copySelectedRows();
     } else if (TSelectionBlock *block = selectionBlock()) {
         block->copyToClipboard();
+        Q_EMIT copied();
     } else {
         const QModelIndex focus = currentIndex();
         QGuiApplication::clipboard()->setText(focus.isValid() ? m_model->cellText(focus.row(), focus.column())
                                                               : QString());
+        Q_EMIT copied();
     }
+}
+
+void THalvDBGrid::commitEdit()
+{
+    if (state() != QAbstractItemView::EditingState)
+        return;
+    if (QWidget *editor = indexWidget(currentIndex())) {
+        commitData(editor);
+        closeEditor(editor, QAbstractItemDelegate::NoHint);
+    }
+}
+
+bool THalvDBGrid::event(QEvent *event)
+{
+    // The grid's own copy and select-all keys win over the window's shortcuts of the same keys
+    // (the editor's Copy and Select All).
+    if (event->type() == QEvent::ShortcutOverride) {
+        auto *key = static_cast<QKeyEvent *>(event);
+        if (key == QKeySequence::Copy || key == QKeySequence::SelectAll) {
+            event->accept();
+            return true;
+        }
+    }
+    return QTableView::event(event);
 }
 
 void THalvDBGrid::keyPressEvent(QKeyEvent *event)

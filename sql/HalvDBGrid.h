@@ -107,6 +107,8 @@ public:
     // Ctrl+C: the selected rows when more than one row is selected or MultiSelectRows is on,
     // else the cell block (the focused cell for a one-cell block or a grid without a block).
     void copyDefault();
+    // Writes the text of an open cell editor into the model and closes the editor.
+    void commitEdit();
 
 Q_SIGNALS:
     // The focused record changed (number from 1, 0 for none) or the result was replaced.
@@ -115,12 +117,15 @@ Q_SIGNALS:
     void columnHeaderClicked(int column);
     // The grid received the focus.
     void entered();
+    // A copy command put text on the clipboard.
+    void copied();
 
 protected:
     void currentChanged(const QModelIndex &current, const QModelIndex &previous) override;
     void keyPressEvent(QKeyEvent *event) override;
     void mousePressEvent(QMouseEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
+    bool event(QEvent *event) override;
     void focusInEvent(QFocusEvent *event) override;
 
 private:

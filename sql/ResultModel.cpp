@@ -1,5 +1,7 @@
 #include "sql/ResultModel.h"
 
+#include "sql/EditableResult.h"
+
 #include <mysql.h>
 
 #include <algorithm>
@@ -12,23 +14,6 @@ namespace halvora {
 const QString ResultModel::kBlobMarker = QStringLiteral("(BLOB)");
 
 namespace {
-
-bool isDateTimeType(int type)
-{
-    switch (type) {
-    case MYSQL_TYPE_DATE:
-    case MYSQL_TYPE_NEWDATE:
-    case MYSQL_TYPE_TIME:
-    case MYSQL_TYPE_TIME2:
-    case MYSQL_TYPE_DATETIME:
-    case MYSQL_TYPE_DATETIME2:
-    case MYSQL_TYPE_TIMESTAMP:
-    case MYSQL_TYPE_TIMESTAMP2:
-        return true;
-    default:
-        return false;
-    }
-}
 
 // Plain ASCII whatever the connection's character set: no converter needed.
 bool isAsciiType(const Field &f) { return f.isNumeric || isDateTimeType(f.type); }
@@ -66,15 +51,6 @@ double toDouble(QByteArrayView bytes)
 
 } // namespace
 
-QString bitValueText(QByteArrayView bytes)
-{
-    // BIT(64) at most: fits an unsigned 64-bit number.
-    quint64 v = 0;
-    for (char b : bytes)
-        v = (v << 8) | quint64(static_cast<unsigned char>(b));
-    return QString::number(v);
-}
-
 ResultModel::ResultModel(QObject *parent) : QAbstractTableModel(parent) {}
 
 ResultModel::~ResultModel() = default;
@@ -82,15 +58,101 @@ ResultModel::~ResultModel() = default;
 void ResultModel::setResult(std::shared_ptr<const ResultSet> result)
 {
     beginResetModel();
+    m_edit.reset();
     m_result = std::move(result);
     m_order.clear();
     m_order.shrink_to_fit();
+    m_orderMaterialised = false;
     endResetModel();
 }
 
 int ResultModel::rowCount(const QModelIndex &parent) const
 {
-    return (parent.isValid() || !m_result) ? 0 : m_result->rowCount();
+    if (parent.isValid() || !m_result)
+        return 0;
+    if (!m_order.empty() || m_orderMaterialised)
+        return int(m_order.size());
+    return m_result->rowCount();
+}
+
+void ResultModel::setEditable(std::shared_ptr<EditableResult> edit)
+{
+    // The overlay starts empty: the cells stay as they are (no reset, the column widths stay);
+    // only what can be edited changes, which the view asks for when it needs it.
+    m_edit = std::move(edit);
+}
+
+bool ResultModel::nullAt(int record, int column) const
+{
+    return m_edit ? m_edit->isNull(record, column) : m_result->isNull(record, column);
+}
+
+QByteArrayView ResultModel::rawAt(int record, int column) const
+{
+    return m_edit ? m_edit->raw(record, column) : m_result->raw(record, column);
+}
+
+void ResultModel::materialiseOrder()
+{
+    if (!m_order.empty() || m_orderMaterialised)
+        return;
+    m_order.resize(size_t(m_result->rowCount()));
+    std::iota(m_order.begin(), m_order.end(), 0);
+    m_orderMaterialised = true;
+}
+
+int ResultModel::appendRecord()
+{
+    if (!m_edit)
+        return -1;
+    const int row = rowCount();
+    materialiseOrder();
+    const int record = m_edit->append();
+    if (record < 0)
+        return -1;
+    beginInsertRows(QModelIndex(), row, row);
+    m_order.push_back(record);
+    endInsertRows();
+    return row;
+}
+
+void ResultModel::removeViewRow(int row)
+{
+    if (row < 0 || row >= rowCount())
+        return;
+    materialiseOrder();
+    beginRemoveRows(QModelIndex(), row, row);
+    m_order.erase(m_order.begin() + row);
+    endRemoveRows();
+}
+
+int ResultModel::rowOfRecord(int record) const
+{
+    if (m_order.empty() && !m_orderMaterialised)
+        return record < m_result->rowCount() ? record : -1;
+    for (size_t i = 0; i < m_order.size(); ++i)
+        if (m_order[i] == record)
+            return int(i);
+    return -1;
+}
+
+void ResultModel::recordChanged(int record)
+{
+    const int row = rowOfRecord(record);
+    if (row >= 0)
+        Q_EMIT dataChanged(index(row, 0), index(row, columnCount() - 1));
+}
+
+bool ResultModel::setData(const QModelIndex &index, const QVariant &value, int role)
+{
+    if (!m_edit || role != Qt::EditRole || !index.isValid() || !m_editing)
+        return false;
+    const int record = sourceRow(index.row());
+    if (!m_edit->setText(record, index.column(), value.toString()))
+        return false;
+    Q_EMIT dataChanged(index, index);
+    Q_EMIT editStateChanged();
+    return true;
 }
 
 int ResultModel::columnCount(const QModelIndex &parent) const
@@ -100,7 +162,7 @@ int ResultModel::columnCount(const QModelIndex &parent) const
 
 bool ResultModel::isNull(int row, int column) const
 {
-    return m_result->isNull(sourceRow(row), column);
+    return nullAt(sourceRow(row), column);
 }
 
 bool ResultModel::isRightAligned(int column) const
@@ -112,26 +174,29 @@ bool ResultModel::isRightAligned(int column) const
 QString ResultModel::cellText(int row, int column) const
 {
     const int r = sourceRow(row);
-    if (m_result->isNull(r, column))
+    if (nullAt(r, column))
         return QString();
     const Field &f = m_result->field(column);
-    const QByteArrayView bytes = m_result->raw(r, column);
+    const QByteArrayView bytes = rawAt(r, column);
     if (f.type == MYSQL_TYPE_BIT)
         return bitValueText(bytes);
     if (f.isBinary)
         return kBlobMarker;
     if (isAsciiType(f))
         return QString::fromLatin1(bytes);
-    return m_result->text(r, column);
+    QString s = m_result->codec().decode(bytes);
+    if (s.isNull())
+        s = QLatin1String("");
+    return s;
 }
 
 QString ResultModel::displayText(int row, int column) const
 {
     const int r = sourceRow(row);
     const Field &f = m_result->field(column);
-    if (f.isBinary || isAsciiType(f) || m_result->isNull(r, column))
+    if (f.isBinary || isAsciiType(f) || nullAt(r, column))
         return cellText(row, column);
-    QByteArrayView bytes = m_result->raw(r, column);
+    QByteArrayView bytes = rawAt(r, column);
     // Decode no more than the shown characters need (4 bytes a character at most).
     constexpr qsizetype kMaxBytes = (kDisplayChars + 1) * 4;
     const bool cut = bytes.size() > kMaxBytes;
@@ -162,6 +227,7 @@ QVariant ResultModel::data(const QModelIndex &index, int role) const
     case NullRole:
         return isNull(row, column);
     case FullTextRole:
+    case Qt::EditRole:
         return cellText(row, column);
     default:
         return QVariant();
@@ -179,7 +245,12 @@ QVariant ResultModel::headerData(int section, Qt::Orientation orientation, int r
 
 Qt::ItemFlags ResultModel::flags(const QModelIndex &index) const
 {
-    return index.isValid() ? (Qt::ItemIsEnabled | Qt::ItemIsSelectable) : Qt::NoItemFlags;
+    if (!index.isValid())
+        return Qt::NoItemFlags;
+    Qt::ItemFlags f = Qt::ItemIsEnabled | Qt::ItemIsSelectable;
+    if (m_editing && m_edit && m_edit->isColumnEditable(index.column()))
+        f |= Qt::ItemIsEditable;
+    return f;
 }
 
 void ResultModel::sortRows(const std::vector<SortKey> &keys)
@@ -195,31 +266,49 @@ void ResultModel::sortRows(const std::vector<SortKey> &keys)
         persistentSource.push_back(sourceRow(i.row()));
 
     const ResultSet &rs = *m_result;
-    const int rows = rs.rowCount();
+    // The records shown: every row of the result, or the list after inserts and deletes.
+    std::vector<int> records;
+    if (!m_order.empty() || m_orderMaterialised) {
+        records = m_order;
+    } else {
+        records.resize(size_t(rs.rowCount()));
+        std::iota(records.begin(), records.end(), 0);
+    }
+    const int rows = int(records.size());
     std::vector<SortKey> valid;
     for (const SortKey &k : keys)
         if (k.column >= 0 && k.column < rs.columnCount())
             valid.push_back(k);
 
     if (valid.empty()) {
-        m_order.clear();
-        m_order.shrink_to_fit();
+        std::sort(records.begin(), records.end());
+        if (m_orderMaterialised || m_edit) {
+            m_order = std::move(records);
+            m_orderMaterialised = true;
+        } else {
+            m_order.clear();
+            m_order.shrink_to_fit();
+        }
     } else {
         // Numbers are compared by value: read each numeric key column once.
+        // Positions into `records`; numbers are compared by value, read once per key column.
         std::vector<std::vector<double>> numbers(valid.size());
         for (size_t k = 0; k < valid.size(); ++k) {
             if (!rs.field(valid[k].column).isNumeric)
                 continue;
             numbers[k].resize(size_t(rows));
-            for (int r = 0; r < rows; ++r)
-                numbers[k][size_t(r)] = rs.isNull(r, valid[k].column) ? 0.0 : toDouble(rs.raw(r, valid[k].column));
+            for (int i = 0; i < rows; ++i) {
+                const int rec = records[size_t(i)];
+                numbers[k][size_t(i)] = nullAt(rec, valid[k].column) ? 0.0 : toDouble(rawAt(rec, valid[k].column));
+            }
         }
         std::vector<int> order(static_cast<size_t>(rows));
         std::iota(order.begin(), order.end(), 0);
         std::stable_sort(order.begin(), order.end(), [&](int a, int b) {
+            const int ra = records[size_t(a)], rb = records[size_t(b)];
             for (size_t k = 0; k < valid.size(); ++k) {
                 const int c = valid[k].column;
-                const bool na = rs.isNull(a, c), nb = rs.isNull(b, c);
+                const bool na = nullAt(ra, c), nb = nullAt(rb, c);
                 int cmp;
                 if (na || nb) {
                     cmp = na == nb ? 0 : (na ? -1 : 1);
@@ -227,19 +316,23 @@ void ResultModel::sortRows(const std::vector<SortKey> &keys)
                     const double x = numbers[k][size_t(a)], y = numbers[k][size_t(b)];
                     cmp = x < y ? -1 : (x > y ? 1 : 0);
                 } else {
-                    cmp = compareBytes(rs.raw(a, c), rs.raw(b, c));
+                    cmp = compareBytes(rawAt(ra, c), rawAt(rb, c));
                 }
                 if (cmp)
                     return valid[k].descending ? cmp > 0 : cmp < 0;
             }
             return false;
         });
+        for (int &i : order)
+            i = records[size_t(i)];
         m_order = std::move(order);
+        if (m_edit)
+            m_orderMaterialised = true;
     }
 
     // Persistent indexes (the current cell, selections) follow their rows.
     if (!before.isEmpty()) {
-        std::vector<int> rowOf(static_cast<size_t>(rows));
+        std::vector<int> rowOf(static_cast<size_t>(rs.rowCount() + (m_edit ? m_edit->recordCount() : 0)), 0);
         for (int r = 0; r < rows; ++r)
             rowOf[size_t(sourceRow(r))] = r;
         QModelIndexList after;

@@ -16,6 +16,7 @@
 //   copy commands read cellText(), the whole value.
 
 #include "platform/mysql/ResultSet.h"
+#include "sql/writers/ExportSource.h"
 
 #include <QAbstractTableModel>
 
@@ -23,6 +24,8 @@
 #include <vector>
 
 namespace halvora {
+
+class EditableResult;
 
 class ResultModel : public QAbstractTableModel {
     Q_OBJECT
@@ -40,6 +43,22 @@ public:
     // Shows `result` (null: no result); resets the row order.
     void setResult(std::shared_ptr<const ResultSet> result);
     const std::shared_ptr<const ResultSet> &result() const { return m_result; }
+    // Edits of the result (Run & Edit): the cells show the overlay's values, and the cells of
+    // its writable columns can be edited while editing is allowed.
+    void setEditable(std::shared_ptr<EditableResult> edit);
+    const std::shared_ptr<EditableResult> &editable() const { return m_edit; }
+    void setEditingAllowed(bool on) { m_editing = on; }
+    bool setData(const QModelIndex &index, const QVariant &value, int role = Qt::EditRole) override;
+    // A new record of the editable result at the end; its view row, or -1.
+    int appendRecord();
+    // Takes a row out of the view (a deleted record, a cancelled insert).
+    void removeViewRow(int row);
+    int rowOfRecord(int record) const;
+    // The record's cells changed (a post, a cancel).
+    void recordChanged(int record);
+    // The result rows in the shown order (empty: the fetched order).
+    const std::vector<int> &rowOrder() const { return m_order; }
+    bool orderIsList() const { return m_orderMaterialised; }
     bool hasResult() const { return m_result != nullptr; }
 
     int rowCount(const QModelIndex &parent = QModelIndex()) const override;
@@ -49,7 +68,7 @@ public:
     Qt::ItemFlags flags(const QModelIndex &index) const override;
 
     // The row of the result set shown at model row `row`.
-    int sourceRow(int row) const { return m_order.empty() ? row : m_order[size_t(row)]; }
+    int sourceRow(int row) const { return (m_order.empty() && !m_orderMaterialised) ? row : m_order[size_t(row)]; }
     bool isNull(int row, int column) const;
     // The whole value as text: empty for NULL, the marker for byte columns, the number for BIT.
     QString cellText(int row, int column) const;
@@ -67,12 +86,21 @@ public:
     };
     void sortRows(const std::vector<SortKey> &keys);
 
+Q_SIGNALS:
+    // A cell was edited (the edited record may have changed state).
+    void editStateChanged();
+
 private:
+    bool nullAt(int record, int column) const;
+    QByteArrayView rawAt(int record, int column) const;
+    void materialiseOrder();
+
     std::shared_ptr<const ResultSet> m_result;
-    std::vector<int> m_order;  // empty: the fetched order
+    std::shared_ptr<EditableResult> m_edit;
+    bool m_editing = true;
+    std::vector<int> m_order;  // empty: the fetched order (unless materialised)
+    bool m_orderMaterialised = false;  // m_order is the list even when empty (all deleted)
 };
 
-// The text of a BIT value (big-endian bytes) as a decimal number.
-QString bitValueText(QByteArrayView bytes);
 
 } // namespace halvora

@@ -179,6 +179,7 @@ TFSQL::TFSQL(QWidget *parent) : ChildWindow(parent)
     buildStatusBar();
     buildCommands();
     buildMenus();
+    buildGridCommands();
 
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -431,23 +432,23 @@ void TFSQL::buildCommands()
     routed("jspc_btn", "JSP (Java Server Page)", "", "jsp_btn");
     local("Close_Btn", "Close", "", [this] { Close_BtnClick(); });
 
-    later("PreviewDetail1", "Preview Detail", "");
-    later("ppmCopy", "Copy Cell", "Ctrl+C");
-    later("CopyField", "Copy Column Name", "");
-    later("CopyRow_Btn", "Copy Select Row", "");
-    later("CopyAll_Btn", "Copy &All record", "");
-    later("SaveXML_Btn", "Save to &XML", "");
-    later("SaveHTML_Btn", "Save to &HTML", "");
-    later("SaveExcel_Btn", "Save to &Excel", "");
-    later("gridexport_btn", "Export grid &data", "");
+    local("PreviewDetail1", "Preview Detail", "", [this] { PreviewDetail1Click(); });
+    local("ppmCopy", "Copy Cell", "Ctrl+C", [this] { ppmCopyClick(); });
+    local("CopyField", "Copy Column Name", "", [this] { CopyFieldClick(); });
+    local("CopyRow_Btn", "Copy Select Row", "", [this] { CopyRow_BtnClick(); });
+    local("CopyAll_Btn", "Copy &All record", "", [this] { N35Click(); });
+    local("SaveXML_Btn", "Save to &XML", "", [this] { SaveXML_BtnClick(); });
+    local("SaveHTML_Btn", "Save to &HTML", "", [this] { SaveHTML_BtnClick(); });
+    local("SaveExcel_Btn", "Save to &Excel", "", [this] { SaveExcel_BtnClick(); });
+    local("gridexport_btn", "Export grid &data", "", [this] { gridexport_btnClick(); });
     addCommand("sub_btn", QStringLiteral("Code Generator"));
     later("asp_btn", "Active Server Page(ASP)", "");
     later("jsp_btn", "Java Server Page(JSP)", "");
     later("php_btn", "Hypertext Preprocessor(PHP)", "");
-    later("AutoSize_Btn", "Auto &field size width", "");
-    later("Size_Btn", "Autosize", "");
-    later("Fieldlisbox_Btn", "&View Field list box", "");
-    later("FieldList_Btn", "FieldList Box", "Ctrl+F5");
+    local("AutoSize_Btn", "Auto &field size width", "", [this] { AutoSize_BtnClick(); });
+    local("Size_Btn", "Autosize", "", [this] { AutoSize_BtnClick(); });
+    local("Fieldlisbox_Btn", "&View Field list box", "", [this] { Fieldlisbox_BtnClick(); });
+    local("FieldList_Btn", "FieldList Box", "Ctrl+F5", [this] { Fieldlisbox_BtnClick(); });
 }
 
 void TFSQL::buildMenus()
@@ -1018,6 +1019,8 @@ void TFSQL::Close_BtnClick()
 
 bool TFSQL::queryClose()
 {
+    if (!settlePendingEdits())
+        return false;
     if (CloseCount > 1 || !SQL_RichEdit->isModified())
         return true;
     // The same question whether or not the window's session is still connected: saving the

@@ -7,6 +7,7 @@
 #include "app/ChildWindow.h"
 
 #include <QHash>
+#include <QPointer>
 #include <QString>
 
 #include <Qsci/qsciscintilla.h>
@@ -23,6 +24,10 @@ class QToolBar;
 class QTreeWidget;
 
 namespace halvora {
+
+class DataNavigator;
+class THalvDBGrid;
+enum class ExportFormat;
 
 class TFSQL : public ChildWindow {
     Q_OBJECT
@@ -131,6 +136,36 @@ public:
     // The result area is shown (Grid View).
     bool resultAreaVisible() const;
 
+    // --- grid commands (USQLGrid.cpp) --------------------------------------------------
+    // The navigator of a Run & Edit grid, inside SQL_CenterPanel.
+    DataNavigator *SQL_DBNavigator = nullptr;
+    // The grid the grid commands act on: the window's last focused control when that is a
+    // result grid (a menu taking the focus does not change it); else null.
+    THalvDBGrid *activeGrid() const;
+    // Connects a new result grid's focus, header clicks and copies to the window.
+    void bindResultGrid(THalvDBGrid *grid);
+    // The navigator works on this (Run & Edit) grid.
+    void attachNavigator(THalvDBGrid *grid);
+    // Before the result grids go (a run, the window's close): an unposted Run & Edit row is
+    // saved or dropped after message 45; false when saving it failed.
+    bool settlePendingEdits();
+
+    void ppmCopyClick();
+    void CopyRow_BtnClick();
+    void N35Click();
+    void CopyFieldClick();
+    void gridexport_btnClick();
+    void AutoSize_BtnClick();
+    void SaveHTML_BtnClick();
+    void SaveExcel_BtnClick();
+    void SaveXML_BtnClick();
+    void PreviewDetail1Click();
+    void Fieldlisbox_BtnClick();
+    void GridEnter(THalvDBGrid *grid);
+    void GridColumnClick(THalvDBGrid *grid, int column);
+    // The save step of Save to HTML and Save to Excel; true when a file was written.
+    bool SaveGridAs(ExportFormat format);
+
     bool queryClose() override;
     void applyOptions(const MainOptions &options) override;
 
@@ -150,6 +185,10 @@ private:
     void buildStatusBar();
     void buildCommands();
     void buildMenus();
+    void buildGridCommands();
+    // The grid for a command that needs one: message 34 when the last focused control is
+    // not a grid; null also when it has no result.
+    THalvDBGrid *gridForCommand(bool needsResult = true);
     QAction *addCommand(const char *name, const QString &caption, const QString &shortcut = {});
     void routeToMain(QAction *item, const char *mainCommand);
 
@@ -173,6 +212,7 @@ private:
     QHash<QString, QAction *> m_commands;  // by lower-case object name
     QLabel *m_statusLabels[kStatusPanels] = {};
     QProgressBar *m_gauge = nullptr;
+    QPointer<QWidget> m_lastFocus;
 };
 
 } // namespace halvora

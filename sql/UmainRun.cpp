@@ -85,6 +85,7 @@ void TFmain::removeRunResults(TFSQL *window)
                                                                       Qt::FindDirectChildrenOnly);
     for (QSplitter *s : old)
         delete s;
+    window->SQL_CenterPanel->hide();
 }
 
 void TFmain::runSqlWindow(TFSQL *window)
@@ -95,6 +96,8 @@ void TFmain::runSqlWindow(TFSQL *window)
     QsciScintilla *editor = window->SQL_RichEdit;
     if (editor->text().isEmpty())
         return;
+    if (!window->settlePendingEdits())
+        return;  // an unposted Run & Edit row that could not be saved keeps its grid
 
     window->enterRunningState();
     setRunCommandsRunning(true);
@@ -193,7 +196,7 @@ bool TFmain::PrepareRunStatement(TFSQL *window, Session &session, const RunState
     const int w = window->windowNumber();
     const int i = statement.number;
     THalvDBGrid *grid = nullptr;
-    if (statement.returnsRows) {
+    if (statement.returnsRows || progress.edit) {
         auto *panel = new QWidget(area);
         panel->setObjectName(QStringLiteral("DBGridPanel_") + suffix(w, i));
         panel->setToolTip(QString(statement.sql).remove(QStringLiteral("\r\n")));
@@ -201,20 +204,23 @@ bool TFmain::PrepareRunStatement(TFSQL *window, Session &session, const RunState
         layout->setContentsMargins(0, 0, 0, 0);
         grid = new THalvDBGrid(panel);
         grid->setObjectName(QStringLiteral("dbgrid_") + suffix(w, i));
-        grid->setupOptions(GridMode::Run, options.MultiSelectRows);
+        grid->setupOptions(progress.edit ? GridMode::RunEdit : GridMode::Run, options.MultiSelectRows);
         grid->setGridFont(resolveFixedFont(options.GridFontName, options.GridFontSize));
-        auto *block = new TSelectionBlock(grid);
-        block->setObjectName(QStringLiteral("Block") + grid->objectName());
+        if (!progress.edit) {
+            auto *block = new TSelectionBlock(grid);
+            block->setObjectName(QStringLiteral("Block") + grid->objectName());
+        }
         grid->setProperty("Tag", i == progress.total ? 1 : 0);
         layout->addWidget(grid);
         area->addWidget(panel);
         if (area->count() > 1)
             area->handle(area->count() - 1)->setObjectName(QStringLiteral("Splitter_") + suffix(w, i - 1));
+        window->bindResultGrid(grid);
         connect(grid, &THalvDBGrid::currentRecordChanged, window, [window, grid](int record, int total) {
             if (window->focusWidget() == grid)
                 window->setStatusText(TFSQL::RecordPanel, QStringLiteral("%1 / %2").arg(record).arg(total));
         });
-        window->SQL_CenterPanel->hide();
+        window->SQL_CenterPanel->setVisible(progress.edit);
     }
     return RunWindowStatement(window, session, statement, grid, progress);
 }
@@ -251,12 +257,14 @@ bool TFmain::RunWindowStatement(TFSQL *window, Session &session, const RunStatem
         ErrorList << errorListEntry(message(7), err.text.isEmpty() ? session.errorText() : err.text, statement.sql);
         return true;
     }
-    if (grid) {
+    if (grid && rows) {
         // After open: the rows, the sort marks of the ORDER BY list, the column widths.
         grid->setResult(rows);
         grid->applyOrderBy(ReadOrderByList(statement.sql));
         grid->fitColumns();
         grid->show();
+        if (grid->mode() == GridMode::RunEdit)
+            attachEditing(window, session, grid);
         window->setStatusText(TFSQL::KindPanel, QStringLiteral("SELECT"));
         window->setStatusText(TFSQL::RecordPanel, QStringLiteral("1 / %1").arg(rows->rowCount()));
         window->Message_Memo->appendPlainText(rowsLogEntry(statement.sql, rows->rowCount(), message(104)));

@@ -404,6 +404,40 @@ QString Session::escapeString(const QString &value) const
     return m_codec.decode(to);
 }
 
+QByteArray Session::escapeBytes(QByteArrayView value) const
+{
+    if (!m_mysql) {
+        QByteArray out;
+        out.reserve(value.size() + 8);
+        for (const char ch : value) {
+            switch (ch) {
+            case 0: out += "\\0"; break;
+            case '\n': out += "\\n"; break;
+            case '\r': out += "\\r"; break;
+            case '\\': out += "\\\\"; break;
+            case '\'': out += "\\'"; break;
+            case '"': out += "\\\""; break;
+            case 0x1a: out += "\\Z"; break;
+            default: out += ch;
+            }
+        }
+        return out;
+    }
+    QByteArray to(value.size() * 2 + 1, Qt::Uninitialized);
+    const unsigned long n =
+        mysql_real_escape_string(m_mysql, to.data(), value.data(), (unsigned long)value.size());
+    if (n == (unsigned long)-1)
+        return QByteArray();
+    to.truncate(qsizetype(n));
+    return to;
+}
+
+QString Session::lastInfo() const
+{
+    const char *info = m_mysql ? mysql_info(m_mysql) : nullptr;
+    return info ? QString::fromLatin1(info) : QString();
+}
+
 QString Session::quoteString(const QString &value) const
 {
     return QLatin1Char('\'') + escapeString(value) + QLatin1Char('\'');

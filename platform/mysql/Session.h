@@ -97,6 +97,9 @@ public:
     // drained and dropped. A statement without a result set gives a set with no columns and
     // its affectedRows().
     std::optional<ResultSet> open(const QString &sql, SqlError *err = nullptr);
+    // The server's summary of the last statement (mysql_info: "Rows matched: 1  Changed: 0
+    // Warnings: 0" for an UPDATE); empty when it sent none.
+    QString lastInfo() const;
     // AUTO_INCREMENT value of the last INSERT on this connection.
     quint64 lastInsertId() const;
 
@@ -116,6 +119,9 @@ public:
     // set and the server's NO_BACKSLASH_ESCAPES mode. Not connected: backslash escapes of
     // NUL, \n, \r, \, ', " and Ctrl+Z (what the server understands in its default mode).
     QString escapeString(const QString &value) const;
+    // The bytes of a value (in the connection's character set) escaped the same way, for a
+    // value read from a result and written back byte for byte.
+    QByteArray escapeBytes(QByteArrayView value) const;
     // "'" + escapeString(value) + "'".
     QString quoteString(const QString &value) const;
     // For the pattern of LIKE (default escape character "\"): first "\", "%" and "_" get a "\"

@@ -11,14 +11,40 @@ ResultSetBuilder::ResultSetBuilder(const QStringList &columns)
     }
 }
 
-ResultSetBuilder &ResultSetBuilder::row(const QList<std::optional<QString>> &values)
+ResultSetBuilder &ResultSetBuilder::column(const QString &name, int type, unsigned long length, bool binary)
+{
+    Field f;
+    f.name = f.orgName = name;
+    f.type = type;
+    f.length = length;
+    f.isBinary = binary || type == MYSQL_TYPE_BIT;
+    f.isNumeric = IS_NUM(type);
+    f.charsetNumber = f.isBinary || f.isNumeric ? 63 : 45;
+    m_set.m_fields.push_back(f);
+    return *this;
+}
+
+void ResultSetBuilder::appendRow(const QList<std::optional<QByteArray>> &values)
 {
     for (qsizetype c = 0; c < qsizetype(m_set.m_fields.size()); ++c) {
-        const std::optional<QString> v = c < values.size() ? values[c] : std::nullopt;
-        const QByteArray bytes = v ? v->toUtf8() : QByteArray();
-        m_set.appendCell(v ? bytes.constData() : nullptr, size_t(bytes.size()));
+        const std::optional<QByteArray> v = c < values.size() ? values[c] : std::nullopt;
+        m_set.appendCell(v ? v->constData() : nullptr, v ? size_t(v->size()) : 0);
     }
     ++m_set.m_rows;
+}
+
+ResultSetBuilder &ResultSetBuilder::row(const QList<std::optional<QString>> &values)
+{
+    QList<std::optional<QByteArray>> bytes;
+    for (const std::optional<QString> &v : values)
+        bytes << (v ? std::optional<QByteArray>(v->toUtf8()) : std::nullopt);
+    appendRow(bytes);
+    return *this;
+}
+
+ResultSetBuilder &ResultSetBuilder::cells(std::initializer_list<std::optional<QByteArray>> values)
+{
+    appendRow(QList<std::optional<QByteArray>>(values));
     return *this;
 }
 

@@ -194,7 +194,8 @@ private Q_SLOTS:
         QVERIFY(!w->gaugeEnabled());
 
         // Commands of later features exist, disabled; the window's own work.
-        QVERIFY(w->command("ppmCopy") && !w->command("ppmCopy")->isEnabled());
+        QVERIFY(w->command("asp_btn") && !w->command("asp_btn")->isEnabled());
+        QVERIFY(w->command("ppmCopy") && w->command("ppmCopy")->isEnabled());
         QVERIFY(w->command("upper_btn") && w->command("upper_btn")->isEnabled());
         QVERIFY(w->Rich_PopupMenu->actions().contains(w->command("GridView_Btn")));
         QVERIFY(w->Grid_PopupMenu->actions().contains(w->command("SaveXML_Btn")));

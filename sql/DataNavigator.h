@@ -1,0 +1,85 @@
+#pragma once
+// The navigator bar of an editable grid: first, prior, next, last, insert, delete (after a
+// question), edit, post, cancel and refresh. It drives the grid's EditableResult through the
+// grid's model, posts the edited row when the focus leaves it (a failed post keeps the focus
+// on the row), and shows every failure; a write is never reported as done when it failed.
+// The SQL window's Run & Edit, the table window and the text viewer use it.
+
+#include <QPointer>
+#include <QWidget>
+
+#include <functional>
+
+class QToolButton;
+
+namespace halvora {
+
+class Session;
+class THalvDBGrid;
+struct EditError;
+
+class DataNavigator : public QWidget {
+    Q_OBJECT
+public:
+    enum Button { First, Prior, Next, Last, Insert, Delete, Edit, Post, Cancel, Refresh, ButtonCount };
+    static const char *buttonName(Button b);  // object names: "nbFirst", ...
+
+    explicit DataNavigator(QWidget *parent = nullptr, const QList<Button> &buttons = {});
+
+    // The grid it works on (held weakly) and the session writes go to.
+    void setGrid(THalvDBGrid *grid);
+    THalvDBGrid *grid() const { return m_grid; }
+    void setSession(std::function<Session *()> session) { m_session = std::move(session); }
+    // What Refresh does (runs the statement again); without it Refresh is disabled.
+    void setRefresh(std::function<void()> refresh) { m_refresh = std::move(refresh); }
+
+    QToolButton *button(Button b) const { return m_buttons[b]; }
+
+    // The commands. Each returns true when it did what it was asked.
+    bool first();
+    bool prior();
+    bool next();
+    bool last();
+    bool insert();
+    bool remove();   // asks first
+    bool edit();
+    bool post();     // nothing to post is a success
+    void cancel();
+    bool refresh();
+
+    // The grid's edited row has changes that are not posted.
+    bool hasPendingChanges() const;
+    // Before the grid goes away: with pending changes asks message 45; Yes posts (false when
+    // the post failed: the caller keeps the grid), No drops them.
+    bool settlePending();
+
+    // Enables the buttons from the grid's state.
+    void updateButtons();
+
+    // Texts of the bar and its messages (section "DataNavigator" of the language file).
+    static QString text(const char *key, const QString &fallback);
+
+Q_SIGNALS:
+    // A status text for the owner's status bar (rows saved, cancelled, read-only reason).
+    void statusMessage(const QString &text);
+    // Before a move or a post: an owner with an editor of its own (the text viewer) hands
+    // its text to the grid here.
+    void aboutToAct();
+    // After a move, a post or a cancel.
+    void acted();
+
+private:
+    void moveTo(int row);
+    void currentRowChanged(int current, int previous);
+    bool showError(const EditError &error);
+    void attach();
+
+    QPointer<THalvDBGrid> m_grid;
+    std::function<Session *()> m_session;
+    std::function<void()> m_refresh;
+    QToolButton *m_buttons[ButtonCount] = {};
+    QMetaObject::Connection m_rowConnection, m_editConnection, m_resetConnection;
+    bool m_moving = false;
+};
+
+} // namespace halvora

@@ -1,0 +1,148 @@
+#pragma once
+// Editing a stored result: changes of its rows as an overlay on the ResultSet (never a copy)
+// that are written to the result's one base table as UPDATE, INSERT and DELETE statements.
+//
+// A result is editable when its columns come from one base table (Field::database, orgTable;
+// an alias writes the real name). Expression columns and byte columns stay read-only; a
+// result of several tables, or of none, is read-only as a whole.
+//
+// A row is found again by its key: the primary key, else a unique key of NOT NULL columns,
+// each with all its columns in the result; else by all its original values (<=> and LIMIT 1),
+// text compared by its bytes, so that under a case- or accent-insensitive collation 'a' never
+// finds 'A', 'a ' or 'á'.
+//
+// Values go into the statements from their bytes: text through the connection's escaping,
+// byte columns as X'…', BIT as b'…', NULL as NULL. An emptied cell is '' in a text column and
+// NULL in a number, date or time column; a typed NULL is the text 'NULL'.
+//
+// A post checks how many rows the statement matched: none or more than one is an error and
+// the row stays in edit. After each post the row is read again from the table.
+
+#include "platform/mysql/ResultSet.h"
+#include "platform/mysql/Session.h"
+
+#include <QByteArray>
+#include <QString>
+
+#include <memory>
+#include <optional>
+#include <unordered_map>
+#include <vector>
+
+namespace halvora {
+
+struct CellValue {
+    bool null = true;
+    QByteArray bytes;  // in the connection's character set
+    bool operator==(const CellValue &) const = default;
+};
+
+// Why a result cannot be edited.
+enum class ReadOnlyReason { None, NoTable, SeveralTables, NoKeyInfo };
+enum class RowKeyKind { Primary, Unique, AllValues };
+
+// The base table of a result and which columns can be written.
+struct EditTarget {
+    QString database, table;
+    ReadOnlyReason reason = ReadOnlyReason::NoTable;
+    // Per result column: its column in the table (orgName), empty for an expression or a
+    // second occurrence of a column.
+    std::vector<QString> baseName;
+    std::vector<bool> writable;  // per result column
+    bool editable() const { return reason == ReadOnlyReason::None; }
+};
+EditTarget analyseEditTarget(const std::vector<Field> &fields);
+
+struct RowKey {
+    RowKeyKind kind = RowKeyKind::AllValues;
+    QString name;              // the index name
+    std::vector<int> columns;  // result columns of the key (all base columns for AllValues)
+};
+// The key from the rows of SHOW KEYS of the table (read by column name).
+RowKey chooseRowKey(const ResultSet &showKeys, const EditTarget &target);
+
+// The outcome of a write.
+struct EditError {
+    enum Kind { None, Server, RowNotFound, SeveralRows, BadValue } kind = None;
+    SqlError server;
+    quint64 matched = 0;
+    explicit operator bool() const { return kind != None; }
+};
+
+class EditableResult {
+public:
+    explicit EditableResult(std::shared_ptr<const ResultSet> result);
+
+    // Decides the target and reads the table's keys on the session (SHOW KEYS). A result
+    // that is not editable stays readable; false only when the keys could not be read.
+    bool prepare(Session &session, SqlError *err = nullptr);
+    // Without a server: the target and key from a given SHOW KEYS result (tests).
+    void prepare(const ResultSet &showKeys);
+
+    const std::shared_ptr<const ResultSet> &result() const { return m_result; }
+    const EditTarget &target() const { return m_target; }
+    const RowKey &key() const { return m_key; }
+    bool isEditable() const { return m_target.editable(); }
+    ReadOnlyReason readOnlyReason() const { return m_target.reason; }
+    bool isColumnEditable(int column) const;
+    // The column takes an empty edit as NULL (numbers, dates, times).
+    bool emptyIsNull(int column) const;
+
+    // Records: the result's rows (ids 0..n-1), then the inserted ones.
+    int recordCount() const { return m_result->rowCount() + m_inserted; }
+    bool isInserted(int record) const { return record >= m_result->rowCount(); }
+    // The value shown: the pending edit, else the posted value, else the result's.
+    CellValue value(int record, int column) const;
+    bool isNull(int record, int column) const;
+    QByteArrayView raw(int record, int column) const;
+    QString text(int record, int column) const;  // null QString for NULL
+
+    // --- editing -------------------------------------------------------------------------
+    enum class State { Browse, Edit, Insert };
+    State state() const { return m_state; }
+    int editRecord() const { return m_editRecord; }  // -1 in Browse
+    bool isModified() const;                          // the edited row has changes
+    // Starts editing `record` (Browse only; false otherwise, or when not editable).
+    bool edit(int record);
+    // A cell's new value as typed (starts editing the record when browsing). False when the
+    // cell cannot be written or another record is in edit.
+    bool setText(int record, int column, const QString &text);
+    bool setValue(int record, int column, const CellValue &value);
+    // A new record at the end, in Insert state; its id, or -1.
+    int append();
+    // Writes the edited row; on success the row is read again and the state is Browse. On
+    // failure the row stays in edit, its changes kept.
+    EditError post(Session &session);
+    // Drops the pending changes (an appended record disappears).
+    void cancel();
+    // Deletes a posted record from the table (Browse only).
+    EditError remove(Session &session, int record);
+    bool isDeleted(int record) const;
+
+    // --- statements (for the tests and the monitor) --------------------------------------
+    QString updateStatement(const Session &session) const;
+    QString insertStatement(const Session &session) const;
+    QString deleteStatement(const Session &session, int record) const;
+
+private:
+    CellValue committed(int record, int column) const;
+    QString literal(const Session &s, int column, const CellValue &v, bool *ok = nullptr) const;
+    // `typed`: columns whose value was just written as typed (compared by the column's type,
+    // not by the server's text of it).
+    QString whereClause(const Session &s, int record, bool useNewValues, const std::vector<bool> *typed = nullptr) const;
+    QString tableName() const;
+    bool reload(Session &session, int record, const std::vector<bool> &typed);
+    void mergePending();
+
+    std::shared_ptr<const ResultSet> m_result;
+    EditTarget m_target;
+    RowKey m_key;
+    int m_inserted = 0;
+    std::unordered_map<int, std::vector<CellValue>> m_rows;  // posted rows, whole
+    std::vector<bool> m_deleted;                               // by record; empty: none
+    State m_state = State::Browse;
+    int m_editRecord = -1;
+    std::vector<std::optional<CellValue>> m_pending;
+};
+
+} // namespace halvora

@@ -1,0 +1,262 @@
+// The grid command family of the SQL window: copies, column names, best fit, the text
+// viewer, the field-list box, column sorting, the export dialog and the saves to HTML, Excel
+// and XML; and the navigator of a Run & Edit grid.
+
+#include "sql/USQL.h"
+
+#include "app/Umain.h"
+#include "platform/Dialogs.h"
+#include "platform/LanguageSource.h"
+#include "sql/DataNavigator.h"
+#include "sql/EditableResult.h"
+#include "sql/ExportDialog.h"
+#include "sql/HalvDBGrid.h"
+#include "sql/ResultModel.h"
+#include "sql/UFieldSorting.h"
+#include "sql/UFieldsList.h"
+#include "sql/UText.h"
+#include "sql/dxGridBlockSelection.h"
+#include "sql/writers/DataWriters.h"
+#include "sql/writers/GridXml.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QHeaderView>
+#include <QToolBar>
+
+namespace halvora {
+
+namespace {
+
+ExportSource exportSourceOf(THalvDBGrid *grid)
+{
+    ExportSource s;
+    ResultModel *model = grid->resultModel();
+    s.result = model->result().get();
+    s.columns = grid->visibleColumns();
+    s.order = &model->rowOrder();
+    s.orderIsList = model->orderIsList();
+    s.edit = model->editable().get();
+    return s;
+}
+
+} // namespace
+
+void TFSQL::buildGridCommands()
+{
+    SQL_DBNavigator = new DataNavigator(SQL_CenterPanel);
+    SQL_DBNavigator->setObjectName(QStringLiteral("SQL_DBNavigator"));
+    SQL_CenterPanel->addWidget(SQL_DBNavigator);
+    SQL_DBNavigator->setSession([this]() -> Session * { return SessionTab.session(); });
+    connect(SQL_DBNavigator, &DataNavigator::statusMessage, this,
+            [this](const QString &text) { setStatusText(MessagePanel, text); });
+    // The last focused control of the window; a menu or another window taking the focus
+    // leaves it as it was.
+    connect(qApp, &QApplication::focusChanged, this, [this](QWidget *, QWidget *now) {
+        if (now && isAncestorOf(now))
+            m_lastFocus = now;
+    });
+}
+
+THalvDBGrid *TFSQL::activeGrid() const
+{
+    for (QWidget *w = m_lastFocus; w && w != this; w = w->parentWidget())
+        if (auto *grid = qobject_cast<THalvDBGrid *>(w))
+            return grid;
+    return nullptr;
+}
+
+THalvDBGrid *TFSQL::gridForCommand(bool needsResult)
+{
+    THalvDBGrid *grid = activeGrid();
+    if (!grid) {
+        Dialogs::showMessage(this, message(34));
+        return nullptr;
+    }
+    if (needsResult && !grid->hasResult())
+        return nullptr;
+    return grid;
+}
+
+void TFSQL::bindResultGrid(THalvDBGrid *grid)
+{
+    connect(grid, &THalvDBGrid::entered, this, [this, grid] { GridEnter(grid); });
+    connect(grid, &THalvDBGrid::columnHeaderClicked, this, [this, grid](int column) { GridColumnClick(grid, column); });
+    connect(grid, &THalvDBGrid::copied, this, [this] { setStatusText(MessagePanel, message(103)); });
+}
+
+void TFSQL::attachNavigator(THalvDBGrid *grid)
+{
+    SQL_DBNavigator->setGrid(grid);
+    SQL_DBNavigator->setRefresh([this] {
+        if (QAction *run = command(QStringLiteral("RunEdit_Btn")))
+            run->trigger();
+    });
+    SQL_CenterPanel->show();
+}
+
+bool TFSQL::settlePendingEdits() { return SQL_DBNavigator->settlePending(); }
+
+// ------------------------------------------------------------------------------------------
+// Copies
+
+void TFSQL::ppmCopyClick()
+{
+    THalvDBGrid *grid = activeGrid();
+    if (!grid || !grid->hasResult())
+        return;
+    if (grid->multiSelectRows()) {
+        CopyRow_BtnClick();
+        return;
+    }
+    if (TSelectionBlock *block = grid->selectionBlock()) {
+        block->copyToClipboard();
+    } else {
+        // A grid without a block (Run & Edit): the focused cell's whole value.
+        const QModelIndex focus = grid->currentIndex();
+        QGuiApplication::clipboard()->setText(
+            focus.isValid() ? grid->resultModel()->cellText(focus.row(), focus.column()) : QString());
+    }
+    setStatusText(MessagePanel, message(103));
+}
+
+void TFSQL::CopyRow_BtnClick()
+{
+    if (THalvDBGrid *grid = gridForCommand()) {
+        grid->copySelectedRows();
+        setStatusText(MessagePanel, message(103));
+    }
+}
+
+void TFSQL::N35Click()
+{
+    if (THalvDBGrid *grid = gridForCommand()) {
+        grid->copyAllRows();
+        setStatusText(MessagePanel, message(103));
+    }
+}
+
+void TFSQL::CopyFieldClick()
+{
+    THalvDBGrid *grid = gridForCommand();
+    if (!grid)
+        return;
+    QStringList names;
+    for (int c : grid->visibleColumns())
+        names << grid->model()->headerData(c, Qt::Horizontal).toString();
+    QGuiApplication::clipboard()->setText(names.join(QLatin1Char(',')));
+    setStatusText(MessagePanel, message(103));
+}
+
+void TFSQL::AutoSize_BtnClick()
+{
+    if (THalvDBGrid *grid = gridForCommand())
+        grid->fitColumns();
+}
+
+// ------------------------------------------------------------------------------------------
+// Tool windows
+
+void TFSQL::PreviewDetail1Click()
+{
+    THalvDBGrid *grid = activeGrid();
+    if (!grid)
+        return;
+    TFText::showFor(grid, this);
+}
+
+void TFSQL::Fieldlisbox_BtnClick()
+{
+    if (THalvDBGrid *grid = gridForCommand(false))
+        TFFieldList::open(grid);
+}
+
+void TFSQL::GridEnter(THalvDBGrid *grid)
+{
+    if (FFieldList && FFieldList->isVisible())
+        FFieldList->fill(grid);
+}
+
+void TFSQL::GridColumnClick(THalvDBGrid *grid, int column)
+{
+    if (!grid->hasResult())
+        return;
+    // A pending edit is posted before the rows move.
+    if (grid == SQL_DBNavigator->grid() && !SQL_DBNavigator->post())
+        return;
+    TFFieldSorting::showFor(grid, column, this);
+}
+
+// ------------------------------------------------------------------------------------------
+// Exports
+
+void TFSQL::gridexport_btnClick()
+{
+    THalvDBGrid *grid = gridForCommand(false);
+    if (!grid || !grid->hasResult())
+        return;
+    ResultModel *model = grid->resultModel();
+    std::shared_ptr<const void> owner = model->editable() ? std::shared_ptr<const void>(model->editable())
+                                                          : std::shared_ptr<const void>(model->result());
+    const EditTarget target = analyseEditTarget(model->result()->fields());
+    ExportDialog::showFor(exportSourceOf(grid), owner, target.table, this);
+}
+
+bool TFSQL::SaveGridAs(ExportFormat format)
+{
+    THalvDBGrid *grid = gridForCommand();
+    if (!grid)
+        return false;
+    const ExportFormatInfo &info = exportFormatInfo(format);
+    const QString filter = QString::fromLatin1(info.filter) + QStringLiteral(";;All Files (*)");
+    const std::optional<QString> path = Dialogs::getSaveFileName(
+        this, text("SaveGridDialog.Title", QStringLiteral("Save")), QString(), filter,
+        format == ExportFormat::Html ? QStringLiteral("htm") : QString::fromLatin1(info.extension));
+    if (!path || path->isEmpty())
+        return false;
+    grid->commitEdit();
+    QString error;
+    if (!exportToFile(format, exportSourceOf(grid), ExportOptions{}, *path, &error)) {
+        Dialogs::showMessage(this, text("SaveFailed", QStringLiteral("The file %1 could not be written: %2")).arg(*path, error),
+                             Dialogs::Kind::Error);
+        return false;
+    }
+    return true;
+}
+
+void TFSQL::SaveHTML_BtnClick() { SaveGridAs(ExportFormat::Html); }
+
+void TFSQL::SaveExcel_BtnClick() { SaveGridAs(ExportFormat::Excel); }
+
+void TFSQL::SaveXML_BtnClick()
+{
+    THalvDBGrid *grid = gridForCommand();
+    if (!grid)
+        return;
+    const std::optional<QString> path = Dialogs::getSaveFileName(
+        this, text("SaveGridDialog.Title", QStringLiteral("Save")), QString(),
+        QStringLiteral("XML Files (*.xml);;All Files (*)"), QStringLiteral("xml"));
+    if (!path || path->isEmpty())
+        return;
+    Session *session = SessionTab.session();
+    if (!session || !session->isConnected()) {
+        Dialogs::showMessage(this, message(13));
+        return;
+    }
+    grid->commitEdit();
+    // Every name must be able to name an element before any file is written.
+    const QString bad = invalidXmlName(exportSourceOf(grid));
+    if (!bad.isEmpty()) {
+        Dialogs::showMessage(this, text("XmlBadName", QStringLiteral("The column name %1 cannot be an XML element "
+                                                                     "name. Name the column with AS and run the "
+                                                                     "statement again.")).arg(bad),
+                             Dialogs::Kind::Error);
+        return;
+    }
+    QString error;
+    if (!writeGridXml(exportSourceOf(grid), *path, session->params().charset, &error))
+        Dialogs::showMessage(this, text("SaveFailed", QStringLiteral("The file %1 could not be written: %2")).arg(*path, error),
+                             Dialogs::Kind::Error);
+}
+
+} // namespace halvora

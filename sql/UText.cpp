@@ -1,0 +1,188 @@
+#include "sql/UText.h"
+
+#include "app/Umain.h"
+#include "platform/Dialogs.h"
+#include "platform/Icons.h"
+#include "platform/LanguageSource.h"
+#include "platform/Localizer.h"
+#include "sql/DataNavigator.h"
+#include "sql/EditableResult.h"
+#include "sql/HalvDBGrid.h"
+#include "sql/ResultModel.h"
+#include "sql/writers/ExportSource.h"
+
+#include <QAction>
+#include <QItemSelectionModel>
+#include <QKeyEvent>
+#include <QPlainTextEdit>
+#include <QSaveFile>
+#include <QScreen>
+#include <QToolBar>
+#include <QVBoxLayout>
+
+#include <mysql.h>
+
+namespace halvora {
+
+TFText::TFText(THalvDBGrid *grid, int column, QWidget *parent) : QDialog(parent), m_grid(grid), m_column(column)
+{
+    setObjectName(QStringLiteral("FText"));
+    setWindowTitle(QStringLiteral("Text"));
+    if (Fmain)
+        setFont(Fmain->font());
+    ToolBar1 = new QToolBar(this);
+    ToolBar1->setObjectName(QStringLiteral("ToolBar1"));
+    ToolBar1->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+    New_Btn1 = ToolBar1->addAction(themeIcon(QStringLiteral("document-new"), QStringLiteral("N")),
+                                   QStringLiteral("&New"));
+    New_Btn1->setObjectName(QStringLiteral("New_Btn1"));
+    Open_Btn1 = ToolBar1->addAction(themeIcon(QStringLiteral("document-open"), QStringLiteral("O")),
+                                    QStringLiteral("&Open"));
+    Open_Btn1->setObjectName(QStringLiteral("Open_Btn1"));
+    Save_Btn1 = ToolBar1->addAction(themeIcon(QStringLiteral("document-save"), QStringLiteral("S")),
+                                    QStringLiteral("&Save"));
+    Save_Btn1->setObjectName(QStringLiteral("Save_Btn1"));
+    ToolBar1->addSeparator();
+    DBNavigator_1 = new DataNavigator(this, {DataNavigator::First, DataNavigator::Prior, DataNavigator::Next,
+                                             DataNavigator::Last, DataNavigator::Edit, DataNavigator::Post,
+                                             DataNavigator::Cancel, DataNavigator::Refresh});
+    DBNavigator_1->setObjectName(QStringLiteral("DBNavigator_1"));
+    ToolBar1->addWidget(DBNavigator_1);
+    DBMemo1 = new QPlainTextEdit(this);
+    DBMemo1->setObjectName(QStringLiteral("DBMemo1"));
+    DBMemo1->setLineWrapMode(QPlainTextEdit::NoWrap);
+    DBMemo1->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    DBMemo1->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    layout->addWidget(ToolBar1);
+    layout->addWidget(DBMemo1, 1);
+    resize(520, 360);
+
+    connect(Save_Btn1, &QAction::triggered, this, [this] { Save_Btn1Click(); });
+    if (grid) {
+        DBMemo1->setFont(grid->font());
+        m_bytes = grid->hasResult() && column >= 0 && column < grid->resultModel()->columnCount() &&
+                  cellKind(grid->result()->field(column)) == CellKind::Bytes;
+        DBNavigator_1->setGrid(grid);
+        connect(DBNavigator_1, &DataNavigator::aboutToAct, this, &TFText::store);
+        connect(DBNavigator_1, &DataNavigator::acted, this, &TFText::load);
+        connect(grid->selectionModel(), &QItemSelectionModel::currentRowChanged, this, &TFText::load);
+    }
+    if (Fmain && Fmain->LangSource)
+        localize(this, *Fmain->LangSource, objectName());
+    load();
+}
+
+QByteArray TFText::valueBytes() const
+{
+    if (!m_grid || !m_grid->hasResult() || !m_grid->currentIndex().isValid())
+        return QByteArray();
+    ResultModel *model = m_grid->resultModel();
+    const int record = model->sourceRow(m_grid->currentIndex().row());
+    if (const auto &edit = model->editable())
+        return edit->isNull(record, m_column) ? QByteArray() : edit->raw(record, m_column).toByteArray();
+    return m_grid->result()->isNull(record, m_column) ? QByteArray()
+                                                      : m_grid->result()->raw(record, m_column).toByteArray();
+}
+
+void TFText::load()
+{
+    if (!m_grid || !m_grid->hasResult())
+        return;
+    m_loading = true;
+    const QModelIndex focus = m_grid->currentIndex();
+    const QModelIndex cell = focus.isValid() ? m_grid->model()->index(focus.row(), m_column) : QModelIndex();
+    if (m_bytes)
+        DBMemo1->setPlainText(QString::fromUtf8(valueBytes()));  // shown only; saved as bytes
+    else
+        DBMemo1->setPlainText(cell.isValid() ? m_grid->resultModel()->cellText(cell.row(), m_column) : QString());
+    DBMemo1->document()->setModified(false);
+    const bool writable = !m_bytes && cell.isValid() && (m_grid->model()->flags(cell) & Qt::ItemIsEditable);
+    DBMemo1->setReadOnly(!writable);
+    m_loading = false;
+}
+
+void TFText::store()
+{
+    if (m_loading || !m_grid || DBMemo1->isReadOnly() || !DBMemo1->document()->isModified())
+        return;
+    const QModelIndex focus = m_grid->currentIndex();
+    if (!focus.isValid())
+        return;
+    m_grid->model()->setData(m_grid->model()->index(focus.row(), m_column), DBMemo1->toPlainText(), Qt::EditRole);
+    DBMemo1->document()->setModified(false);
+}
+
+bool TFText::saveTo(const QString &path)
+{
+    const QByteArray bytes = m_bytes ? valueBytes() : DBMemo1->toPlainText().toUtf8();
+    QSaveFile file(path);
+    if (file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size() && file.commit())
+        return true;
+    Dialogs::showMessage(this, DataNavigator::text("SaveFailed", QStringLiteral("The file %1 could not be written: %2"))
+                                   .arg(path, file.errorString()),
+                         Dialogs::Kind::Error);
+    return false;
+}
+
+bool TFText::Save_Btn1Click()
+{
+    const std::optional<QString> path = Dialogs::getSaveFileName(
+        this, windowTitle(), QString(), QStringLiteral("TEXT Files (*.txt);;All Files (*)"),
+        m_bytes ? QString() : QStringLiteral("txt"));
+    if (!path || path->isEmpty())
+        return false;
+    return saveTo(*path);
+}
+
+void TFText::keyPressEvent(QKeyEvent *event)
+{
+    if (event->key() == Qt::Key_Escape) {
+        store();
+        close();
+        return;
+    }
+    if (event->key() == Qt::Key_A && (event->modifiers() & Qt::ControlModifier)) {
+        DBMemo1->selectAll();
+        return;
+    }
+    QDialog::keyPressEvent(event);
+}
+
+void TFText::showEvent(QShowEvent *event)
+{
+    QDialog::showEvent(event);
+    New_Btn1->setEnabled(false);
+    Open_Btn1->setEnabled(false);
+    DBMemo1->setFocus();
+}
+
+TFText *TFText::showFor(THalvDBGrid *grid, QWidget *parent)
+{
+    if (!grid)
+        return nullptr;
+    const QModelIndex focus = grid->currentIndex();
+    if (!focus.isValid())
+        return nullptr;
+    if (grid->hasResult()) {
+        const int type = grid->result()->field(focus.column()).type;
+        if (type == MYSQL_TYPE_DATETIME || type == MYSQL_TYPE_DATETIME2 || type == MYSQL_TYPE_TIMESTAMP ||
+            type == MYSQL_TYPE_TIMESTAMP2 || type == MYSQL_TYPE_TIME || type == MYSQL_TYPE_TIME2)
+            return nullptr;
+    }
+    if (!grid->hasResult()) {
+        const QString version = Fmain ? Fmain->options.VersionText : QString();
+        Dialogs::showMessage(parent, version + QLatin1Char(' ') + (Fmain ? Fmain->message(33) : QString()));
+        return nullptr;
+    }
+    auto *viewer = new TFText(grid, focus.column(), parent);
+    viewer->setAttribute(Qt::WA_DeleteOnClose);
+    viewer->open();
+    if (const QScreen *screen = viewer->screen())
+        viewer->move(screen->availableGeometry().center() - viewer->rect().center());
+    return viewer;
+}
+
+} // namespace halvora

@@ -1,0 +1,56 @@
+#pragma once
+// The text viewer of a grid cell (Preview Detail): the whole value of the focused field in a
+// memo, with a navigator over the grid's rows. The memo can be edited only when the grid's
+// result can be written and the column is text; byte columns are shown read-only and saved
+// as their bytes.
+
+#include <QDialog>
+#include <QPointer>
+
+class QAction;
+class QPlainTextEdit;
+class QToolBar;
+
+namespace halvora {
+
+class DataNavigator;
+class THalvDBGrid;
+
+class TFText : public QDialog {
+    Q_OBJECT
+public:
+    TFText(THalvDBGrid *grid, int column, QWidget *parent = nullptr);
+
+    QToolBar *ToolBar1 = nullptr;
+    QAction *New_Btn1 = nullptr;
+    QAction *Open_Btn1 = nullptr;
+    QAction *Save_Btn1 = nullptr;
+    DataNavigator *DBNavigator_1 = nullptr;
+    QPlainTextEdit *DBMemo1 = nullptr;
+
+    bool isBytes() const { return m_bytes; }
+    // The value of the focused row's field as bytes (what Save writes for a byte column).
+    QByteArray valueBytes() const;
+    // Saves the value to a file chosen in the save dialog; false when cancelled or failed.
+    bool Save_Btn1Click();
+    bool saveTo(const QString &path);
+
+    // Opens the viewer on the grid's focused field (window-modal, no nested event loop).
+    // Nothing opens for a date-and-time or time field; a failure shows the program's
+    // version, a blank and message 33.
+    static TFText *showFor(THalvDBGrid *grid, QWidget *parent);
+
+protected:
+    void keyPressEvent(QKeyEvent *event) override;
+    void showEvent(QShowEvent *event) override;
+
+private:
+    void load();
+    void store();
+    QPointer<THalvDBGrid> m_grid;
+    int m_column;
+    bool m_bytes = false;
+    bool m_loading = false;
+};
+
+} // namespace halvora

@@ -1,0 +1,109 @@
+// The .xlsx writer over libxlsxwriter in constant-memory mode: rows go to the file as they
+// are written, so a million rows cost no more memory than a thousand.
+
+#include "sql/writers/DataWriters.h"
+
+#include <xlsxwriter.h>
+
+namespace halvora {
+
+namespace {
+
+bool fail(QString *error, const QString &text)
+{
+    if (error)
+        *error = text;
+    return false;
+}
+
+QString libraryError(lxw_error e) { return QString::fromUtf8(lxw_strerror(e)); }
+
+} // namespace
+
+bool writeXlsx(const ExportSource &s, const ExportOptions &o, const QString &path, QString *error)
+{
+    const QByteArray file = QFile::encodeName(path);
+    lxw_workbook_options options{};
+    options.constant_memory = LXW_TRUE;
+    lxw_workbook *book = workbook_new_opt(file.constData(), &options);
+    if (!book)
+        return fail(error, QStringLiteral("The workbook could not be created."));
+    // Closing writes the file; after a failure it is closed too, and the caller removes it.
+    struct Closer {
+        lxw_workbook *book;
+        ~Closer() { if (book) workbook_close(book); }
+    } closer{book};
+
+    lxw_format *bold = workbook_add_format(book);
+    format_set_bold(bold);
+    const int cols = s.columnCount(), rows = s.rowCount();
+    if (cols > 16384)
+        return fail(error, QStringLiteral("A sheet holds at most 16,384 columns."));
+    std::vector<CellKind> kinds(static_cast<size_t>(cols));
+    for (int c = 0; c < cols; ++c)
+        kinds[size_t(c)] = cellKind(s.field(c));
+
+    const int headerRows = o.header ? 1 : 0;
+    const int perSheet = kXlsxMaxRows - headerRows;
+    lxw_worksheet *sheet = nullptr;
+    int sheetNumber = 0;
+    lxw_row_t y = 0;
+    const auto newSheet = [&]() -> bool {
+        ++sheetNumber;
+        const QByteArray name = QStringLiteral("Sheet%1").arg(sheetNumber).toUtf8();
+        sheet = workbook_add_worksheet(book, name.constData());
+        if (!sheet)
+            return false;
+        y = 0;
+        if (o.header) {
+            for (int c = 0; c < cols; ++c) {
+                QByteArray caption = s.caption(c).toUtf8();
+                worksheet_write_string(sheet, 0, lxw_col_t(c), caption.constData(), bold);
+            }
+            y = 1;
+        }
+        return true;
+    };
+    if (!newSheet())
+        return fail(error, QStringLiteral("The worksheet could not be added."));
+
+    for (int i = 0; i < rows; ++i) {
+        if (i > 0 && i % perSheet == 0 && !newSheet())
+            return fail(error, QStringLiteral("The worksheet could not be added."));
+        for (int c = 0; c < cols; ++c) {
+            if (s.isNull(i, c))
+                continue;
+            const QByteArray v = s.utf8(i, c);
+            const CellKind k = kinds[size_t(c)];
+            lxw_error e = LXW_NO_ERROR;
+            if (k == CellKind::Integer || k == CellKind::Decimal || k == CellKind::Float) {
+                if (const std::optional<double> number = exactDouble(v)) {
+                    e = worksheet_write_number(sheet, y, lxw_col_t(c), *number, nullptr);
+                    if (e != LXW_NO_ERROR)
+                        return fail(error, libraryError(e));
+                    continue;
+                }
+            }
+            // The format counts characters in UTF-16 units.
+            if (v.size() > kXlsxMaxChars && QString::fromUtf8(v).size() > kXlsxMaxChars)
+                return fail(error, QStringLiteral("A cell of the workbook holds at most %1 characters; row %2, "
+                                                  "column %3 (%4) is longer.")
+                                       .arg(kXlsxMaxChars).arg(i + 1).arg(c + 1).arg(s.caption(c)));
+            if (v.contains('\0'))
+                return fail(error, QStringLiteral("A cell of the workbook cannot hold a NUL character; row %1, "
+                                                  "column %2 (%3) has one.")
+                                       .arg(i + 1).arg(c + 1).arg(s.caption(c)));
+            e = worksheet_write_string(sheet, y, lxw_col_t(c), v.constData(), nullptr);
+            if (e != LXW_NO_ERROR)
+                return fail(error, libraryError(e));
+        }
+        ++y;
+    }
+    closer.book = nullptr;
+    const lxw_error e = workbook_close(book);
+    if (e != LXW_NO_ERROR)
+        return fail(error, libraryError(e));
+    return true;
+}
+
+} // namespace halvora

@@ -1,0 +1,412 @@
+// Editing a stored result against the test server: what is written and what survives, read
+// back by the command-line client.
+
+#include "platform/mysql/Session.h"
+#include "sql/EditableResult.h"
+#include "support/TestServer.h"
+
+#include <QProcess>
+#include <QtTest>
+
+using namespace halvora;
+
+namespace {
+
+const QString kDb = QStringLiteral("halvora_t_edit");
+
+// The values of the value table, each checked after every edit. Columns: name, SQL type,
+// the literal stored, the text the client shows (HEX() for bytes).
+struct ColumnCase { const char *name; const char *type; const char *literal; const char *text; };
+const ColumnCase kColumns[] = {
+    {"b", "VARBINARY(4)", "X'00FF'", "HEX:00FF"},
+    {"bits", "BIT(10)", "b'1000000001'", "HEX:201"},
+    {"n", "VARCHAR(20) NULL", "NULL", "NULL"},
+    {"e", "VARCHAR(20)", "''", ""},
+    {"word_null", "VARCHAR(10)", "'NULL'", "NULL-TEXT"},
+    {"emoji", "VARCHAR(20)", "'😀 x'", "😀 x"},
+    {"hangul", "VARCHAR(20)", "'한글'", "한글"},
+    {"quote", "VARCHAR(20)", "'a''b\\\\c'", "a'b\\c"},
+    {"decm", "DECIMAL(65,30)", "'12345678901234567890.123456789012345678901234567890'",
+     "12345678901234567890.123456789012345678901234567890"},
+    {"dt", "DATETIME(6)", "'2024-01-02 03:04:05.123456'", "2024-01-02 03:04:05.123456"},
+    {"zd", "DATETIME", "'0000-00-00 00:00:00'", "0000-00-00 00:00:00"},
+    {"j", "JSON", "'{\"k\": [1, \"é\"]}'", "{\"k\": [1, \"é\"]}"},
+    {"f", "FLOAT", "1.23457", "1.23457"},
+    {"big", "BIGINT UNSIGNED", "18446744073709551615", "18446744073709551615"},
+};
+
+} // namespace
+
+class TestEditableResult : public QObject {
+    Q_OBJECT
+
+    test::ServerInfo server;
+    Session s;
+    Session other;
+
+    ConnectParams params() const { return test::connectParams(server, kDb); }
+
+    void exec(const QString &sql)
+    {
+        SqlError err;
+        QVERIFY2(s.exec(sql, &err).has_value(), qPrintable(sql + ": " + err.text));
+    }
+
+    std::shared_ptr<const ResultSet> open(const QString &sql)
+    {
+        SqlError err;
+        std::optional<ResultSet> rs = s.open(sql, &err);
+        if (!rs)
+            qWarning() << sql << err.text;
+        return rs ? std::make_shared<const ResultSet>(std::move(*rs)) : nullptr;
+    }
+
+    // The table's rows as the command-line client prints them (batch mode, tab-separated,
+    // one line a row, ordered by the given column).
+    QStringList cli(const QString &select)
+    {
+        QProcess p;
+        QStringList args{"--no-defaults", "-h", server.host, "-P", QString::number(server.port), "-u", server.user,
+                         "--batch", "--skip-column-names", "--raw", "--default-character-set=utf8mb4", kDb, "-e", select};
+        p.setEnvironment(QProcess::systemEnvironment() << "MYSQL_PWD=" + server.password);
+        p.start("mariadb", args);
+        p.waitForFinished(30000);
+        if (p.exitCode() != 0)
+            qWarning() << p.readAllStandardError();
+        return QString::fromUtf8(p.readAllStandardOutput()).split('\n', Qt::SkipEmptyParts);
+    }
+
+    QString valuesSelect(const QString &table) const
+    {
+        QStringList cols;
+        for (const ColumnCase &c : kColumns) {
+            const QString n = QString::fromLatin1(c.name);
+            if (QByteArray(c.text).startsWith("HEX:"))
+                cols << QStringLiteral("HEX(%1)").arg(n == "bits" ? "bits+0" : n);
+            else
+                cols << QStringLiteral("IFNULL(%1, 'NULL')").arg(n);
+        }
+        return QStringLiteral("SELECT %1 FROM %2 ORDER BY other").arg(cols.join(','), table);
+    }
+
+    QString expectedLine() const
+    {
+        QStringList cells;
+        for (const ColumnCase &c : kColumns) {
+            QString t = QString::fromUtf8(c.text);
+            if (t.startsWith("HEX:"))
+                t = t.mid(4);
+            if (t == "NULL-TEXT")
+                t = "NULL";
+            cells << t;
+        }
+        return cells.join('\t');
+    }
+
+    void createValues(const QString &table, bool key)
+    {
+        QStringList defs, names, literals;
+        for (const ColumnCase &c : kColumns) {
+            defs << QString::fromLatin1(c.name) + ' ' + QString::fromLatin1(c.type);
+            names << QString::fromLatin1(c.name);
+            literals << QString::fromUtf8(c.literal);
+        }
+        exec("DROP TABLE IF EXISTS " + table);
+        exec(QStringLiteral("CREATE TABLE %1 (%2%3, other VARCHAR(10)) DEFAULT CHARSET=utf8mb4 COLLATE utf8mb4_general_ci")
+                 .arg(table, key ? "id INT AUTO_INCREMENT PRIMARY KEY, " : "", defs.join(", ")));
+        exec(QStringLiteral("INSERT INTO %1 (%2, other) VALUES (%3, 'one'), (%3, 'two')")
+                 .arg(table, names.join(','), literals.join(',')));
+    }
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        server = test::testServer();
+        QVERIFY2(server.valid(), "no test server");
+        Session admin;
+        QVERIFY(admin.connect(test::connectParams(server, "mysql")));
+        QVERIFY(admin.exec("DROP DATABASE IF EXISTS " + kDb).has_value());
+        QVERIFY(admin.exec("CREATE DATABASE " + kDb + " DEFAULT CHARSET utf8mb4").has_value());
+    }
+
+    void init()
+    {
+        SqlError err;
+        QVERIFY2(s.connect(params(), &err), qPrintable(err.text));
+        QVERIFY(other.connect(params()));
+        exec("SET autocommit=1");
+    }
+
+    void cleanup()
+    {
+        s.disconnect();
+        other.disconnect();
+    }
+
+    void valuesSurvive_data()
+    {
+        QTest::addColumn<bool>("key");
+        QTest::addColumn<bool>("noBackslash");
+        QTest::newRow("primary key") << true << false;
+        QTest::newRow("all values") << false << false;
+        QTest::newRow("primary key, NO_BACKSLASH_ESCAPES") << true << true;
+        QTest::newRow("all values, NO_BACKSLASH_ESCAPES") << false << true;
+    }
+    // Every value survives an edit of another column and a post of its own cell (changed
+    // and changed back); the other row is never touched.
+    void valuesSurvive()
+    {
+        QFETCH(bool, key);
+        QFETCH(bool, noBackslash);
+        const QString table = QStringLiteral("vals");
+        createValues(table, key);
+        if (noBackslash)
+            exec("SET SESSION sql_mode = CONCAT(@@sql_mode, ',NO_BACKSLASH_ESCAPES')");
+        const QString expected = expectedLine();
+        QCOMPARE(cli(valuesSelect(table)), QStringList({expected, expected}));
+
+        auto rs = open("SELECT * FROM " + table + " ORDER BY other");
+        QVERIFY(rs);
+        EditableResult e(rs);
+        QVERIFY(e.prepare(s));
+        QVERIFY(e.isEditable());
+        QCOMPARE(e.key().kind, key ? RowKeyKind::Primary : RowKeyKind::AllValues);
+        const int otherColumn = rs->columnIndex("other");
+        QVERIFY(!e.isColumnEditable(rs->columnIndex("b")));
+        QVERIFY(!e.isColumnEditable(rs->columnIndex("bits")));
+
+        // Another column.
+        QVERIFY(e.setText(0, otherColumn, "uno"));
+        EditError err = e.post(s);
+        QVERIFY2(!err, qPrintable(err.server.text + " " + QString::number(err.kind)));
+        QCOMPARE(cli(valuesSelect(table)), QStringList({expected, expected}));
+        QCOMPARE(cli("SELECT other FROM " + table + " ORDER BY other"), QStringList({"two", "uno"}));
+
+        // Each cell changed and changed back.
+        for (const ColumnCase &c : kColumns) {
+            const int col = rs->columnIndex(c.name);
+            if (!e.isColumnEditable(col) || QByteArray(c.literal) == "NULL")
+                continue;
+            const QString original = e.text(0, col);
+            const QString changed = QByteArray(c.type).startsWith("DATETIME") ? "2001-01-01 00:00:00"
+                                    : QByteArray(c.type) == "JSON"             ? "[]"
+                                    : rs->field(col).isNumeric                  ? "7"
+                                                                                : "x";
+            QVERIFY(e.setText(0, col, changed));
+            err = e.post(s);
+            QVERIFY2(!err, qPrintable(QString(c.name) + ": " + err.server.text));
+            QVERIFY(e.setText(0, col, original));
+            err = e.post(s);
+            QVERIFY2(!err, qPrintable(QString(c.name) + " back: " + err.server.text));
+            QCOMPARE(e.text(0, col), original);
+        }
+        QCOMPARE(cli(valuesSelect(table)), QStringList({expected, expected}));
+        // An untouched NULL stays NULL when its empty editor is committed.
+        QVERIFY(e.setText(0, rs->columnIndex("n"), ""));
+        QCOMPARE(e.state(), EditableResult::State::Browse);
+    }
+
+    // Text compared by its bytes: under a case- and accent-insensitive collation each edit
+    // and each delete hits its own row only.
+    void keylessLookalikes()
+    {
+        exec("DROP TABLE IF EXISTS look");
+        exec("CREATE TABLE look (v VARCHAR(10)) DEFAULT CHARSET=utf8mb4 COLLATE utf8mb4_general_ci");
+        exec("INSERT INTO look VALUES ('a'), ('A'), ('a '), ('á')");
+        auto rs = open("SELECT v FROM look");
+        QVERIFY(rs);
+        EditableResult e(rs);
+        QVERIFY(e.prepare(s));
+        QCOMPARE(e.key().kind, RowKeyKind::AllValues);
+        for (int r = 0; r < 4; ++r) {
+            const QString before = e.text(r, 0);
+            QVERIFY(e.setText(r, 0, before + "x"));
+            const EditError err = e.post(s);
+            QVERIFY2(!err, qPrintable(err.server.text));
+        }
+        QCOMPARE(cli("SELECT CONCAT('[', v, ']') FROM look ORDER BY HEX(v)"),
+                 QStringList({"[Ax]", "[a x]", "[ax]", "[áx]"}));
+        for (int r = 0; r < 4; ++r) {
+            const EditError err = e.remove(s, r);
+            QVERIFY2(!err, qPrintable(err.server.text));
+            QCOMPARE(cli("SELECT COUNT(*) FROM look"), QStringList{QString::number(3 - r)});
+        }
+    }
+
+    void duplicateRowsChangeOne()
+    {
+        exec("DROP TABLE IF EXISTS dup");
+        exec("CREATE TABLE dup (a INT, b VARCHAR(5))");
+        exec("INSERT INTO dup VALUES (1,'x'), (1,'x'), (1,'x')");
+        auto rs = open("SELECT a, b FROM dup");
+        EditableResult e(rs);
+        QVERIFY(e.prepare(s));
+        QVERIFY(e.setText(1, 1, "y"));
+        QVERIFY(!e.post(s));
+        QCOMPARE(cli("SELECT b FROM dup ORDER BY b"), QStringList({"x", "x", "y"}));
+        QVERIFY(!e.remove(s, 0));
+        QCOMPARE(cli("SELECT COUNT(*) FROM dup"), QStringList{"2"});
+    }
+
+    void keys_data()
+    {
+        QTest::addColumn<QString>("create");
+        QTest::addColumn<QString>("select");
+        QTest::addColumn<int>("kind");
+        QTest::addColumn<QString>("name");
+        QTest::newRow("primary") << "CREATE TABLE k (id INT PRIMARY KEY, v VARCHAR(5))" << "SELECT id, v FROM k"
+                                 << int(RowKeyKind::Primary) << "PRIMARY";
+        QTest::newRow("composite primary, aliased")
+            << "CREATE TABLE k (a INT, b INT, v VARCHAR(5), PRIMARY KEY (a, b))"
+            << "SELECT v AS value, b AS bee, a FROM k AS kk" << int(RowKeyKind::Primary) << "PRIMARY";
+        QTest::newRow("unique not null") << "CREATE TABLE k (u INT NOT NULL, v VARCHAR(5), UNIQUE KEY uk (u))"
+                                         << "SELECT * FROM k" << int(RowKeyKind::Unique) << "uk";
+        QTest::newRow("unique nullable") << "CREATE TABLE k (u INT NULL, v VARCHAR(5), UNIQUE KEY uk (u))"
+                                         << "SELECT * FROM k" << int(RowKeyKind::AllValues) << "";
+        QTest::newRow("primary not in the result") << "CREATE TABLE k (id INT PRIMARY KEY, v VARCHAR(5))"
+                                                   << "SELECT v FROM k" << int(RowKeyKind::AllValues) << "";
+    }
+    // Each key finds its row: an edit and a delete change one row.
+    void keys()
+    {
+        QFETCH(QString, create);
+        QFETCH(QString, select);
+        QFETCH(int, kind);
+        QFETCH(QString, name);
+        exec("DROP TABLE IF EXISTS k");
+        exec(create);
+        const QStringList cols = create.contains("(a INT, b INT") ? QStringList{"a", "b", "v"}
+                                 : create.contains("(u INT")     ? QStringList{"u", "v"}
+                                                                 : QStringList{"id", "v"};
+        exec(QStringLiteral("INSERT INTO k (%1) VALUES %2").arg(cols.join(','),
+             cols.size() == 3 ? "(1,1,'p'),(1,2,'q')" : "(1,'p'),(2,'q')"));
+        auto rs = open(select + (select.contains("kk") ? " ORDER BY b" : " ORDER BY v"));
+        EditableResult e(rs);
+        QVERIFY(e.prepare(s));
+        QVERIFY(e.isEditable());
+        QCOMPARE(int(e.key().kind), kind);
+        QCOMPARE(e.key().name, name);
+        const int v = rs->columnIndex(select.contains("value") ? "value" : "v");
+        QVERIFY(e.setText(1, v, "z"));
+        const EditError err = e.post(s);
+        QVERIFY2(!err, qPrintable(err.server.text));
+        QCOMPARE(cli("SELECT v FROM k ORDER BY v"), QStringList({"p", "z"}));
+        QVERIFY(!e.remove(s, 0));
+        QCOMPARE(cli("SELECT v FROM k"), QStringList({"z"}));
+    }
+
+    void readOnlyResults_data()
+    {
+        QTest::addColumn<QString>("select");
+        QTest::addColumn<int>("reason");
+        QTest::newRow("join") << "SELECT x.id, y.v FROM ro x JOIN ro y ON x.id = y.id" << int(ReadOnlyReason::SeveralTables);
+        QTest::newRow("constant") << "SELECT 1" << int(ReadOnlyReason::NoTable);
+    }
+    void readOnlyResults()
+    {
+        QFETCH(QString, select);
+        QFETCH(int, reason);
+        exec("CREATE TABLE IF NOT EXISTS ro (id INT PRIMARY KEY, v VARCHAR(5))");
+        exec("REPLACE INTO ro VALUES (1, 'a')");
+        auto rs = open(select);
+        QVERIFY(rs);
+        EditableResult e(rs);
+        QVERIFY(e.prepare(s));
+        QVERIFY(!e.isEditable());
+        QCOMPARE(int(e.readOnlyReason()), reason);
+        QVERIFY(!e.setText(0, 0, "9"));
+        QCOMPARE(e.append(), -1);
+    }
+
+    void expressionColumnsReadOnly()
+    {
+        exec("CREATE TABLE IF NOT EXISTS ro (id INT PRIMARY KEY, v VARCHAR(5))");
+        exec("REPLACE INTO ro VALUES (1, 'a')");
+        auto rs = open("SELECT id, UPPER(v) AS up, v FROM ro");
+        EditableResult e(rs);
+        QVERIFY(e.prepare(s));
+        QVERIFY(e.isEditable());
+        QVERIFY(!e.isColumnEditable(1));
+        QVERIFY(e.isColumnEditable(2));
+        // After a post the row is read again; the expression keeps its value.
+        QVERIFY(e.setText(0, 2, "b"));
+        QVERIFY(!e.post(s));
+        QCOMPARE(e.text(0, 2), "b");
+        QCOMPARE(e.text(0, 1), "A");
+        exec("REPLACE INTO ro VALUES (1, 'a')");
+    }
+
+    // Failures keep the row in edit with its changes.
+    void failuresStayInEdit()
+    {
+        exec("DROP TABLE IF EXISTS f");
+        exec("CREATE TABLE f (id INT PRIMARY KEY, n INT NOT NULL, u VARCHAR(5), UNIQUE KEY (u))");
+        exec("INSERT INTO f VALUES (1, 10, 'a'), (2, 20, 'b')");
+        auto rs = open("SELECT * FROM f ORDER BY id");
+        EditableResult e(rs);
+        QVERIFY(e.prepare(s));
+
+        // Deleted by another connection meanwhile.
+        QVERIFY(other.exec("DELETE FROM f WHERE id = 1").has_value());
+        QVERIFY(e.setText(0, 2, "c"));
+        EditError err = e.post(s);
+        QCOMPARE(err.kind, EditError::RowNotFound);
+        QCOMPARE(e.state(), EditableResult::State::Edit);
+        QCOMPARE(e.text(0, 2), "c");
+        e.cancel();
+        QCOMPARE(e.text(0, 2), "a");
+
+        // A duplicate key.
+        QVERIFY(e.setText(1, 2, "b"));  // unchanged: nothing to write
+        QCOMPARE(e.state(), EditableResult::State::Browse);
+        QVERIFY(other.exec("INSERT INTO f VALUES (3, 30, 'x')").has_value());
+        QVERIFY(e.setText(1, 2, "x"));
+        err = e.post(s);
+        QCOMPARE(err.kind, EditError::Server);
+        QCOMPARE(err.server.number, 1062u);
+        QCOMPARE(e.state(), EditableResult::State::Edit);
+        e.cancel();
+
+        // An emptied number is NULL, which the NOT NULL column refuses in strict mode.
+        QVERIFY(e.setText(1, 1, ""));
+        err = e.post(s);
+        QCOMPARE(err.kind, EditError::Server);
+        QCOMPARE(err.server.number, 1048u);
+        e.cancel();
+
+        // A row deleted meanwhile cannot be deleted.
+        err = e.remove(s, 0);
+        QCOMPARE(err.kind, EditError::RowNotFound);
+
+        // Matched but unchanged is a success.
+        QVERIFY(other.exec("UPDATE f SET u = 'y' WHERE id = 2").has_value());
+        QVERIFY(e.setText(1, 2, "y"));
+        QVERIFY(!e.post(s));
+    }
+
+    void insertTakesTheNewId()
+    {
+        exec("DROP TABLE IF EXISTS ins");
+        exec("CREATE TABLE ins (id INT AUTO_INCREMENT PRIMARY KEY, v VARCHAR(5) DEFAULT 'dflt', w INT)");
+        exec("INSERT INTO ins (id, v) VALUES (41, 'old')");
+        auto rs = open("SELECT * FROM ins");
+        EditableResult e(rs);
+        QVERIFY(e.prepare(s));
+        const int rec = e.append();
+        QCOMPARE(rec, 1);
+        QCOMPARE(e.recordCount(), 2);
+        QVERIFY(e.setText(rec, 2, "5"));
+        QVERIFY(e.insertStatement(s).endsWith("(`w`) VALUES ('5')"));
+        QVERIFY(!e.post(s));
+        QCOMPARE(e.text(rec, 0), "42");
+        QCOMPARE(e.text(rec, 1), "dflt");  // read again: the default
+        QCOMPARE(cli("SELECT id, v, w FROM ins ORDER BY id"), QStringList({"41\told\tNULL", "42\tdflt\t5"}));
+        // A cancelled insert disappears.
+        QCOMPARE(e.append(), 2);
+        e.cancel();
+        QCOMPARE(e.recordCount(), 2);
+    }
+};
+
+QTEST_GUILESS_MAIN(TestEditableResult)
+#include "tst_editableresult.moc"

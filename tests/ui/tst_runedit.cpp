@@ -1,0 +1,334 @@
+// Run & Edit and Explain Plan in an SQL window against the test server, driven by keys and
+// clicks: the editable grid with its navigator, the refusals, the unposted row when the grid
+// is replaced, and the plan list.
+
+#include "app/UDM.h"
+#include "app/Umain.h"
+#include "platform/Dialogs.h"
+#include "platform/LanguageSource.h"
+#include "sql/DataNavigator.h"
+#include "sql/EditableResult.h"
+#include "sql/HalvDBGrid.h"
+#include "sql/ResultModel.h"
+#include "sql/USQL.h"
+#include "support/MainWindowHarness.h"
+
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QTest>
+#include <QToolBar>
+#include <QToolButton>
+#include <QTreeWidget>
+
+#include <Qsci/qsciscintilla.h>
+
+using namespace halvora;
+
+class TestRunEdit : public QObject {
+    Q_OBJECT
+
+    test::MainWindowHarness harness;
+    TFmain *window = nullptr;
+    const test::ServerInfo &server = harness.server();
+    SessionSlot *slot = nullptr;
+    const QString db = QStringLiteral("halvora_t_runedit");
+
+    TFSQL *sqlWindow() const { return qobject_cast<TFSQL *>(window->activeChild()); }
+
+    THalvDBGrid *grid(TFSQL *w, int statement = 1) const
+    {
+        return w->findChild<THalvDBGrid *>(QStringLiteral("dbgrid_%1_%2").arg(w->windowNumber()).arg(statement));
+    }
+
+    QStringList gridNames(TFSQL *w) const
+    {
+        QStringList names;
+        for (THalvDBGrid *g : w->findChildren<THalvDBGrid *>())
+            names << g->objectName();
+        names.sort();
+        return names;
+    }
+
+    // Types the text into the editor and presses the key of the command.
+    void press(TFSQL *w, const QString &text, Qt::Key key)
+    {
+        w->SQL_RichEdit->setText(text);
+        w->SQL_RichEdit->setFocus();
+        QApplication::setActiveWindow(window);
+        QTRY_VERIFY(w->SQL_RichEdit->hasFocus());
+        QTest::qWait(20);  // the commands' enabled state follows on the next event-loop turn
+        QTest::keyClick(w->SQL_RichEdit, key);
+    }
+
+    QString scalar(const QString &sql)
+    {
+        Session s;
+        if (!s.connect(test::connectParams(server, db)))
+            return QStringLiteral("<no connection>");
+        auto rs = s.open(sql);
+        return rs && rs->rowCount() == 1 ? rs->text(0, 0) : QStringLiteral("<no row>");
+    }
+
+    void exec(const QString &sql)
+    {
+        Session s;
+        QVERIFY(s.connect(test::connectParams(server, db)));
+        SqlError err;
+        QVERIFY2(s.exec(sql, &err).has_value(), qPrintable(err.text));
+    }
+
+    QToolButton *navButton(TFSQL *w, DataNavigator::Button b) const { return w->SQL_DBNavigator->button(b); }
+
+    // Focuses a cell of the grid and types a new value, ended by Enter.
+    void typeInto(THalvDBGrid *g, int row, int column, const QString &text)
+    {
+        g->setFocus();
+        QTRY_VERIFY(g->hasFocus());
+        const QModelIndex cell = g->model()->index(row, column);
+        g->setCurrentIndex(cell);
+        QTest::keyClick(g, Qt::Key_F2);
+        auto *line = qobject_cast<QLineEdit *>(g->indexWidget(cell));
+        QVERIFY2(line, "no cell editor");
+        QTRY_VERIFY(line->hasFocus());
+        line->selectAll();
+        if (text.isEmpty())
+            QTest::keyClick(line, Qt::Key_Delete);
+        else
+            QTest::keyClicks(line, text);
+        QTest::keyClick(line, Qt::Key_Return);
+        QTRY_VERIFY(!g->indexWidget(cell));  // the editor commits on the next event-loop turn
+    }
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        QVERIFY2(server.valid(), "no test server");
+        test::MainWindowHarness::setUpOnce();
+        Session admin;
+        QVERIFY(admin.connect(test::connectParams(server, "mysql")));
+        QVERIFY(admin.exec("DROP DATABASE IF EXISTS " + db).has_value());
+        QVERIFY(admin.exec("CREATE DATABASE " + db + " DEFAULT CHARSET utf8mb4").has_value());
+    }
+
+    void init()
+    {
+        exec("DROP TABLE IF EXISTS t");
+        exec("CREATE TABLE t (id INT AUTO_INCREMENT PRIMARY KEY, name VARCHAR(20), n INT)");
+        exec("INSERT INTO t (id, name, n) VALUES (1, 'one', 10), (2, 'two', 20), (3, 'three', 30)");
+        QVERIFY((window = harness.start()));
+        QVERIFY((slot = harness.connect(1, db, true)));
+        QVERIFY(sqlWindow());
+        Dialogs::clearShown();
+    }
+
+    void cleanup() { harness.stop(); }
+
+    void twoStatementsAreRefused()
+    {
+        TFSQL *w = sqlWindow();
+        press(w, "SELECT 1 AS a", Qt::Key_F5);
+        QCOMPARE(gridNames(w).size(), 1);
+        press(w, "SELECT 1; SELECT 2", Qt::Key_F6);
+        QCOMPARE(Dialogs::shownTexts(), QStringList{window->message(11)});
+        QCOMPARE(w->runningMark(), TFSQL::kMarkIdle);
+        QVERIFY(!w->SQL_RichEdit->isReadOnly());
+        QCOMPARE(gridNames(w).size(), 1);  // the previous result stays
+        QVERIFY(!grid(w)->resultModel()->editable());
+    }
+
+    void updateGivesAnEmptyGrid()
+    {
+        TFSQL *w = sqlWindow();
+        press(w, "UPDATE t SET n = n + 1 WHERE id = 1", Qt::Key_F6);
+        QVERIFY(Dialogs::shownTexts().isEmpty());
+        THalvDBGrid *g = grid(w);
+        QVERIFY(g);
+        QCOMPARE(g->recordCount(), 0);  // "No Record"
+        QVERIFY(w->Message_Memo->toPlainText().contains("EXECUTE"));
+        QCOMPARE(scalar("SELECT n FROM t WHERE id = 1"), "11");
+    }
+
+    void editAndPostThenRunHidesTheNavigator()
+    {
+        TFSQL *w = sqlWindow();
+        press(w, "SELECT id, name, n FROM t ORDER BY id", Qt::Key_F6);
+        THalvDBGrid *g = grid(w);
+        QVERIFY(g);
+        QCOMPARE(g->mode(), GridMode::RunEdit);
+        QVERIFY(!g->selectionBlock());
+        QVERIFY(w->SQL_CenterPanel->isVisible());
+        QVERIFY(g->resultModel()->editable()->isEditable());
+        QCOMPARE(w->statusText(TFSQL::MessagePanel), window->LangSource->text("DataNavigator", "KeyIndex").arg("PRIMARY"));
+
+        typeInto(g, 1, 1, QStringLiteral("deux"));
+        QCOMPARE(g->resultModel()->editable()->state(), EditableResult::State::Edit);
+        QVERIFY(navButton(w, DataNavigator::Post)->isEnabled());
+        QTest::mouseClick(navButton(w, DataNavigator::Post), Qt::LeftButton);
+        QVERIFY2(Dialogs::shownTexts().isEmpty(), qPrintable(Dialogs::shownTexts().join('\n')));
+        QCOMPARE(scalar("SELECT name FROM t WHERE id = 2"), QStringLiteral("deux"));
+        QCOMPARE(g->model()->index(1, 1).data().toString(), QStringLiteral("deux"));
+
+        // An emptied number is NULL; leaving the row posts it.
+        typeInto(g, 2, 2, QString());
+        QTest::keyClick(g, Qt::Key_Up);
+        QCOMPARE(scalar("SELECT IFNULL(n, 'null') FROM t WHERE id = 3"), "null");
+
+        // Run on the same window: a read-only grid, the navigator hidden.
+        press(w, "SELECT id, name FROM t", Qt::Key_F5);
+        QVERIFY(!w->SQL_CenterPanel->isVisible());
+        QCOMPARE(grid(w)->mode(), GridMode::Run);
+        QVERIFY(!(grid(w)->model()->flags(grid(w)->model()->index(0, 1)) & Qt::ItemIsEditable));
+    }
+
+    void unpostedRowWhenTheGridIsReplaced_data()
+    {
+        QTest::addColumn<int>("answer");
+        QTest::addColumn<QString>("stored");
+        QTest::newRow("yes posts") << int(Dialogs::Answer::Yes) << "kept";
+        QTest::newRow("no discards") << int(Dialogs::Answer::No) << "one";
+    }
+    void unpostedRowWhenTheGridIsReplaced()
+    {
+        QFETCH(int, answer);
+        QFETCH(QString, stored);
+        TFSQL *w = sqlWindow();
+        press(w, "SELECT id, name FROM t ORDER BY id", Qt::Key_F6);
+        typeInto(grid(w), 0, 1, "kept");
+        Dialogs::queueAnswers({Dialogs::Answer(answer)});
+        press(w, "SELECT 1 AS x", Qt::Key_F5);
+        QCOMPARE(Dialogs::shownTexts().value(0), window->message(45));
+        QCOMPARE(scalar("SELECT name FROM t WHERE id = 1"), stored);
+        QCOMPARE(grid(w)->result()->field(0).name, "x");
+    }
+
+    void failedPostKeepsTheGrid()
+    {
+        TFSQL *w = sqlWindow();
+        press(w, "SELECT id, name FROM t ORDER BY id", Qt::Key_F6);
+        typeInto(grid(w), 0, 1, "gone");
+        exec("DELETE FROM t WHERE id = 1");
+        // Yes: the post fails (the row is gone); the run does not replace the grid.
+        Dialogs::queueAnswers({Dialogs::Answer::Yes});
+        press(w, "SELECT 1 AS x", Qt::Key_F5);
+        const QStringList shown = Dialogs::shownTexts();
+        QCOMPARE(shown.size(), 2);
+        QCOMPARE(shown[1], window->LangSource->text("DataNavigator", "RowNotFound"));
+        QCOMPARE(grid(w)->result()->field(0).name, "id");
+        QCOMPARE(grid(w)->resultModel()->editable()->state(), EditableResult::State::Edit);
+    }
+
+    void readOnlyResults_data()
+    {
+        QTest::addColumn<QString>("select");
+        QTest::addColumn<QString>("reason");
+        QTest::newRow("join") << "SELECT a.id, b.name FROM t a JOIN t b ON a.id = b.id" << "ReadOnlySeveralTables";
+        QTest::newRow("constant") << "SELECT 1" << "ReadOnlyNoTable";
+    }
+    void readOnlyResults()
+    {
+        QFETCH(QString, select);
+        QFETCH(QString, reason);
+        TFSQL *w = sqlWindow();
+        press(w, select, Qt::Key_F6);
+        QCOMPARE(w->statusText(TFSQL::MessagePanel), window->LangSource->text("DataNavigator", reason));
+        THalvDBGrid *g = grid(w);
+        QVERIFY(!(g->model()->flags(g->model()->index(0, 0)) & Qt::ItemIsEditable));
+        QVERIFY(!navButton(w, DataNavigator::Insert)->isEnabled());
+        QVERIFY(!navButton(w, DataNavigator::Delete)->isEnabled());
+    }
+
+    void insertShowsTheNewIdAndDeleteAsks()
+    {
+        TFSQL *w = sqlWindow();
+        press(w, "SELECT id, name FROM t ORDER BY id", Qt::Key_F6);
+        THalvDBGrid *g = grid(w);
+        QTest::mouseClick(navButton(w, DataNavigator::Insert), Qt::LeftButton);
+        QCOMPARE(g->recordCount(), 4);
+        typeInto(g, 3, 1, "four");
+        QTest::mouseClick(navButton(w, DataNavigator::Post), Qt::LeftButton);
+        QVERIFY2(Dialogs::shownTexts().isEmpty(), qPrintable(Dialogs::shownTexts().join('\n')));
+        QCOMPARE(g->model()->index(3, 0).data().toString(), "4");
+        QCOMPARE(scalar("SELECT name FROM t WHERE id = 4"), "four");
+
+        // Delete asks; Cancel keeps the row, Ok deletes it.
+        g->setCurrentIndex(g->model()->index(0, 0));
+        QTest::mouseClick(navButton(w, DataNavigator::Delete), Qt::LeftButton);
+        QCOMPARE(Dialogs::shownTexts().value(0), window->LangSource->text("DataNavigator", "DeleteQuestion"));
+        QCOMPARE(scalar("SELECT COUNT(*) FROM t"), "4");
+        Dialogs::queueAnswers({Dialogs::Answer::Ok});
+        QTest::mouseClick(navButton(w, DataNavigator::Delete), Qt::LeftButton);
+        QCOMPARE(scalar("SELECT COUNT(*) FROM t"), "3");
+        QCOMPARE(g->recordCount(), 3);
+        QCOMPARE(g->model()->index(0, 0).data().toString(), "2");
+    }
+
+    // ---- Explain Plan ------------------------------------------------------------------
+
+    void explainRefusals_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<int>("message");
+        QTest::newRow("parenthesised") << "(SELECT * FROM t)" << 21;
+        QTest::newRow("update") << "UPDATE t SET n = 1" << 21;
+        QTest::newRow("two statements") << "SELECT 1; SELECT 2" << 20;
+    }
+    void explainRefusals()
+    {
+        QFETCH(QString, text);
+        QFETCH(int, message);
+        TFSQL *w = sqlWindow();
+        press(w, text, Qt::Key_F7);
+        QCOMPARE(Dialogs::shownTexts(), QStringList{window->message(message)});
+        QCOMPARE(w->runningMark(), TFSQL::kMarkIdle);
+        QCOMPARE(w->Plan_TreeList->topLevelItemCount(), 0);
+    }
+
+    void explainListsThePlan()
+    {
+        TFSQL *w = sqlWindow();
+        const int n = w->windowNumber();
+        press(w, "SELECT 1 AS a;\nSELECT 2 AS b;\nSELECT 3 AS c;", Qt::Key_F5);
+        QCOMPARE(gridNames(w).size(), 3);
+
+        int explains = 0;
+        slot->session()->setStatementHook([&explains](const QString &sql) {
+            if (sql.startsWith("EXPLAIN"))
+                ++explains;
+        });
+        w->SQL_PageControl->setCurrentWidget(w->Data_TabSheet);
+        w->SQL_RichEdit->setText("select * from t where id > 1");
+        w->SQL_RichEdit->setCursorPosition(0, 7);
+        w->SQL_RichEdit->setFocus();
+        QApplication::setActiveWindow(window);
+        QTRY_VERIFY(w->SQL_RichEdit->hasFocus());
+        QTest::qWait(20);
+        QTest::keyClick(w->SQL_RichEdit, Qt::Key_F7);
+        QCOMPARE(explains, 1);
+        QVERIFY(Dialogs::shownTexts().isEmpty());
+        QCOMPARE(w->SQL_PageControl->currentWidget(), w->Plan_TabSheet);
+        QCOMPARE(w->Plan_TreeList->topLevelItemCount(), 1);
+        QTreeWidgetItem *row = w->Plan_TreeList->topLevelItem(0);
+        QCOMPARE(row->text(0), "t");
+        QCOMPARE(row->text(1), "range");
+        QCOMPARE(row->text(3), "PRIMARY");
+        QVERIFY(row->text(7).contains("Using where"));  // the server's "Extra"
+        QCOMPARE(w->statusText(TFSQL::KindPanel), "EXPLAIN");
+        int line = -1, index = -1;
+        w->SQL_RichEdit->getCursorPosition(&line, &index);
+        QCOMPARE(index, 7);
+        // The first statement's grid stays, the others went.
+        QCOMPARE(gridNames(w), QStringList{QStringLiteral("dbgrid_%1_1").arg(n)});
+        QCOMPARE(w->statementCount, 1);
+
+        // A failing EXPLAIN: message 7 and the text; the list keeps its rows.
+        press(w, "SELECT * FROM missing_table", Qt::Key_F7);
+        QCOMPARE(explains, 2);
+        const QString shown = Dialogs::shownTexts().join('\n');
+        QVERIFY(shown.startsWith(window->message(7)));
+        QVERIFY(shown.contains("missing_table"));
+        QCOMPARE(w->Plan_TreeList->topLevelItemCount(), 1);
+    }
+};
+
+QTEST_MAIN(TestRunEdit)
+#include "tst_runedit.moc"
