@@ -1,6 +1,7 @@
-// The main window's administration commands: the host-status window.
+// The main window's administration commands: the user manager and the host-status window.
 
 #include "admin/USystem.h"
+#include "admin/UUser.h"
 #include "app/Umain.h"
 #include "platform/Dialogs.h"
 
@@ -28,7 +29,16 @@ void showModal(QDialog *window)
 
 } // namespace
 
-void TFmain::Usermanager_BtnClick() {}
+void TFmain::Usermanager_BtnClick()
+{
+    auto *window = new TFUser(this);
+    // Without the user list the window has nothing to show: the reason has been shown.
+    if (!window->OpenUsers()) {
+        delete window;
+        return;
+    }
+    showModal(window);
+}
 
 void TFmain::HostProperty_BtnClick() { showModal(new TFSystem(this)); }
 
@@ -40,6 +50,7 @@ void TFmain::connectAdminCommands()
             connect(a, &QAction::triggered, this, slot);
         }
     };
+    on("Usermanager_Btn", &TFmain::Usermanager_BtnClick);
     on("HostProperty_Btn", &TFmain::HostProperty_BtnClick);
 }
 
