@@ -4,6 +4,7 @@
 #include "app/Umain.h"
 #include "browser/BrowserTree.h"
 #include "platform/Dialogs.h"
+#include "platform/Icons.h"
 #include "platform/mysql/Session.h"
 
 #include <QAbstractTableModel>
@@ -40,6 +41,18 @@ constexpr int kFixedColumns = 3;  // Host, User, Password
 QString text(const char *key, const char *english)
 {
     return admin::windowText(kSection, QString::fromLatin1(key), QString::fromLatin1(english));
+}
+
+// A node's image index (kept as the browser's trees keep theirs) and its picture.
+void setImage(QTreeWidgetItem *node, int image)
+{
+    node->setData(0, BrowserRole::Image, image);
+    node->setData(0, BrowserRole::SelectedImage, image);
+    switch (image) {
+    case kAccountImage: node->setIcon(0, themeIcon(QStringLiteral("system-users"), QStringLiteral("U"))); break;
+    case kDatabaseImage: node->setIcon(0, treeImageIcon(TreeImage::Database)); break;
+    default: node->setIcon(0, themeIcon(QStringLiteral("text-x-generic"), QStringLiteral("C"))); break;
+    }
 }
 
 bool allSet(const admin::PrivilegeFlags &flags)
@@ -733,11 +746,11 @@ void TFUser::LoadPrivilegeTree()
         return;
     }
     auto *root = new QTreeWidgetItem(AllObject_Tree, {account->user + QLatin1Char('@') + account->host});
-    setNodeImage(root, kAccountImage);
+    setImage(root, kAccountImage);
     const int column = rows->columnIndex(QStringLiteral("Database"));
     for (int r = 0; r < rows->rowCount(); ++r) {
         auto *node = new QTreeWidgetItem(root, {rows->text(r, column < 0 ? 0 : column)});
-        setNodeImage(node, kDatabaseImage);
+        setImage(node, kDatabaseImage);
     }
     root->setExpanded(true);
     AllObject_Tree->setCurrentItem(root);
@@ -774,7 +787,7 @@ void TFUser::AllObject_TreeClick()
         if (const auto fields = Fmain->OpenQuery(this, sql)) {
             const int field = fields->columnIndex(QStringLiteral("Field"));
             for (int r = 0; r < fields->rowCount(); ++r)
-                setNodeImage(new QTreeWidgetItem(node, {fields->text(r, field < 0 ? 0 : field)}), kColumnImage);
+                setImage(new QTreeWidgetItem(node, {fields->text(r, field < 0 ? 0 : field)}), kColumnImage);
         }
         node->setExpanded(true);
     } else {
