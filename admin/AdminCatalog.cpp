@@ -150,15 +150,23 @@ QString tableRowSql(const Session &session, const Account &account, const QStrin
            session.quoteString(table);
 }
 
-PrivilegeRow readTableRow(const ResultSet &rows)
+namespace {
+// The row of a table or column grant: its SET column lists the privileges held.
+PrivilegeRow readSetRow(const ResultSet &rows, Level level, const QString &column)
 {
     PrivilegeRow out;
-    out.held = noPrivileges(Level::Table);
+    out.held = noPrivileges(level);
     if (rows.rowCount() == 0)
         return out;
     out.found = true;
-    out.held = flagsOfSet(Level::Table, cell(rows, 0, rows.columnIndex(QStringLiteral("Table_priv"))));
+    out.held = flagsOfSet(level, cell(rows, 0, rows.columnIndex(column)));
     return out;
+}
+} // namespace
+
+PrivilegeRow readTableRow(const ResultSet &rows)
+{
+    return readSetRow(rows, Level::Table, QStringLiteral("Table_priv"));
 }
 
 QString columnRowSql(const Session &session, const Account &account, const QString &database,
@@ -171,13 +179,7 @@ QString columnRowSql(const Session &session, const Account &account, const QStri
 
 PrivilegeRow readColumnRow(const ResultSet &rows)
 {
-    PrivilegeRow out;
-    out.held = noPrivileges(Level::Column);
-    if (rows.rowCount() == 0)
-        return out;
-    out.found = true;
-    out.held = flagsOfSet(Level::Column, cell(rows, 0, rows.columnIndex(QStringLiteral("Column_priv"))));
-    return out;
+    return readSetRow(rows, Level::Column, QStringLiteral("Column_priv"));
 }
 
 QString objectLabel(const GrantTarget &target)

@@ -4,6 +4,8 @@
 #include "platform/LanguageSource.h"
 #include "platform/Localizer.h"
 
+#include <QBoxLayout>
+#include <QPushButton>
 #include <QTabWidget>
 #include <QTreeWidget>
 
@@ -32,6 +34,15 @@ void translateAdminWindow(QWidget *window, const QList<QTabWidget *> &pages, con
             header->setText(c, windowText(section, QStringLiteral("%1.Columns[%2].Caption").arg(list->objectName()).arg(c),
                                           header->text(c)));
     }
+}
+
+QPushButton *rowButton(QWidget *window, QBoxLayout *row, const char *name, const char *caption)
+{
+    auto *b = new QPushButton(QString::fromLatin1(caption), window);
+    b->setObjectName(QString::fromLatin1(name));
+    b->setAutoDefault(false);
+    row->addWidget(b);
+    return b;
 }
 
 } // namespace halvora::admin

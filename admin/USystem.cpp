@@ -110,12 +110,8 @@ TFSystem::TFSystem(QWidget *parent) : QDialog(parent)
     outer->addWidget(Process_PageControl, 1);
 
     auto *buttons = new QHBoxLayout;
-    const auto button = [this, buttons](const char *name, const char *text) {
-        auto *b = new QPushButton(QString::fromLatin1(text), this);
-        b->setObjectName(QString::fromLatin1(name));
-        b->setAutoDefault(false);
-        buttons->addWidget(b);
-        return b;
+    const auto button = [this, buttons](const char *name, const char *caption) {
+        return admin::rowButton(this, buttons, name, caption);
     };
     Refresh_Btn = button("Refresh_Btn", "Refresh");
     Clipboard_Btn = button("Clipboard_Btn", "Copy Clipboard");

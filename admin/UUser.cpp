@@ -251,11 +251,7 @@ void TFUser::buildUserPage()
 
     auto *buttons = new QHBoxLayout;
     const auto button = [this, buttons](const char *name, const char *caption) {
-        auto *b = new QPushButton(QString::fromLatin1(caption), this);
-        b->setObjectName(QString::fromLatin1(name));
-        b->setAutoDefault(false);
-        buttons->addWidget(b);
-        return b;
+        return admin::rowButton(this, buttons, name, caption);
     };
     AddUser_Btn = button("AddUser_Btn", "Add User");
     DropUser_Btn = button("DropUser_Btn", "Drop User");

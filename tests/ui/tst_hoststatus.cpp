@@ -5,6 +5,7 @@
 #include "app/UDM.h"
 #include "app/Umain.h"
 #include "platform/Dialogs.h"
+#include "support/CommandWindow.h"
 #include "support/MainWindowHarness.h"
 
 #include <QAction>
@@ -51,23 +52,7 @@ class TestHostStatus : public QObject {
     SessionSlot *slot = nullptr;
     QStringList sent;
 
-    // Opens the window from the Tools menu's command.
-    TFSystem *open()
-    {
-        QAction *command = window->action(QStringLiteral("HostProperty_Btn"));
-        // Enabling follows the connection within the event-loop turn after it.
-        if (!command || !QTest::qWaitFor([command] { return command->isEnabled(); }, 2000))
-            return nullptr;
-        command->trigger();
-        auto *w = window->findChild<TFSystem *>();
-        if (!w)
-            return nullptr;
-        w->activateWindow();
-        QApplication::setActiveWindow(w);
-        if (!QTest::qWaitForWindowActive(w))
-            return nullptr;
-        return w;
-    }
+    TFSystem *open() { return test::openFromCommand<TFSystem>(window, QStringLiteral("HostProperty_Btn")); }
 
     // Brings the process list to the front with a click on its tab.
     static void showProcesses(TFSystem *w)
@@ -192,8 +177,14 @@ private Q_SLOTS:
         QTreeWidgetItem *row = rowWithId(w->Process_TreeList, id);
         QVERIFY(row);
         select(w->Process_TreeList, row);
-        if (which == QLatin1String("gone"))
+        if (which == QLatin1String("gone")) {
             other.disconnect();
+            // The server ends the thread a moment after the client left.
+            Session watch;
+            QVERIFY(watch.connect(test::connectParams(harness.server())));
+            const QString sql = QStringLiteral("SELECT COUNT(*) FROM information_schema.PROCESSLIST WHERE ID = %1").arg(id);
+            QTRY_VERIFY(watch.open(sql) && watch.open(sql)->text(0, 0) == QLatin1String("0"));
+        }
         Dialogs::queueAnswers({which == QLatin1String("no") ? Dialogs::Answer::No : Dialogs::Answer::Yes});
         sent.clear();
         QTest::keyClick(w->Process_TreeList, Qt::Key_Delete);

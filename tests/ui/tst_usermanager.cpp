@@ -7,6 +7,7 @@
 #include "app/UDM.h"
 #include "app/Umain.h"
 #include "platform/Dialogs.h"
+#include "support/CommandWindow.h"
 #include "support/MainWindowHarness.h"
 
 #include <QAction>
@@ -99,22 +100,7 @@ class TestUserManager : public QObject {
     }
 
     // The manager from the Tools menu's command; null when it did not open.
-    TFUser *open()
-    {
-        QAction *command = window->action(QStringLiteral("Usermanager_Btn"));
-        // Enabling follows the connection within the event-loop turn after it.
-        if (!command || !QTest::qWaitFor([command] { return command->isEnabled(); }, 2000))
-            return nullptr;
-        command->trigger();
-        auto *w = window->findChild<TFUser *>();
-        if (w) {
-            w->activateWindow();
-            QApplication::setActiveWindow(w);
-            if (!QTest::qWaitForWindowActive(w))
-                return nullptr;
-        }
-        return w;
-    }
+    TFUser *open() { return test::openFromCommand<TFUser>(window, QStringLiteral("Usermanager_Btn")); }
 
     static void click(QWidget *w) { QTest::mouseClick(w, Qt::LeftButton, {}, QPoint(4, w->height() / 2)); }
     static void clickButton(QPushButton *b) { QTest::mouseClick(b, Qt::LeftButton); }
@@ -157,6 +143,13 @@ class TestUserManager : public QObject {
             return w->currentRow() == int(i);
         }
         return false;
+    }
+
+    // Toggles one privilege box of a panel and presses Grant.
+    static void toggleAndGrant(TFUser::GrantPanel &p, int box)
+    {
+        click(p.boxes.at(box));
+        clickButton(p.grantButton);
     }
 
     static void showPage(TFUser *w, int page)
@@ -480,8 +473,7 @@ private Q_SLOTS:
             QVERIFY(!p.insertMode);
         }
         // Update mode: one more privilege, the row under the spelling found.
-        click(p.boxes.at(1));
-        clickButton(p.grantButton);
+        toggleAndGrant(p, 1);
         QCOMPARE(count("SELECT COUNT(*)" + where), 1);
         QCOMPARE(value("SELECT CONCAT(Select_priv, Insert_priv, Update_priv)" + where), QStringLiteral("YYN"));
         // The look-alike database gets nothing from a grant made here (a plain row made
@@ -493,15 +485,12 @@ private Q_SLOTS:
             QCOMPARE(login.exec("USE " + QString::fromLatin1(kLookalike)).has_value(), plainRowFirst);
         }
         // Grant option given and taken back.
-        click(p.boxes.at(6));
-        clickButton(p.grantButton);
+        toggleAndGrant(p, 6);
         QCOMPARE(value("SELECT Grant_priv" + where), QStringLiteral("Y"));
-        click(p.boxes.at(6));
-        clickButton(p.grantButton);
+        toggleAndGrant(p, 6);
         QCOMPARE(value("SELECT Grant_priv" + where), QStringLiteral("N"));
         // Revoke: the row is gone, the boxes unchecked, the insert page shown.
-        click(p.boxes.at(6));
-        clickButton(p.grantButton);
+        toggleAndGrant(p, 6);
         clickButton(p.revokeButton);
         QCOMPARE(count("SELECT COUNT(*)" + where), 0);
         QCOMPARE(p.pages->currentIndex(), 0);
@@ -543,16 +532,13 @@ private Q_SLOTS:
         click(tp.boxes.at(2));
         clickButton(tp.grantButton);
         QCOMPARE(value("SELECT Table_priv" + where), QStringLiteral("Select,Update,Show view"));
-        click(tp.boxes.at(6));
-        clickButton(tp.grantButton);
+        toggleAndGrant(tp, 6);
         QCOMPARE(value("SELECT Table_priv" + where), QStringLiteral("Select,Update,Grant,Show view"));
-        click(tp.boxes.at(6));
-        clickButton(tp.grantButton);
+        toggleAndGrant(tp, 6);
         QCOMPARE(value("SELECT Table_priv" + where), QStringLiteral("Select,Update,Show view"));
 
         // The table's Select taken back: the column grants below are what the user may read.
-        click(tp.boxes.at(0));
-        clickButton(tp.grantButton);
+        toggleAndGrant(tp, 0);
         QCOMPARE(value("SELECT Table_priv" + where), QStringLiteral("Update,Show view"));
 
         // Columns: a backquote and Hangul in the name; the user may read those, not another.
