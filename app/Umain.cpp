@@ -26,13 +26,10 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenu>
-<<<<<<< HEAD
 #include <QKeyEvent>
-#include <QTreeWidget>
-=======
 #include <QScreen>
 #include <QShortcut>
->>>>>>> main
+#include <QTreeWidget>
 #include <QSplitter>
 #include <QStackedWidget>
 #include <QTabBar>
