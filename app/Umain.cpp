@@ -63,6 +63,7 @@ TFmain::TFmain(QWidget *parent) : QMainWindow(parent)
     buildShell();
     connectCommands();
     connectRoutedCommands();
+    connectAdminCommands();
     buildWindowNavigation();
     connect(this, &TFmain::firstPaintDone, this, &TFmain::installEnabling);
     resize(1024, 810);

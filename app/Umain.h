@@ -81,6 +81,9 @@ public:
     void ToolbarCheckClick(QAction *check);
     void MainMenuBarVisibleChange(QToolBar *bar);
     void UserObjectList1Click();
+    // The user manager and the host-status window (admin/), both modal.
+    void Usermanager_BtnClick();
+    void HostProperty_BtnClick();
 
     // Re-translates the open child windows after a language change.
     void LangSourceLanguageChanged();
@@ -344,6 +347,7 @@ private:
     void finishRun(TFSQL *window, const RunProgress &progress, qint64 elapsedMs);
     void setRunCommandsRunning(bool running);
     void connectRoutedCommands();
+    void connectAdminCommands();
     void installEnabling();
     bool m_enablingInstalled = false;
     bool m_enablingQueued = false;

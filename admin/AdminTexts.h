@@ -1,0 +1,26 @@
+#pragma once
+// Texts and button rows of the administration windows: texts from the language file: the window's own texts by
+// object name, and those the generic localizer leaves to their owners (page titles, list
+// column captions), each with its English design text when the file has none.
+
+#include <QString>
+
+class QBoxLayout;
+class QPushButton;
+class QTabWidget;
+class QTreeWidget;
+class QWidget;
+
+namespace halvora::admin {
+
+// A text of `section`; `english` when the language file has none.
+QString windowText(const QString &section, const QString &key, const QString &english);
+
+// The window's texts by object name, then its page titles ("<page>.Caption") and the column
+// captions of the given lists ("<list>.Columns[n].Caption").
+void translateAdminWindow(QWidget *window, const QList<QTabWidget *> &pages, const QList<QTreeWidget *> &lists);
+
+// A push button of a window's button row, named for the language file; Enter does not press it.
+QPushButton *rowButton(QWidget *window, QBoxLayout *row, const char *name, const char *caption);
+
+} // namespace halvora::admin

@@ -1,0 +1,267 @@
+// The host-status window against the test server: the variables and the process list, the
+// keys and buttons that reload them, killing a process from the list, and the clipboard copy.
+
+#include "admin/USystem.h"
+#include "app/UDM.h"
+#include "app/Umain.h"
+#include "platform/Dialogs.h"
+#include "support/CommandWindow.h"
+#include "support/MainWindowHarness.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QClipboard>
+#include <QHeaderView>
+#include <QPushButton>
+#include <QTabBar>
+#include <QTabWidget>
+#include <QTest>
+#include <QTreeWidget>
+
+#include <algorithm>
+
+using namespace halvora;
+
+namespace {
+
+QStringList column(const QTreeWidget *list, int c)
+{
+    QStringList out;
+    for (int r = 0; r < list->topLevelItemCount(); ++r)
+        out << list->topLevelItem(r)->text(c);
+    return out;
+}
+
+QTreeWidgetItem *rowWithId(const QTreeWidget *list, unsigned long id)
+{
+    for (int r = 0; r < list->topLevelItemCount(); ++r)
+        if (list->topLevelItem(r)->text(0) == QString::number(id))
+            return list->topLevelItem(r);
+    return nullptr;
+}
+
+int digits(unsigned long n) { return int(QString::number(n).size()); }
+
+} // namespace
+
+class TestHostStatus : public QObject {
+    Q_OBJECT
+
+    test::MainWindowHarness harness;
+    TFmain *window = nullptr;
+    SessionSlot *slot = nullptr;
+    QStringList sent;
+
+    TFSystem *open() { return test::openFromCommand<TFSystem>(window, QStringLiteral("HostProperty_Btn")); }
+
+    // Brings the process list to the front with a click on its tab.
+    static void showProcesses(TFSystem *w)
+    {
+        QTabBar *tabs = w->Process_PageControl->tabBar();
+        QTest::mouseClick(tabs, Qt::LeftButton, {}, tabs->tabRect(1).center());
+    }
+
+    static void select(QTreeWidget *list, QTreeWidgetItem *item)
+    {
+        const QRect r = list->visualItemRect(item);
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, r.center());
+    }
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        QVERIFY2(harness.server().valid(), "no test server");
+        test::MainWindowHarness::setUpOnce();
+    }
+
+    void init()
+    {
+        window = harness.start();
+        QVERIFY(window);
+        slot = harness.connect(1);
+        QVERIFY(slot);
+        sent.clear();
+        slot->session()->setStatementHook([this](const QString &sql) {
+            sent << sql;
+            DM->LogMonitorEvent(sql, QStringLiteral("Monitor1"));
+        });
+        Dialogs::clearShown();
+    }
+
+    void cleanup()
+    {
+        if (auto *w = window ? window->findChild<TFSystem *>() : nullptr)
+            delete w;
+        harness.stop();
+        window = nullptr;
+    }
+
+    void variablesAndReloadOfTheFrontPageOnly()
+    {
+        TFSystem *w = open();
+        QVERIFY(w);
+        QCOMPARE(w->Process_PageControl->currentIndex(), 0);
+        QVERIFY(column(w->Variable_TreeList, 0).contains(QStringLiteral("version")));
+        QCOMPARE(sent, QStringList{QStringLiteral(" SHOW VARIABLES ")});
+
+        showProcesses(w);
+        QVERIFY(w->Process_TreeList->topLevelItemCount() > 0);
+        QVERIFY(rowWithId(w->Process_TreeList, slot->session()->connectionId()));
+        sent.clear();
+        QTest::keyClick(w->Process_TreeList, Qt::Key_F5);
+        QTest::mouseClick(w->Refresh_Btn, Qt::LeftButton);
+        QCOMPARE(sent, QStringList({QStringLiteral(" SHOW PROCESSLIST "), QStringLiteral(" SHOW PROCESSLIST ")}));
+
+        // Copy Clipboard copies the variables, also with the processes in front.
+        QTest::mouseClick(w->Clipboard_Btn, Qt::LeftButton);
+        const QString copied = QApplication::clipboard()->text();
+        QVERIFY(copied.startsWith(QStringLiteral("Variable Name\tValue\n\n")));
+        QVERIFY(copied.contains(QStringLiteral("\nversion\t")));
+        QCOMPARE(copied.count(QLatin1Char('\n')), 2 + w->Variable_TreeList->topLevelItemCount());
+
+        // Back to the variables: they are read again.
+        sent.clear();
+        QTabBar *tabs = w->Process_PageControl->tabBar();
+        QTest::mouseClick(tabs, Qt::LeftButton, {}, tabs->tabRect(0).center());
+        QCOMPARE(sent, QStringList{QStringLiteral(" SHOW VARIABLES ")});
+        QVERIFY(Dialogs::shownTexts().isEmpty());
+
+        QTest::keyClick(w, Qt::Key_Escape);
+        QVERIFY(!w->isVisible());
+    }
+
+    void killAnotherConnection()
+    {
+        Session other;
+        QVERIFY(other.connect(test::connectParams(harness.server())));
+        TFSystem *w = open();
+        QVERIFY(w);
+        showProcesses(w);
+        QTreeWidgetItem *row = rowWithId(w->Process_TreeList, other.connectionId());
+        QVERIFY(row);
+        select(w->Process_TreeList, row);
+        Dialogs::queueAnswers({Dialogs::Answer::Yes});
+        QTest::keyClick(w->Process_TreeList, Qt::Key_Delete);
+
+        QCOMPARE(Dialogs::shownTexts(), QStringList{window->message(134).arg(other.connectionId())});
+        QVERIFY(sent.contains(QStringLiteral("KILL %1").arg(other.connectionId())));
+        // The server ends a killed thread a moment later: until then the reload lists it as
+        // killed; F5 shows it gone.
+        if (QTreeWidgetItem *killed = rowWithId(w->Process_TreeList, other.connectionId()))
+            QCOMPARE(killed->text(4), QStringLiteral("Killed"));
+        for (int i = 0; i < 100 && rowWithId(w->Process_TreeList, other.connectionId()); ++i) {
+            QTest::qWait(20);
+            QTest::keyClick(w->Process_TreeList, Qt::Key_F5);
+        }
+        QVERIFY(!rowWithId(w->Process_TreeList, other.connectionId()));
+        QVERIFY(rowWithId(w->Process_TreeList, slot->session()->connectionId()));
+        QVERIFY(!other.exec(QStringLiteral("SELECT 1")));
+    }
+
+    void killRefusedOrNotAsked_data()
+    {
+        QTest::addColumn<QString>("which");
+        QTest::newRow("a process that ended meanwhile") << "gone";
+        QTest::newRow("the window's own connection") << "own";
+        QTest::newRow("answered No") << "no";
+    }
+    void killRefusedOrNotAsked()
+    {
+        QFETCH(QString, which);
+        Session other;
+        QVERIFY(other.connect(test::connectParams(harness.server())));
+        TFSystem *w = open();
+        QVERIFY(w);
+        showProcesses(w);
+        const unsigned long id = which == QLatin1String("own") ? slot->session()->connectionId() : other.connectionId();
+        QTreeWidgetItem *row = rowWithId(w->Process_TreeList, id);
+        QVERIFY(row);
+        select(w->Process_TreeList, row);
+        if (which == QLatin1String("gone")) {
+            other.disconnect();
+            // The server ends the thread a moment after the client left.
+            Session watch;
+            QVERIFY(watch.connect(test::connectParams(harness.server())));
+            const QString sql = QStringLiteral("SELECT COUNT(*) FROM information_schema.PROCESSLIST WHERE ID = %1").arg(id);
+            QTRY_VERIFY(watch.open(sql) && watch.open(sql)->text(0, 0) == QLatin1String("0"));
+        }
+        Dialogs::queueAnswers({which == QLatin1String("no") ? Dialogs::Answer::No : Dialogs::Answer::Yes});
+        sent.clear();
+        QTest::keyClick(w->Process_TreeList, Qt::Key_Delete);
+
+        const QStringList shown = Dialogs::shownTexts();
+        QCOMPARE(shown.value(0), window->message(134).arg(id));
+        if (which == QLatin1String("no")) {
+            QCOMPARE(shown.size(), 1);
+            QVERIFY(sent.isEmpty());
+            QVERIFY(other.exec(QStringLiteral("SELECT 1")));
+            return;
+        }
+        // The server's refusal in the error window, with the statement; the list stays.
+        QCOMPARE(shown.size(), 2);
+        QVERIFY2(shown.at(1).startsWith(window->message(7)), qPrintable(shown.at(1)));
+        QVERIFY(shown.at(1).endsWith(QStringLiteral("KILL %1").arg(id)));
+        QVERIFY(rowWithId(w->Process_TreeList, id));
+        QVERIFY(w->isVisible());
+    }
+
+    void deleteOnAnEmptyListDoesNothing()
+    {
+        TFSystem *w = open();
+        QVERIFY(w);
+        showProcesses(w);
+        w->Process_TreeList->clear();  // set-up: a list with no rows
+        sent.clear();
+        QTest::keyClick(w->Process_TreeList, Qt::Key_Delete);
+        QVERIFY(Dialogs::shownTexts().isEmpty());
+        QVERIFY(sent.isEmpty());
+    }
+
+    void failedLoadKeepsTheList()
+    {
+        TFSystem *w = open();
+        QVERIFY(w);
+        const int rows = w->Variable_TreeList->topLevelItemCount();
+        QVERIFY(rows > 0);
+        Session admin;
+        QVERIFY(admin.connect(test::connectParams(harness.server())));
+        QVERIFY(admin.exec(QStringLiteral("KILL %1").arg(slot->session()->connectionId())));
+        QTest::keyClick(w->Variable_TreeList, Qt::Key_F5);
+        QCOMPARE(Dialogs::shownTexts().size(), 1);
+        QVERIFY(Dialogs::shownTexts().at(0).startsWith(window->message(7)));
+        QCOMPARE(w->Variable_TreeList->topLevelItemCount(), rows);
+    }
+
+    void idSortsAsANumber()
+    {
+        // Connections until one has an Id with more digits than a connection opened first,
+        // so that the list holds Ids like 9 and 10.
+        Session first;
+        QVERIFY(first.connect(test::connectParams(harness.server())));
+        Session later;
+        for (int i = 0; i < 2000; ++i) {
+            QVERIFY(later.connect(test::connectParams(harness.server())));
+            if (digits(later.connectionId()) > digits(first.connectionId()))
+                break;
+        }
+        QVERIFY(digits(later.connectionId()) > digits(first.connectionId()));
+        TFSystem *w = open();
+        QVERIFY(w);
+        showProcesses(w);
+        QHeaderView *header = w->Process_TreeList->header();
+        QTest::mouseClick(header->viewport(), Qt::LeftButton, {},
+                          QPoint(header->sectionViewportPosition(0) + 5, header->height() / 2));
+        QStringList ids = column(w->Process_TreeList, 0);
+        if (w->Process_TreeList->header()->sortIndicatorOrder() == Qt::DescendingOrder)
+            std::reverse(ids.begin(), ids.end());
+        const int a = int(ids.indexOf(QString::number(first.connectionId())));
+        const int b = int(ids.indexOf(QString::number(later.connectionId())));
+        QVERIFY(a >= 0 && b >= 0);
+        QVERIFY2(a < b, qPrintable(ids.join(QLatin1Char(','))));
+        for (int i = 1; i < ids.size(); ++i)
+            QVERIFY(ids.at(i - 1).toULongLong() <= ids.at(i).toULongLong());
+    }
+};
+
+QTEST_MAIN(TestHostStatus)
+#include "tst_hoststatus.moc"

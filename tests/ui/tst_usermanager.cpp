@@ -1,0 +1,599 @@
+// The user manager against the test server, driven with clicks and keys: accounts are added,
+// changed, renamed and dropped through account statements; privileges on databases, tables and
+// columns are granted and revoked; a typed password never shows up where it could be read.
+// Every account a test creates is dropped again, also when the test fails.
+
+#include "admin/UUser.h"
+#include "app/UDM.h"
+#include "app/Umain.h"
+#include "platform/Dialogs.h"
+#include "support/CommandWindow.h"
+#include "support/MainWindowHarness.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCheckBox>
+#include <QDirIterator>
+#include <QInputMethodEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QStackedWidget>
+#include <QTabBar>
+#include <QTabWidget>
+#include <QTableView>
+#include <QTest>
+#include <QTreeWidget>
+
+#include <Qsci/qsciscintilla.h>
+
+using namespace halvora;
+
+namespace {
+
+constexpr char kDb[] = "halvora_a_b";       // "_" would match any character in a grant
+constexpr char kLookalike[] = "halvora_axb";
+
+struct TestAccount {
+    QString user, host;
+};
+
+// Every account the tests may create; dropped before and after each test.
+const QList<TestAccount> kAccounts = {
+    {"o'k", "%"}, {"o'k2", "%"}, {"bq`x", "10.0.%"}, {"bq`x2", "10.0.%"}, {"한글", "localhost"}, {"한글2", "localhost"},
+    {"halvora_hash", "%"}, {"halvora_clear", "%"}, {"halvora_grantee", "%"}, {"a.b", "c"}, {"a", "b.c"},
+    {"halvora_nomysql", "%"}, {"halvora_role", ""}};
+
+} // namespace
+
+class TestUserManager : public QObject {
+    Q_OBJECT
+
+    test::MainWindowHarness harness;
+    TFmain *window = nullptr;
+    Session admin;
+
+    ConnectParams params(const QString &user = {}, const QString &password = {}) const
+    {
+        ConnectParams p = test::connectParams(harness.server());
+        p.database.clear();
+        if (!user.isEmpty()) {
+            p.user = user;
+            p.password = password;
+        }
+        return p;
+    }
+
+    QString quote(const QString &v) const { return admin.quoteString(v); }
+    QString account(const QString &user, const QString &host) const { return quote(user) + '@' + quote(host); }
+
+    // One value of the admin connection; a null string when there is no row.
+    QString value(const QString &sql)
+    {
+        const auto rows = admin.open(sql);
+        return rows && rows->rowCount() > 0 ? rows->text(0, 0) : QString();
+    }
+    int count(const QString &sql) { return value(sql).toInt(); }
+    QString hashOf(const QString &password) { return value("SELECT PASSWORD(" + quote(password) + ")"); }
+    QString storedHash(const QString &user, const QString &host)
+    {
+        return value("SELECT Password FROM mysql.user WHERE User = " + quote(user) + " AND Host = " + quote(host));
+    }
+    bool exists(const QString &user, const QString &host)
+    {
+        return count("SELECT COUNT(*) FROM mysql.user WHERE User = " + quote(user) + " AND Host = " + quote(host)) == 1;
+    }
+    bool run(const QString &sql)
+    {
+        SqlError err;
+        const bool ok = admin.exec(sql, &err).has_value();
+        if (!ok)
+            qWarning("%s: %s", qPrintable(sql), qPrintable(err.text));
+        return ok;
+    }
+
+    void dropAccounts()
+    {
+        for (const TestAccount &a : kAccounts)
+            admin.exec("DROP USER IF EXISTS " + account(a.user, a.host));
+        admin.exec(QStringLiteral("DROP ROLE IF EXISTS halvora_role"));
+    }
+
+    // The manager from the Tools menu's command; null when it did not open.
+    TFUser *open() { return test::openFromCommand<TFUser>(window, QStringLiteral("Usermanager_Btn")); }
+
+    static void click(QWidget *w) { QTest::mouseClick(w, Qt::LeftButton, {}, QPoint(4, w->height() / 2)); }
+    static void clickButton(QPushButton *b) { QTest::mouseClick(b, Qt::LeftButton); }
+
+    // Types text into an edit: ASCII as keys, other text (Hangul) as an input method commits it.
+    static void typeText(QLineEdit *edit, const QString &text)
+    {
+        for (const QChar ch : text) {
+            if (ch.unicode() < 0x80) {
+                QTest::keyClick(edit, ch.toLatin1());
+                continue;
+            }
+            QInputMethodEvent commit;
+            commit.setCommitString(QString(ch));
+            QApplication::sendEvent(edit, &commit);
+        }
+    }
+
+    // Replaces an edit's text as a user does: click, select all, type.
+    static void type(QLineEdit *edit, const QString &text)
+    {
+        QTest::mouseClick(edit, Qt::LeftButton);
+        QTest::keyClick(edit, Qt::Key_A, Qt::ControlModifier);
+        if (text.isEmpty())
+            QTest::keyClick(edit, Qt::Key_Backspace);
+        else
+            typeText(edit, text);
+    }
+
+    // Clicks the grid row of an account.
+    static bool selectUser(TFUser *w, const QString &user, const QString &host)
+    {
+        for (size_t i = 0; i < w->users().size(); ++i) {
+            if (w->users()[i].user != user || w->users()[i].host != host)
+                continue;
+            QTableView *grid = w->User_DBGrid;
+            const QModelIndex index = grid->model()->index(int(i), 0);
+            grid->scrollTo(index);
+            QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, grid->visualRect(index).center());
+            return w->currentRow() == int(i);
+        }
+        return false;
+    }
+
+    // Toggles one privilege box of a panel and presses Grant.
+    static void toggleAndGrant(TFUser::GrantPanel &p, int box)
+    {
+        click(p.boxes.at(box));
+        clickButton(p.grantButton);
+    }
+
+    static void showPage(TFUser *w, int page)
+    {
+        QTabBar *tabs = w->Object_PageControl->tabBar();
+        QTest::mouseClick(tabs, Qt::LeftButton, {}, tabs->tabRect(page).center());
+    }
+
+    static QTreeWidgetItem *child(QTreeWidgetItem *parent, const QString &text)
+    {
+        for (int i = 0; parent && i < parent->childCount(); ++i)
+            if (parent->child(i)->text(0) == text)
+                return parent->child(i);
+        return nullptr;
+    }
+
+    static void clickNode(QTreeWidget *tree, QTreeWidgetItem *node)
+    {
+        tree->scrollToItem(node);
+        QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, tree->visualItemRect(node).center());
+    }
+
+    // The password must be nowhere a person or a file could read it.
+    void checkPasswordHidden(const QString &password)
+    {
+        for (QsciScintilla *pane : std::as_const(window->monitorPanes))
+            QVERIFY2(!pane->text().contains(password), "password in a monitor pane");
+        for (const QString &shown : Dialogs::shownTexts())
+            QVERIFY2(!shown.contains(password), qPrintable("password in a shown text: " + shown));
+        QDirIterator files(qEnvironmentVariable("HALVORA_HOME"), QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+        while (files.hasNext()) {
+            QFile f(files.next());
+            QVERIFY(f.open(QIODevice::ReadOnly));
+            QVERIFY2(!f.readAll().contains(password.toUtf8()), qPrintable("password in " + f.fileName()));
+        }
+    }
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        QVERIFY2(harness.server().valid(), "no test server");
+        test::MainWindowHarness::setUpOnce();
+        QVERIFY(admin.connect(params()));
+        for (const QString &sql :
+             {QStringLiteral("DROP DATABASE IF EXISTS %1").arg(kDb), QStringLiteral("DROP DATABASE IF EXISTS %1").arg(kLookalike),
+              QStringLiteral("CREATE DATABASE %1").arg(kDb), QStringLiteral("CREATE DATABASE %1").arg(kLookalike),
+              QStringLiteral("CREATE TABLE %1.t (id INT, `c``q` INT, `값` INT, secret INT)").arg(kDb),
+              QStringLiteral("INSERT INTO %1.t VALUES (1, 2, 3, 4)").arg(kDb)})
+            QVERIFY2(run(sql), qPrintable(sql));
+    }
+
+    void cleanupTestCase()
+    {
+        dropAccounts();
+        admin.exec(QStringLiteral("DROP DATABASE IF EXISTS %1").arg(kDb));
+        admin.exec(QStringLiteral("DROP DATABASE IF EXISTS %1").arg(kLookalike));
+    }
+
+    void init()
+    {
+        dropAccounts();
+        window = harness.start();
+        QVERIFY(window);
+        window->options.ShowSQLHistory = true;
+        QVERIFY(harness.connect(1));
+        Dialogs::clearShown();
+    }
+
+    void cleanup()
+    {
+        if (auto *w = window ? window->findChild<TFUser *>() : nullptr)
+            delete w;
+        harness.stop();
+        window = nullptr;
+        dropAccounts();
+    }
+
+    // --- the user page --------------------------------------------------------------------
+
+    void accountLifecycle_data()
+    {
+        QTest::addColumn<QString>("user");
+        QTest::addColumn<QString>("host");
+        QTest::newRow("quote, any host") << "o'k" << "%";
+        QTest::newRow("backquote, host pattern") << "bq`x" << "10.0.%";
+        QTest::newRow("Hangul, localhost") << "한글" << "localhost";
+    }
+    void accountLifecycle()
+    {
+        QFETCH(QString, user);
+        QFETCH(QString, host);
+        const QString password = QStringLiteral("Pw-%1-secret").arg(QTest::currentDataTag()[0]);
+        TFUser *w = open();
+        QVERIFY(w);
+        QVERIFY(w->Password_Check->isChecked());
+        QVERIFY(!w->Ok_Btn->isEnabled());
+        QVERIFY(w->AddUser_Panel->isHidden());
+        QCOMPARE(w->Password_Edit->echoMode(), QLineEdit::Password);
+
+        // Add: passwords that differ are refused, the new row kept.
+        clickButton(w->AddUser_Btn);
+        QCOMPARE(w->state(), TFUser::RowState::Insert);
+        QCOMPARE(w->focusWidget(), w->Host_Edit);
+        QVERIFY(w->AddUser_Panel->isVisible());
+        typeText(w->Host_Edit, host);
+        type(w->User_Edit, user);
+        type(w->Password_Edit, password);
+        type(w->ConfirmPW_Edit, password + "x");
+        click(w->dxDBCheckEdit.at(0));  // Select
+        clickButton(w->Ok_Btn);
+        QCOMPARE(Dialogs::shownTexts(), QStringList{window->message(49)});
+        QCOMPARE(w->focusWidget(), w->Password_Edit);
+        QCOMPARE(w->state(), TFUser::RowState::Insert);
+        QVERIFY(!exists(user, host));
+
+        Dialogs::clearShown();
+        type(w->ConfirmPW_Edit, password);
+        clickButton(w->Ok_Btn);
+        QCOMPARE(Dialogs::shownTexts(), QStringList{window->message(27) + " FLUSH Privileges"});
+        QVERIFY(exists(user, host));
+        QCOMPARE(w->state(), TFUser::RowState::Browse);
+        const QString hash = storedHash(user, host);
+        QCOMPARE(hash, hashOf(password));
+        QCOMPARE(value("SELECT Select_priv FROM mysql.user WHERE User = " + quote(user) + " AND Host = " + quote(host)),
+                 QStringLiteral("Y"));
+        if (host == QLatin1String("%")) {
+            Session login;
+            QVERIFY2(login.connect(params(user, password)), qPrintable(login.errorText()));
+        }
+        checkPasswordHidden(password);
+
+        // Only a privilege changes: the hash stays byte for byte.
+        QVERIFY(selectUser(w, user, host));
+        click(w->dxDBCheckEdit.at(8));  // Process
+        QCOMPARE(w->state(), TFUser::RowState::Edit);
+        QVERIFY(w->Ok_Btn->isEnabled());
+        clickButton(w->Ok_Btn);
+        QCOMPARE(storedHash(user, host), hash);
+        QCOMPARE(value("SELECT Process_priv FROM mysql.user WHERE User = " + quote(user) + " AND Host = " + quote(host)),
+                 QStringLiteral("Y"));
+
+        // Rename, with privileges held elsewhere that follow the account.
+        QVERIFY(run("GRANT SELECT ON " + QString::fromLatin1(kDb) + ".* TO " + account(user, host)));
+        QVERIFY(run("GRANT SELECT (id) ON " + QString::fromLatin1(kDb) + ".t TO " + account(user, host)));
+        const QString renamed = user + "2";
+        QVERIFY(selectUser(w, user, host));
+        type(w->User_Edit, renamed);
+        clickButton(w->Ok_Btn);
+        QVERIFY(!exists(user, host));
+        QVERIFY(exists(renamed, host));
+        QCOMPARE(storedHash(renamed, host), hash);
+
+        // A new password.
+        const QString second = password + "2";
+        QVERIFY(selectUser(w, renamed, host));
+        type(w->Password_Edit, second);
+        clickButton(w->Ok_Btn);
+        QCOMPARE(storedHash(renamed, host), hashOf(second));
+        checkPasswordHidden(second);
+
+        // Drop: asked first; nothing of the account is left.
+        QVERIFY(selectUser(w, renamed, host));
+        Dialogs::clearShown();
+        Dialogs::queueAnswers({Dialogs::Answer::Yes});
+        clickButton(w->DropUser_Btn);
+        QCOMPARE(Dialogs::shownTexts().value(0), window->message(51) + "'" + renamed + "'" + window->message(52));
+        const QString where = " WHERE User = " + quote(renamed) + " AND Host = " + quote(host);
+        for (const char *table : {"user", "db", "tables_priv", "columns_priv"})
+            QCOMPARE(count("SELECT COUNT(*) FROM mysql." + QString::fromLatin1(table) + where), 0);
+    }
+
+    void passwordForms_data()
+    {
+        QTest::addColumn<QString>("user");
+        QTest::addColumn<bool>("typedHash");  // the text typed is the hash of "pw"
+        QTest::newRow("a ready hash") << "halvora_hash" << true;
+        QTest::newRow("clear text refused") << "halvora_clear" << false;
+    }
+    void passwordForms()
+    {
+        QFETCH(QString, user);
+        QFETCH(bool, typedHash);
+        const QString typed = typedHash ? hashOf(QStringLiteral("pw")) : QStringLiteral("Clear-Text-Secret");
+        TFUser *w = open();
+        QVERIFY(w);
+        click(w->Password_Check);
+        QVERIFY(!w->Password_Check->isChecked());
+        clickButton(w->AddUser_Btn);
+        QTest::keyClicks(w->Host_Edit, QStringLiteral("%"));
+        type(w->User_Edit, user);
+        type(w->Password_Edit, typed);
+        type(w->ConfirmPW_Edit, typed);
+        click(w->dxDBCheckEdit.at(0));
+        clickButton(w->Ok_Btn);
+        if (typedHash) {
+            QVERIFY(exists(user, QStringLiteral("%")));
+            QCOMPARE(storedHash(user, QStringLiteral("%")), typed);
+            Session login;
+            QVERIFY2(login.connect(params(user, QStringLiteral("pw"))), qPrintable(login.errorText()));
+            return;
+        }
+        // The server's message alone; nothing created, the new row still there to correct.
+        SqlError err;
+        QVERIFY(!admin.exec("CREATE USER 'halvora_probe'@'%' IDENTIFIED WITH mysql_native_password AS 'x'", &err));
+        QCOMPARE(err.number, 1372u);
+        QCOMPARE(Dialogs::shownTexts(), QStringList{err.text});
+        QVERIFY(!exists(user, QStringLiteral("%")));
+        QCOMPARE(w->state(), TFUser::RowState::Insert);
+        QVERIFY(w->Ok_Btn->isEnabled());
+        QCOMPARE(w->User_Edit->text(), user);
+        checkPasswordHidden(typed);
+    }
+
+    void questionsWhileEditing()
+    {
+        QVERIFY(run("CREATE USER " + account("halvora_grantee", "%") + " IDENTIFIED BY 'pw'"));
+        TFUser *w = open();
+        QVERIFY(w);
+        QVERIFY(selectUser(w, QStringLiteral("halvora_grantee"), QStringLiteral("%")));
+        const QString hash = storedHash(QStringLiteral("halvora_grantee"), QStringLiteral("%"));
+
+        // Add User while a row is changed: No discards, then the flush; nothing added.
+        click(w->dxDBCheckEdit.at(1));
+        Dialogs::queueAnswers({Dialogs::Answer::No});
+        clickButton(w->AddUser_Btn);
+        QCOMPARE(Dialogs::shownTexts(), QStringList({window->message(47) + "'halvora_grantee'" + window->message(48),
+                                                     window->message(27) + " FLUSH Privileges"}));
+        QCOMPARE(w->state(), TFUser::RowState::Browse);
+        QVERIFY(!w->dxDBCheckEdit.at(1)->isChecked());
+
+        // Drop User while a row is changed: Yes saves it; nothing is dropped.
+        Dialogs::clearShown();
+        click(w->dxDBCheckEdit.at(1));
+        Dialogs::queueAnswers({Dialogs::Answer::Yes});
+        clickButton(w->DropUser_Btn);
+        QVERIFY(exists(QStringLiteral("halvora_grantee"), QStringLiteral("%")));
+        QCOMPARE(value("SELECT Insert_priv FROM mysql.user WHERE User = 'halvora_grantee'"), QStringLiteral("Y"));
+        QCOMPARE(storedHash(QStringLiteral("halvora_grantee"), QStringLiteral("%")), hash);
+
+        // Cancel asks, and discards on Yes; All Privileges sets the 14 boxes.
+        Dialogs::clearShown();
+        click(w->AllPrivileges_CheckEdit);
+        for (QCheckBox *box : std::as_const(w->dxDBCheckEdit))
+            QVERIFY(box->isChecked());
+        Dialogs::queueAnswers({Dialogs::Answer::Yes});
+        clickButton(w->Cancel_Btn);
+        QCOMPARE(Dialogs::shownTexts(), QStringList{window->message(50)});
+        QCOMPARE(w->state(), TFUser::RowState::Browse);
+        QVERIFY(!w->dxDBCheckEdit.at(0)->isChecked());
+        QCOMPARE(value("SELECT Reload_priv FROM mysql.user WHERE User = 'halvora_grantee'"), QStringLiteral("N"));
+    }
+
+    void rolesAndNameLengths()
+    {
+        QVERIFY(run(QStringLiteral("CREATE ROLE halvora_role")));
+        TFUser *w = open();
+        QVERIFY(w);
+        for (const auto &row : w->users())
+            QVERIFY(row.user != QLatin1String("halvora_role"));
+        // The edits take names as long as the server's grant tables (no name is cut).
+        QCOMPARE(w->User_Edit->maxLength(), count("SELECT CHARACTER_MAXIMUM_LENGTH FROM information_schema.COLUMNS "
+                                                  "WHERE TABLE_SCHEMA = 'mysql' AND TABLE_NAME = 'db' AND COLUMN_NAME = 'User'"));
+        QVERIFY(w->User_Edit->maxLength() >= 80);
+        QVERIFY(w->Host_Edit->maxLength() >= 255);
+    }
+
+    void loginWithoutReadOnMysql()
+    {
+        QVERIFY(run("CREATE USER " + account("halvora_nomysql", "%") + " IDENTIFIED BY 'pw'"));
+        ConnectParams p = params(QStringLiteral("halvora_nomysql"), QStringLiteral("pw"));
+        QVERIFY(harness.connect(2, p, true));
+        Dialogs::clearShown();
+        QVERIFY(!open());
+        QCOMPARE(Dialogs::shownTexts().size(), 1);
+        QVERIFY(Dialogs::shownTexts().at(0).endsWith("\n\n" + window->message(46)));
+        QVERIFY(!window->findChild<TFUser *>());
+    }
+
+    // --- the grant page --------------------------------------------------------------------
+
+    void databaseGrant_data()
+    {
+        QTest::addColumn<bool>("plainRowFirst");
+        QTest::newRow("new row, escaped name") << false;
+        QTest::newRow("row made elsewhere under the plain name") << true;
+    }
+    void databaseGrant()
+    {
+        QFETCH(bool, plainRowFirst);
+        const QString grantee = account("halvora_grantee", "%");
+        QVERIFY(run("CREATE USER " + grantee + " IDENTIFIED BY 'pw'"));
+        if (plainRowFirst)
+            QVERIFY(run("GRANT SELECT ON " + QString::fromLatin1(kDb) + ".* TO " + grantee));
+        const QString where = " FROM mysql.db WHERE User = 'halvora_grantee'";
+        TFUser *w = open();
+        QVERIFY(w);
+        QVERIFY(selectUser(w, QStringLiteral("halvora_grantee"), QStringLiteral("%")));
+        showPage(w, 1);
+        QTreeWidgetItem *root = w->AllObject_Tree->topLevelItem(0);
+        QVERIFY(root);
+        QCOMPARE(root->text(0), QStringLiteral("halvora_grantee@%"));
+        QTreeWidgetItem *db = child(root, QString::fromLatin1(kDb));
+        QVERIFY(db);
+        clickNode(w->AllObject_Tree, db);
+        TFUser::GrantPanel &p = w->panel(admin::Level::Database);
+        QVERIFY(child(db, QStringLiteral("t")));
+        if (plainRowFirst) {
+            QCOMPARE(p.pages->currentIndex(), 1);
+            QVERIFY(!p.insertMode);
+            QVERIFY(p.boxes.at(0)->isChecked());
+            QCOMPARE(w->Grant_Panel->text(), QStringLiteral("Modify Privileges of 'halvora_a_b' Database"));
+        } else {
+            QCOMPARE(p.pages->currentIndex(), 0);
+            QCOMPARE(w->Grant_Panel->text(), QStringLiteral("No Privileges  of 'halvora_a_b' Database"));
+            clickButton(p.addButton);
+            QCOMPARE(p.pages->currentIndex(), 1);
+            QVERIFY(p.insertMode);
+            click(p.boxes.at(0));
+            clickButton(p.grantButton);
+            QCOMPARE(value("SELECT Db" + where), QStringLiteral("halvora\\_a\\_b"));
+            QVERIFY(!p.insertMode);
+        }
+        // Update mode: one more privilege, the row under the spelling found.
+        toggleAndGrant(p, 1);
+        QCOMPARE(count("SELECT COUNT(*)" + where), 1);
+        QCOMPARE(value("SELECT CONCAT(Select_priv, Insert_priv, Update_priv)" + where), QStringLiteral("YYN"));
+        // The look-alike database gets nothing from a grant made here (a plain row made
+        // elsewhere is a pattern that covers it).
+        {
+            Session login;
+            QVERIFY(login.connect(params(QStringLiteral("halvora_grantee"), QStringLiteral("pw"))));
+            QVERIFY(login.exec("SELECT * FROM " + QString::fromLatin1(kDb) + ".t"));
+            QCOMPARE(login.exec("USE " + QString::fromLatin1(kLookalike)).has_value(), plainRowFirst);
+        }
+        // Grant option given and taken back.
+        toggleAndGrant(p, 6);
+        QCOMPARE(value("SELECT Grant_priv" + where), QStringLiteral("Y"));
+        toggleAndGrant(p, 6);
+        QCOMPARE(value("SELECT Grant_priv" + where), QStringLiteral("N"));
+        // Revoke: the row is gone, the boxes unchecked, the insert page shown.
+        toggleAndGrant(p, 6);
+        clickButton(p.revokeButton);
+        QCOMPARE(count("SELECT COUNT(*)" + where), 0);
+        QCOMPARE(p.pages->currentIndex(), 0);
+        QVERIFY(p.insertMode);
+        for (QCheckBox *box : std::as_const(p.boxes))
+            QVERIFY(!box->isChecked());
+        QVERIFY(!p.allBox->isChecked());
+    }
+
+    void tableAndColumnGrants()
+    {
+        const QString grantee = account("halvora_grantee", "%");
+        QVERIFY(run("CREATE USER " + grantee + " IDENTIFIED BY 'pw'"));
+        const QString table = QString::fromLatin1(kDb) + ".t";
+        QVERIFY(run("GRANT SHOW VIEW ON " + table + " TO " + grantee));
+        const QString where = " FROM mysql.tables_priv WHERE User = 'halvora_grantee' AND Table_name = 't'";
+        TFUser *w = open();
+        QVERIFY(w);
+        QVERIFY(selectUser(w, QStringLiteral("halvora_grantee"), QStringLiteral("%")));
+        showPage(w, 1);
+        QTreeWidgetItem *db = child(w->AllObject_Tree->topLevelItem(0), QString::fromLatin1(kDb));
+        QVERIFY(db);
+        clickNode(w->AllObject_Tree, db);
+        QTreeWidgetItem *t = child(db, QStringLiteral("t"));
+        QVERIFY(t);
+        clickNode(w->AllObject_Tree, t);
+        TFUser::GrantPanel &tp = w->panel(admin::Level::Table);
+        QCOMPARE(tp.pages->currentIndex(), 1);  // the Show view row exists
+        QCOMPARE(w->Grant_Panel->text(), QStringLiteral("Modify Privileges of `halvora_a_b`.`t` Table"));
+
+        // All Privileges sets the table boxes only.
+        click(tp.allBox);
+        for (QCheckBox *box : std::as_const(tp.boxes))
+            QVERIFY(box->isChecked());
+        for (QCheckBox *box : std::as_const(w->panel(admin::Level::Database).boxes))
+            QVERIFY(!box->isChecked());
+        click(tp.allBox);
+        click(tp.boxes.at(0));
+        click(tp.boxes.at(2));
+        clickButton(tp.grantButton);
+        QCOMPARE(value("SELECT Table_priv" + where), QStringLiteral("Select,Update,Show view"));
+        toggleAndGrant(tp, 6);
+        QCOMPARE(value("SELECT Table_priv" + where), QStringLiteral("Select,Update,Grant,Show view"));
+        toggleAndGrant(tp, 6);
+        QCOMPARE(value("SELECT Table_priv" + where), QStringLiteral("Select,Update,Show view"));
+
+        // The table's Select taken back: the column grants below are what the user may read.
+        toggleAndGrant(tp, 0);
+        QCOMPARE(value("SELECT Table_priv" + where), QStringLiteral("Update,Show view"));
+
+        // Columns: a backquote and Hangul in the name; the user may read those, not another.
+        const QStringList columns = {QStringLiteral("c`q"), QStringLiteral("값")};
+        for (const QString &name : columns) {
+            QTreeWidgetItem *c = child(t, name);
+            QVERIFY2(c, qPrintable(name));
+            clickNode(w->AllObject_Tree, c);
+            TFUser::GrantPanel &cp = w->panel(admin::Level::Column);
+            QCOMPARE(cp.pages->currentIndex(), 0);
+            clickButton(cp.addButton);
+            click(cp.boxes.at(0));
+            clickButton(cp.grantButton);
+            QCOMPARE(cp.pages->currentIndex(), 1);
+            QVERIFY(cp.boxes.at(0)->isChecked());
+        }
+        {
+            Session login;
+            QVERIFY(login.connect(params(QStringLiteral("halvora_grantee"), QStringLiteral("pw"))));
+            QVERIFY2(login.exec("SELECT `c``q`, `값` FROM " + table), qPrintable(login.errorText()));
+            QVERIFY(!login.exec("SELECT secret FROM " + table));
+        }
+        // Revoke at the column and the table level.
+        QTreeWidgetItem *c = child(t, columns.at(0));
+        QVERIFY(c);
+        clickNode(w->AllObject_Tree, c);
+        TFUser::GrantPanel &cp = w->panel(admin::Level::Column);
+        clickButton(cp.revokeButton);
+        QCOMPARE(cp.pages->currentIndex(), 0);
+        for (QCheckBox *box : std::as_const(cp.boxes))
+            QVERIFY(!box->isChecked());
+        QCOMPARE(count("SELECT COUNT(*) FROM mysql.columns_priv WHERE User = 'halvora_grantee' AND Column_name = 'c`q'"), 0);
+        clickNode(w->AllObject_Tree, t);
+        clickButton(tp.revokeButton);
+        QCOMPARE(tp.pages->currentIndex(), 0);
+        QCOMPARE(value("SELECT Table_priv" + where).isEmpty(), true);
+        QVERIFY(Dialogs::shownTexts().filter(window->message(7)).isEmpty());
+    }
+
+    void treeFollowsTheAccountPair()
+    {
+        QVERIFY(run("CREATE USER " + account("a.b", "c") + " IDENTIFIED BY 'pw'"));
+        QVERIFY(run("CREATE USER " + account("a", "b.c") + " IDENTIFIED BY 'pw'"));
+        TFUser *w = open();
+        QVERIFY(w);
+        QVERIFY(selectUser(w, QStringLiteral("a.b"), QStringLiteral("c")));
+        showPage(w, 1);
+        QCOMPARE(w->AllObject_Tree->topLevelItem(0)->text(0), QStringLiteral("a.b@c"));
+        showPage(w, 0);
+        QVERIFY(selectUser(w, QStringLiteral("a"), QStringLiteral("b.c")));
+        showPage(w, 1);
+        QCOMPARE(w->AllObject_Tree->topLevelItem(0)->text(0), QStringLiteral("a@b.c"));
+        QCOMPARE(*w->treeAccount(), (admin::Account{QStringLiteral("a"), QStringLiteral("b.c")}));
+    }
+};
+
+QTEST_MAIN(TestUserManager)
+#include "tst_usermanager.moc"
