@@ -3,6 +3,7 @@
 
 #include "app/Umain.h"
 #include "app/ChildWindow.h"
+#include "app/UDM.h"
 #include "app/HelpLinks.h"
 #include "app/UAbout.h"
 #include "app/UIngShow.h"
@@ -74,8 +75,17 @@ TFmain::TFmain(QWidget *parent) : QMainWindow(parent)
 TFmain::~TFmain()
 {
     m_destroying = true;  // the child windows go with the MDI area: no tab bookkeeping
-    for (QWidget *child : childWindows())
-        disconnect(child, nullptr, this, nullptr);
+    // From here on nothing may call into this window: while the widgets below are torn down,
+    // the MDI area still reports activations, the tab bars report tab changes, the child
+    // windows report their destruction and qApp reports focus changes. Every connection into
+    // this window goes, from its own widgets (the child windows among them) and from the
+    // objects outside it.
+    disconnect(qApp, nullptr, this, nullptr);
+    if (DM)
+        disconnect(DM, nullptr, this, nullptr);
+    const QList<QObject *> inside = findChildren<QObject *>();
+    for (QObject *o : inside)
+        disconnect(o, nullptr, this, nullptr);
     if (Fmain == this)
         Fmain = nullptr;
 }
@@ -535,11 +545,6 @@ void TFmain::FormPaint()
         New_BtnClick();
     ++firstPaintCounter;
     Q_EMIT firstPaintDone();
-}
-
-void TFmain::changeEvent(QEvent *event)
-{
-    QMainWindow::changeEvent(event);
 }
 
 bool TFmain::eventFilter(QObject *watched, QEvent *event)

@@ -182,8 +182,6 @@ public:
     void scheduleEnabling();
 
     // --- run ---------------------------------------------------------------------------
-    // Set while a run started by Ctrl+Enter is under way (no step of the run depends on it).
-    bool CtrlEnterRun = false;
     void Excute_BtnClick();
     void Stop_BtnClick();
     struct RunProgress {
@@ -331,7 +329,6 @@ Q_SIGNALS:
 protected:
     void showEvent(QShowEvent *event) override;
     void closeEvent(QCloseEvent *event) override;
-    void changeEvent(QEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:

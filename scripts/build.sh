@@ -1,11 +1,22 @@
 #!/usr/bin/env bash
 # Configures and builds the program and its tests in build/ (ccache and precompiled headers
-# keep rebuilds short).
+# keep rebuilds short). With --sanitize first: the checking build in build-asan/ (Debug,
+# AddressSanitizer and UndefinedBehaviorSanitizer). Further arguments go to cmake --build.
 set -euo pipefail
 cd "$(dirname "$0")/.."
+dir=build
+config=(-DCMAKE_BUILD_TYPE=RelWithDebInfo)
+if [ "${1:-}" = "--sanitize" ]; then
+  shift
+  dir=build-asan
+  config=(-DCMAKE_BUILD_TYPE=Debug -DHALVORA_SANITIZE=ON)
+fi
+# One cache for both builds and every checkout: paths below the repository are hashed
+# relative to it.
+export CCACHE_BASEDIR=${CCACHE_BASEDIR:-$PWD}
 export CCACHE_SLOPPINESS=${CCACHE_SLOPPINESS:-pch_defines,time_macros,include_file_mtime,include_file_ctime}
 export CCACHE_DIR=${CCACHE_DIR:-$HOME/.cache/ccache}
-if [ ! -f build/build.ninja ]; then
-  cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
+if [ ! -f "$dir/build.ninja" ]; then
+  cmake -S . -B "$dir" -G Ninja "${config[@]}"
 fi
-cmake --build build -j "$(nproc)" "$@"
+cmake --build "$dir" -j "$(nproc)" "$@"

@@ -199,7 +199,12 @@ bool THalvDBGrid::eventFilter(QObject *watched, QEvent *event)
     return QTableView::eventFilter(watched, event);
 }
 
-THalvDBGrid::~THalvDBGrid() = default;
+// The cell blocks go first, while this is still a grid: their event filters must not see the
+// events that the widget's own teardown sends (focus out, hide) to a half-destroyed view.
+THalvDBGrid::~THalvDBGrid()
+{
+    qDeleteAll(findChildren<TSelectionBlock *>(Qt::FindDirectChildrenOnly));
+}
 
 void THalvDBGrid::updateRowHeight()
 {

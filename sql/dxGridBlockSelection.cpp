@@ -96,12 +96,21 @@ TSelectionBlock::TSelectionBlock(QTableView *grid) : QObject(grid), m_grid(grid)
     Q_ASSERT(grid);
     // The grid's own delegate stays its child; the block's wraps it.
     grid->setItemDelegate(new BlockDelegate(grid, this, grid->itemDelegate()));
+    m_viewport = grid->viewport();
     grid->installEventFilter(this);
-    grid->viewport()->installEventFilter(this);
+    m_viewport->installEventFilter(this);
     attachToModel();
 }
 
-TSelectionBlock::~TSelectionBlock() = default;
+// Only QObject calls here: the block may go while its grid is being destroyed, when the grid
+// is no longer a QTableView.
+TSelectionBlock::~TSelectionBlock()
+{
+    if (QObject *grid = m_grid.data())
+        grid->removeEventFilter(this);
+    if (m_viewport)
+        m_viewport->removeEventFilter(this);
+}
 
 void TSelectionBlock::attachToModel()
 {

@@ -28,6 +28,7 @@
 
 class QModelIndex;
 class QTableView;
+class QWidget;
 
 namespace halvora {
 
@@ -37,7 +38,9 @@ public:
     // Attaches the block to `grid`, which becomes its owner (parent). The grid must have its
     // model (and so its selection model) already; THalvDBGrid has it from construction.
     explicit TSelectionBlock(QTableView *grid);
-    // The grid keeps the block's delegate, which draws cells unchanged once the block is gone.
+    // Stops watching the grid. The grid keeps the block's delegate, which draws cells unchanged
+    // once the block is gone. A grid that owns blocks deletes them in its own destructor, before
+    // it stops being a QTableView (THalvDBGrid does).
     ~TSelectionBlock() override;
 
     QTableView *grid() const { return m_grid; }
@@ -96,6 +99,7 @@ private:
     void repaintIfChanged();
 
     QPointer<QTableView> m_grid;
+    QPointer<QWidget> m_viewport;  // watched too; kept so the destructor needs no grid call
 
     int m_anchorCol = 0, m_anchorRow = 0, m_currentCol = 0, m_currentRow = 0;
     bool m_changed = false;
