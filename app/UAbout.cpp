@@ -1,5 +1,6 @@
 #include "app/UAbout.h"
 #include "app/HelpLinks.h"
+#include "platform/ProgramTitle.h"
 
 #include <QApplication>
 #include <QDesktopServices>
@@ -26,7 +27,7 @@ TFAbout::TFAbout(QWidget *parent, const QString &versionText, const QString &hom
     : QDialog(parent), m_homePage(homePage)
 {
     setObjectName(QStringLiteral("FAbout"));
-    const QString title = QApplication::applicationDisplayName();
+    const QString title = programTitle();
     setWindowTitle(QStringLiteral("About - ") + title);
     if (parent)
         setFont(parent->font());

@@ -1,4 +1,5 @@
 #include "app/USplash.h"
+#include "platform/ProgramTitle.h"
 
 #include <QGuiApplication>
 #include <QLinearGradient>
@@ -29,7 +30,7 @@ void TFSplash::paintEvent(QPaintEvent *)
     f.setBold(true);
     p.setFont(f);
     p.drawText(rect().adjusted(30, 0, -30, -40), Qt::AlignLeft | Qt::AlignVCenter,
-               QGuiApplication::applicationDisplayName());
+               programTitle());
     f.setPixelSize(13);
     f.setBold(false);
     p.setFont(f);

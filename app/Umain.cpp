@@ -14,6 +14,8 @@
 #include "platform/IniFile.h"
 #include "platform/LanguageSource.h"
 #include "platform/Localizer.h"
+#include "platform/ProgramTitle.h"
+#include "platform/ToolkitTranslation.h"
 
 #include <QAction>
 #include <QActionGroup>
@@ -188,6 +190,9 @@ void TFmain::connectCommands()
             AppDeactivate();
     });
     connect(LangSource, &LanguageSource::languageChanged, this, [this] {
+        // The toolkit's standard buttons (Yes, No, Cancel, OK) follow the chosen language.
+        const bool korean = LangSource->languages().value(LangSource->activeIndex()).name == QLatin1String("Korean");
+        useToolkitTranslation(korean ? QStringLiteral("ko") : QString());
         translateWindow(this, QString());
         if (FIngShow)
             translateWindow(FIngShow, QString());
@@ -426,7 +431,7 @@ void TFmain::FormCreate()
     }
     options = readOptions(ini, DefaultsOf::StartUp);
     helpAddresses = readHelpAddresses(ini);
-    setWindowTitle(QApplication::applicationDisplayName() + QLatin1Char(' ') + options.VersionText);
+    setWindowTitle(programTitleWithVersion(options.VersionText));
     applyPanelSizes(ini);
 
     EditorLook look;
@@ -464,7 +469,7 @@ void TFmain::FormCreate()
 
 void TFmain::fillPrintHeaderFooter()
 {
-    const QString title = QApplication::applicationDisplayName();
+    const QString title = programTitle();
     printHeader = {
         {1, Qt::AlignLeft, title + QLatin1Char(' '), true, false, 0},
         {1, Qt::AlignRight, QStringLiteral("Page: $PAGENUM$ of $PAGECOUNT$"), false, false, 0},

@@ -124,6 +124,9 @@ public:
     bool CreateSQLWindow(const QString &caption, const QString &hint, int number);
     // Adds a child window to the MDI area, the window tab bar and the windows list.
     QMdiSubWindow *addChildWindow(ChildWindow *child, const QString &caption, const QString &kind, bool maximized);
+    // The shown, not minimized child windows in the order they were opened.
+    QList<QMdiSubWindow *> arrangeableSubWindows() const;
+    void tileSubWindows(bool sideBySide);
     QStringList childWindowNames() const;
     QMdiSubWindow *subWindowOf(const QWidget *child) const;
     QWidget *windowOfTab(int index) const;
@@ -146,6 +149,11 @@ public:
     void Queryprint_BtnClick();
     void GridView_BtnClick();
     void CloseTab_BtnClick();
+    // The window arrangement commands (never disabled).
+    void WindowCascade1Click();
+    void WindowTileHorizontal1Click();
+    void WindowTileVertical1Click();
+    void WindowMinimizeAll1Click();
     void GotoLine_BTnClick();
     void DeleteSelectedline_BtnClick();
     void SelectAll_BtnClick();

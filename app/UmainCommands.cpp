@@ -176,6 +176,10 @@ void TFmain::connectRoutedCommands()
     on("SelectAll_Btn", &TFmain::SelectAll_BtnClick);
     on("ClearAll_Btn", &TFmain::ClearAll_BtnClick);
     on("PrintSetup1", &TFmain::PrintSetup1Click);
+    on("WindowCascade1", &TFmain::WindowCascade1Click);
+    on("WindowTileHorizontal1", &TFmain::WindowTileHorizontal1Click);
+    on("WindowTileVertical1", &TFmain::WindowTileVertical1Click);
+    on("WindowMinimizeAll1", &TFmain::WindowMinimizeAll1Click);
     if (QAction *numbers = action(QStringLiteral("Linenumber_Btn"))) {
         numbers->setCheckable(true);
         numbers->setChecked(true);

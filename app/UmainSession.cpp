@@ -7,6 +7,7 @@
 #include "app/Umain.h"
 #include "platform/AppPaths.h"
 #include "platform/Dialogs.h"
+#include "platform/ProgramTitle.h"
 
 #include <QAction>
 #include <QApplication>
@@ -42,11 +43,10 @@ QString TFmain::quoteName(const QString &name) const
 
 void TFmain::updateSessionCaption()
 {
-    const QString title = QApplication::applicationDisplayName();
     if (ActiveSession && ActiveSession->inUse())
-        setWindowTitle(sessionCaption(ActiveSession->login(), ActiveSession->host(), title));
+        setWindowTitle(sessionCaption(ActiveSession->login(), ActiveSession->host(), programTitle()));
     else
-        setWindowTitle(title + QLatin1Char(' ') + options.VersionText);
+        setWindowTitle(programTitleWithVersion(options.VersionText));
 }
 
 int TFmain::sessionTabIndex(const SessionSlot *slot) const
@@ -147,9 +147,11 @@ void TFmain::appendToMonitor(int slotNumber, const QString &text)
     if (length > 0 && pane->SendScintilla(QsciScintilla::SCI_GETCHARAT, length - 1) != '\n')
         pane->append(QStringLiteral("\n"));
     pane->append(text);
+    // The caret goes to the start of the last line: a hidden pane (sessions 2 to 4 are behind
+    // the first) is narrow, and a caret at the end of a long line would scroll it sideways.
     const int lastLine = qMax(0, pane->lines() - 1);
-    const int lastIndex = pane->text(lastLine).length();
-    pane->setCursorPosition(lastLine, lastIndex);
+    pane->setCursorPosition(lastLine, 0);
+    pane->SendScintilla(QsciScintilla::SCI_SETXOFFSET, 0L);
     pane->ensureLineVisible(lastLine);
 }
 

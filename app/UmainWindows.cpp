@@ -2,6 +2,7 @@
 // area both ways, its menu (close, rename, window state), the windows list, and the session
 // switch that activating a session-bound window makes.
 
+#include "app/ChildPlacement.h"
 #include "app/ChildWindow.h"
 #include "app/Umain.h"
 #include "app/WindowNames.h"
@@ -81,6 +82,11 @@ QMdiSubWindow *TFmain::addChildWindow(ChildWindow *child, const QString &caption
     QMdiSubWindow *sub = MDIArea->addSubWindow(child);
     sub->setAttribute(Qt::WA_DeleteOnClose);
     sub->setWindowIcon(kindIcon(kind));
+    // The sub-window's own menu binds Ctrl+F4 and Ctrl+W, which makes the main window's
+    // Close (Ctrl+F4) and Query Filter (Ctrl+W) ambiguous, so neither key would act.
+    if (QMenu *system = sub->systemMenu())
+        for (QAction *a : system->actions())
+            a->setShortcuts({});
     connect(child, &QObject::destroyed, this, [this](QObject *gone) { childWindowDestroyed(gone); });
 
     // A new tab becomes the selected one; adding it must not activate another window.
@@ -93,9 +99,11 @@ QMdiSubWindow *TFmain::addChildWindow(ChildWindow *child, const QString &caption
     if (maximized) {
         sub->showMaximized();
     } else {
-        // A normal window opens large enough to work in: three quarters of the area.
+        // A normal window opens large enough to work in (three quarters of the area), cascaded
+        // from the top left and wholly inside the area.
         const QSize area = MDIArea->viewport()->size();
-        sub->resize(qMax(560, area.width() * 3 / 4), qMax(380, area.height() * 3 / 4));
+        const int others = int(MDIArea->subWindowList().size()) - 1;
+        sub->setGeometry(cascadeRect(others, area, newChildSize(area)));
         sub->show();
     }
     MDIArea->setActiveSubWindow(sub);
@@ -241,6 +249,49 @@ void TFmain::setActiveChildState(Qt::WindowState state)
     case Qt::WindowMinimized: sub->showMinimized(); break;
     default: sub->showNormal(); break;
     }
+}
+
+QList<QMdiSubWindow *> TFmain::arrangeableSubWindows() const
+{
+    QList<QMdiSubWindow *> out;
+    for (QMdiSubWindow *sub : MDIArea->subWindowList(QMdiArea::CreationOrder))
+        if (sub->isVisible() && !sub->isMinimized())
+            out << sub;
+    return out;
+}
+
+void TFmain::WindowCascade1Click()
+{
+    const QSize area = MDIArea->viewport()->size();
+    const QSize size = newChildSize(area);
+    int n = 0;
+    for (QMdiSubWindow *sub : arrangeableSubWindows()) {
+        sub->showNormal();
+        sub->setGeometry(cascadeRect(n++, area, size));
+        sub->raise();
+    }
+    if (QMdiSubWindow *active = MDIArea->activeSubWindow())
+        active->raise();
+}
+
+void TFmain::tileSubWindows(bool sideBySide)
+{
+    const QList<QMdiSubWindow *> subs = arrangeableSubWindows();
+    const QList<QRect> rects = tileRects(int(subs.size()), MDIArea->viewport()->size(), sideBySide);
+    for (qsizetype i = 0; i < subs.size(); ++i) {
+        subs[i]->showNormal();
+        subs[i]->setGeometry(rects[i]);
+    }
+}
+
+void TFmain::WindowTileHorizontal1Click() { tileSubWindows(false); }
+
+void TFmain::WindowTileVertical1Click() { tileSubWindows(true); }
+
+void TFmain::WindowMinimizeAll1Click()
+{
+    for (QMdiSubWindow *sub : MDIArea->subWindowList())
+        sub->showMinimized();
 }
 
 void TFmain::WindowsList_MemuGetData()

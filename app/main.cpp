@@ -14,7 +14,6 @@ int main(int argc, char *argv[])
 {
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("halvora"));
-    QApplication::setApplicationDisplayName(QStringLiteral("Halvora for MySQL"));
     QApplication::setApplicationVersion(QStringLiteral(HALVORA_VERSION));
 
     auto *splash = new TFSplash;

@@ -14,6 +14,7 @@
 #include <QLabel>
 #include <QMenu>
 #include <QSplitter>
+#include <QTabBar>
 #include <QTabWidget>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -128,6 +129,14 @@ void TFmain::buildObjectBrowser(QWidget *parent)
     Object_PageControl->setObjectName(QStringLiteral("Object_PageControl"));
     Object_PageControl->setDocumentMode(true);
     Object_PageControl->setElideMode(Qt::ElideNone);
+    // Compact tabs in the window font's size, so that the three of them fit the panel's
+    // default width in either language instead of hiding behind scroll arrows.
+    Object_PageControl->setStyleSheet(QStringLiteral("QTabBar::tab { padding: 3px 2px; margin: 0px; }"));
+    {
+        QFont small = Object_PageControl->tabBar()->font();
+        small.setPointSizeF(qMax(7.0, small.pointSizeF() - 1));
+        Object_PageControl->tabBar()->setFont(small);
+    }
     panelLayout->addWidget(Object_PageControl, 1);
     Table_Sheet = addPage(Object_PageControl, "Table_Sheet", "Object browser");
     AllTable_Sheet = addPage(Object_PageControl, "AllTable_Sheet", "All Object");

@@ -9,6 +9,7 @@
 #include "browser/ObjectBrowserRules.h"
 #include "browser/ObjectTreeCache.h"
 #include "platform/AppPaths.h"
+#include "platform/EditorFactory.h"
 #include "platform/Dialogs.h"
 
 #include <QAction>
@@ -503,7 +504,7 @@ void insertFieldName(TFmain *main, QTreeWidget *list)
         Dialogs::showMessage(main, main->message(24));
         return;
     }
-    editor->replaceSelectedText(columnInsertText(row->text(1), main->IdentQuote, editor->hasSelectedText()));
+    editor->replaceSelectedText(columnInsertText(row->text(1), main->IdentQuote, hasSelection(editor)));
 }
 
 void copyNodeText(QTreeWidget *tree)

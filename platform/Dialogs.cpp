@@ -1,4 +1,5 @@
 #include "platform/Dialogs.h"
+#include "platform/ProgramTitle.h"
 
 #include <QApplication>
 #include <QFileDialog>
@@ -39,8 +40,7 @@ QMessageBox::Icon iconOf(Kind kind)
 
 QString boxTitle()
 {
-    const QString t = QApplication::applicationDisplayName();
-    return t.isEmpty() ? QStringLiteral("Halvora for MySQL") : t;
+    return programTitle();
 }
 
 void showMessage(QWidget *parent, const QString &text, Kind kind)

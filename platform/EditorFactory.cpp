@@ -171,4 +171,10 @@ QsciScintilla *createSqlEditor(QWidget *parent, EditorRole role)
     return e;
 }
 
+bool hasSelection(const QsciScintilla *editor)
+{
+    return editor && editor->SendScintilla(QsciScintilla::SCI_GETSELECTIONSTART) !=
+                         editor->SendScintilla(QsciScintilla::SCI_GETSELECTIONEND);
+}
+
 } // namespace halvora

@@ -34,4 +34,9 @@ void applyEditorLook(QsciScintilla *editor);
 // stand for the system's fixed-pitch font, at the given size.
 QFont resolveFixedFont(const QString &family, int pointSize);
 
+// Whether the editor has a selection now. QsciScintilla::hasSelectedText() answers from a
+// flag that is updated with the editor's next paint, so right after text was typed over a
+// selection it still says yes while the selection is gone; this asks the editor itself.
+bool hasSelection(const QsciScintilla *editor);
+
 } // namespace halvora

@@ -463,7 +463,7 @@ void TFSQL::buildMenus()
     add(Rich_PopupMenu, {"GridView_Btn"});
     connect(Rich_PopupMenu, &QMenu::aboutToShow, this, [this] {
         const bool writable = !SQL_RichEdit->isReadOnly();
-        const bool selection = SQL_RichEdit->hasSelectedText();
+        const bool selection = hasSelection(SQL_RichEdit);
         command(QStringLiteral("Cut_Btn"))->setEnabled(writable && selection);
         command(QStringLiteral("Copy_Btn"))->setEnabled(selection);
         command(QStringLiteral("Paste_Btn"))->setEnabled(writable);
@@ -714,7 +714,7 @@ bool TFSQL::handleEditorKey(QKeyEvent *event)
         return false;
     if (SQL_RichEdit->isReadOnly())
         return true;
-    if (SQL_RichEdit->hasSelectedText())
+    if (hasSelection(SQL_RichEdit))
         indentSelection(tab);
     else
         moveToTabStop(tab);
@@ -783,7 +783,7 @@ void TFSQL::changeCase(bool upper)
         Dialogs::showMessage(this, message(24));
         return;
     }
-    if (SQL_RichEdit->hasSelectedText()) {
+    if (hasSelection(SQL_RichEdit)) {
         int lineFrom = 0, indexFrom = 0, lineTo = 0, indexTo = 0;
         SQL_RichEdit->getSelection(&lineFrom, &indexFrom, &lineTo, &indexTo);
         const QString before = SQL_RichEdit->selectedText();

@@ -142,7 +142,7 @@ void TFmain::runSqlWindow(TFSQL *window)
         return;
     }
 
-    const QString text = editor->hasSelectedText() ? editor->selectedText() : editor->text();
+    const QString text = hasSelection(editor) ? editor->selectedText() : editor->text();
     repaint();
     busy(message(42));
     const RunSplit split = SplitForRun(text, kMaxRunStatements);
@@ -172,6 +172,8 @@ void TFmain::runSqlWindow(TFSQL *window)
     area->setObjectName(QStringLiteral("ResultArea"));
     area->setChildrenCollapsible(false);
     area->setHandleWidth(3);
+    // Opaque, so that the gaps between the panels do not show the panel's caption behind.
+    area->setAutoFillBackground(true);
     window->SQL_GridPanel->layout()->addWidget(area);
     const int areaHeight = window->SQL_GridPanel->height();
 

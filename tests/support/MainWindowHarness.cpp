@@ -7,6 +7,7 @@
 #include "platform/Dialogs.h"
 
 #include <QApplication>
+#include <QMenu>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -71,6 +72,22 @@ void MainWindowHarness::stop()
     QTest::qWait(10);  // closed sub-windows delete themselves while the frame still exists
     m_window.reset();
     FIngShow = nullptr;
+}
+
+bool MainWindowHarness::clickMenuItem(const QString &menuName, const QString &actionName)
+{
+    QMenu *menu = m_window ? m_window->menu(menuName) : nullptr;
+    QAction *item = m_window ? m_window->action(actionName) : nullptr;
+    if (!menu || !item || !menu->actions().contains(item))
+        return false;
+    menu->popup(m_window->mapToGlobal(QPoint(10, 10)));
+    if (!QTest::qWaitForWindowExposed(menu) || !item->isEnabled()) {
+        menu->close();
+        return false;
+    }
+    QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(item).center());
+    QTest::qWait(1);
+    return true;
 }
 
 SessionSlot *MainWindowHarness::connect(int n, const QString &database, bool autoCommit)

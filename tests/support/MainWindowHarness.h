@@ -57,6 +57,11 @@ public:
 
     const ServerInfo &server() const { return m_server; }
 
+    // Clicks the item `actionName` of the main window's menu `menuName` as a user would: the
+    // menu opens, the item is clicked with the mouse. False when either is missing, the item
+    // is disabled or the menu did not open.
+    bool clickMenuItem(const QString &menuName, const QString &actionName);
+
 private:
     ServerInfo m_server;
     std::unique_ptr<TFmain> m_window;
