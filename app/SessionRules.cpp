@@ -142,23 +142,34 @@ private:
     // too, so that a mistyped form (BY PASS 'secret') shows no secret either.
     void identified()
     {
-        SqlToken t;
-        int depth = 0;
-        while (peek(t)) {
-            if (t.kind == SqlTokenKind::Semicolon || (depth == 0 && op(t, u',')))
-                return;
-            read(t);
-            if (op(t, u'(')) {
-                ++depth;
-            } else if (op(t, u')')) {
-                if (--depth < 0)
-                    return;
-            } else if (word(t, "BY"_L1) || word(t, "AS"_L1) || word(t, "USING"_L1)) {
+        clause([this](SqlToken t) {
+            if (word(t, "BY"_L1) || word(t, "AS"_L1) || word(t, "USING"_L1)) {
                 if (read(t))
                     value(t);
             } else if (isLiteral(t)) {
                 m_secrets.push_back(t);
             }
+        });
+    }
+
+    // Reads the tokens of a clause that runs to a "," outside its parentheses, a ")" that
+    // closes one opened before it, or the end of the statement, and hands each one but the
+    // parentheses to `each`.
+    template <typename Each>
+    void clause(Each each)
+    {
+        SqlToken t;
+        int depth = 0;
+        while (peek(t)) {
+            if (t.kind == SqlTokenKind::Semicolon || (depth == 0 && op(t, u',')) || (depth == 0 && op(t, u')')))
+                return;
+            read(t);
+            if (op(t, u'('))
+                ++depth;
+            else if (op(t, u')'))
+                --depth;
+            else
+                each(t);
         }
     }
 
@@ -192,23 +203,13 @@ private:
         }
     }
 
-    // What SET PASSWORD assigns: every token but the punctuation, up to a "," outside
-    // parentheses or the end of the statement.
+    // What SET PASSWORD assigns: every token but the punctuation and the function names.
     void assignedValue()
     {
-        SqlToken t;
-        int depth = 0;
-        while (peek(t)) {
-            if (t.kind == SqlTokenKind::Semicolon || (depth == 0 && op(t, u',')))
-                return;
-            read(t);
-            if (op(t, u'('))
-                ++depth;
-            else if (op(t, u')'))
-                --depth;
-            else if (t.kind != SqlTokenKind::Operator && !word(t, "PASSWORD"_L1) && !word(t, "OLD_PASSWORD"_L1))
+        clause([this](const SqlToken &t) {
+            if (t.kind != SqlTokenKind::Operator && !word(t, "PASSWORD"_L1) && !word(t, "OLD_PASSWORD"_L1))
                 m_secrets.push_back(t);
-        }
+        });
     }
 
     // A word directly before a string that it qualifies: N'…', X'…', B'…', _charset'…' (an
