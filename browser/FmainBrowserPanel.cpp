@@ -4,11 +4,13 @@
 // and database pop-up menus.
 
 #include "app/Umain.h"
+#include "browser/BrowserMenus.h"
 #include "browser/BrowserTree.h"
 #include "platform/Icons.h"
 
 #include <QAction>
 #include <QComboBox>
+#include <QHash>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
@@ -197,8 +199,8 @@ void TFmain::buildObjectBrowser(QWidget *parent)
         list->setColumnWidth(2, 84);
     }
 
-    // The table menu. Its commands are connected as they arrive; until then they stay
-    // disabled. CreateTable_Btn and RefreshMenu_Btn are the main window's own commands.
+    // The pop-up menus, from their table. Commands are connected as they arrive; until then
+    // they stay disabled. CreateTable_Btn and RefreshMenu_Btn are the main window's own.
     const auto command = [this](const char *name, const char *caption) {
         QAction *a = action(str(name));
         if (!a) {
@@ -209,88 +211,36 @@ void TFmain::buildObjectBrowser(QWidget *parent)
         }
         return a;
     };
-    const auto submenu = [this](QMenu *parentMenu, const char *name, const char *caption) {
-        auto *m = new QMenu(str(caption), this);
-        m->setObjectName(str(name));
-        m->menuAction()->setObjectName(str(name) + QStringLiteral("_Menu"));
-        m_menus.insert(str(name).toLower(), m);
-        parentMenu->addMenu(m);
+    QHash<QString, QMenu *> built;
+    const auto menuNamed = [this, &built](const char *name) {
+        QMenu *&m = built[str(name)];
+        if (!m) {
+            m = new QMenu(this);
+            m->setObjectName(str(name));
+            m_menus.insert(str(name).toLower(), m);
+        }
         return m;
     };
-    const auto fill = [&command](QMenu *m, std::initializer_list<std::pair<const char *, const char *>> items) {
-        for (const auto &[name, caption] : items) {
-            if (!name)
-                m->addSeparator();
-            else
-                m->addAction(command(name, caption));
+    for (const BrowserMenuRow &row : browserMenuRows()) {
+        QMenu *m = menuNamed(row.menu);
+        switch (row.kind) {
+        case BrowserMenuRow::Separator:
+            m->addSeparator();
+            break;
+        case BrowserMenuRow::Command:
+            m->addAction(command(row.name, row.caption));
+            break;
+        case BrowserMenuRow::Submenu: {
+            QMenu *child = menuNamed(row.name);
+            child->setTitle(str(row.caption));
+            child->menuAction()->setObjectName(str(row.name) + QStringLiteral("_Menu"));
+            m->addMenu(child);
+            break;
         }
-    };
-    constexpr std::pair<const char *, const char *> rule{nullptr, nullptr};
-
-    Treeview_Popupmenu = new QMenu(this);
-    Treeview_Popupmenu->setObjectName(QStringLiteral("Treeview_Popupmenu"));
-    m_menus.insert(QStringLiteral("treeview_popupmenu"), Treeview_Popupmenu);
-    fill(Treeview_Popupmenu, {{"Open1", "Open Table"},
-                              {"QueryFilterTable_Btn", "Query Filter"},
-                              rule,
-                              {"pasteall_Btn", "Paste | SELECT * FROM"},
-                              {"Paste100_Btn", "Paste | SELECT * FROM ... LIMIT 0, 99"},
-                              {"PasteField_Btn", "Paste | SELECT FIELDS FROM"},
-                              rule,
-                              {"ReplaceAll_Btn", "Replace | SELECT * FROM"},
-                              {"Replace100_Btn", "Replace | SELECT * FROM ... LIMIT 0, 99"},
-                              {"ReplaceField_Btn", "Replace | SELECT FIELDS FROM"},
-                              rule,
-                              {"Newall_Btn", "New Window | SELECT * FROM"},
-                              {"New100_Btn", "New Window | SELECT * FROM ... LIMIT 0, 99"},
-                              {"NewField_Btn", "New Window | SELECT FIELDS FROM"},
-                              rule,
-                              {"CreateTable_Btn", "Create &Table"},
-                              rule});
-    QMenu *tableSub = submenu(Treeview_Popupmenu, "TableSub_Btn", "Table");
-    fill(tableSub, {{"RenameTable_Btn", "Rename Table"},
-                    {"EditTable_Btn", "Edit Table"},
-                    {"Drop_Btn", "Drop Table"},
-                    {"foreignKey_Btn", "Alter Foreign Key"},
-                    rule,
-                    {"saveasTable_Btn", "Save As"},
-                    rule});
-    QMenu *engines = submenu(tableSub, "changtypesub_btn", "&Change Type");
-    fill(engines, {{"isam_btn", "ISAM"},
-                   {"myisam_btn", "MyISAM"},
-                   {"heap_btn", "HEAP"},
-                   {"merge_btn", "MERGE"},
-                   {"InnoDB_btn", "InnoDB"},
-                   {"bdb_btn", "BDB"}});
-    fill(tableSub, {rule,
-                    {"OptimizeTable_Btn", "OPTIMIZE"},
-                    {"CheckTable_Btn", "CHECK"},
-                    {"AnalyzeTable_Btn", "ANALYZE"},
-                    {"RepareTable_Btn", "REPAIR"},
-                    rule,
-                    {"ViewScript_Btn", "View table schema"}});
-    fill(Treeview_Popupmenu, {rule, {"QueryBuilderAdd_Btn", "Add to Query Builder"}, rule});
-    QMenu *generators = submenu(Treeview_Popupmenu, "GeneratorScript_Sub", "Generate SQL");
-    fill(generators, {{"InsertSQL_Btn", "Insert(&I)"},
-                      {"UpdateSQL_Btn", "Update(&U)"},
-                      {"DeleteSQL_Btn", "Delete(&D)"},
-                      {"DropSQL_Btn", "Drop(&D)"}});
-    fill(Treeview_Popupmenu, {rule, {"RefreshMenu_Btn", "&Refresh"}});
-
-    // The database menu.
-    Database_PopupMenu = new QMenu(this);
-    Database_PopupMenu->setObjectName(QStringLiteral("Database_PopupMenu"));
-    m_menus.insert(QStringLiteral("database_popupmenu"), Database_PopupMenu);
-    fill(Database_PopupMenu, {{"CreataDatabase_Btn", "Create &Database"},
-                              {"CreateTable_Btn", "Create &Table"},
-                              rule,
-                              {"DropDatabase_Btn", "D&rop Database"},
-                              rule,
-                              {"HostProperty_Btn", "&Host Status"},
-                              rule,
-                              {"TableState_Btn", "&Table Status"},
-                              rule,
-                              {"RefreshMenu_Btn", "&Refresh"}});
+        }
+    }
+    Treeview_Popupmenu = menuNamed(kTableMenu);
+    Database_PopupMenu = menuNamed(kDatabaseMenu);
 }
 
 void TFmain::connectObjectBrowser()

@@ -1,4 +1,6 @@
 #include "browser/ObjectBrowserRules.h"
+
+#include "platform/mysql/ResultSet.h"
 #include "platform/mysql/Session.h"
 
 namespace halvora {
@@ -69,6 +71,86 @@ QString snippetCaption(const QString &prefix, Snippet snippet, const QString &ta
         tail = tail.toLower();
     }
     return head + select + table + tail;
+}
+
+namespace {
+
+QString cellOrEmpty(const ResultSet &rows, int row, int column)
+{
+    return column >= 0 && column < rows.columnCount() ? rows.text(row, column) : QString();
+}
+
+} // namespace
+
+QString tableListSql(const QString &database, const QString &quote, bool withStatus)
+{
+    return (withStatus ? QStringLiteral("SHOW TABLE STATUS FROM ") : QStringLiteral("SHOW TABLES FROM ")) +
+           quoted(database, quote);
+}
+
+QString fieldListSql(const TableRef &table, const QString &quote)
+{
+    return QStringLiteral("SHOW FIELDS FROM ") + qualifiedTableName(table, quote);
+}
+
+QString tableStatusSql(const QString &database, const QString &quote, const QString &escapedLikePattern)
+{
+    return QStringLiteral("SHOW TABLE STATUS FROM ") + quoted(database, quote) + QStringLiteral(" LIKE '") +
+           escapedLikePattern + QLatin1Char('\'');
+}
+
+QList<TableEntry> readTableEntries(const ResultSet &rows, bool withStatus)
+{
+    QList<TableEntry> out;
+    const int nameColumn = withStatus ? rows.columnIndex(QStringLiteral("Name")) : 0;
+    if (nameColumn < 0 || nameColumn >= rows.columnCount())
+        return out;
+    int engineColumn = rows.columnIndex(QStringLiteral("Engine"));
+    if (engineColumn < 0)
+        engineColumn = rows.columnIndex(QStringLiteral("Type"));  // servers before 4.1
+    const int commentColumn = rows.columnIndex(QStringLiteral("Comment"));
+    out.reserve(rows.rowCount());
+    for (int r = 0; r < rows.rowCount(); ++r) {
+        TableEntry e{rows.text(r, nameColumn)};
+        if (withStatus) {
+            const QString engine = cellOrEmpty(rows, r, engineColumn);
+            e.image = tableImage(engine, isViewStatus(engine, cellOrEmpty(rows, r, commentColumn)));
+        }
+        out << e;
+    }
+    return out;
+}
+
+QList<FieldEntry> readFieldEntries(const ResultSet &rows)
+{
+    const int field = rows.columnIndex(QStringLiteral("Field"));
+    const int type = rows.columnIndex(QStringLiteral("Type"));
+    const int key = rows.columnIndex(QStringLiteral("Key"));
+    QList<FieldEntry> out;
+    out.reserve(rows.rowCount());
+    for (int r = 0; r < rows.rowCount(); ++r)
+        out << FieldEntry{cellOrEmpty(rows, r, field), cellOrEmpty(rows, r, type), cellOrEmpty(rows, r, key)};
+    return out;
+}
+
+QStringList readDatabaseNames(const ResultSet &rows)
+{
+    QStringList out;
+    const int column = rows.columnIndex(QStringLiteral("Database"));
+    if (column < 0)
+        return out;
+    for (int r = 0; r < rows.rowCount(); ++r)
+        out << rows.text(r, column);
+    return out;
+}
+
+int exactNameRow(const ResultSet &rows, const QString &name)
+{
+    const int column = rows.columnIndex(QStringLiteral("Name"));
+    for (int r = 0; column >= 0 && r < rows.rowCount(); ++r)
+        if (rows.text(r, column) == name)
+            return r;
+    return -1;
 }
 
 } // namespace halvora

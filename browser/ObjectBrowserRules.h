@@ -3,10 +3,13 @@
 // chosen in a tree is named in SQL, the texts its lists copy and insert, and the captions of
 // the table menu's snippet items.
 
+#include <QList>
 #include <QString>
 #include <QStringList>
 
 namespace halvora {
+
+class ResultSet;
 
 // Image indexes of the browser's tree image list. Other features recognise a table that can
 // take foreign keys by InnoDBTable.
@@ -69,5 +72,39 @@ QString columnInsertText(const QString &field, const QString &quote, bool replac
 // lower-cased prefix) when `lowerCase`; the table keeps its case.
 enum class Snippet { AllRows, FirstRows, FieldList };
 QString snippetCaption(const QString &prefix, Snippet snippet, const QString &table, bool lowerCase);
+
+// --- catalog statements and the reading of their rows ------------------------------------
+// Names are quoted with `quote` (each quote inside a name doubled); with an empty quote (a
+// server that quotes no names) they go in bare.
+
+// The tables of a database: their status when the server quotes names (the engine and the
+// comment tell the image), else the bare list.
+QString tableListSql(const QString &database, const QString &quote, bool withStatus);
+// The columns of a table, named with its database.
+QString fieldListSql(const TableRef &table, const QString &quote);
+// The status rows of the tables of `database` whose names match `escapedLikePattern`, a LIKE
+// pattern whose %, _ and \ the connection has escaped (Session::escapeLike).
+QString tableStatusSql(const QString &database, const QString &quote, const QString &escapedLikePattern);
+
+struct TableEntry {
+    QString name;
+    int image = TreeImage::Table;
+};
+// The rows of tableListSql(): name and image, in the server's order. Columns are found by name
+// ("Name", "Engine" or on old servers "Type", "Comment"); the bare list's first column is the
+// name. A result without a name column gives no entries.
+QList<TableEntry> readTableEntries(const ResultSet &rows, bool withStatus);
+
+struct FieldEntry {
+    QString name, type, key;
+};
+// The rows of fieldListSql(): "Field", "Type", "Key" by name (empty when a column is missing).
+QList<FieldEntry> readFieldEntries(const ResultSet &rows);
+
+// The databases of "SHOW DATABASES" (its "Database" column).
+QStringList readDatabaseNames(const ResultSet &rows);
+
+// The row whose "Name" is exactly `name` (LIKE also matches other letter cases), or -1.
+int exactNameRow(const ResultSet &rows, const QString &name);
 
 } // namespace halvora

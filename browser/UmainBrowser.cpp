@@ -112,32 +112,15 @@ namespace {
 bool addTableNodes(TFmain *main, Session *s, const QString &database, QTreeWidgetItem *parent, SqlError *err)
 {
     const bool withStatus = main->IdentQuote == QLatin1String("`");
-    const QString sql = (withStatus ? QStringLiteral("SHOW TABLE STATUS FROM ") : QStringLiteral("SHOW TABLES FROM ")) +
-                        main->quoteName(database);
     SqlError e;
-    const auto rows = s->open(sql, &e);
+    const auto rows = s->open(tableListSql(database, main->IdentQuote, withStatus), &e);
     if (!rows) {
         if (err)
             *err = e;
         return false;
     }
-    const int nameColumn = withStatus ? rows->columnIndex(QStringLiteral("Name")) : 0;
-    int engineColumn = rows->columnIndex(QStringLiteral("Engine"));
-    if (engineColumn < 0)
-        engineColumn = rows->columnIndex(QStringLiteral("Type"));  // servers before 4.1
-    const int commentColumn = rows->columnIndex(QStringLiteral("Comment"));
-    if (nameColumn < 0 || nameColumn >= rows->columnCount())
-        return true;
-    for (int r = 0; r < rows->rowCount(); ++r) {
-        auto *node = new QTreeWidgetItem(parent, {rows->text(r, nameColumn)});
-        int image = TreeImage::Table;
-        if (withStatus) {
-            const QString engine = engineColumn >= 0 ? rows->text(r, engineColumn) : QString();
-            const QString comment = commentColumn >= 0 ? rows->text(r, commentColumn) : QString();
-            image = tableImage(engine, isViewStatus(engine, comment));
-        }
-        setNodeImage(node, image);
-    }
+    for (const TableEntry &entry : readTableEntries(*rows, withStatus))
+        setNodeImage(new QTreeWidgetItem(parent, {entry.name}), entry.image);
     return true;
 }
 
@@ -157,14 +140,10 @@ bool fillDatabases(TFmain *main, Session *s, SqlError *err)
     }
     QTreeWidgetItem *root = newRootNode(main->AllObject_Tree, main->ActiveSession);
     main->DatabaseComboBox->clear();
-    const int column = rows->columnIndex(QStringLiteral("Database"));
-    if (column >= 0) {
-        for (int r = 0; r < rows->rowCount(); ++r) {
-            const QString name = rows->text(r, column);
-            main->DatabaseComboBox->addItem(name);
-            QTreeWidgetItem *node = newDatabaseNode(root, name);
-            node->setChildIndicatorPolicy(QTreeWidgetItem::ShowIndicator);
-        }
+    for (const QString &name : readDatabaseNames(*rows)) {
+        main->DatabaseComboBox->addItem(name);
+        QTreeWidgetItem *node = newDatabaseNode(root, name);
+        node->setChildIndicatorPolicy(QTreeWidgetItem::ShowIndicator);
     }
     root->setExpanded(true);
     return true;
@@ -258,13 +237,10 @@ bool TFmain::LoadColumnLists(QTreeWidgetItem *node, ColumnList which, SqlError *
 
     // The table is named with its database, whatever the session's current database is.
     SqlError e;
-    if (const auto fields = s->open(QStringLiteral("SHOW FIELDS FROM ") + qualifiedTableName(table, IdentQuote), &e)) {
-        const int field = fields->columnIndex(QStringLiteral("Field"));
-        const int type = fields->columnIndex(QStringLiteral("Type"));
-        const int key = fields->columnIndex(QStringLiteral("Key"));
-        const auto cell = [&fields](int r, int c) { return c >= 0 ? fields->text(r, c) : QString(); };
-        for (int r = 0; r < fields->rowCount(); ++r)
-            addRow(list, r + 1, {cell(r, field), cell(r, type), cell(r, key)});
+    if (const auto fields = s->open(fieldListSql(table, IdentQuote), &e)) {
+        int number = 0;
+        for (const FieldEntry &f : readFieldEntries(*fields))
+            addRow(list, ++number, {f.name, f.type, f.key});
     } else {
         keepFirstError(err, e, ok);
     }
@@ -273,19 +249,13 @@ bool TFmain::LoadColumnLists(QTreeWidgetItem *node, ColumnList which, SqlError *
         return ok;
     // LIKE matches without letter case and reads "_" and "%" as wildcards: the pattern is
     // escaped, and only the row that names the table exactly is shown.
-    const QString sql = QStringLiteral("SHOW TABLE STATUS FROM ") + quoteName(table.database) + QStringLiteral(" LIKE '") +
-                        s->escapeLike(table.table) + QLatin1Char('\'');
-    const auto rows = s->open(sql, &e);
+    const auto rows = s->open(tableStatusSql(table.database, IdentQuote, s->escapeLike(table.table)), &e);
     status->clear();
     if (!rows) {
         keepFirstError(err, e, ok);
         return ok;
     }
-    const int name = rows->columnIndex(QStringLiteral("Name"));
-    int match = -1;
-    for (int r = 0; name >= 0 && r < rows->rowCount() && match < 0; ++r)
-        if (rows->text(r, name) == table.table)
-            match = r;
+    const int match = exactNameRow(*rows, table.table);
     if (match < 0)
         return ok;
     for (int c = 0; c < rows->columnCount(); ++c)

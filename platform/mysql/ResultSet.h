@@ -76,6 +76,7 @@ public:
 
 private:
     friend class Session;
+    friend class ResultSetBuilder;  // tests build result sets without a server
     size_t cell(int row, int column) const { return size_t(row) * m_fields.size() + size_t(column); }
     // Reads every row of res (stored or unbuffered) into this set; false when the server
     // failed in the middle (the caller reads the connection's error).
