@@ -1,5 +1,8 @@
 #include "app/AppOptions.h"
 
+#include <algorithm>
+#include <climits>
+
 namespace halvora {
 
 const QString kDefaultEditorFontName = QStringLiteral("굴림체");
@@ -24,6 +27,28 @@ constexpr std::array<HighlightDefaults, kHighlightKinds> kHighlight{{
     {"Plsql_", 2, 0, kBlue, kBlue},
 }};
 
+// An integer setting whose value outside [lo, hi] counts as missing: a damaged or
+// hand-edited file gives the default, never a size, count or position the program cannot use.
+int readInRange(const IniFile &ini, const QString &section, const QString &key, int def, int lo, int hi)
+{
+    const int v = ini.readInteger(section, key, def);
+    return v < lo || v > hi ? def : v;
+}
+
+int readSystem(const IniFile &ini, const char *key, int def, int lo, int hi)
+{
+    return readInRange(ini, kSystem, QString::fromLatin1(key), def, lo, hi);
+}
+
+// The ranges of the settings. Percent of the SQL window; SQL windows opened at start (the
+// options field holds two digits; zero and below open none); font sizes in points; colours as
+// 0x00BBGGRR; the object browser's case option is 0 or 1.
+constexpr int kMaxStartTab = 99;
+constexpr int kMinFontSize = 1, kMaxFontSize = 200;
+constexpr int kMaxColor = 0xFFFFFF;
+// Window positions and sizes in pixels, as far as the window system can place them.
+constexpr int kMaxWindowCoordinate = 32767;
+
 } // namespace
 
 const char *highlightKeyPrefix(HighlightKind kind) { return kHighlight[size_t(kind)].prefix; }
@@ -33,8 +58,8 @@ MainOptions readOptions(const IniFile &ini, DefaultsOf defaults)
     const bool startup = defaults == DefaultsOf::StartUp;
     const QString fontDefault = startup ? kDefaultEditorFontName : QStringLiteral("Courier New");
     MainOptions o;
-    o.EditorHeightPercent = ini.readInteger(kSystem, QStringLiteral("edit_interval"), 50);
-    o.startTab = ini.readInteger(kSystem, QStringLiteral("start_tab"), 1);
+    o.EditorHeightPercent = readSystem(ini, "edit_interval", 50, 0, 100);
+    o.startTab = readSystem(ini, "start_tab", 1, INT_MIN, kMaxStartTab);
     o.startDesktop = ini.readInteger(kSystem, QStringLiteral("start_desktop"), startup ? 1 : 0);
     o.objectAlign = ini.readInteger(kSystem, QStringLiteral("object_align"), 0);
     o.fieldList = ini.readBool(kSystem, QStringLiteral("field_list"), !startup);
@@ -43,11 +68,11 @@ MainOptions readOptions(const IniFile &ini, DefaultsOf defaults)
     o.multiLine = ini.readBool(kSystem, QStringLiteral("multi_line"), true);
     o.DefaultAutoCommit = ini.readBool(kSystem, QStringLiteral("autocommit"), false);
     o.EditFontName = ini.readString(kSystem, QStringLiteral("edit_fontfont"), fontDefault);
-    o.EditFontSize = ini.readInteger(kSystem, QStringLiteral("edit_fontsize"), 9);
+    o.EditFontSize = readSystem(ini, "edit_fontsize", 9, kMinFontSize, kMaxFontSize);
     o.editRowSpace = ini.readInteger(kSystem, QStringLiteral("edit_rowspace"), 0);
     o.GridFontName = ini.readString(kSystem, QStringLiteral("grid_fontfont"), fontDefault);
-    o.GridFontSize = ini.readInteger(kSystem, QStringLiteral("grid_fontsize"), 9);
-    o.LowerCaseSQL = ini.readInteger(kSystem, QStringLiteral("object_large"), 0);
+    o.GridFontSize = readSystem(ini, "grid_fontsize", 9, kMinFontSize, kMaxFontSize);
+    o.LowerCaseSQL = readSystem(ini, "object_large", 0, 0, 1);
     o.VersionText = ini.readString(kSystem, QStringLiteral("version"), QString());
     o.ShowResultGrid = ini.readBool(kSystem, QStringLiteral("Grid_View"), true);
     o.MultiSelectRows = ini.readBool(kSystem, QStringLiteral("MultiSelect"), false);
@@ -56,8 +81,8 @@ MainOptions readOptions(const IniFile &ini, DefaultsOf defaults)
         const QString prefix = QString::fromLatin1(d.prefix);
         o.highlight[i].style = ini.readInteger(kSystem, prefix + QStringLiteral("style"),
                                                startup ? d.startupStyle : d.dialogStyle);
-        o.highlight[i].color = quint32(ini.readInteger(kSystem, prefix + QStringLiteral("Color"),
-                                                       int(startup ? d.startupColor : d.dialogColor)));
+        o.highlight[i].color = quint32(readInRange(ini, kSystem, prefix + QStringLiteral("Color"),
+                                                   int(startup ? d.startupColor : d.dialogColor), 0, kMaxColor));
     }
     o.charset = ini.readInteger(kSystem, QStringLiteral("charset"), 0);
     o.proxyPort = ini.readString(kSystem, QStringLiteral("ProxyPort"), QString());
@@ -88,12 +113,29 @@ WindowPlacement readPlacement(const IniFile &ini, const WindowPlacement &current
     WindowPlacement p = current;
     p.status = ini.readInteger(kPostion, QStringLiteral("status"), 0);
     if (p.status == 2) {
-        p.left = ini.readInteger(kPostion, QStringLiteral("left"), current.left);
-        p.top = ini.readInteger(kPostion, QStringLiteral("top"), current.top);
-        p.width = ini.readInteger(kPostion, QStringLiteral("width"), current.width);
-        p.height = ini.readInteger(kPostion, QStringLiteral("height"), current.height);
+        // Window-system coordinates are 16-bit: anything beyond is damage, and would overflow
+        // the window's right and bottom edges.
+        const auto bound = [&](const char *key, int def, int lo) {
+            return readInRange(ini, kPostion, QString::fromLatin1(key), def, lo, kMaxWindowCoordinate);
+        };
+        p.left = bound("left", current.left, -kMaxWindowCoordinate);
+        p.top = bound("top", current.top, -kMaxWindowCoordinate);
+        p.width = bound("width", current.width, 1);
+        p.height = bound("height", current.height, 1);
     }
     return p;
+}
+
+QRect fitOnScreen(const QRect &wanted, const QRect &screen)
+{
+    if (!screen.isValid())
+        return wanted;
+    // 64-bit arithmetic: the rectangles may come from anywhere.
+    const qint64 w = std::clamp<qint64>(wanted.width(), 1, screen.width());
+    const qint64 h = std::clamp<qint64>(wanted.height(), 1, screen.height());
+    const qint64 x = std::clamp<qint64>(wanted.x(), screen.x(), qint64(screen.x()) + screen.width() - w);
+    const qint64 y = std::clamp<qint64>(wanted.y(), screen.y(), qint64(screen.y()) + screen.height() - h);
+    return QRect(int(x), int(y), int(w), int(h));
 }
 
 bool writePlacement(IniFile &ini, const WindowPlacement &p)
@@ -109,12 +151,12 @@ bool writePlacement(IniFile &ini, const WindowPlacement &p)
 
 int readMonitorHeight(const IniFile &ini)
 {
-    return ini.readInteger(QStringLiteral("sqlhistory"), QStringLiteral("height"), 90);
+    return readInRange(ini, QStringLiteral("sqlhistory"), QStringLiteral("height"), 90, 0, kMaxWindowCoordinate);
 }
 
 int readObjectBrowserWidth(const IniFile &ini)
 {
-    return ini.readInteger(QStringLiteral("objectbrowse"), QStringLiteral("width"), 250);
+    return readInRange(ini, QStringLiteral("objectbrowse"), QStringLiteral("width"), 250, 0, kMaxWindowCoordinate);
 }
 
 bool readKoreanLanguage(const IniFile &ini)

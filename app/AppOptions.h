@@ -7,6 +7,7 @@
 #include "platform/HighlightStyle.h"
 #include "platform/IniFile.h"
 
+#include <QRect>
 #include <QString>
 #include <array>
 
@@ -41,7 +42,9 @@ struct MainOptions {
     QString proxyPort, proxyServer;
 };
 
-// Reads section "system" with the defaults of the start-up step or of the options dialog.
+// Reads section "system" with the defaults of the start-up step or of the options dialog. An
+// integer outside its range counts as missing and gives the default: "edit_interval" 0..100,
+// "start_tab" up to 99, font sizes 1..200, "object_large" 0..1, colours 0..0xFFFFFF.
 MainOptions readOptions(const IniFile &ini, DefaultsOf defaults);
 
 // Maps option "charset" (0..6) to the connection encoding code; other values keep `current`.
@@ -57,11 +60,17 @@ struct WindowPlacement {
     int status = 0;  // 0 maximized, 1 minimized, 2 normal at the bounds below
     int left = 226, top = 111, width = 1024, height = 810;
 };
-// Bounds missing from the file keep those of `current`.
+// Bounds missing from the file, or out of range (beyond +-32767, sizes below 1), keep those of
+// `current`.
 WindowPlacement readPlacement(const IniFile &ini, const WindowPlacement &current);
+// `wanted` shrunk to fit on `screen` (the available area of a screen) and moved onto it, so a
+// window saved on a larger or a removed screen opens whole and reachable. An invalid screen
+// leaves `wanted` as it is.
+QRect fitOnScreen(const QRect &wanted, const QRect &screen);
 bool writePlacement(IniFile &ini, const WindowPlacement &p);
 
-// The sizes of the two panels, sections "sqlhistory" and "objectbrowse".
+// The sizes of the two panels, sections "sqlhistory" and "objectbrowse"; a value out of
+// 0..32767 gives the default.
 int readMonitorHeight(const IniFile &ini);
 int readObjectBrowserWidth(const IniFile &ini);
 

@@ -4,6 +4,8 @@
 
 #include "FmainCommands.h"
 
+#include <iterator>
+
 namespace halvora {
 namespace {
 
@@ -57,6 +59,13 @@ constexpr CommandSpec hidden(const char *name, const char *caption, const char *
                              const char *menu)
 {
     return {name, caption, hint, "", "", menu, nullptr, false, false, 0};
+}
+
+// Places a command that a row above defined (in its menu) on a toolbar at this point, for a
+// toolbar whose order differs from the menu's.
+constexpr CommandSpec place(const char *name, const char *toolbar)
+{
+    return {name, "", "", "", "", nullptr, toolbar, false, true, 0};
 }
 
 constexpr CommandSpec separator(const char *menu, const char *toolbar = nullptr)
@@ -310,7 +319,7 @@ static constexpr CommandSpec kCommands[] = {
 
     // Help
     cmd("SendBug_Btn", "Send mail Bug", "Write a bug report in your mail program", "",
-        "mail-message-new", kHelp, kHelpBar),
+        "mail-message-new", kHelp),
     separator(kHelp),
     cmd("SQL2", "&MySQL Help", "Open the MySQL help", "", "help-browser", kHelp),
     cmd("HelponThisProgram1", "Program &Help", "Open the help pages of the program", "",
@@ -321,6 +330,8 @@ static constexpr CommandSpec kCommands[] = {
     hidden("HalvoraforBBS1", "&Bug Report", "Open the bug-report board", kHelp),
     separator(kHelp),
     cmd("About1", "&About", "Show the program's version", "", "help-about", kHelp),
+    // The Help toolbar: help, home page, then the bug mail.
+    place("SendBug_Btn", kHelpBar),
 };
 
 std::span<const MenuSpec> fmainMenus()
@@ -377,7 +388,27 @@ constexpr bool isBarNumber(int number)
     return false;
 }
 
-// Every name (menus, toolbars, commands other than submenu rows) occurs once.
+constexpr bool isPlacement(const CommandSpec &c)
+{
+    return c.name != nullptr && c.menu == nullptr && c.caption[0] == '\0';
+}
+
+// A placement row names a command that a row above it defines.
+constexpr bool placementsValid()
+{
+    for (std::size_t i = 0; i < std::size(kCommands); ++i) {
+        if (!isPlacement(kCommands[i]))
+            continue;
+        bool defined = false;
+        for (std::size_t j = 0; j < i; ++j)
+            defined = defined || (!isPlacement(kCommands[j]) && sameText(kCommands[j].name, kCommands[i].name));
+        if (!defined || kCommands[i].toolbar == nullptr)
+            return false;
+    }
+    return true;
+}
+
+// Every name (menus, toolbars, commands other than submenu and placement rows) occurs once.
 constexpr bool namesUnique()
 {
     for (const MenuSpec &a : kMenus) {
@@ -395,11 +426,11 @@ constexpr bool namesUnique()
             return false;
     }
     for (const CommandSpec &a : kCommands) {
-        if (a.name == nullptr)
+        if (a.name == nullptr || isPlacement(a))
             continue;
         int count = 0;
         for (const CommandSpec &b : kCommands)
-            count += sameText(a.name, b.name) ? 1 : 0;
+            count += !isPlacement(b) && sameText(a.name, b.name) ? 1 : 0;
         if (count != 1 || isToolbar(a.name))
             return false;
     }
@@ -464,6 +495,7 @@ constexpr bool toolbarTogglesValid()
 }
 
 static_assert(namesUnique());
+static_assert(placementsValid());
 static_assert(placesValid());
 static_assert(shortcutsUnique());
 static_assert(toolbarTogglesValid());

@@ -108,40 +108,58 @@ LoginEntry LoginHistory::decodeEntry(const QString &text)
     return e;
 }
 
-QList<QPair<int, QString>> LoginHistory::existingItems(int lowest) const
+LoginHistory::Section LoginHistory::readSection() const
 {
-    // Walking the keys the file has (rather than every number up to item_Count) gives the
-    // same entries and stays quick when item_Count is large or damaged.
-    IniFile ini(m_path);
-    const int count = ini.readInteger(kSection, kCount, 0);
-    QList<QPair<int, QString>> items;
-    const QStringList keys = ini.keys(kSection);
-    QSet<int> seen;  // a key a hand-edited file holds twice is listed twice
-    for (const QString &key : keys) {
-        const int n = itemNumber(key);
-        if (n >= lowest && n <= count && !seen.contains(n)) {
+    // One reading of the file, then lookups in memory: a history of thousands of entries opens
+    // and saves in one pass instead of one parse of the file per entry.
+    Section sec;
+    const QList<IniFile::Entry> lines = IniFile(m_path).readSection(kSection);
+    sec.byKey.reserve(lines.size());
+    for (const IniFile::Entry &line : lines) {
+        const QString key = line.key.toLower();
+        if (!sec.byKey.contains(key))  // the first line of a key counts
+            sec.byKey.insert(key, line.value);
+    }
+    const auto number = [&](const QString &key, int def) {
+        const auto it = sec.byKey.constFind(key.toLower());
+        return it == sec.byKey.cend() ? def : IniFile::parseInteger(*it).value_or(def);
+    };
+    sec.count = number(kCount, 0);
+    sec.itemSave = number(kItemSave, 1);
+    sec.recent = sec.value(kRecent);
+    // Walking the keys the file has (rather than every number up to item_Count) gives the same
+    // entries and stays quick when item_Count is large or damaged.
+    QSet<int> seen;
+    for (const IniFile::Entry &line : lines) {
+        const int n = itemNumber(line.key);
+        if (n >= 0 && n <= sec.count && !seen.contains(n)) {
             seen.insert(n);
-            items.append({n, key});
+            sec.items.append({n, line.value});
         }
     }
-    std::sort(items.begin(), items.end(), [](const auto &a, const auto &b) { return a.first > b.first; });
-    return items;
+    std::sort(sec.items.begin(), sec.items.end(), [](const auto &a, const auto &b) { return a.first > b.first; });
+    return sec;
 }
 
-QList<LoginEntry> LoginHistory::rows()
+LoginHistory::Contents LoginHistory::load()
 {
-    QList<LoginEntry> out;
-    const IniFile ini(m_path);
-    for (const auto &[n, key] : existingItems(0)) {
-        const QString text = ini.readString(kSection, key);
+    const Section sec = readSection();
+    Contents c;
+    c.rows.reserve(sec.items.size());
+    for (const auto &[n, text] : sec.items) {
         if (text.isEmpty())
             continue;
         LoginEntry e = decodeEntry(text);
         e.key = itemKey(n);
-        out.append(e);
+        c.rows.append(std::move(e));
     }
-    return out;
+    if (!sec.recent.isEmpty())
+        c.recent = decodeEntry(sec.recent);
+    c.itemSave = sec.itemSave == 1;
+    return c;
 }
+
+QList<LoginEntry> LoginHistory::rows() { return load().rows; }
 
 std::optional<LoginEntry> LoginHistory::recentLogin()
 {
@@ -201,23 +219,26 @@ LoginHistory::SaveResult LoginHistory::saveLogin(const LoginFields &fields, bool
     QString text = joinEntry(stored);
 
     IniFile ini(m_path, kFileMode);
-    const int count = std::max(0, ini.readInteger(kSection, kCount, 0));
-    // Every entry is searched, also past the gaps that deleted entries leave.
-    for (const auto &[n, key] : existingItems(1)) {
-        const QString old = ini.readString(kSection, key);
-        if (old.isEmpty())
+    const Section sec = readSection();
+    const int count = std::max(0, sec.count);
+    // Every entry is searched, also past the gaps that deleted entries leave. The password is
+    // decoded only for entries whose other fields are equal.
+    for (const auto &[n, old] : sec.items) {
+        if (n < 1 || old.isEmpty())
             continue;
-        const LoginEntry e = decodeEntry(old);
-        if (e.form == PasswordForm::Unreadable)
+        const LoginFields was = splitEntry(old);
+        if (was.login != fields.login || was.server != fields.server || was.port != fields.port
+            || was.database != fields.database)
             continue;
-        if (e.fields.login == fields.login && e.fields.server == fields.server && e.fields.port == fields.port
-            && e.fields.database == fields.database && e.fields.password == entryPassword) {
-            r.key = itemKey(n);
-            r.upgraded = e.form == PasswordForm::PlainBase64;
-            if (!r.upgraded)
-                text = old;  // recent_login is a copy of the entry it names
-            break;
-        }
+        PasswordForm form = PasswordForm::None;
+        const QString password = decodePassword(was.password, m_protector, &form);
+        if (form == PasswordForm::Unreadable || password != entryPassword)
+            continue;
+        r.key = itemKey(n);
+        r.upgraded = form == PasswordForm::PlainBase64;
+        if (!r.upgraded)
+            text = old;  // recent_login is a copy of the entry it names
+        break;
     }
 
     QList<IniFile::Entry> writes;
@@ -246,16 +267,15 @@ bool LoginHistory::deleteRows(const QStringList &keys)
 {
     if (keys.isEmpty() || !QFileInfo::exists(m_path))
         return true;
-    IniFile ini(m_path, kFileMode);
-    const QString recent = ini.readString(kSection, kRecent);
+    const Section sec = readSection();
     bool recentRemoved = false;
-    for (const QString &key : keys) {
-        recentRemoved = recentRemoved || sameLogin(ini.readString(kSection, key), recent);
-        if (!ini.deleteKey(kSection, key))
-            return finishWrite(false, ini.lastError());
-    }
+    for (const QString &key : keys)
+        recentRemoved = recentRemoved || sameLogin(sec.value(key), sec.recent);
+    IniFile ini(m_path, kFileMode);
+    if (!ini.deleteKeys(kSection, keys))
+        return finishWrite(false, ini.lastError());
     if (recentRemoved) {
-        LoginFields f = splitEntry(recent);
+        LoginFields f = splitEntry(sec.recent);
         f.password.clear();
         return finishWrite(ini.writeString(kSection, kRecent, joinEntry(f)), ini.lastError());
     }
@@ -266,22 +286,22 @@ bool LoginHistory::deletePasswords(const QStringList &keys)
 {
     if (keys.isEmpty() || !QFileInfo::exists(m_path))
         return true;
-    IniFile ini(m_path, kFileMode);
-    const QString recent = ini.readString(kSection, kRecent);
+    const Section sec = readSection();
     QList<IniFile::Entry> writes;
     for (const QString &key : keys) {
-        const QString text = ini.readString(kSection, key);
+        const QString text = sec.value(key);
         if (text.isEmpty())
             continue;
         LoginFields f = splitEntry(text);
         f.password.clear();
         const QString stripped = joinEntry(f);
         writes << IniFile::Entry{kSection, key, stripped};
-        if (sameLogin(text, recent))
+        if (sameLogin(text, sec.recent))
             writes << IniFile::Entry{kSection, kRecent, stripped};
     }
     if (writes.isEmpty())
         return finishWrite(true, {});
+    IniFile ini(m_path, kFileMode);
     return finishWrite(ini.writeMany(writes), ini.lastError());
 }
 

@@ -18,6 +18,7 @@
 
 #include "platform/PasswordProtector.h"
 
+#include <QHash>
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -61,7 +62,14 @@ public:
     // The entry with its password field decoded.
     LoginEntry decodeEntry(const QString &text);
 
-    // --- reading ------------------------------------------------------------------------
+    // --- reading ---------------------------------------------------------------------
+    // What the dialog shows, from one reading of the file.
+    struct Contents {
+        QList<LoginEntry> rows;            // item_<item_Count> down to item_0, missing and empty skipped
+        std::optional<LoginEntry> recent;  // recent_login, when not empty
+        bool itemSave = true;              // item_save is 1 (the default)
+    };
+    Contents load();
     // The entries from item_<item_Count> down to item_0, missing and empty ones skipped.
     QList<LoginEntry> rows();
     std::optional<LoginEntry> recentLogin();
@@ -102,7 +110,16 @@ public:
     const QString &lastError() const { return m_lastError; }
 
 private:
-    QList<QPair<int, QString>> existingItems(int lowest) const;  // (n, key), n descending
+    // Section "login" as one reading of the file gives it.
+    struct Section {
+        int count = 0;                        // item_Count
+        QList<QPair<int, QString>> items;     // (n, text) of item_<n>, n from item_Count down to 0
+        QString recent;                       // recent_login
+        int itemSave = 1;
+        QHash<QString, QString> byKey;        // every key in lower case -> its first value
+        QString value(const QString &key) const { return byKey.value(key.toLower()); }
+    };
+    Section readSection() const;
     bool finishWrite(bool ok, const QString &error);
     // `entry` and a recent_login holding a password name the same login and password.
     bool sameLogin(const QString &entry, const QString &recent);

@@ -234,26 +234,31 @@ void Tflogin::FormShow()
     Password_ListView->clear();
     setWindowTitle(formText(QStringLiteral("Caption"), QStringLiteral("Database login -")) + Dialogs::boxTitle());
 
-    if (const auto recent = m_history.recentLogin()) {
+    const LoginHistory::Contents history = m_history.load();
+    if (const auto &recent = history.recent) {
         edUsername->setText(recent->fields.login);
         edPassword->setText(recent->fields.password);
         edServer->setEditText(recent->fields.server);
         edPort->setText(recent->fields.port);
         edSid->setText(recent->fields.database);
     }
-    fillHistoryList(true);
+    fillHistoryList(history, true);
     resize(729, 477);
 }
 
-void Tflogin::fillHistoryList(bool applyItemSave)
+void Tflogin::fillHistoryList(bool applyItemSave) { fillHistoryList(m_history.load(), applyItemSave); }
+
+void Tflogin::fillHistoryList(const LoginHistory::Contents &history, bool applyItemSave)
 {
     const QString typedServer = edServer->currentText();
     Password_ListView->clear();
     edServer->clear();
-    const QList<LoginEntry> rows = m_history.rows();
     QList<QTreeWidgetItem *> items;
+    QStringList servers;
+    items.reserve(history.rows.size());
+    servers.reserve(history.rows.size());
     int number = 0;
-    for (const LoginEntry &e : rows) {
+    for (const LoginEntry &e : history.rows) {
         auto *row = new HistoryRow;
         row->setText(NumberColumn, QString::number(++number));
         const QString values[] = {QString(), e.fields.login, e.fields.password, e.fields.server, e.fields.port,
@@ -264,11 +269,12 @@ void Tflogin::fillHistoryList(bool applyItemSave)
         }
         row->setData(NumberColumn, kKeyRole, e.key);
         items << row;
-        edServer->addItem(e.fields.server);  // newest first; duplicates stay
+        servers << e.fields.server;  // newest first; duplicates stay
     }
     Password_ListView->addTopLevelItems(items);
-    if (applyItemSave && !rows.isEmpty())
-        password_check->setChecked(m_history.itemSaveChecked());
+    edServer->addItems(servers);
+    if (applyItemSave && !history.rows.isEmpty())
+        password_check->setChecked(history.itemSave);
     edServer->setEditText(typedServer);
     if (m_sortColumn >= 0)
         Password_ListView->sortItems(m_sortColumn, m_sortOrder);

@@ -81,6 +81,7 @@ private:
     void translateColumns();
     QString formText(const QString &key, const QString &english) const;
     void fillHistoryList(bool applyItemSave);
+    void fillHistoryList(const LoginHistory::Contents &history, bool applyItemSave);
     void applyDefaults();
     // The typed values as connection parameters; false with a message for a bad port.
     bool typedParams(ConnectParams *params, QString *error) const;

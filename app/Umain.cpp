@@ -26,7 +26,13 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenu>
+<<<<<<< HEAD
+#include <QKeyEvent>
+#include <QTreeWidget>
+=======
+#include <QScreen>
 #include <QShortcut>
+>>>>>>> main
 #include <QSplitter>
 #include <QStackedWidget>
 #include <QTabBar>
@@ -176,14 +182,9 @@ void TFmain::connectCommands()
         connect(bar, &QToolBar::visibilityChanged, this, [this, bar] { MainMenuBarVisibleChange(bar); });
     }
 
-    // Keys of the main window that are not menu commands.
-    auto *f12 = new QShortcut(QKeySequence(Qt::Key_F12), this);
-    connect(f12, &QShortcut::activated, this, [this] {
-        QWidget *child = activeChild();
-        if (child && child->objectName().contains(QLatin1String("FSQL")))
-            if (auto *editor = child->findChild<QWidget *>(QStringLiteral("SQL_RichEdit")))
-                editor->setFocus();
-    });
+    // Keys of the main window that are not menu commands (F12, F2): it looks at every key
+    // pressed in its own controls and lets the control have it too.
+    qApp->installEventFilter(this);
 
     connect(qApp, &QGuiApplication::applicationStateChanged, this, [this](Qt::ApplicationState s) {
         if (s != Qt::ApplicationActive)
@@ -383,14 +384,28 @@ void TFmain::applyPlacement(const IniFile &ini)
     current.width = width();
     current.height = height();
     const WindowPlacement p = readPlacement(ini, current);
+    // The normal bounds, from the file or as designed, lie on the screen they point at (or the
+    // window's own): a window saved on a larger or a since removed screen opens whole, and a
+    // maximized one returns to reachable bounds.
+    const QRect wanted(p.left, p.top, p.width, p.height);
+    QScreen *screen = QGuiApplication::screenAt(wanted.center());
+    if (!screen)
+        screen = this->screen() ? this->screen() : QGuiApplication::primaryScreen();
+    const QRect bounds = screen ? fitOnScreen(wanted, screen->availableGeometry()) : wanted;
     switch (p.status) {
-    case 0: setWindowState(windowState() | Qt::WindowMaximized); break;
-    case 1: setWindowState(windowState() | Qt::WindowMinimized); break;
+    case 0:
+        setGeometry(bounds);
+        setWindowState(windowState() | Qt::WindowMaximized);
+        break;
+    case 1:
+        setGeometry(bounds);
+        setWindowState(windowState() | Qt::WindowMinimized);
+        break;
     case 2:
         setWindowState(Qt::WindowNoState);
-        setGeometry(p.left, p.top, p.width, p.height);
+        setGeometry(bounds);
         break;
-    default: break;  // other values leave the window as designed
+    default: setGeometry(bounds); break;  // other values leave the window as designed
     }
 }
 
@@ -530,7 +545,33 @@ void TFmain::changeEvent(QEvent *event)
 
 bool TFmain::eventFilter(QObject *watched, QEvent *event)
 {
+    // A key event goes up from the focused control through its parents: look at it once, at
+    // the control itself.
+    if (event->type() == QEvent::KeyPress && watched->isWidgetType() && watched == QApplication::focusWidget()) {
+        auto *control = static_cast<QWidget *>(watched);
+        // Keys of the child windows are theirs.
+        if (control->window() == this && !MDIArea->isAncestorOf(control))
+            FormKeyDown(control, static_cast<QKeyEvent *>(event));
+    }
     return QMainWindow::eventFilter(watched, event);
+}
+
+void TFmain::FormKeyDown(QWidget *control, const QKeyEvent *event)
+{
+    // With any of Shift, Ctrl and Alt; the control still gets the key.
+    switch (event->key()) {
+    case Qt::Key_F12:
+        if (QWidget *child = activeChild(); child && child->objectName().contains(QLatin1String("FSQL")))
+            if (auto *editor = child->findChild<QWidget *>(QStringLiteral("SQL_RichEdit")))
+                editor->setFocus(Qt::ShortcutFocusReason);
+        break;
+    case Qt::Key_F2:
+        if (control == Object_Tree || control == AllObject_Tree)
+            renameTableFromTree(static_cast<QTreeWidget *>(control));
+        break;
+    default:
+        break;
+    }
 }
 
 void TFmain::closeEvent(QCloseEvent *event)

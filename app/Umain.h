@@ -19,6 +19,7 @@
 class QAction;
 class QComboBox;
 class QLabel;
+class QKeyEvent;
 class QLineEdit;
 class QMdiArea;
 class QMdiSubWindow;
@@ -256,6 +257,9 @@ public:
     void AllObject_ListCopy();
     void Treeview_PopupmenuPopup();
     void Database_PopupMenuPopup();
+    // F2 in a tree: renames the focused table node's table (the Rename Table command, when it
+    // is enabled).
+    void renameTableFromTree(QTreeWidget *tree);
 
     QToolButton *Object_Btn = nullptr;     // "x": hides the panel
     QToolButton *refresh_Btn = nullptr;
@@ -329,6 +333,8 @@ private:
     void FormPaint();           // the work of the first paint, queued after the first show
     bool openLoginDialog();     // false when the dialog could not be created or shown
     void AppDeactivate();
+    // The keys the main window handles in its own controls (not in the child windows).
+    void FormKeyDown(QWidget *control, const QKeyEvent *event);
     void openAddress(const QString &address);
     void translateWindow(QWidget *window, const QString &kindSection);
     void setLanguageChecks(bool korean);

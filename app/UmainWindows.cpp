@@ -11,6 +11,8 @@
 #include "sql/USQL.h"
 
 #include <QAction>
+#include <QHBoxLayout>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMdiArea>
 #include <QMdiSubWindow>
@@ -328,11 +330,21 @@ void TFmain::buildWindowNavigation()
     Tab_PopupMenu->setObjectName(QStringLiteral("Tab_PopupMenu"));
     if (QAction *close = action(QStringLiteral("CloseTab_Btn")))
         Tab_PopupMenu->addAction(close);
-    Rename_Btn = new QLineEdit(Tab_PopupMenu);
+    // The rename box: its caption, then the edit field, 150 pixels wide.
+    auto *renameBox = new QWidget(Tab_PopupMenu);
+    renameBox->setObjectName(QStringLiteral("Rename_Box"));
+    auto *renameRow = new QHBoxLayout(renameBox);
+    renameRow->setContentsMargins(6, 2, 6, 2);
+    auto *renameLabel = new QLabel(QStringLiteral("&Rename"), renameBox);
+    renameLabel->setObjectName(QStringLiteral("Rename_Label"));
+    Rename_Btn = new QLineEdit(renameBox);
     Rename_Btn->setObjectName(QStringLiteral("Rename_Btn"));
     Rename_Btn->setFixedWidth(150);
+    renameLabel->setBuddy(Rename_Btn);
+    renameRow->addWidget(renameLabel);
+    renameRow->addWidget(Rename_Btn);
     auto *renameAction = new QWidgetAction(Tab_PopupMenu);
-    renameAction->setDefaultWidget(Rename_Btn);
+    renameAction->setDefaultWidget(renameBox);
     Tab_PopupMenu->addAction(renameAction);
     connect(Rename_Btn, &QLineEdit::returnPressed, this, [this] {
         Rename_BtnChange();

@@ -2,6 +2,7 @@
 //
 //   halvora_bench split [FILE | --generate MB]
 //   halvora_bench grid [--host H --port P --user U ...]   (bench_grid.cpp)
+//   halvora_bench history [--entries N] [--runs N]          (bench_history.cpp)
 //
 // A new benchmark is a function taking the arguments after its name and returning the exit
 // code, plus one row in kCommands.
@@ -24,6 +25,7 @@ using namespace halvora;
 using namespace Qt::StringLiterals;
 
 int benchGrid(const QStringList &args);  // bench_grid.cpp
+int benchHistory(const QStringList &args);  // bench_history.cpp
 
 namespace {
 
@@ -217,6 +219,9 @@ const Command kCommands[] = {
              "         one SELECT of a generated 1,000,000-row table through the Run path "
              "(result, model, grid shown) against mariadb --batch: times, peak memory, ratios",
      benchGrid},
+    {"history", "history [--entries N] [--runs N]   the login history at N entries (default 10,000): "
+                "loading the list, saving a login, removing rows and passwords",
+     benchHistory},
 };
 
 int usage()

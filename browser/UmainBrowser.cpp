@@ -577,6 +577,24 @@ void TFmain::Database_PopupMenuPopup()
         SelectedDatabase = node->text(0);
 }
 
+void TFmain::renameTableFromTree(QTreeWidget *tree)
+{
+    // The object tree needs its session connected; the All Object tree holds what it loaded.
+    // A table of any database is taken, not only of the first two.
+    if (tree == Object_Tree && !activeConnection())
+        return;
+    QTreeWidgetItem *node = tree->currentItem();
+    if (!node || nodeLevel(node) != TreeLevel::Table)
+        return;
+    SelectedTable = node->text(0);
+    SelectedTableRef = {node->parent()->text(0), node->text(0)};
+    if (tree == AllObject_Tree)
+        AllObjectTableName = node->text(0);
+    PopupTree = tree;
+    if (QAction *rename = action(QStringLiteral("RenameTable_Btn")); rename && rename->isEnabled())
+        rename->trigger();
+}
+
 void TFmain::Treeview_PopupmenuPopup()
 {
     const int page = Object_PageControl->currentIndex();

@@ -1,7 +1,11 @@
 #include "platform/EditorFactory.h"
 
+#include <QCoreApplication>
 #include <QFontDatabase>
 #include <QFontInfo>
+#include <QFontMetrics>
+#include <QKeyEvent>
+#include <QPointer>
 
 #include <Qsci/qscicommandset.h>
 #include <Qsci/qscilexersql.h>
@@ -101,6 +105,270 @@ void configureLexer(QsciLexerSQL *lexer, const EditorLook &l)
               StylePlain);
 }
 
+
+// Markers of the bookmarks: 10 to 19 (the folding markers take 25 to 31); margin 1 shows them.
+constexpr int kBookmarkMarker = 10;
+constexpr int kBookmarkMargin = 1;
+constexpr unsigned kBookmarkMask = ((1u << kBookmarks) - 1u) << kBookmarkMarker;
+
+// The editor's property that holds column selection mode.
+const char *const kColumnModeProperty = "columnSelectionMode";
+
+// Scintilla's flags of a change made by the user (not by undo or redo) that inserted or
+// deleted text.
+constexpr int kModInsert = 0x1, kModDelete = 0x2, kPerformedUser = 0x10;
+
+long send(const QsciScintilla *e, unsigned msg, unsigned long w = 0, long l = 0)
+{
+    return e->SendScintilla(msg, w, l);
+}
+
+// Binds `key` to `command` in the editor's own key table, after taking it from any other
+// command: in the command's first free key slot, else in place of its alternate key.
+void bindKey(QsciCommandSet *commands, QsciCommand::Command command, int key)
+{
+    if (QsciCommand *other = commands->boundTo(key)) {
+        if (other->key() == key)
+            other->setKey(0);
+        if (other->alternateKey() == key)
+            other->setAlternateKey(0);
+    }
+    QsciCommand *c = commands->find(command);
+    if (!c || c->key() == key || c->alternateKey() == key)
+        return;
+    if (c->key() == 0)
+        c->setKey(key);
+    else
+        c->setAlternateKey(key);
+}
+
+void unbindKey(QsciCommandSet *commands, int key)
+{
+    if (QsciCommand *c = commands->boundTo(key)) {
+        if (c->key() == key)
+            c->setKey(0);
+        if (c->alternateKey() == key)
+            c->setAlternateKey(0);
+    }
+}
+
+// The digit of Ctrl+digit and Shift+Ctrl+digit. With Shift held, keyboard layouts report the
+// digit key's shifted symbol; the US symbols and the X11 key codes of the digit row (10 to 19
+// for 1..9, 0) are read as the digit.
+int digitOf(const QKeyEvent *event)
+{
+    const int k = event->key();
+    if (k >= Qt::Key_0 && k <= Qt::Key_9)
+        return k - Qt::Key_0;
+    if (event->modifiers() & Qt::ShiftModifier) {
+        static constexpr int shifted[kBookmarks] = {Qt::Key_ParenRight, Qt::Key_Exclam,    Qt::Key_At,
+                                                    Qt::Key_NumberSign, Qt::Key_Dollar,    Qt::Key_Percent,
+                                                    Qt::Key_AsciiCircum, Qt::Key_Ampersand, Qt::Key_Asterisk,
+                                                    Qt::Key_ParenLeft};
+        for (int d = 0; d < kBookmarks; ++d)
+            if (shifted[d] == k)
+                return d;
+        const quint32 code = event->nativeScanCode();
+        if (code >= 10 && code <= 19)
+            return int(code - 9) % 10;
+    }
+    return -1;
+}
+
+// The keys of the SQL and script editors that the editor component has no command for, and
+// the trimming of trailing blanks. One per editor, its child.
+class EditorKeys : public QObject {
+public:
+    explicit EditorKeys(QsciScintilla *editor) : QObject(editor), m_editor(editor)
+    {
+        setObjectName(QStringLiteral("EditorKeys"));
+        editor->installEventFilter(this);
+        editor->viewport()->installEventFilter(this);
+        connect(editor, &QsciScintillaBase::SCN_MODIFIED, this,
+                [this](int position, int type, const char *, int, int linesAdded, int, int, int, int, int) {
+                    modified(position, type, linesAdded);
+                });
+        // The caret moved some other way (a click, a command): look once the editor is done.
+        connect(editor, &QsciScintilla::cursorPositionChanged, this,
+                [this] { QMetaObject::invokeMethod(this, &EditorKeys::followCaret, Qt::QueuedConnection); });
+    }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (watched == m_editor->viewport()) {
+            if (event->type() == QEvent::MouseButtonRelease)
+                followCaret();
+            return false;
+        }
+        if (watched != m_editor)
+            return false;
+        switch (event->type()) {
+        case QEvent::ShortcutOverride: {
+            // Every key press comes here first, also one that a window's filter then takes
+            // (Tab in the SQL window): what it types is the user's.
+            followCaret();
+            markUserInput();
+            // These keys belong to the editor even where a window binds them.
+            auto *key = static_cast<QKeyEvent *>(event);
+            if (action(key) != Action::None) {
+                key->accept();
+                return true;
+            }
+            return false;
+        }
+        case QEvent::KeyPress: {
+            followCaret();
+            auto *key = static_cast<QKeyEvent *>(event);
+            if (run(key))
+                return true;
+            markUserInput();
+            return false;
+        }
+        case QEvent::KeyRelease:
+        case QEvent::FocusOut:
+            followCaret();
+            return false;
+        case QEvent::InputMethod:
+            followCaret();
+            markUserInput();
+            return false;
+        default:
+            return false;
+        }
+    }
+
+private:
+    enum class Action { None, Indent, Unindent, GotoBookmark, SetBookmark, Normal, Column, Line, Bracket };
+
+    static Action action(const QKeyEvent *event)
+    {
+        const Qt::KeyboardModifiers mods = event->modifiers() & (Qt::ShiftModifier | Qt::ControlModifier |
+                                                                 Qt::AltModifier | Qt::MetaModifier);
+        const bool ctrl = mods == Qt::ControlModifier;
+        const bool shiftCtrl = mods == (Qt::ControlModifier | Qt::ShiftModifier);
+        if (!ctrl && !shiftCtrl)
+            return Action::None;
+        if (digitOf(event) >= 0)
+            return ctrl ? Action::GotoBookmark : Action::SetBookmark;
+        if (!shiftCtrl)
+            return Action::None;
+        switch (event->key()) {
+        case Qt::Key_I: return Action::Indent;
+        case Qt::Key_U: return Action::Unindent;
+        case Qt::Key_N: return Action::Normal;
+        case Qt::Key_C: return Action::Column;
+        case Qt::Key_L: return Action::Line;
+        case Qt::Key_B: return Action::Bracket;
+        default: return Action::None;
+        }
+    }
+
+    // In column mode Shift and a caret key extend the block of columns.
+    bool extendColumnBlock(const QKeyEvent *event)
+    {
+        if (!m_editor->property(kColumnModeProperty).toBool())
+            return false;
+        const Qt::KeyboardModifiers mods = event->modifiers() & (Qt::ShiftModifier | Qt::ControlModifier |
+                                                                 Qt::AltModifier | Qt::MetaModifier);
+        if (mods != Qt::ShiftModifier)
+            return false;
+        using B = QsciScintillaBase;
+        unsigned message = 0;
+        switch (event->key()) {
+        case Qt::Key_Left: message = B::SCI_CHARLEFTRECTEXTEND; break;
+        case Qt::Key_Right: message = B::SCI_CHARRIGHTRECTEXTEND; break;
+        case Qt::Key_Up: message = B::SCI_LINEUPRECTEXTEND; break;
+        case Qt::Key_Down: message = B::SCI_LINEDOWNRECTEXTEND; break;
+        case Qt::Key_Home: message = B::SCI_VCHOMERECTEXTEND; break;
+        case Qt::Key_End: message = B::SCI_LINEENDRECTEXTEND; break;
+        case Qt::Key_PageUp: message = B::SCI_PAGEUPRECTEXTEND; break;
+        case Qt::Key_PageDown: message = B::SCI_PAGEDOWNRECTEXTEND; break;
+        default: return false;
+        }
+        m_editor->SendScintilla(message);
+        return true;
+    }
+
+    bool run(const QKeyEvent *event)
+    {
+        QsciScintilla *e = m_editor;
+        if (extendColumnBlock(event))
+            return true;
+        switch (action(event)) {
+        case Action::None: return false;
+        case Action::Indent:
+        case Action::Unindent:
+            if (!e->isReadOnly())
+                blockIndent(e, action(event) == Action::Indent);
+            return true;
+        case Action::GotoBookmark: gotoBookmark(e, digitOf(event)); return true;
+        case Action::SetBookmark: toggleBookmark(e, digitOf(event)); return true;
+        case Action::Normal: setSelectionMode(e, SelectionMode::Normal); return true;
+        case Action::Column: setSelectionMode(e, SelectionMode::Column); return true;
+        case Action::Line: setSelectionMode(e, SelectionMode::Line); return true;
+        case Action::Bracket:
+            // Brackets are matched by their style (not inside strings or comments): the text
+            // must be styled, which the editor otherwise does only as far as it painted.
+            e->SendScintilla(QsciScintillaBase::SCI_COLOURISE, 0UL, -1L);
+            e->moveToMatchingBrace();
+            return true;
+        }
+        return false;
+    }
+
+    // Changes made while a key or input-method event is handled are the user's typing; the
+    // flag drops once the event has been handled.
+    void markUserInput()
+    {
+        if (m_userInput)
+            return;
+        m_userInput = true;
+        QMetaObject::invokeMethod(this, [this] { m_userInput = false; }, Qt::QueuedConnection);
+    }
+
+    // Text changes: typing on the caret's line marks it edited; a change the program made
+    // (opening a file, a command) does not, and forgets the mark. Lines added or removed above
+    // the caret's line move it. Nothing here may change the text (the editor is notifying).
+    void modified(int position, int type, int linesAdded)
+    {
+        if (!(type & (kModInsert | kModDelete)) || m_trimming)
+            return;
+        const int line = int(send(m_editor, QsciScintillaBase::SCI_LINEFROMPOSITION, position));
+        if (linesAdded != 0 && line < m_caretLine)
+            m_caretLine = qMax(line, m_caretLine + linesAdded);
+        if (!m_userInput || !(type & kPerformedUser))
+            m_caretLineEdited = false;
+        else if (line == m_caretLine)
+            m_caretLineEdited = true;
+    }
+
+    // When the caret is on another line than before, the line it left loses its trailing
+    // blanks if the user edited it.
+    void followCaret()
+    {
+        int line = 0, index = 0;
+        m_editor->getCursorPosition(&line, &index);
+        if (line == m_caretLine)
+            return;
+        const int left = m_caretLine;
+        const bool edited = m_caretLineEdited;
+        m_caretLine = line;
+        m_caretLineEdited = false;
+        if (edited && left >= 0 && left < m_editor->lines()) {
+            m_trimming = true;
+            trimTrailingBlanks(m_editor, left);
+            m_trimming = false;
+        }
+    }
+
+    QsciScintilla *m_editor;
+    int m_caretLine = 0;
+    bool m_caretLineEdited = false;
+    bool m_userInput = false;
+    bool m_trimming = false;
+};
+
 } // namespace
 
 QFont resolveFixedFont(const QString &family, int pointSize)
@@ -149,22 +417,34 @@ QsciScintilla *createSqlEditor(QWidget *parent, EditorRole role)
     e->setIndentationsUseTabs(false);
     e->setTabWidth(4);
     e->setAutoIndent(true);
-    e->setMarginWidth(1, 0);
     e->setWrapMode(QsciScintilla::WrapNone);
     e->setCaretLineVisible(false);
     e->setBraceMatching(QsciScintilla::SloppyBraceMatch);
-    // Keys the main window uses for its own commands.
+    // Keys the main window uses for its own commands (Ctrl+L connect, Ctrl+Y delete the line,
+    // Ctrl+N and Ctrl+M new windows) and component keys the SQL editors do not have.
     QsciCommandSet *commands = e->standardCommands();
-    for (int key : {Qt::CTRL | Qt::Key_L, Qt::CTRL | Qt::Key_Y, Qt::CTRL | Qt::Key_U,
-                    Qt::CTRL | Qt::Key_D, Qt::CTRL | Qt::Key_T, Qt::CTRL | Qt::SHIFT | Qt::Key_L,
-                    Qt::CTRL | Qt::SHIFT | Qt::Key_U, Qt::CTRL | Qt::SHIFT | Qt::Key_T}) {
-        if (QsciCommand *c = commands->boundTo(key)) {
-            if (c->key() == key)
-                c->setKey(0);
-            if (c->alternateKey() == key)
-                c->setAlternateKey(0);
-        }
-    }
+    for (int key : {Qt::CTRL | Qt::Key_L, Qt::CTRL | Qt::Key_Y, Qt::CTRL | Qt::Key_U, Qt::CTRL | Qt::Key_D,
+                    Qt::CTRL | Qt::Key_T, Qt::CTRL | Qt::Key_N, Qt::CTRL | Qt::Key_M,
+                    Qt::CTRL | Qt::SHIFT | Qt::Key_L, Qt::CTRL | Qt::SHIFT | Qt::Key_U,
+                    Qt::CTRL | Qt::SHIFT | Qt::Key_T})
+        unbindKey(commands, key);
+    // The editing keys of the SQL editors (see the header).
+    bindKey(commands, QsciCommand::DeleteWordRight, Qt::CTRL | Qt::Key_T);
+    bindKey(commands, QsciCommand::DeleteLineRight, Qt::CTRL | Qt::SHIFT | Qt::Key_Y);
+    bindKey(commands, QsciCommand::Undo, Qt::ALT | Qt::Key_Backspace);
+    bindKey(commands, QsciCommand::Redo, Qt::CTRL | Qt::SHIFT | Qt::Key_Z);
+    bindKey(commands, QsciCommand::Redo, Qt::ALT | Qt::SHIFT | Qt::Key_Backspace);
+    bindKey(commands, QsciCommand::DeleteWordLeft, Qt::CTRL | Qt::Key_Backspace);
+    bindKey(commands, QsciCommand::EditToggleOvertype, Qt::Key_Insert);
+
+    // Bookmarks show their number in margin 1, which opens when the first one is set.
+    for (int n = 0; n < kBookmarks; ++n)
+        e->markerDefine(char('0' + n), kBookmarkMarker + n);
+    e->setMarginMarkerMask(kBookmarkMargin, int(kBookmarkMask));
+    e->setMarginWidth(kBookmarkMargin, 0);
+    if (role == EditorRole::Sql || role == EditorRole::Script)
+        new EditorKeys(e);
+
     if (role == EditorRole::Monitor || role == EditorRole::Viewer)
         e->setReadOnly(true);
     applyEditorLook(e);
@@ -175,6 +455,146 @@ bool hasSelection(const QsciScintilla *editor)
 {
     return editor && editor->SendScintilla(QsciScintilla::SCI_GETSELECTIONSTART) !=
                          editor->SendScintilla(QsciScintilla::SCI_GETSELECTIONEND);
+}
+
+} // namespace halvora
+
+namespace halvora {
+
+void blockIndent(QsciScintilla *editor, bool indent)
+{
+    int lineFrom = 0, indexFrom = 0, lineTo = 0, indexTo = 0;
+    const bool selection = hasSelection(editor);
+    if (selection) {
+        editor->getSelection(&lineFrom, &indexFrom, &lineTo, &indexTo);
+    } else {
+        editor->getCursorPosition(&lineFrom, &indexFrom);
+        lineTo = lineFrom;
+    }
+    // A selection that ends at the start of a line does not take that line.
+    const bool endsAtLineStart = selection && indexTo == 0 && lineTo > lineFrom;
+    const int last = endsAtLineStart ? lineTo - 1 : lineTo;
+    editor->beginUndoAction();
+    for (int line = lineFrom; line <= last; ++line) {
+        if (indent)
+            editor->indent(line);
+        else
+            editor->unindent(line);
+    }
+    editor->endUndoAction();
+    if (!selection)
+        return;
+    // The indented lines stay selected as whole lines.
+    if (endsAtLineStart) {
+        editor->setSelection(lineFrom, 0, lineTo, 0);
+    } else {
+        const long end = send(editor, QsciScintillaBase::SCI_GETLINEENDPOSITION, last);
+        const long start = send(editor, QsciScintillaBase::SCI_POSITIONFROMLINE, lineFrom);
+        editor->SendScintilla(QsciScintillaBase::SCI_SETSEL, start, end);
+    }
+}
+
+int bookmarkLine(const QsciScintilla *editor, int number)
+{
+    if (number < 0 || number >= kBookmarks)
+        return -1;
+    return editor->markerFindNext(0, 1u << (kBookmarkMarker + number));
+}
+
+void toggleBookmark(QsciScintilla *editor, int number)
+{
+    if (number < 0 || number >= kBookmarks)
+        return;
+    int line = 0, index = 0;
+    editor->getCursorPosition(&line, &index);
+    const int marker = kBookmarkMarker + number;
+    const int was = bookmarkLine(editor, number);
+    editor->markerDeleteAll(marker);
+    if (was != line) {
+        editor->markerAdd(line, marker);
+        editor->setProperty(QStringLiteral("bookmarkColumn%1").arg(number).toLatin1().constData(), index);
+    }
+    bool any = false;
+    for (int n = 0; n < kBookmarks && !any; ++n)
+        any = bookmarkLine(editor, n) >= 0;
+    editor->setMarginWidth(kBookmarkMargin, any ? QFontMetrics(editor->font()).horizontalAdvance(QLatin1Char('0')) + 8 : 0);
+}
+
+bool gotoBookmark(QsciScintilla *editor, int number)
+{
+    const int line = bookmarkLine(editor, number);
+    if (line < 0)
+        return false;
+    const int index = editor->property(QStringLiteral("bookmarkColumn%1").arg(number).toLatin1().constData()).toInt();
+    // The column as far as the line reaches now.
+    const long end = send(editor, QsciScintillaBase::SCI_GETLINEENDPOSITION, line);
+    const long start = send(editor, QsciScintillaBase::SCI_POSITIONFROMLINE, line);
+    editor->setCursorPosition(line, int(qMin<long>(index, end - start)));
+    editor->ensureLineVisible(line);
+    return true;
+}
+
+void setSelectionMode(QsciScintilla *editor, SelectionMode mode)
+{
+    using B = QsciScintillaBase;
+    const long current = send(editor, B::SCI_GETSELECTIONMODE);
+    const bool rectangular = current == B::SC_SEL_RECTANGLE || current == B::SC_SEL_THIN;
+    const long anchor = send(editor, rectangular ? B::SCI_GETRECTANGULARSELECTIONANCHOR : B::SCI_GETANCHOR);
+    const long caret = send(editor, rectangular ? B::SCI_GETRECTANGULARSELECTIONCARET : B::SCI_GETCURRENTPOS);
+    editor->setProperty(kColumnModeProperty, mode == SelectionMode::Column);
+    switch (mode) {
+    case SelectionMode::Normal:
+        send(editor, B::SCI_SETSELECTIONMODE, B::SC_SEL_STREAM);
+        send(editor, B::SCI_CANCEL);  // the caret keys no longer extend the selection
+        editor->SendScintilla(B::SCI_SETSEL, anchor, caret);
+        break;
+    case SelectionMode::Column:
+        // Shift and the caret keys span the block (the editor keys); a selection there is
+        // becomes its block.
+        if (current == B::SC_SEL_LINES) {
+            send(editor, B::SCI_SETSELECTIONMODE, B::SC_SEL_STREAM);
+            send(editor, B::SCI_CANCEL);
+        }
+        if (anchor != caret) {
+            editor->SendScintilla(B::SCI_SETRECTANGULARSELECTIONANCHOR, static_cast<unsigned long>(anchor));
+            editor->SendScintilla(B::SCI_SETRECTANGULARSELECTIONCARET, static_cast<unsigned long>(caret));
+        }
+        break;
+    case SelectionMode::Line:
+        // Setting the mode the editor is extending in already would end the extending.
+        if (current == B::SC_SEL_LINES && send(editor, B::SCI_GETMOVEEXTENDSSELECTION))
+            return;
+        send(editor, B::SCI_SETSELECTIONMODE, B::SC_SEL_LINES);
+        break;
+    }
+}
+
+SelectionMode selectionMode(const QsciScintilla *editor)
+{
+    if (editor->property(kColumnModeProperty).toBool())
+        return SelectionMode::Column;
+    return send(editor, QsciScintillaBase::SCI_GETSELECTIONMODE) == QsciScintillaBase::SC_SEL_LINES
+               ? SelectionMode::Line
+               : SelectionMode::Normal;
+}
+
+bool trimTrailingBlanks(QsciScintilla *editor, int line)
+{
+    if (editor->isReadOnly() || line < 0 || line >= editor->lines())
+        return false;
+    const long start = send(editor, QsciScintillaBase::SCI_POSITIONFROMLINE, line);
+    const long end = send(editor, QsciScintillaBase::SCI_GETLINEENDPOSITION, line);
+    long cut = end;
+    while (cut > start) {
+        const long c = send(editor, QsciScintillaBase::SCI_GETCHARAT, cut - 1);
+        if (c != ' ' && c != '\t')
+            break;
+        --cut;
+    }
+    if (cut == end)
+        return false;
+    editor->SendScintilla(QsciScintillaBase::SCI_DELETERANGE, cut, end - cut);
+    return true;
 }
 
 } // namespace halvora

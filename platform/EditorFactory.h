@@ -1,8 +1,24 @@
 #pragma once
 // One factory for every SQL editor of the program (SQL and script windows, monitor panes,
 // template and text panes): QScintilla with the SQL lexer, the program's shared highlighting,
-// font and line-number settings. The main window's own shortcuts win over the editor's
-// built-in keys, so those keys are unbound in the editor.
+// font and line-number settings, and the editing keys of the SQL and script editors. The
+// main window's own shortcuts win over the editor's built-in keys, so those keys are unbound
+// in the editor.
+//
+// Keys of the SQL and script editors besides caret movement and selection:
+//   Ctrl+Z, Alt+Backspace undo; Shift+Ctrl+Z, Shift+Alt+Backspace redo;
+//   Ctrl+C, Ctrl+Insert copy; Ctrl+X, Shift+Delete cut; Ctrl+V, Shift+Insert paste;
+//   Ctrl+A select all; Ctrl+T delete the word at the caret; Shift+Ctrl+Y delete to the line
+//   end; Ctrl+Backspace delete the previous word; Insert toggles overwrite;
+//   Shift+Ctrl+I, Shift+Ctrl+U indent, unindent the selected lines (the caret's line without
+//   a selection);
+//   Ctrl+0..9 go to bookmark 0..9, Shift+Ctrl+0..9 set it (again on its line: clear it);
+//   Shift+Ctrl+C column selection (Shift and the caret keys then span a block of columns),
+//   Shift+Ctrl+L line selection (the caret keys then extend whole lines), Shift+Ctrl+N
+//   normal selection;
+//   Shift+Ctrl+B to the matching bracket.
+// Ctrl+N, Ctrl+M, Ctrl+L and Ctrl+Y are the main window's (new windows, connect, delete the
+// line). Trailing blanks of a line the user edited are removed when the caret leaves it.
 
 #include "platform/HighlightStyle.h"
 
@@ -29,6 +45,31 @@ const EditorLook &editorLook();
 
 QsciScintilla *createSqlEditor(QWidget *parent, EditorRole role);
 void applyEditorLook(QsciScintilla *editor);
+
+// Indents (or unindents) by one step every line the selection touches (a selection that ends
+// at the start of a line leaves that line out), or the caret's line without a selection, as
+// one undo step; the lines stay selected.
+void blockIndent(QsciScintilla *editor, bool indent);
+
+// Bookmarks 0 to 9. Setting one puts it on the caret's line and column; setting it again on
+// the line that holds it clears it. A bookmark moves with its line as text changes above it.
+constexpr int kBookmarks = 10;
+void toggleBookmark(QsciScintilla *editor, int number);
+// Moves the caret to the bookmark; false when it is not set.
+bool gotoBookmark(QsciScintilla *editor, int number);
+// The bookmark's line, or -1 when it is not set.
+int bookmarkLine(const QsciScintilla *editor, int number);
+
+enum class SelectionMode { Normal, Column, Line };
+// Column mode: Shift and the caret keys span a block of columns (a selection there becomes its
+// block); line mode: the caret keys extend whole lines from the selection's line; normal mode
+// keeps the selection's ends as a plain selection.
+void setSelectionMode(QsciScintilla *editor, SelectionMode mode);
+SelectionMode selectionMode(const QsciScintilla *editor);
+
+// Removes blanks and tabs at the end of a line; false when there were none (or the editor is
+// read-only).
+bool trimTrailingBlanks(QsciScintilla *editor, int line);
 
 // The font a setting names: the default Korean fixed-pitch name and names this system lacks
 // stand for the system's fixed-pitch font, at the given size.

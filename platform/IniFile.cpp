@@ -7,6 +7,9 @@
 
 #include <SimpleIni.h>
 
+#include <algorithm>
+#include <vector>
+
 namespace halvora {
 
 namespace {
@@ -173,6 +176,30 @@ QStringList IniFile::keys(const QString &section) const
     return out;
 }
 
+QList<IniFile::Entry> IniFile::readSection(const QString &section) const
+{
+    Ini ini;
+    QList<Entry> out;
+    if (!loadIni(m_path, ini))
+        return out;
+    const QByteArray name = utf8(section);
+    const Ini::TKeyVal *entries = ini.GetSection(name.constData());
+    if (!entries)
+        return out;
+    // The map holds the keys sorted by name; the load order is the file's.
+    std::vector<std::pair<int, Ini::TKeyVal::const_iterator>> lines;
+    lines.reserve(entries->size());
+    for (auto it = entries->begin(); it != entries->end(); ++it)
+        lines.emplace_back(it->first.nOrder, it);
+    std::sort(lines.begin(), lines.end(), [](const auto &a, const auto &b) { return a.first < b.first; });
+    const QString sectionName = QString::fromUtf8(name);
+    out.reserve(qsizetype(lines.size()));
+    for (const auto &line : lines)
+        out.append(Entry{sectionName, QString::fromUtf8(line.second->first.pItem),
+                         QString::fromUtf8(line.second->second)});
+    return out;
+}
+
 bool IniFile::writeString(const QString &section, const QString &key, const QString &value)
 {
     return writeMany({{section, key, value}});
@@ -279,6 +306,15 @@ bool IniFile::deleteKey(const QString &section, const QString &key)
 {
     return rewrite(m_path, m_fileMode, m_lastError, [&](Ini &ini) {
         ini.Delete(utf8(section).constData(), utf8(key).constData(), true);
+    });
+}
+
+bool IniFile::deleteKeys(const QString &section, const QStringList &keys)
+{
+    return rewrite(m_path, m_fileMode, m_lastError, [&](Ini &ini) {
+        const QByteArray name = utf8(section);
+        for (const QString &key : keys)
+            ini.Delete(name.constData(), utf8(key).constData(), true);
     });
 }
 

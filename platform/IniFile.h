@@ -29,14 +29,22 @@ public:
     QStringList sections() const;
     QStringList keys(const QString &section) const;
 
+    // Several writes in one open/replace of the file: each pair is section, key, value.
+    struct Entry { QString section, key, value; };
+    // Every key of a section with its value, in the order of the file, from one reading: for
+    // readers of a long section, where one read per key would parse the file once per key. A
+    // key the file holds twice (perhaps in two spellings) is listed at each of its lines; the
+    // first one is the value readString() gives.
+    QList<Entry> readSection(const QString &section) const;
+
     bool writeString(const QString &section, const QString &key, const QString &value);
     bool writeInteger(const QString &section, const QString &key, int value);
     bool writeBool(const QString &section, const QString &key, bool value);
     bool deleteKey(const QString &section, const QString &key);
     bool eraseSection(const QString &section);
+    // Removes several keys of one section in one open/replace of the file.
+    bool deleteKeys(const QString &section, const QStringList &keys);
 
-    // Several writes in one open/replace of the file: each pair is section, key, value.
-    struct Entry { QString section, key, value; };
     bool writeMany(const QList<Entry> &entries);
 
     // The text of the last failed write, for the caller's message.

@@ -5,6 +5,32 @@
 
 namespace halvora {
 
+namespace {
+
+// The text between the double quote at `i` and its closing quote, a doubled quote inside read
+// as one; `i` ends after the closing quote (or at the end of an unclosed text).
+QString readQuoted(QStringView s, qsizetype &i)
+{
+    QString out;
+    const qsizetype n = s.size();
+    ++i;
+    while (i < n) {
+        if (s[i] == u'"') {
+            if (i + 1 < n && s[i + 1] == u'"') {
+                out += u'"';
+                i += 2;
+                continue;
+            }
+            ++i;
+            break;
+        }
+        out += s[i++];
+    }
+    return out;
+}
+
+} // namespace
+
 QString decodeLanguageValue(QStringView raw)
 {
     const QStringView s = raw.trimmed();
@@ -16,19 +42,7 @@ QString decodeLanguageValue(QStringView raw)
     while (i < n) {
         const QChar c = s[i];
         if (c == u'"') {
-            ++i;
-            while (i < n) {
-                if (s[i] == u'"') {
-                    if (i + 1 < n && s[i + 1] == u'"') {
-                        out += u'"';
-                        i += 2;
-                        continue;
-                    }
-                    ++i;
-                    break;
-                }
-                out += s[i++];
-            }
+            out += readQuoted(s, i);
         } else if (c == u'#') {
             ++i;
             qsizetype start = i;
@@ -69,6 +83,48 @@ QString encodeLanguageValue(const QString &value)
     if (open)
         out += u'"';
     return out.isEmpty() ? QStringLiteral("\"\"") : out;
+}
+
+QStringList parseCommaText(QStringView text)
+{
+    QStringList items;
+    const qsizetype n = text.size();
+    const auto isBlank = [](QChar c) { return c.unicode() <= u' '; };
+    qsizetype i = 0;
+    while (i < n && isBlank(text[i]))
+        ++i;
+    while (i < n) {
+        QString item;
+        if (text[i] == u'"') {
+            item = readQuoted(text, i);
+        } else {
+            while (i < n && text[i] != u',' && !isBlank(text[i]))
+                item += text[i++];
+        }
+        items << item;
+        while (i < n && isBlank(text[i]))
+            ++i;
+        if (i < n && text[i] == u',') {
+            ++i;
+            while (i < n && isBlank(text[i]))
+                ++i;
+            if (i == n)
+                items << QString();  // a trailing comma ends with an empty item
+        }
+    }
+    return items;
+}
+
+QString toCommaText(const QStringList &items)
+{
+    QStringList parts;
+    for (const QString &item : items) {
+        bool plain = !item.isEmpty();
+        for (const QChar c : item)
+            plain = plain && c.unicode() > u' ' && c != u',' && c != u'"';
+        parts << (plain ? item : u'"' + QString(item).replace(u'"', QStringLiteral("\"\"")) + u'"');
+    }
+    return parts.join(u',');
 }
 
 bool LanguageFile::load(const QString &path)

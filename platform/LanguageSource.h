@@ -14,6 +14,7 @@
 #include <QList>
 #include <QObject>
 #include <QString>
+#include <QStringList>
 
 namespace halvora {
 
@@ -21,6 +22,12 @@ namespace halvora {
 QString decodeLanguageValue(QStringView raw);
 // The inverse: the value written so that decodeLanguageValue gives it back.
 QString encodeLanguageValue(const QString &value);
+
+// A string list (the items of a list, the lines of a text) as one value in comma-separated
+// form: items separated by commas or blanks; an item in double quotes may hold commas and
+// blanks, a double quote inside it written twice.
+QStringList parseCommaText(QStringView text);
+QString toCommaText(const QStringList &items);
 
 class LanguageFile {
 public:
@@ -31,6 +38,8 @@ public:
     void parse(const QString &text);
 
     bool isEmpty() const { return m_sections.isEmpty(); }
+    // The section names, in lower case.
+    QStringList sections() const { return m_sections.keys(); }
     // The entries of a section in file order (section names compare without letter case).
     QList<Entry> entries(const QString &section) const;
     // One value, or a null QString when the section or key is missing.

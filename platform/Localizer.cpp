@@ -2,19 +2,137 @@
 #include "platform/LanguageSource.h"
 
 #include <QAbstractButton>
+#include <QAbstractItemView>
 #include <QAction>
 #include <QComboBox>
-#include <QDockWidget>
 #include <QGroupBox>
 #include <QHash>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QMenu>
-#include <QTabWidget>
-#include <QToolBar>
+#include <QPlainTextEdit>
+#include <QPointer>
+#include <QRadioButton>
+#include <QRegularExpression>
+#include <QTableWidget>
+#include <QTextEdit>
+#include <QTreeWidget>
 #include <QWidget>
 
 namespace halvora {
+
+namespace {
+
+const char *const kBandsProperty = "localizerBands";
+
+// The property names a key may end with; what stands before the first of them names the object.
+bool isPropertyName(QStringView segment)
+{
+    const qsizetype bracket = segment.indexOf(u'[');
+    const QStringView name = bracket < 0 ? segment : segment.left(bracket);
+    for (const char *p : {"caption", "text", "hint", "items", "lines", "columns", "bands"})
+        if (name.compare(QLatin1String(p), Qt::CaseInsensitive) == 0)
+            return true;
+    return false;
+}
+
+// The radio buttons of a radio group, in the order they were made.
+QList<QRadioButton *> radioItems(QGroupBox *group)
+{
+    return group->findChildren<QRadioButton *>(Qt::FindDirectChildrenOnly);
+}
+
+bool setItem(QObject *object, int index, const QString &text)
+{
+    if (index < 0)
+        return false;
+    if (auto *c = qobject_cast<QComboBox *>(object)) {
+        if (index >= c->count())
+            return false;
+        c->setItemText(index, text);
+        return true;
+    }
+    if (auto *l = qobject_cast<QListWidget *>(object)) {
+        if (index >= l->count())
+            return false;
+        l->item(index)->setText(text);
+        return true;
+    }
+    if (auto *g = qobject_cast<QGroupBox *>(object)) {
+        const auto radios = radioItems(g);
+        if (index >= radios.size())
+            return false;
+        radios.at(index)->setText(text);
+        return true;
+    }
+    return false;
+}
+
+int itemCount(QObject *object)
+{
+    if (auto *c = qobject_cast<QComboBox *>(object))
+        return c->count();
+    if (auto *l = qobject_cast<QListWidget *>(object))
+        return l->count();
+    if (auto *g = qobject_cast<QGroupBox *>(object))
+        return int(radioItems(g).size());
+    return -1;
+}
+
+bool setColumnCaption(QObject *object, int column, const QString &text)
+{
+    if (column < 0)
+        return false;
+    if (auto *t = qobject_cast<QTreeWidget *>(object)) {
+        if (column >= t->columnCount())
+            return false;
+        t->headerItem()->setText(column, text);
+        return true;
+    }
+    if (auto *t = qobject_cast<QTableWidget *>(object)) {
+        if (column >= t->columnCount())
+            return false;
+        if (QTableWidgetItem *h = t->horizontalHeaderItem(column))
+            h->setText(text);
+        else
+            t->setHorizontalHeaderItem(column, new QTableWidgetItem(text));
+        return true;
+    }
+    if (auto *v = qobject_cast<QAbstractItemView *>(object))
+        return v->model() && column < v->model()->columnCount() &&
+               v->model()->setHeaderData(column, Qt::Horizontal, text);
+    return false;
+}
+
+bool setBandCaption(QObject *object, int band, const QString &text)
+{
+    const QList<QPointer<QLabel>> bands = object->property(kBandsProperty).value<QList<QPointer<QLabel>>>();
+    if (band < 0 || band >= bands.size() || !bands.at(band))
+        return false;
+    bands.at(band)->setText(text);
+    return true;
+}
+
+bool setLines(QObject *object, const QString &value)
+{
+    const QString text = parseCommaText(value).join(u'\n');
+    if (auto *p = qobject_cast<QPlainTextEdit *>(object)) p->setPlainText(text);
+    else if (auto *t = qobject_cast<QTextEdit *>(object)) t->setPlainText(text);
+    else if (auto *l = qobject_cast<QLabel *>(object)) l->setText(text);
+    else return false;
+    return true;
+}
+
+} // namespace
+
+void setBands(QWidget *list, const QList<QLabel *> &bands)
+{
+    QList<QPointer<QLabel>> guarded;
+    for (QLabel *l : bands)
+        guarded << QPointer<QLabel>(l);
+    list->setProperty(kBandsProperty, QVariant::fromValue(guarded));
+}
 
 bool setLocalizedProperty(QObject *object, const QString &property, const QString &value)
 {
@@ -42,21 +160,69 @@ bool setLocalizedProperty(QObject *object, const QString &property, const QStrin
         return true;
     }
     if (p == QLatin1String("items")) {
-        if (auto *c = qobject_cast<QComboBox *>(object)) {
-            const QStringList items = value.split(QLatin1Char('\n'));
-            for (int i = 0; i < c->count() && i < items.size(); ++i)
-                c->setItemText(i, items.at(i));
-            return true;
-        }
-        return false;
+        const QStringList items = parseCommaText(value);
+        const int count = itemCount(object);
+        if (count < 0)
+            return false;
+        // The list keeps its length: the texts replace the items there are.
+        for (int i = 0; i < count && i < items.size(); ++i)
+            setItem(object, i, items.at(i));
+        return true;
     }
-    return false;
+    if (p == QLatin1String("lines"))
+        return setLines(object, value);
+
+    // Indexed forms: Items[N], Columns[N].Caption, Bands[N].Caption.
+    static const QRegularExpression indexed(QStringLiteral("^(items|columns|bands)\\[(\\d{1,6})\\](?:\\.(\\w+))?$"));
+    const QRegularExpressionMatch m = indexed.match(p);
+    if (!m.hasMatch())
+        return false;
+    const QString list = m.captured(1);
+    const int index = m.captured(2).toInt();
+    const QString sub = m.captured(3);
+    if (list == QLatin1String("items"))
+        return sub.isEmpty() && setItem(object, index, value);
+    if (sub != QLatin1String("caption"))
+        return false;
+    return list == QLatin1String("columns") ? setColumnCaption(object, index, value)
+                                            : setBandCaption(object, index, value);
 }
+
+namespace {
+
+void applySection(QWidget *window, const QHash<QString, QObject *> &byName, const QList<LanguageFile::Entry> &entries)
+{
+    for (const auto &e : entries) {
+        // Object path and property: the property starts at the first segment that is a
+        // property name; the last object of a nested path (Panel.Button) is the one meant
+        // (names are unique in a window).
+        const QStringList segments = e.key.split(u'.');
+        qsizetype first = -1;
+        for (qsizetype i = 0; i < segments.size() && first < 0; ++i)
+            if (isPropertyName(segments.at(i)))
+                first = i;
+        if (first < 0)
+            continue;  // a text the window reads itself (messages, dialog titles)
+        const QString property = segments.mid(first).join(u'.');
+        QObject *o = window;
+        if (first > 0) {
+            const QString name = segments.at(first - 1);
+            o = name.compare(window->objectName(), Qt::CaseInsensitive) == 0 ? window : byName.value(name.toLower());
+        }
+        if (o)
+            setLocalizedProperty(o, property, e.value);
+    }
+}
+
+} // namespace
 
 void localize(QWidget *window, const LanguageSource &source, const QString &section)
 {
+    if (!window)
+        return;
+    const auto english = LanguageSource::builtinEnglish().entries(section);
     const auto entries = source.file().entries(section);
-    if (entries.isEmpty() || !window)
+    if (entries.isEmpty() && english.isEmpty())
         return;
     QHash<QString, QObject *> byName;
     const auto children = window->findChildren<QObject *>();
@@ -65,23 +231,9 @@ void localize(QWidget *window, const LanguageSource &source, const QString &sect
         if (!n.isEmpty() && !byName.contains(n))
             byName.insert(n, o);
     }
-    for (const auto &e : entries) {
-        const qsizetype dot = e.key.lastIndexOf(QLatin1Char('.'));
-        if (dot < 0) {
-            setLocalizedProperty(window, e.key, e.value);
-            continue;
-        }
-        QString objectPath = e.key.left(dot);
-        const QString property = e.key.mid(dot + 1);
-        // A nested path (Panel.Button) names the last object; names are unique in a window.
-        objectPath = objectPath.mid(objectPath.lastIndexOf(QLatin1Char('.')) + 1);
-        if (objectPath.contains(QLatin1Char('[')))
-            continue;  // list items are read by their owners (the message catalogue)
-        QObject *o = objectPath.compare(window->objectName(), Qt::CaseInsensitive) == 0
-                         ? window : byName.value(objectPath.toLower());
-        if (o)
-            setLocalizedProperty(o, property, e.value);
-    }
+    // English first: what the active file lacks stays in English.
+    applySection(window, byName, english);
+    applySection(window, byName, entries);
 }
 
 } // namespace halvora

@@ -4,6 +4,9 @@
 #include "sql/ResultModel.h"
 #include "sql/dxGridBlockSelection.h"
 
+#include <QContextMenuEvent>
+#include <QCoreApplication>
+#include <QMouseEvent>
 #include <QGuiApplication>
 #include <QClipboard>
 #include <QHeaderView>
@@ -150,6 +153,48 @@ THalvDBGrid::THalvDBGrid(QWidget *parent) : QTableView(parent)
     connect(m_sortHeader, &QHeaderView::sectionClicked, this, &THalvDBGrid::columnHeaderClicked);
     updateRowHeight();
     setupOptions(GridMode::Run, false);
+    // The grid has no menu of its own: a right button press on it asks its window for one.
+    setContextMenuPolicy(Qt::PreventContextMenu);
+    m_sortHeader->viewport()->installEventFilter(this);
+    m_recordHeader->viewport()->installEventFilter(this);
+}
+
+void THalvDBGrid::requestPopupMenu(const QPoint &globalPos, Qt::KeyboardModifiers modifiers)
+{
+    // A context-menu request from the grid's place, which the window over it answers (the
+    // SQL window with its grid menu); it travels up the parents until one takes it.
+    QWidget *target = parentWidget();
+    if (!target)
+        return;
+    QContextMenuEvent request(QContextMenuEvent::Mouse, target->mapFromGlobal(globalPos), globalPos, modifiers);
+    QCoreApplication::sendEvent(target, &request);
+}
+
+void THalvDBGrid::mousePressEvent(QMouseEvent *event)
+{
+    if (event->button() == Qt::RightButton) {
+        requestPopupMenu(event->globalPosition().toPoint(), event->modifiers());
+        event->accept();
+        return;
+    }
+    QTableView::mousePressEvent(event);
+}
+
+bool THalvDBGrid::eventFilter(QObject *watched, QEvent *event)
+{
+    // The column headers and the record numbers are the grid's too.
+    if (event->type() == QEvent::MouseButtonPress &&
+        (watched == m_sortHeader->viewport() || watched == m_recordHeader->viewport())) {
+        auto *press = static_cast<QMouseEvent *>(event);
+        if (press->button() == Qt::RightButton) {
+            requestPopupMenu(press->globalPosition().toPoint(), press->modifiers());
+            return true;
+        }
+    }
+    if (event->type() == QEvent::ContextMenu &&
+        (watched == m_sortHeader->viewport() || watched == m_recordHeader->viewport()))
+        return true;  // the press asked already
+    return QTableView::eventFilter(watched, event);
 }
 
 THalvDBGrid::~THalvDBGrid() = default;

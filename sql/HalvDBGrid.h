@@ -12,6 +12,8 @@
 //   MultiSelectRows option is on;
 // - a best fit of the column widths from a bounded sample of rows, so that it costs the same
 //   for a million rows as for a thousand;
+// - no context menu of its own: a right button press on its cells, column headers or record
+//   numbers asks the window over it for one (a context-menu request sent to its parent);
 // - the copy texts of the grid command family: selected rows, all rows (header line, empty
 //   line, one line per row, every line ended by CR LF) and, through its TSelectionBlock, the
 //   cell block.
@@ -117,10 +119,13 @@ Q_SIGNALS:
 protected:
     void currentChanged(const QModelIndex &current, const QModelIndex &previous) override;
     void keyPressEvent(QKeyEvent *event) override;
+    void mousePressEvent(QMouseEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
     void focusInEvent(QFocusEvent *event) override;
 
 private:
     void updateRowHeight();
+    void requestPopupMenu(const QPoint &globalPos, Qt::KeyboardModifiers modifiers);
 
     ResultModel *m_model = nullptr;
     class RecordHeader *m_recordHeader = nullptr;

@@ -5,10 +5,13 @@
 #include "platform/EditorFactory.h"
 #include "platform/Icons.h"
 #include "platform/LanguageSource.h"
+#include "platform/Localizer.h"
+#include "sql/HalvDBGrid.h"
 #include "sql/SqlTextFile.h"
 
 #include <QAction>
 #include <QCloseEvent>
+#include <QContextMenuEvent>
 #include <QCursor>
 #include <QDateTime>
 #include <QDragMoveEvent>
@@ -22,6 +25,7 @@
 #include <QPlainTextEdit>
 #include <QPrintDialog>
 #include <QProgressBar>
+#include <QShortcut>
 #include <QSplitter>
 #include <QStatusBar>
 #include <QTabBar>
@@ -183,6 +187,11 @@ TFSQL::TFSQL(QWidget *parent) : ChildWindow(parent)
     layout->addWidget(SQL_Splitter, 1);
     layout->addWidget(SQL_StatusBar);
 
+    // F12 anywhere in the window: to the object browser's column list (the main window's F12
+    // leads back to the editor).
+    auto *f12 = new QShortcut(QKeySequence(Qt::Key_F12), this, nullptr, nullptr, Qt::WidgetWithChildrenShortcut);
+    connect(f12, &QShortcut::activated, this, &TFSQL::focusObjectList);
+
     setRunningMark(kMarkIdle);
     updateCaretPanel();
     setStatusText(MessagePanel, message(99));
@@ -262,8 +271,18 @@ void TFSQL::buildResultArea()
     // Explain: the plan list.
     auto *plan = new QVBoxLayout(Plan_TabSheet);
     plan->setContentsMargins(0, 0, 0, 0);
+    plan->setSpacing(0);
+    // One band, "Explain", over the plan's columns.
+    auto *band = new QLabel(QStringLiteral("Explain"), Plan_TabSheet);
+    band->setObjectName(QStringLiteral("Plan_TreeListBand"));
+    band->setTextFormat(Qt::PlainText);
+    band->setAlignment(Qt::AlignCenter);
+    band->setFrameShape(QFrame::StyledPanel);
+    band->setContentsMargins(4, 2, 4, 2);
+    plan->addWidget(band);
     Plan_TreeList = new QTreeWidget(Plan_TabSheet);
     Plan_TreeList->setObjectName(QStringLiteral("Plan_TreeList"));
+    setBands(Plan_TreeList, {band});
     Plan_TreeList->setRootIsDecorated(false);
     Plan_TreeList->setUniformRowHeights(true);
     const struct { const char *caption; int width; } columns[] = {
@@ -646,6 +665,31 @@ void TFSQL::pageChanged(int index)
 
 void TFSQL::showGridMenu(const QPoint &globalPos) { Grid_PopupMenu->popup(globalPos); }
 
+void TFSQL::contextMenuEvent(QContextMenuEvent *event)
+{
+    // A right click on a result grid (or the menu key in it) reaches the window, since the
+    // grid has no menu of its own: the grid menu opens where it was asked for.
+    for (QWidget *w = childAt(event->pos()); w && w != this; w = w->parentWidget()) {
+        if (qobject_cast<THalvDBGrid *>(w)) {
+            showGridMenu(event->globalPos());
+            event->accept();
+            return;
+        }
+    }
+    ChildWindow::contextMenuEvent(event);
+}
+
+void TFSQL::focusObjectList()
+{
+    // The column list of the object browser, when the browser shows its object tree.
+    if (!Fmain || !Fmain->Object_List || !Fmain->Object_Panel || !Fmain->Object_Panel->isVisible())
+        return;
+    if (Fmain->Property_PageControl && Fmain->Colum_TabSheet)
+        Fmain->Property_PageControl->setCurrentWidget(Fmain->Colum_TabSheet);
+    if (Fmain->Object_List->isVisible())
+        Fmain->Object_List->setFocus(Qt::ShortcutFocusReason);
+}
+
 // ------------------------------------------------------------------------------------------
 // Editor keys and mouse
 
@@ -715,35 +759,10 @@ bool TFSQL::handleEditorKey(QKeyEvent *event)
     if (SQL_RichEdit->isReadOnly())
         return true;
     if (hasSelection(SQL_RichEdit))
-        indentSelection(tab);
+        blockIndent(SQL_RichEdit, tab);
     else
         moveToTabStop(tab);
     return true;
-}
-
-void TFSQL::indentSelection(bool indent)
-{
-    int lineFrom = 0, indexFrom = 0, lineTo = 0, indexTo = 0;
-    SQL_RichEdit->getSelection(&lineFrom, &indexFrom, &lineTo, &indexTo);
-    // A selection that ends at the start of a line does not take that line.
-    const bool endsAtLineStart = indexTo == 0 && lineTo > lineFrom;
-    const int last = endsAtLineStart ? lineTo - 1 : lineTo;
-    SQL_RichEdit->beginUndoAction();
-    for (int line = lineFrom; line <= last; ++line) {
-        if (indent)
-            SQL_RichEdit->indent(line);
-        else
-            SQL_RichEdit->unindent(line);
-    }
-    SQL_RichEdit->endUndoAction();
-    // The indented lines stay selected as whole lines.
-    if (endsAtLineStart) {
-        SQL_RichEdit->setSelection(lineFrom, 0, lineTo, 0);
-    } else {
-        const long end = SQL_RichEdit->SendScintilla(QsciScintillaBase::SCI_GETLINEENDPOSITION, last);
-        const long start = SQL_RichEdit->SendScintilla(QsciScintillaBase::SCI_POSITIONFROMLINE, lineFrom);
-        SQL_RichEdit->SendScintilla(QsciScintillaBase::SCI_SETSEL, start, end);
-    }
 }
 
 void TFSQL::moveToTabStop(bool forward)

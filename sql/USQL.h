@@ -125,6 +125,8 @@ public:
     void showPlanPage();
     // The grid menu at a screen position (a result grid's right click).
     void showGridMenu(const QPoint &globalPos);
+    // F12: the focus to the object browser's column list.
+    void focusObjectList();
 
     // The result area is shown (Grid View).
     bool resultAreaVisible() const;
@@ -140,6 +142,7 @@ protected:
     void showEvent(QShowEvent *event) override;
     void closeEvent(QCloseEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
+    void contextMenuEvent(QContextMenuEvent *event) override;
 
 private:
     void buildEditor();
@@ -157,7 +160,6 @@ private:
     bool writeTo(const QString &path);
     void changeCase(bool upper);
     bool handleEditorKey(QKeyEvent *event);
-    void indentSelection(bool indent);
     void moveToTabStop(bool forward);
     void selectGutterLine(int line);
     void pageChanged(int index);

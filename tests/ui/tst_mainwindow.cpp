@@ -1,5 +1,7 @@
-// The main window as a user meets it: start-up with and without settings, the language
-// switch, the toolbar check items, the Help commands, and the shutdown questions.
+// The main window as a user meets it: start-up with and without settings (damaged ones
+// included: values at the int limits, bounds of another screen), the language switch and its
+// English behind a short language file, the tab menu's texts, the toolbar check items, the
+// Help commands and the Help toolbar, and the shutdown questions.
 
 #include "app/ChildWindow.h"
 #include "app/UDM.h"
@@ -8,20 +10,27 @@
 #include "platform/AppPaths.h"
 #include "platform/Dialogs.h"
 #include "platform/IniFile.h"
+#include "platform/LanguageSource.h"
 #include "support/MainWindowHarness.h"
 
 #include <QAction>
 #include <QDesktopServices>
+#include <QDir>
 #include <QFile>
+#include <QLabel>
+#include <QLineEdit>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenu>
+#include <QScreen>
 #include <QSplitter>
 #include <QStackedWidget>
 #include <QTabBar>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QToolBar>
 
+#include <climits>
 #include <memory>
 
 using namespace halvora;
@@ -113,7 +122,7 @@ private Q_SLOTS:
     {
         writeIni("[SYSTEM]\nEDIT_FONTSIZE=13\nGrid_FontSize=11\nstart_desktop=0\nsqlresult=0\n"
                  "object_align=1\ncharset=2\nversion=2.5, beta\n"
-                 "[Postion]\nStatus=2\nLeft=40\nTop=30\nWidth=900\nHeight=600\n"
+                 "[Postion]\nStatus=2\nLeft=40\nTop=30\nWidth=700\nHeight=500\n"
                  "[SqlHistory]\nheight=120\n");
         TFmain *w = start();
         QVERIFY(w);
@@ -124,8 +133,7 @@ private Q_SLOTS:
         QCOMPARE(w->CharsetCode, 6);
         QVERIFY(!w->Object_Panel->isVisible());
         QVERIFY(!w->Monitor_Panel->isVisible());
-        QCOMPARE(w->width(), 900);
-        QCOMPARE(w->height(), 600);
+        QCOMPARE(w->geometry(), QRect(40, 30, 700, 500));
 
         w->setGeometry(50, 60, 800, 500);
         harness.stop();  // the close writes the settings
@@ -207,6 +215,55 @@ private Q_SLOTS:
         QCOMPARE(Dialogs::shownTexts().at(0), harness.window()->message(0));
     }
 
+    void damagedSettingsStartUsable_data()
+    {
+        QTest::addColumn<QByteArray>("settings");
+        QTest::addColumn<QSize>("size");  // the saved size when the screen holds it, else empty
+        QTest::newRow("values at the int limits")
+            << QByteArray("[system]\nstart_tab=1000000\nedit_fontsize=2147483647\ngrid_fontsize=-2147483648\n"
+                          "edit_interval=$7FFFFFFF\nkeyword_Color=-5\n"
+                          "[postion]\nstatus=2\nleft=2147483647\ntop=-2147483648\nwidth=2147483647\n"
+                          "height=2147483647\n[sqlhistory]\nheight=2147483647\n[objectbrowse]\nwidth=2147483647\n")
+            << QSize();
+        QTest::newRow("saved on a larger screen")
+            << QByteArray("[postion]\nstatus=2\nleft=1500\ntop=900\nwidth=2560\nheight=1440\n") << QSize();
+        QTest::newRow("saved on a screen now gone")
+            << QByteArray("[postion]\nstatus=2\nleft=3000\ntop=-2000\nwidth=500\nheight=450\n") << QSize(500, 450);
+    }
+
+    void damagedSettingsStartUsable()
+    {
+        // A cancelled login on these settings: no message box, the window whole on the screen
+        // with usable panels, and the close writes back bounds that start again.
+        QFETCH(QByteArray, settings);
+        QFETCH(QSize, size);
+        writeIni(settings);
+        TFmain *w = start();
+        QVERIFY(w);
+        QCOMPARE(Dialogs::shownTexts(), QStringList());
+        QCOMPARE(w->options.startTab, 1);
+        QCOMPARE(w->options.EditFontSize, 9);
+        QCOMPARE(w->options.GridFontSize, 9);
+        // Whole on the screen: its size fits and its corner lies on it (the window system may
+        // shift it by the frame).
+        const QRect screen = w->screen()->availableGeometry();
+        const auto onScreen = [&](const QRect &r) {
+            return screen.size().expandedTo(r.size()) == screen.size() && screen.contains(r.topLeft());
+        };
+        QVERIFY2(onScreen(w->geometry()), qPrintable(QStringLiteral("%1,%2 %3x%4").arg(w->x()).arg(w->y())
+                                                         .arg(w->width()).arg(w->height())));
+        if (size.isValid())
+            QCOMPARE(w->size(), size);
+        QVERIFY(w->Monitor_Panel->height() < w->height());
+        QVERIFY(w->Object_Panel->width() < w->width());
+
+        harness.stop();  // the close writes the placement
+        const IniFile ini(iniPath());
+        const QRect written(ini.readInteger("postion", "left", INT_MIN), ini.readInteger("postion", "top", INT_MIN),
+                            ini.readInteger("postion", "width", 0), ini.readInteger("postion", "height", 0));
+        QVERIFY(onScreen(written));
+    }
+
     void helpCommandsOpenOnlyWebAndMail()
     {
         writeIni("[system]\nversion=1.0 & more\n[help]\nhomepage=file:///etc/passwd\n"
@@ -229,6 +286,76 @@ private Q_SLOTS:
         QCOMPARE(mail.scheme(), QStringLiteral("mailto"));
         QCOMPARE(mail.path(), QStringLiteral("bugs@example.org"));
         QVERIFY(mail.toString(QUrl::FullyEncoded).contains("1.0%20%26%20more"));
+    }
+
+    void helpToolbarOrder()
+    {
+        TFmain *w = start();
+        QVERIFY(w);
+        const auto names = [](const QList<QAction *> &actions) {
+            QStringList out;
+            for (QAction *a : actions)
+                out << (a->isSeparator() ? QStringLiteral("-") : a->objectName());
+            return out;
+        };
+        QCOMPARE(names(w->toolbar("Help_Bar")->actions()),
+                 (QStringList{"HelponThisProgram1", "HalvoraHomepage", "SendBug_Btn"}));
+        // The menu keeps its own order.
+        QCOMPARE(names(w->menu("Help1")->actions()),
+                 (QStringList{"SendBug_Btn", "-", "SQL2", "HelponThisProgram1", "-", "HalvoraHomepage",
+                              "HalvoraforBBS1", "-", "About1"}));
+    }
+
+    void tabMenuTexts_data()
+    {
+        QTest::addColumn<bool>("korean");
+        QTest::addColumn<QStringList>("texts");  // Normal, Minimize, Maximize, the rename box
+        QTest::newRow("English") << false << QStringList{"&Normal", "Minimize", "Ma&xmize", "&Rename"};
+        QTest::newRow("Korean") << true << QStringList{"보통 크기(&N)", "최소화", "최대화(&X)", "이름 바꾸기(&R)"};
+    }
+
+    void tabMenuTexts()
+    {
+        QFETCH(bool, korean);
+        QFETCH(QStringList, texts);
+        TFmain *w = start();
+        QVERIFY(w);
+        if (korean)
+            w->action("KoreanLanguage_Btn")->trigger();
+        auto *label = w->Tab_PopupMenu->findChild<QLabel *>(QStringLiteral("Rename_Label"));
+        QVERIFY(label);
+        QCOMPARE((QStringList{w->action("TabNormal_Btn")->text(), w->action("TabMinimize_Btn")->text(),
+                              w->action("TabMaxmize_Btn")->text(), label->text()}),
+                 texts);
+        QVERIFY(label->buddy() == w->Rename_Btn);
+    }
+
+    void shortLanguageFileFallsBackToEnglish()
+    {
+        // A language file that lacks most texts: after Korean, the texts it lacks show in
+        // English, not in Korean.
+        QTemporaryDir data;
+        QVERIFY(data.isValid());
+        QVERIFY(QDir(data.path()).mkpath(QStringLiteral("language")));
+        test::writeText(data.filePath(QStringLiteral("language/MySQL_English.lng")),
+                        "[Fmain]\nFile1.Caption=\"&File (short)\"\n");
+        QVERIFY(QFile::copy(AppPaths::dataFile(QStringLiteral("language/MySQL_korean.lng")),
+                            data.filePath(QStringLiteral("language/MySQL_korean.lng"))));
+        const QByteArray before = qgetenv("HALVORA_DATA_DIR");
+        qputenv("HALVORA_DATA_DIR", data.path().toUtf8());
+        TFmain *w = start();
+        qputenv("HALVORA_DATA_DIR", before);
+        QVERIFY(w);
+
+        w->action("KoreanLanguage_Btn")->trigger();
+        QCOMPARE(w->menu("Edit1")->title(), QStringLiteral("편집(&E)"));
+        QCOMPARE(w->action("TabNormal_Btn")->text(), QStringLiteral("보통 크기(&N)"));
+        w->action("EnglishLanguage_Btn")->trigger();
+        QCOMPARE(w->menu("File1")->title(), QStringLiteral("&File (short)"));
+        QCOMPARE(w->menu("Edit1")->title(), QStringLiteral("&Edit"));
+        QCOMPARE(w->action("TabNormal_Btn")->text(), QStringLiteral("&Normal"));
+        QCOMPARE(w->message(0), LanguageSource::builtinEnglish().value(QStringLiteral("Fmain"),
+                                                                        QStringLiteral("Ml.Items[0]")));
     }
 
     void shutdownAsksEachChildOnce_data()

@@ -1,6 +1,7 @@
 // The object browser in the main window against the test server: the trees and their images,
 // the column and status lists, the All Object tree, refresh, copying and inserting names, the
-// pop-up menus' selection and the object-tree cache across session switches.
+// pop-up menus' selection, F2 on a table node, and the object-tree cache across session
+// switches.
 //
 // The fixture has two databases whose names differ only in letter case and hold a backquote,
 // a dot and Korean letters; the first has an InnoDB table, MyISAM tables whose names an
@@ -26,6 +27,7 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenu>
+#include <QSignalSpy>
 #include <QSplitter>
 #include <QTabBar>
 #include <QTabWidget>
@@ -529,6 +531,67 @@ private Q_SLOTS:
         QVERIFY(window->Treeview_Popupmenu->isVisible());
         QCOMPARE(window->AllObjectTableName, QStringLiteral("Orders"));
         window->Treeview_Popupmenu->close();
+    }
+
+    void f2RenamesTheFocusedTable_data()
+    {
+        QTest::addColumn<int>("page");          // 0 the object tree, 1 the All Object tree
+        QTest::addColumn<QString>("database");  // the node's database; empty: the root node
+        QTest::addColumn<QString>("table");     // empty: the database node
+        QTest::addColumn<bool>("renames");
+        QTest::newRow("object tree, root") << 0 << QString() << QString() << false;
+        QTest::newRow("object tree, database") << 0 << kDbA << QString() << false;
+        QTest::newRow("object tree, table") << 0 << kDbA << QStringLiteral("Orders") << true;
+        QTest::newRow("all objects, root") << 1 << QString() << QString() << false;
+        QTest::newRow("all objects, database") << 1 << kDbB << QString() << false;
+        QTest::newRow("all objects, table") << 1 << kDbB << QStringLiteral("Other") << true;
+        // Not only the tables of the first two databases of the list.
+        QTest::newRow("all objects, table of a later database") << 1 << QStringLiteral("mysql")
+                                                                << QStringLiteral("db") << true;
+    }
+
+    void f2RenamesTheFocusedTable()
+    {
+        QFETCH(int, page);
+        QFETCH(QString, database);
+        QFETCH(QString, table);
+        QFETCH(bool, renames);
+        QVERIFY(connectSlot(1, kDbA));
+        window->Object_PageControl->setCurrentIndex(page);
+        QTreeWidget *tree = page == 0 ? window->Object_Tree : window->AllObject_Tree;
+        QTreeWidgetItem *node = tree->topLevelItem(0);
+        if (!database.isEmpty())
+            node = page == 0 ? objectDatabaseNode() : allDatabase(database);
+        QVERIFY(node);
+        if (!table.isEmpty()) {
+            node->setExpanded(true);
+            node = childNamed(node, table);
+            QVERIFY(node);
+        }
+        tree->setCurrentItem(node);
+        QApplication::setActiveWindow(window);
+        tree->setFocus();
+        QTRY_COMPARE(QApplication::focusWidget(), tree);
+
+        // The rename command itself arrives later: with it disabled the key runs nothing.
+        QAction *rename = window->action("RenameTable_Btn");
+        QVERIFY(rename);
+        QSignalSpy triggered(rename, &QAction::triggered);
+        window->SelectedTable.clear();
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_F2);
+        QCOMPARE(triggered.count(), 0);
+        QCOMPARE(window->SelectedTable, renames ? table : QString());
+
+        rename->setEnabled(true);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_F2);
+        QCOMPARE(triggered.count(), renames ? 1 : 0);
+        if (renames) {
+            QCOMPARE(window->SelectedTable, table);
+            QCOMPARE(window->SelectedTableRef, (TableRef{database, table}));
+            QCOMPARE(window->PopupTree, tree);
+        }
+        // The key also reaches the tree, which keeps its node.
+        QCOMPARE(tree->currentItem(), node);
     }
 
     void panelShowHideAndSide()

@@ -3,7 +3,8 @@
 // save of files with Korean text (UTF-8 and CP949), the close question with every answer
 // (also when the save it starts fails or is cancelled, after an aborted close, once the
 // session is gone, and in an aborted shutdown), case change, Tab indent, Grid View, Ctrl+Enter,
-// the gutter click, the "Explain" page, translation and printing.
+// F12 to the object browser and back, the grid menu on a result grid's right click, the gutter
+// click, the "Explain" page, translation and printing.
 
 #include "app/UDM.h"
 #include "app/UIngShow.h"
@@ -11,11 +12,15 @@
 #include "platform/Dialogs.h"
 #include "platform/LanguageSource.h"
 #include "platform/Localizer.h"
+#include "sql/HalvDBGrid.h"
 #include "sql/USQL.h"
 #include "support/MainWindowHarness.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QDir>
+#include <QHeaderView>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QMdiArea>
 #include <QMdiSubWindow>
@@ -49,6 +54,24 @@ bool writeBytes(const QString &path, const QByteArray &bytes)
 // CP949's extension has).
 const QString kKorean = QStringLiteral("SELECT '똠한글' FROM t;\n-- 끝\n");
 const QByteArray kKoreanCp949("SELECT '\x8C\x63\xC7\xD1\xB1\xDB' FROM t;\r\n-- \xB3\xA1\r\n");
+
+// Counts the presses of one key that reach a widget.
+class KeyCounter : public QObject {
+public:
+    KeyCounter(QWidget *widget, int key, int *count) : m_key(key), m_count(count) { widget->installEventFilter(this); }
+
+protected:
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        if (event->type() == QEvent::KeyPress && static_cast<QKeyEvent *>(event)->key() == m_key)
+            ++*m_count;
+        return false;
+    }
+
+private:
+    int m_key;
+    int *m_count;
+};
 
 } // namespace
 
@@ -579,6 +602,93 @@ private Q_SLOTS:
         QCOMPARE(e->text(), QStringLiteral("SELECT 1"));
         QTest::keyClick(e, Qt::Key_Return, Qt::ControlModifier | Qt::ShiftModifier);
         QCOMPARE(runs.size(), 1);
+    }
+
+    void f12BetweenEditorAndColumnList_data()
+    {
+        QTest::addColumn<int>("modifiers");
+        QTest::newRow("F12") << int(Qt::NoModifier);
+        QTest::newRow("Shift+F12") << int(Qt::ShiftModifier);
+        QTest::newRow("Ctrl+F12") << int(Qt::ControlModifier);
+        QTest::newRow("Alt+F12") << int(Qt::AltModifier);
+    }
+
+    void f12BetweenEditorAndColumnList()
+    {
+        // F12 in the SQL window goes to the object browser's column list; the main window's
+        // F12 (with any of Shift, Ctrl, Alt) goes back to the active SQL window's editor, and
+        // the control it was pressed in still gets the key.
+        QFETCH(int, modifiers);
+        auto *w = qobject_cast<TFSQL *>(window->childWindows().constFirst());
+        QVERIFY(w);
+        QVERIFY(window->Object_Panel->isVisible());
+        window->Property_PageControl->setCurrentIndex(1);  // the status page hides the list
+        QApplication::setActiveWindow(window);
+        w->SQL_RichEdit->setFocus();
+        QTRY_COMPARE(QApplication::focusWidget(), w->SQL_RichEdit);
+
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_F12);
+        QCOMPARE(QApplication::focusWidget(), window->Object_List);
+        QCOMPARE(window->Property_PageControl->currentWidget(), window->Colum_TabSheet);
+
+        int reached = 0;
+        KeyCounter counter(window->Object_List, Qt::Key_F12, &reached);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_F12, Qt::KeyboardModifiers(modifiers));
+        QCOMPARE(QApplication::focusWidget(), w->SQL_RichEdit);
+        QCOMPARE(reached, 1);
+    }
+
+    void f12WithoutTheBrowserKeepsTheFocus()
+    {
+        auto *w = qobject_cast<TFSQL *>(window->childWindows().constFirst());
+        QVERIFY(w);
+        window->action("UserObjectList1")->trigger();  // F11's command hides the browser
+        QVERIFY(!window->Object_Panel->isVisible());
+        QApplication::setActiveWindow(window);
+        w->SQL_RichEdit->setFocus();
+        QTRY_COMPARE(QApplication::focusWidget(), w->SQL_RichEdit);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_F12);
+        QCOMPARE(QApplication::focusWidget(), w->SQL_RichEdit);
+    }
+
+    void rightClickOnResultGridShowsGridMenu()
+    {
+        auto *w = qobject_cast<TFSQL *>(window->childWindows().constFirst());
+        QVERIFY(w);
+        w->SQL_RichEdit->setText(QStringLiteral("SELECT 1 AS a, 2 AS b"));
+        window->Excute_BtnClick();
+        auto *grid = w->findChild<THalvDBGrid *>();
+        QVERIFY(grid);
+        QVERIFY(QTest::qWaitForWindowExposed(w));
+        QCoreApplication::processEvents();
+
+        const QList<QPair<QWidget *, QPoint>> places = {
+            {grid->viewport(), grid->visualRect(grid->model()->index(0, 1)).center()},
+            {grid->horizontalHeader()->viewport(), QPoint(grid->horizontalHeader()->sectionViewportPosition(0) + 5, 5)},
+            {grid->verticalHeader()->viewport(), QPoint(5, grid->verticalHeader()->sectionViewportPosition(0) + 3)},
+        };
+        for (const auto &[widget, at] : places) {
+            QTest::mouseClick(widget, Qt::RightButton, {}, at);
+            QTRY_VERIFY(w->Grid_PopupMenu->isVisible());
+            QCOMPARE(QApplication::activePopupWidget(), w->Grid_PopupMenu);
+            QCOMPARE(w->Grid_PopupMenu->pos(), widget->mapToGlobal(at));
+            w->Grid_PopupMenu->close();
+            QTRY_VERIFY(!w->Grid_PopupMenu->isVisible());
+        }
+
+        // The grid menu's entries, in their groups.
+        QStringList entries;
+        for (QAction *a : w->Grid_PopupMenu->actions())
+            entries << (a->isSeparator() ? QStringLiteral("-") : a->objectName());
+        QCOMPARE(entries, (QStringList{"PreviewDetail1", "-", "ppmCopy", "CopyField", "CopyRow_Btn", "CopyAll_Btn",
+                                       "-", "SaveXML_Btn", "SaveHTML_Btn", "SaveExcel_Btn", "-", "gridexport_btn",
+                                       "-", "sub_btn", "-", "AutoSize_Btn", "-", "Fieldlisbox_Btn"}));
+
+        // Elsewhere in the window the grid menu stays closed.
+        QTest::mouseClick(w->SQL_StatusBar, Qt::RightButton, {}, QPoint(5, 5));
+        QVERIFY(!w->Grid_PopupMenu->isVisible());
+        if (QWidget *popup = QApplication::activePopupWidget())
+            popup->close();
     }
 
     void gutterClickSelectsLineText()

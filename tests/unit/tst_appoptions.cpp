@@ -6,7 +6,9 @@
 //   the set asked for;
 // - the encoding option maps to the connection's code, other values keep the current code;
 // - window placement: status 2 reads the bounds (missing ones keep the current), other
-//   statuses are kept as they are, a write reads back;
+//   statuses are kept as they are, a write reads back; bounds the window system cannot place
+//   keep the current ones, and the bounds are fitted onto a screen;
+// - integers out of their range (start_tab, font sizes, colours, panel sizes) give the default;
 // - the language choice is Korean only for exactly "Korean";
 // - only https/http addresses with a host and mailto addresses are opened; the bug-report
 //   mail keeps any version text inside its two query items.
@@ -15,8 +17,11 @@
 #include "app/HelpLinks.h"
 #include "support/TestServer.h"
 
+#include <QHash>
 #include <QTemporaryDir>
 #include <QTest>
+
+#include <climits>
 #include <QUrlQuery>
 
 using namespace halvora;
@@ -181,6 +186,79 @@ private Q_SLOTS:
         QCOMPARE(readObjectBrowserWidth(ini), 300);
     }
 
+    void valuesOutOfRangeGiveTheDefault_data()
+    {
+        // A damaged or hand-edited file: a value the program cannot use counts as missing.
+        QTest::addColumn<QByteArray>("line");   // in section "system"
+        QTest::addColumn<QString>("field");
+        QTest::addColumn<int>("expected");
+        QTest::newRow("start_tab huge") << QByteArray("start_tab=1000000") << "startTab" << 1;
+        QTest::newRow("start_tab int limit") << QByteArray("start_tab=2147483647") << "startTab" << 1;
+        QTest::newRow("start_tab hex limit") << QByteArray("start_tab=$7FFFFFFF") << "startTab" << 1;
+        QTest::newRow("start_tab beyond int") << QByteArray("start_tab=2147483648") << "startTab" << 1;
+        QTest::newRow("start_tab highest") << QByteArray("start_tab=99") << "startTab" << 99;
+        QTest::newRow("start_tab negative opens none") << QByteArray("start_tab=-2147483648") << "startTab"
+                                                       << int(INT_MIN);
+        QTest::newRow("edit_interval above 100") << QByteArray("edit_interval=101") << "EditorHeightPercent" << 50;
+        QTest::newRow("edit_interval negative") << QByteArray("edit_interval=-1") << "EditorHeightPercent" << 50;
+        QTest::newRow("edit_interval 100") << QByteArray("edit_interval=100") << "EditorHeightPercent" << 100;
+        QTest::newRow("edit_fontsize 0") << QByteArray("edit_fontsize=0") << "EditFontSize" << 9;
+        QTest::newRow("edit_fontsize int limit") << QByteArray("edit_fontsize=2147483647") << "EditFontSize" << 9;
+        QTest::newRow("edit_fontsize 200") << QByteArray("edit_fontsize=200") << "EditFontSize" << 200;
+        QTest::newRow("grid_fontsize negative") << QByteArray("grid_fontsize=-12") << "GridFontSize" << 9;
+        QTest::newRow("grid_fontsize 201") << QByteArray("grid_fontsize=201") << "GridFontSize" << 9;
+        QTest::newRow("object_large 2") << QByteArray("object_large=2") << "LowerCaseSQL" << 0;
+        QTest::newRow("object_large 1") << QByteArray("object_large=1") << "LowerCaseSQL" << 1;
+        QTest::newRow("colour negative") << QByteArray("keyword_Color=-1") << "keyword_Color" << 128;
+        QTest::newRow("colour above 24 bits") << QByteArray("Comment_Color=16777216") << "Comment_Color" << 32768;
+        QTest::newRow("colour white") << QByteArray("String_Color=16777215") << "String_Color" << 16777215;
+    }
+
+    void valuesOutOfRangeGiveTheDefault()
+    {
+        QFETCH(QByteArray, line);
+        QFETCH(QString, field);
+        QFETCH(int, expected);
+        writeText(m_path, "[system]\n" + line + "\n");
+        const MainOptions o = readOptions(IniFile(m_path), DefaultsOf::StartUp);
+        const QHash<QString, int> fields{
+            {"startTab", o.startTab},
+            {"EditorHeightPercent", o.EditorHeightPercent},
+            {"EditFontSize", o.EditFontSize},
+            {"GridFontSize", o.GridFontSize},
+            {"LowerCaseSQL", o.LowerCaseSQL},
+            {"keyword_Color", int(o.highlight[size_t(HighlightKind::Keyword)].color)},
+            {"Comment_Color", int(o.highlight[size_t(HighlightKind::Comment)].color)},
+            {"String_Color", int(o.highlight[size_t(HighlightKind::String)].color)},
+        };
+        QVERIFY(fields.contains(field));
+        QCOMPARE(fields.value(field), expected);
+    }
+
+    void panelSizesOutOfRange_data()
+    {
+        QTest::addColumn<QByteArray>("content");
+        QTest::addColumn<int>("monitorHeight");
+        QTest::addColumn<int>("browserWidth");
+        QTest::newRow("int limits") << QByteArray("[sqlhistory]\nheight=2147483647\n[objectbrowse]\nwidth=-2147483648\n")
+                                    << 90 << 250;
+        QTest::newRow("negative and beyond the screen coordinates")
+            << QByteArray("[sqlhistory]\nheight=-1\n[objectbrowse]\nwidth=40000\n") << 90 << 250;
+        QTest::newRow("zero and the largest kept")
+            << QByteArray("[sqlhistory]\nheight=0\n[objectbrowse]\nwidth=32767\n") << 0 << 32767;
+    }
+
+    void panelSizesOutOfRange()
+    {
+        QFETCH(QByteArray, content);
+        QFETCH(int, monitorHeight);
+        QFETCH(int, browserWidth);
+        writeText(m_path, content);
+        const IniFile ini(m_path);
+        QCOMPARE(readMonitorHeight(ini), monitorHeight);
+        QCOMPARE(readObjectBrowserWidth(ini), browserWidth);
+    }
+
     void charsetCode_data()
     {
         QTest::addColumn<int>("option");
@@ -225,6 +303,17 @@ private Q_SLOTS:
         QTest::newRow("status 5 as is") << QByteArray("[postion]\nstatus=5\nleft=10\n") << 5 << QList<int>{1, 2, 3, 4};
         QTest::newRow("status not a number") << QByteArray("[postion]\nstatus=max\nleft=10\n") << 0
                                              << QList<int>{1, 2, 3, 4};
+        QTest::newRow("bounds at the int limits keep the current")
+            << QByteArray("[postion]\nstatus=2\nleft=2147483647\ntop=-2147483648\nwidth=2147483647\nheight=$7FFFFFFF\n")
+            << 2 << QList<int>{1, 2, 3, 4};
+        QTest::newRow("sizes of zero and below keep the current")
+            << QByteArray("[postion]\nstatus=2\nleft=0\ntop=0\nwidth=0\nheight=-600\n") << 2 << QList<int>{0, 0, 3, 4};
+        QTest::newRow("the window system's limits are kept")
+            << QByteArray("[postion]\nstatus=2\nleft=-32767\ntop=32767\nwidth=32767\nheight=1\n") << 2
+            << QList<int>{-32767, 32767, 32767, 1};
+        QTest::newRow("just beyond them keep the current")
+            << QByteArray("[postion]\nstatus=2\nleft=-32768\ntop=32768\nwidth=32768\nheight=700\n") << 2
+            << QList<int>{1, 2, 3, 700};
     }
 
     void readPlacement()
@@ -243,6 +332,36 @@ private Q_SLOTS:
         const WindowPlacement p = halvora::readPlacement(IniFile(m_path), current);
         QCOMPARE(p.status, status);
         QCOMPARE((QList<int>{p.left, p.top, p.width, p.height}), bounds);
+    }
+
+    void fitOnScreen_data()
+    {
+        QTest::addColumn<QRect>("wanted");
+        QTest::addColumn<QRect>("screen");  // its available area
+        QTest::addColumn<QRect>("expected");
+        const QRect hd(0, 0, 1920, 1040);
+        QTest::newRow("fits: unchanged") << QRect(100, 100, 800, 600) << hd << QRect(100, 100, 800, 600);
+        QTest::newRow("larger than the screen") << QRect(40, 30, 3000, 2000) << hd << hd;
+        QTest::newRow("past the right and bottom edges") << QRect(1800, 1000, 800, 600) << hd
+                                                         << QRect(1120, 440, 800, 600);
+        QTest::newRow("above and left of the screen") << QRect(-500, -300, 800, 600) << hd << QRect(0, 0, 800, 600);
+        QTest::newRow("at the window system's limits") << QRect(32767, -32767, 32767, 32767) << hd << hd;
+        QTest::newRow("a second screen to the right")
+            << QRect(100, 100, 800, 600) << QRect(1920, 0, 1280, 1024) << QRect(1920, 100, 800, 600);
+        QTest::newRow("a screen above the first")
+            << QRect(10, 10, 2000, 300) << QRect(0, -1080, 1920, 1080) << QRect(0, -300, 1920, 300);
+        QTest::newRow("no screen: unchanged") << QRect(5000, 5000, 800, 600) << QRect() << QRect(5000, 5000, 800, 600);
+    }
+
+    void fitOnScreen()
+    {
+        QFETCH(QRect, wanted);
+        QFETCH(QRect, screen);
+        QFETCH(QRect, expected);
+        const QRect got = halvora::fitOnScreen(wanted, screen);
+        QCOMPARE(got, expected);
+        if (screen.isValid())
+            QVERIFY(screen.contains(got));
     }
 
     void placementRoundTrip()

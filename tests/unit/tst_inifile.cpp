@@ -1,6 +1,7 @@
 // Unit tests of the INI layer (platform/IniFile):
 // - section and key names match without letter case, the file's first spelling is kept on
 //   write, and of two spellings of one key the first line is the one read and written;
+//   a whole section read in one pass lists its lines in file order;
 // - values are raw text: commas, quotes, "=", ";", "#", "<<<", Korean text survive a round trip;
 // - defaults: a missing file, a missing key, integers that are not whole numbers, the "$"
 //   hexadecimal notation, booleans from any non-zero number;
@@ -75,6 +76,28 @@ private Q_SLOTS:
         QVERIFY(ini.deleteKey("system", "a"));
         QVERIFY(!ini.hasKey("system", "A"));
         QCOMPARE(ini.keys("system"), QStringList{"b"});
+    }
+
+    void wholeSectionInOneRead()
+    {
+        // In file order, each line of a doubled key listed, its first value the one read;
+        // other sections and the section's other spelling do not disturb it.
+        writeText(m_path, "[Login]\nitem_2=b,,h,1,d\nITEM_1=a,,h,1,d\n[other]\nx=1\n"
+                          "[login]\nitem_1=late\nrecent_login=a,,h,1,d\n");
+        const IniFile ini(m_path);
+        QStringList got;
+        for (const IniFile::Entry &e : ini.readSection("LOGIN"))
+            got << e.key + QLatin1Char('=') + e.value;
+        QCOMPARE(got, (QStringList{"item_2=b,,h,1,d", "ITEM_1=a,,h,1,d", "item_1=late", "recent_login=a,,h,1,d"}));
+        QCOMPARE(ini.readString("login", "item_1"), QStringLiteral("a,,h,1,d"));
+        QVERIFY(ini.readSection("missing").isEmpty());
+        QVERIFY(IniFile(m_path + QStringLiteral(".none")).readSection("login").isEmpty());
+
+        // Several keys go in one rewrite, every line of each, in any spelling.
+        IniFile writer(m_path);
+        QVERIFY(writer.deleteKeys("login", {"Item_1", "recent_login", "not_there"}));
+        QCOMPARE(writer.keys("login"), QStringList{"item_2"});
+        QCOMPARE(writer.readInteger("other", "x", 0), 1);
     }
 
     void rawValueRoundTrip_data()

@@ -6,8 +6,10 @@
 // - LanguageSource: the active file's messages with the built-in English text behind them
 //   (missing file, shorter list, empty entry), numbers beyond the catalogue, and when
 //   languageChanged is emitted;
-// - the two shipped language files: every message present and non-empty, the same keys in
-//   the main window's section, the same placeholders in each message.
+// - the comma-separated form of string lists (items, lines): quoting, blanks, empty items;
+// - the two shipped language files: every message present and non-empty, the same sections
+//   and the same keys in each (a text only one file has would stay in the language shown
+//   before), the same placeholders in each message.
 
 #include "platform/AppPaths.h"
 #include "platform/LanguageSource.h"
@@ -258,6 +260,32 @@ private Q_SLOTS:
         QCOMPARE(source.activeIndex(), 0);
     }
 
+    void commaText_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QStringList>("items");
+        QTest::newRow("plain") << "a,b,c" << QStringList{"a", "b", "c"};
+        QTest::newRow("blanks separate unquoted items") << "one two, three" << QStringList{"one", "two", "three"};
+        QTest::newRow("quoted comma and blank") << "\"a, b\",c" << QStringList{"a, b", "c"};
+        QTest::newRow("doubled quote") << "\"say \"\"hi\"\"\"" << QStringList{"say \"hi\""};
+        QTest::newRow("empty item between commas") << "a,,b" << QStringList{"a", "", "b"};
+        QTest::newRow("trailing comma") << "a," << QStringList{"a", ""};
+        QTest::newRow("Korean") << "\"보통 크기\",최소화" << QStringList{"보통 크기", "최소화"};
+        QTest::newRow("empty text") << "" << QStringList{};
+        QTest::newRow("unclosed quote takes the rest") << "\"a,b" << QStringList{"a,b"};
+    }
+
+    void commaText()
+    {
+        QFETCH(QString, text);
+        QFETCH(QStringList, items);
+        QCOMPARE(parseCommaText(text), items);
+        // What the writer makes reads back as the same list (an empty list aside, which has
+        // no text of its own).
+        if (!items.isEmpty())
+            QCOMPARE(parseCommaText(toCommaText(items)), items);
+    }
+
     void shippedFiles_data()
     {
         QTest::addColumn<QString>("file");
@@ -280,12 +308,26 @@ private Q_SLOTS:
         QVERIFY(english.load(AppPaths::dataFile(QStringLiteral("language/MySQL_English.lng"))));
         QVERIFY(korean.load(AppPaths::dataFile(QStringLiteral("language/MySQL_korean.lng"))));
 
-        const QStringList englishKeys = keysOf(english, QStringLiteral("Fmain"));
-        const QStringList koreanKeys = keysOf(korean, QStringLiteral("Fmain"));
-        const QSet<QString> e(englishKeys.cbegin(), englishKeys.cend());
-        const QSet<QString> k(koreanKeys.cbegin(), koreanKeys.cend());
-        QCOMPARE(QStringList(QSet<QString>(e).subtract(k).values()), QStringList());  // missing in Korean
-        QCOMPARE(QStringList(QSet<QString>(k).subtract(e).values()), QStringList());  // missing in English
+        QStringList sections = english.sections();
+        QStringList koreanSections = korean.sections();
+        sections.sort();
+        koreanSections.sort();
+        QCOMPARE(koreanSections, sections);
+        for (const QString &section : std::as_const(sections)) {
+            const QStringList englishKeys = keysOf(english, section);
+            const QStringList koreanKeys = keysOf(korean, section);
+            QSet<QString> e, k;
+            for (const QString &key : englishKeys)
+                e.insert(key.toLower());
+            for (const QString &key : koreanKeys)
+                k.insert(key.toLower());
+            QStringList onlyEnglish = QSet<QString>(e).subtract(k).values();
+            QStringList onlyKorean = QSet<QString>(k).subtract(e).values();
+            onlyEnglish.prepend(section);  // names the section when the lists differ
+            onlyKorean.prepend(section);
+            QCOMPARE(onlyEnglish, QStringList{section});  // missing in Korean
+            QCOMPARE(onlyKorean, QStringList{section});   // missing in English
+        }
 
         for (int n = 0; n < kMessageCount; ++n) {
             const QString key = messageKey(n);

@@ -5,7 +5,8 @@
 // - saving: the search for an equal entry over every entry, comma and line-break refusal, the
 //   upgrade of a plain-Base64 entry, no password when it cannot be protected, and never a
 //   password in clear or plain Base64 in the file;
-// - deleting rows and passwords (item_Count kept), erasing, file and folder modes.
+// - deleting rows and passwords (item_Count kept), erasing, file and folder modes;
+// - a history of 10,000 entries: order, the search for an equal entry, removals in one step.
 
 #include "app/LoginHistory.h"
 #include "app/UFunction.h"
@@ -408,6 +409,66 @@ private Q_SLOTS:
 
         // A new entry takes the next number, not a freed one.
         QCOMPARE(h->saveLogin({"e", "", "h", "1", "d"}, false).key, QStringLiteral("item_4"));
+    }
+
+    void tenThousandEntries()
+    {
+        // A history as years of logins leave it: every entry reads back in order, a login
+        // equal to the oldest entry finds it, and rows and passwords go in one step each.
+        // (The file is read once per call: per-entry readings made this take minutes.)
+        constexpr int kEntries = 10000;
+        const auto fields = [](int n) {
+            return LoginFields{QStringLiteral("u%1").arg(n), n % 3 == 0 ? QStringLiteral("p%1").arg(n) : QString(),
+                               QStringLiteral("h%1").arg(n % 7), QStringLiteral("3306"), QStringLiteral("d,%1").arg(n)};
+        };
+        PasswordProtector protector(keyPath());
+        QString text = QStringLiteral("[login]\nitem_Count=%1\n").arg(kEntries);
+        for (int n = 1; n <= kEntries; ++n) {
+            LoginFields f = fields(n);
+            if (!f.password.isEmpty())
+                f.password = Base64Encode(*protector.protect(f.password.toUtf8()));
+            text += QStringLiteral("item_%1=%2\n").arg(n).arg(LoginHistory::joinEntry(f));
+        }
+        text += QStringLiteral("recent_login=") + LoginHistory::joinEntry(fields(kEntries)) + QLatin1Char('\n');
+        writeHistory(text);
+
+        auto h = history();
+        const LoginHistory::Contents c = h->load();
+        QCOMPARE(c.rows.size(), kEntries);
+        for (int i : {0, 1, 4999, kEntries - 1}) {
+            const int n = kEntries - i;
+            QCOMPARE(c.rows.at(i).key, QStringLiteral("item_%1").arg(n));
+            QCOMPARE(c.rows.at(i).fields, fields(n));
+        }
+        QVERIFY(c.recent);
+        QVERIFY(c.itemSave);
+
+        // The oldest entry is found behind all the others; a new login is appended.
+        const auto oldest = h->saveLogin(fields(1), false);
+        QCOMPARE(oldest.key, QStringLiteral("item_1"));
+        QVERIFY(!oldest.appended);
+        const auto third = h->saveLogin(fields(3), true);  // its password protected, found all the same
+        QCOMPARE(third.key, QStringLiteral("item_3"));
+        QVERIFY(!third.appended);
+        QCOMPARE(h->saveLogin({"new", "", "h", "1", "d"}, false).key, QStringLiteral("item_10001"));
+
+        QStringList odd;
+        for (int n = 1; n <= kEntries; n += 2)
+            odd << QStringLiteral("item_%1").arg(n);
+        QVERIFY(h->deletePasswords(odd));
+        QVERIFY(h->deleteRows(odd.mid(0, odd.size() / 2)));
+        const QList<LoginEntry> rows = h->rows();
+        QCOMPARE(rows.size(), kEntries + 1 - odd.size() / 2);
+        QCOMPARE(rows.constLast().key, QStringLiteral("item_2"));
+        for (const LoginEntry &e : rows) {
+            const int n = e.key.mid(5).toInt();
+            if (n % 2 == 1 && n <= kEntries) {
+                QVERIFY2(n > kEntries / 2, qPrintable(e.key));  // the first half of the odd ones went
+                QVERIFY2(e.fields.password.isEmpty(), qPrintable(e.key));
+            } else if (n <= kEntries) {
+                QCOMPARE(e.fields, fields(n));
+            }
+        }
     }
 
     void eraseAll()
