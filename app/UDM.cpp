@@ -208,19 +208,20 @@ void TDM::Timer1Timer()
         if (last.isValid() && last.msecsTo(now) <= kKeepAliveMs)
             continue;
         m_lastActivity[size_t(n)] = now;
+        // The ping waits at most the connect timeout: a server that does not answer by then
+        // counts as lost, like one that closed the connection.
         SqlError err;
         if (slot->session()->ping(&err))
             continue;
-        // One error box per slot at a time; the timer goes on for the other slots.
-        if (!m_pingErrorShown[size_t(n)]) {
-            m_pingErrorShown[size_t(n)] = true;
-            QWidget *parent = Fmain;
-            Dialogs::showMessage(parent, slot->login() + QLatin1Char('@') + slot->host() + QLatin1String(": ") + err.text,
-                                 Dialogs::Kind::Error);
-            m_pingErrorShown[size_t(n)] = false;
-        }
+        const QString text = slot->login() + QLatin1Char('@') + slot->host() + QLatin1String(": ") + err.text;
+        // A lost session is retired before the box opens: while the user reads it, its tab
+        // is gone and its windows refuse to run statements.
         if (!slot->connected())
             releaseLostSlot(slot);
+        // One error box per slot at a time; the timer goes on for the other slots.
+        m_pingErrorShown[size_t(n)] = true;
+        Dialogs::showMessage(Fmain, text, Dialogs::Kind::Error);
+        m_pingErrorShown[size_t(n)] = false;
     }
 }
 

@@ -26,18 +26,15 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenu>
-<<<<<<< HEAD
 #include <QKeyEvent>
-#include <QTreeWidget>
-=======
 #include <QScreen>
 #include <QShortcut>
->>>>>>> main
 #include <QSplitter>
 #include <QStackedWidget>
 #include <QTabBar>
 #include <QTimer>
 #include <QToolBar>
+#include <QTreeWidget>
 
 #include <Qsci/qsciscintilla.h>
 

@@ -1,6 +1,11 @@
 // halvora_bench grid: one SELECT of a million rows through the path of the Run command (the
 // session's stored result, the grid's model, the grid shown with its columns fitted and the
-// ORDER BY marks set), against the same statement through `mariadb --batch` to /dev/null.
+// ORDER BY marks set), against the same statement through `mariadb --batch` (which stores the
+// whole result first, as we do), `mariadb --batch --quick` (which streams it) to /dev/null, and
+// a store-only floor (bench/store_floor.cpp: the client library storing every row, nothing
+// else). The sides alternate run by run; each line is the best time and the highest peak
+// memory of its runs, and the peak of our process after its first run and after all runs
+// shows whether a repeated run needs more memory than the first.
 //
 // The table (int, varchar(40) with Korean text, datetime(6), decimal(12,2), a nullable text)
 // is generated once in the database named by --database when it is missing or has another
@@ -23,7 +28,9 @@
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QScrollBar>
 
+#include <algorithm>
 #include <cstdio>
+#include <functional>
 #include <memory>
 #include <random>
 #include <vector>
@@ -62,7 +69,7 @@ struct Options {
     ConnectParams server;
     QString database = u"halvora_bench"_s;
     int rows = 1'000'000;
-    int runs = 2;
+    int runs = 3;
     bool regenerate = false;
     QString screenshot;  // a PNG of the shown grid, to look at
 };
@@ -159,27 +166,23 @@ bool ensureTable(Session &s, const Options &o)
 
 struct ClientRun {
     bool ok = false;
-    double seconds = 0;
+    double seconds = 0;     // the process from start to exit
     qint64 peakBytes = 0;
+    QByteArray output;      // what it wrote to its standard output, when kept
 };
 
-// `mariadb --batch -e SQL` with its output thrown away; its peak memory from /usr/bin/time
-// when present, else from the rusage wait4 reports.
-ClientRun runClient(const QString &client, const Options &o, const QString &sql)
+// One program run with its output thrown away (or kept, for the floor's figures), the
+// password in MYSQL_PWD; its peak memory from /usr/bin/time when present, else from the
+// rusage wait4 reports.
+ClientRun runProcess(QList<QByteArray> argv, const Options &o, bool keepOutput)
 {
     ClientRun run;
     const QString timeTool = QFile::exists(u"/usr/bin/time"_s) ? u"/usr/bin/time"_s : QString();
-    QTemporaryFile timeOut;
-    if (!timeTool.isEmpty() && !timeOut.open())
+    QTemporaryFile timeOut, output;
+    if ((!timeTool.isEmpty() && !timeOut.open()) || (keepOutput && !output.open()))
         return run;
-
-    QList<QByteArray> argv;
     if (!timeTool.isEmpty())
-        argv << timeTool.toLocal8Bit() << "-f" << "%M" << "-o" << timeOut.fileName().toLocal8Bit();
-    argv << client.toLocal8Bit() << "--no-defaults" << "--batch"
-         << ("--host=" + o.server.host.toUtf8()) << ("--port=" + QByteArray::number(o.server.port))
-         << ("--user=" + o.server.user.toUtf8()) << "--default-character-set=utf8mb4"
-         << o.database.toUtf8() << "-e" << sql.toUtf8();
+        argv = QList<QByteArray>{timeTool.toLocal8Bit(), "-f", "%M", "-o", timeOut.fileName().toLocal8Bit()} + argv;
     std::vector<char *> cargv;
     for (QByteArray &a : argv)
         cargv.push_back(a.data());
@@ -195,9 +198,10 @@ ClientRun runClient(const QString &client, const Options &o, const QString &sql)
         cenv.push_back(e.data());
     cenv.push_back(nullptr);
 
+    const QByteArray outPath = keepOutput ? output.fileName().toLocal8Bit() : QByteArray("/dev/null");
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, outPath.constData(), O_WRONLY | O_TRUNC, 0);
     QElapsedTimer t;
     t.start();
     pid_t pid = 0;
@@ -220,6 +224,37 @@ ClientRun runClient(const QString &client, const Options &o, const QString &sql)
         if (kb > 0)
             run.peakBytes = kb * 1024;
     }
+    if (keepOutput)
+        run.output = output.readAll();
+    return run;
+}
+
+// `mariadb --batch [--quick] -e SQL` to /dev/null. Without --quick the client stores the
+// whole result before it writes the first row, as we do; with it, it streams row by row.
+ClientRun runClient(const QString &client, const Options &o, const QString &sql, bool quick)
+{
+    QList<QByteArray> argv{client.toLocal8Bit(), "--no-defaults", "--batch"};
+    if (quick)
+        argv << "--quick";
+    argv << ("--host=" + o.server.host.toUtf8()) << ("--port=" + QByteArray::number(o.server.port))
+         << ("--user=" + o.server.user.toUtf8()) << "--default-character-set=utf8mb4"
+         << o.database.toUtf8() << "-e" << sql.toUtf8();
+    return runProcess(argv, o, false);
+}
+
+// The store-only floor; its seconds are its own figure for sending the statement and storing
+// the result (no process start, no connect), the same span as our open.
+ClientRun runFloor(const QString &floor, const Options &o, const QString &sql, int expectedRows)
+{
+    ClientRun run = runProcess({floor.toLocal8Bit(), o.server.host.toUtf8(), QByteArray::number(o.server.port),
+                                o.server.user.toUtf8(), o.database.toUtf8(), sql.toUtf8()},
+                               o, true);
+    const QList<QByteArray> figures = run.output.trimmed().split(' ');
+    if (!run.ok || figures.size() != 3 || figures[0].toLongLong() != expectedRows) {
+        run.ok = false;
+        return run;
+    }
+    run.seconds = figures[2].toDouble();
     return run;
 }
 
@@ -290,6 +325,20 @@ OurRun runOurs(Session &s, const QString &sql, bool measureScroll, const QString
 
 } // namespace
 
+// The best (shortest) time and the highest peak of one side over its runs.
+struct Side {
+    const char *label;
+    double best = 0;
+    qint64 peak = 0;
+    int runs = 0;
+    void add(double seconds, qint64 peakBytes)
+    {
+        best = runs == 0 ? seconds : qMin(best, seconds);
+        peak = qMax(peak, peakBytes);
+        ++runs;
+    }
+};
+
 int benchGrid(const QStringList &args)
 {
     Options o;
@@ -314,6 +363,11 @@ int benchGrid(const QStringList &args)
         std::fprintf(stderr, "no mariadb client program found\n");
         return 1;
     }
+    const QString floor = QCoreApplication::applicationDirPath() + u"/halvora_store_floor"_s;
+    if (!QFile::exists(floor)) {
+        std::fprintf(stderr, "%s is missing: build the target halvora_store_floor\n", qPrintable(floor));
+        return 1;
+    }
 
     Session session;
     SqlError err;
@@ -329,47 +383,80 @@ int benchGrid(const QStringList &args)
     std::printf("server %s, %d rows: %s\n", qPrintable(session.serverVersion()), o.rows, qPrintable(sql));
     const qint64 baseline = procStatusBytes("VmHWM");
 
-    // The client first (it also warms the server's buffer pool), then ours; best time of each.
-    runClient(client, o, sql);
-    ClientRun theirs;
+    // One client run first: it warms the server's buffer pool for every side.
+    runClient(client, o, sql, true);
+
+    // The sides take turns, and the order turns round from run to run, so that none always
+    // runs right after another one (page cache, server caches, the machine's other load).
+    Side batch{"mariadb --batch"}, quick{"mariadb --batch --quick"}, store{"store-only floor"};
+    Side open{"our open (stored result)"}, shown{"our run path (open + grid shown)"};
+    double showBest = 0, scrollMs = 0;
+    int rowsShown = 0;
+    qint64 peakAfterFirst = 0;
     for (int i = 0; i < o.runs; ++i) {
-        const ClientRun r = runClient(client, o, sql);
-        if (!r.ok) {
-            std::fprintf(stderr, "%s failed\n", qPrintable(client));
-            return 1;
+        const bool last = i == o.runs - 1;
+        std::vector<std::function<bool()>> steps{
+            [&] {
+                const ClientRun r = runClient(client, o, sql, false);
+                batch.add(r.seconds, r.peakBytes);
+                return r.ok;
+            },
+            [&] {
+                const ClientRun r = runClient(client, o, sql, true);
+                quick.add(r.seconds, r.peakBytes);
+                return r.ok;
+            },
+            [&] {
+                const ClientRun r = runFloor(floor, o, sql, o.rows);
+                store.add(r.seconds, r.peakBytes);
+                return r.ok;
+            },
+            [&] {
+                const OurRun r = runOurs(session, sql, last, last ? o.screenshot : QString());
+                const qint64 peak = procStatusBytes("VmHWM");
+                if (i == 0)
+                    peakAfterFirst = peak;
+                open.add(r.open, peak);
+                shown.add(r.open + r.show, peak);
+                showBest = shown.runs == 1 ? r.show : qMin(showBest, r.show);
+                rowsShown = r.rows;
+                if (r.scrollMs > 0)
+                    scrollMs = r.scrollMs;
+                return r.ok;
+            },
+        };
+        if (i % 2)
+            std::reverse(steps.begin(), steps.end());
+        std::rotate(steps.begin(), steps.begin() + (i / 2) % steps.size(), steps.end());
+        for (const auto &step : steps) {
+            if (!step()) {
+                std::fprintf(stderr, "run %d failed\n", i + 1);
+                return 1;
+            }
         }
-        if (!theirs.ok || r.seconds < theirs.seconds)
-            theirs.seconds = r.seconds;
-        theirs.peakBytes = qMax(theirs.peakBytes, r.peakBytes);
-        theirs.ok = true;
     }
 
-    OurRun ours;
-    for (int i = 0; i < o.runs; ++i) {
-        const OurRun r = runOurs(session, sql, i == o.runs - 1, i == o.runs - 1 ? o.screenshot : QString());
-        if (!r.ok)
-            return 1;
-        if (!ours.ok || r.open + r.show < ours.open + ours.show) {
-            ours.open = r.open;
-            ours.show = r.show;
-        }
-        ours.rows = r.rows;
-        if (r.scrollMs > 0)
-            ours.scrollMs = r.scrollMs;
-        ours.ok = true;
-    }
-    const qint64 peak = procStatusBytes("VmHWM");
+    std::printf("\n%d runs of each side, alternating; best time, highest peak\n", o.runs);
+    std::printf("%-36s %10s %14s\n", "", "time (s)", "peak RSS (MB)");
+    for (const Side *side : {&batch, &quick, &store, &open, &shown})
+        std::printf("%-36s %10.3f %14.1f\n", side->label, side->best, mb(side->peak));
+    std::printf("  %-34s %10.3f\n", "model, grid, marks, fit, paint", showBest);
+    std::printf("  %-34s %10s %14.1f\n", "before the query (Qt, libraries)", "", mb(baseline));
+    std::printf("  %-34s %10s %14.1f\n", "after our first run", "", mb(peakAfterFirst));
+    std::printf("  %-34s %10s %14.1f\n", qPrintable(u"after our %1 runs"_s.arg(o.runs)), "", mb(open.peak));
+    std::printf("(the floor's time is its own, from sending the statement to the last row stored, as is\n"
+                " our open's; the mariadb times are whole processes: start, connect, query, output)\n");
 
-    const double ourTime = ours.open + ours.show;
-    std::printf("\n%-34s %10s %14s\n", "", "time (s)", "peak RSS (MB)");
-    std::printf("%-34s %10.3f %14.1f\n", "mariadb --batch > /dev/null", theirs.seconds, mb(theirs.peakBytes));
-    std::printf("%-34s %10.3f %14.1f\n", "run path (open + grid shown)", ourTime, mb(peak));
-    std::printf("  %-32s %10.3f\n", "open (stored result)", ours.open);
-    std::printf("  %-32s %10.3f\n", "model, grid, marks, fit, paint", ours.show);
-    std::printf("  %-32s %10s %14.1f\n", "before the query (Qt, libraries)", "", mb(baseline));
-    std::printf("\nratios (run path / mariadb): time %.2f, peak memory %.2f\n", ourTime / theirs.seconds,
-                double(peak) / double(theirs.peakBytes));
-    std::printf("rows shown: %d; scrolling: %.2f ms per jump and repaint (200 random jumps)\n", ours.rows,
-                ours.scrollMs);
+    std::printf("\nratios (time, peak memory):\n");
+    std::printf("  our open / store-only floor       %6.2f  %6.2f\n", open.best / store.best,
+                double(open.peak) / double(store.peak));
+    std::printf("  our run path / mariadb --batch    %6.2f  %6.2f\n", shown.best / batch.best,
+                double(shown.peak) / double(batch.peak));
+    std::printf("  our run path / mariadb --quick    %6.2f  %6.2f\n", shown.best / quick.best,
+                double(shown.peak) / double(quick.peak));
+    std::printf("  our peak, %d runs / 1 run          %6s  %6.3f\n", o.runs, "",
+                double(open.peak) / double(peakAfterFirst));
+    std::printf("rows shown: %d; scrolling: %.2f ms per jump and repaint (200 random jumps)\n", rowsShown,
+                scrollMs);
     return 0;
 }

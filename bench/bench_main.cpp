@@ -217,7 +217,8 @@ const Command kCommands[] = {
     {"grid", "grid [--host H] [--port P] [--user U] [--password W] [--server-env FILE] "
              "[--database DB] [--rows N] [--runs N] [--regenerate]\n"
              "         one SELECT of a generated 1,000,000-row table through the Run path "
-             "(result, model, grid shown) against mariadb --batch: times, peak memory, ratios",
+             "(result, model, grid shown) against mariadb --batch, mariadb --batch --quick and a "
+             "store-only floor, sides alternating (default 3 runs): times, peak memory, ratios",
      benchGrid},
     {"history", "history [--entries N] [--runs N]   the login history at N entries (default 10,000): "
                 "loading the list, saving a login, removing rows and passwords",

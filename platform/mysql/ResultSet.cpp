@@ -2,39 +2,142 @@
 
 #include <mysql.h>
 
+#include <algorithm>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <new>
 #include <utility>
 
+#include <sys/mman.h>
+
 namespace halvora {
 
-ResultSet::ResultSet() = default;
+namespace detail {
 
-ResultSet::~ResultSet() { std::free(m_data); }
+namespace {
+
+// From this size on a buffer is mapped from the system directly and grown with mremap. Left
+// to malloc, big blocks land on the heap once a larger block has been freed (glibc raises its
+// mmap threshold then); growing them there leaves freed holes behind, so that the second
+// load of a big result peaked higher than the first.
+constexpr size_t kMappedBytes = size_t(1) << 20;
+
+void *mapBytes(size_t bytes)
+{
+    void *p = ::mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    return p == MAP_FAILED ? nullptr : p;
+}
+
+} // namespace
+
+template <typename T>
+void GrowBuffer<T>::release()
+{
+    if (m_mapped)
+        ::munmap(m_data, m_capacity * sizeof(T));
+    else
+        std::free(m_data);
+    m_data = nullptr;
+    m_size = m_capacity = 0;
+    m_mapped = false;
+}
+
+template <typename T>
+GrowBuffer<T>::~GrowBuffer()
+{
+    release();
+}
+
+template <typename T>
+GrowBuffer<T>::GrowBuffer(GrowBuffer &&o) noexcept
+    : m_data(std::exchange(o.m_data, nullptr)), m_size(std::exchange(o.m_size, 0)),
+      m_capacity(std::exchange(o.m_capacity, 0)), m_mapped(std::exchange(o.m_mapped, false))
+{
+}
+
+template <typename T>
+GrowBuffer<T> &GrowBuffer<T>::operator=(GrowBuffer &&o) noexcept
+{
+    if (this != &o) {
+        release();
+        m_data = std::exchange(o.m_data, nullptr);
+        m_size = std::exchange(o.m_size, 0);
+        m_capacity = std::exchange(o.m_capacity, 0);
+        m_mapped = std::exchange(o.m_mapped, false);
+    }
+    return *this;
+}
+
+template <typename T>
+void GrowBuffer<T>::grow(size_t atLeast)
+{
+    // Start at 4 KiB (most results are small), then double.
+    size_t cap = m_capacity ? m_capacity : std::max<size_t>(1, 4096 / sizeof(T));
+    while (cap < atLeast) {
+        if (cap > SIZE_MAX / 2 / sizeof(T))
+            throw std::bad_alloc();
+        cap *= 2;
+    }
+    const size_t bytes = cap * sizeof(T);
+    void *grown;
+    if (m_mapped) {
+        grown = ::mremap(m_data, m_capacity * sizeof(T), bytes, MREMAP_MAYMOVE);
+        if (grown == MAP_FAILED)
+            grown = nullptr;
+    } else if (bytes >= kMappedBytes) {
+        grown = mapBytes(bytes);
+        if (grown) {
+            if (m_size)
+                std::memcpy(grown, m_data, m_size * sizeof(T));
+            std::free(m_data);
+        }
+    } else {
+        grown = std::realloc(m_data, bytes);
+    }
+    if (!grown)
+        throw std::bad_alloc();
+    m_mapped = m_mapped || bytes >= kMappedBytes;
+    m_data = static_cast<T *>(grown);
+    m_capacity = cap;
+}
+
+template <typename T>
+void GrowBuffer<T>::append(const T *values, size_t n)
+{
+    if (n > m_capacity - m_size)
+        grow(m_size + n);
+    if (n)
+        std::memcpy(m_data + m_size, values, n * sizeof(T));
+    m_size += n;
+}
+
+template class GrowBuffer<char>;
+template class GrowBuffer<quint64>;
+
+} // namespace detail
+
+ResultSet::ResultSet() { m_offsets.push_back(0); }
+
+ResultSet::~ResultSet() = default;
 
 ResultSet::ResultSet(ResultSet &&o) noexcept
     : m_fields(std::move(o.m_fields)), m_rows(std::exchange(o.m_rows, 0)),
-      m_affected(std::exchange(o.m_affected, 0)), m_data(std::exchange(o.m_data, nullptr)),
-      m_size(std::exchange(o.m_size, 0)), m_capacity(std::exchange(o.m_capacity, 0)),
-      m_offsets(std::exchange(o.m_offsets, {0})), m_nulls(std::move(o.m_nulls)),
-      m_codec(std::move(o.m_codec))
+      m_affected(std::exchange(o.m_affected, 0)), m_data(std::move(o.m_data)),
+      m_offsets(std::move(o.m_offsets)), m_nulls(std::move(o.m_nulls)), m_codec(std::move(o.m_codec))
 {
 }
 
 ResultSet &ResultSet::operator=(ResultSet &&o) noexcept
 {
     if (this != &o) {
-        ResultSet moved(std::move(o));
-        std::swap(m_fields, moved.m_fields);
-        std::swap(m_rows, moved.m_rows);
-        std::swap(m_affected, moved.m_affected);
-        std::swap(m_data, moved.m_data);
-        std::swap(m_size, moved.m_size);
-        std::swap(m_capacity, moved.m_capacity);
-        std::swap(m_offsets, moved.m_offsets);
-        std::swap(m_nulls, moved.m_nulls);
-        std::swap(m_codec, moved.m_codec);
+        m_fields = std::move(o.m_fields);
+        m_rows = std::exchange(o.m_rows, 0);
+        m_affected = std::exchange(o.m_affected, 0);
+        m_data = std::move(o.m_data);
+        m_offsets = std::move(o.m_offsets);
+        m_nulls = std::move(o.m_nulls);
+        m_codec = std::move(o.m_codec);
     }
     return *this;
 }
@@ -61,21 +164,16 @@ QString ResultSet::text(int row, int column) const
     return s;
 }
 
-void ResultSet::appendCell(const char *p, unsigned long len)
+void ResultSet::appendCell(const char *p, size_t len)
 {
-    if (m_size + len > m_capacity) {
-        quint64 cap = m_capacity ? m_capacity : 64 * 1024;
-        while (cap < m_size + len)
-            cap *= 2;
-        char *grown = static_cast<char *>(std::realloc(m_data, cap));
-        if (!grown)
-            throw std::bad_alloc();
-        m_data = grown;
-        m_capacity = cap;
-    }
-    if (len)
-        std::memcpy(m_data + m_size, p, len);
-    m_size += len;
+    const size_t i = m_offsets.size() - 1;
+    if ((i & 63) == 0)
+        m_nulls.push_back(0);
+    if (p)
+        m_data.append(p, len);
+    else
+        m_nulls.back() |= quint64(1) << (i & 63);
+    m_offsets.push_back(m_data.size());
 }
 
 static bool isBinaryField(const MYSQL_FIELD &f)
@@ -120,18 +218,10 @@ bool ResultSet::read(MYSQL *mysql, MYSQL_RES *res)
         d.isNumeric = IS_NUM(f.type);
     }
 
-    size_t cellIndex = 0;
     while (MYSQL_ROW row = mysql_fetch_row(res)) {
         const unsigned long *lengths = mysql_fetch_lengths(res);
-        for (unsigned c = 0; c < cols; ++c, ++cellIndex) {
-            if ((cellIndex & 63) == 0)
-                m_nulls.push_back(0);
-            if (row[c])
-                appendCell(row[c], lengths[c]);
-            else
-                m_nulls.back() |= quint64(1) << (cellIndex & 63);
-            m_offsets.push_back(m_size);
-        }
+        for (unsigned c = 0; c < cols; ++c)
+            appendCell(row[c], lengths[c]);
         ++m_rows;
     }
     // An unbuffered result ends with a null row on error as well as at its end.

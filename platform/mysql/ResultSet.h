@@ -11,13 +11,58 @@
 
 #include <QByteArrayView>
 #include <QString>
+#include <cstddef>
 #include <cstdint>
+#include <type_traits>
 #include <vector>
 
 struct st_mysql;
 struct st_mysql_res;
 
 namespace halvora {
+
+namespace detail {
+
+// A growing array of plain values in one block that doubles as it fills. Small blocks come
+// from malloc; from 1 MiB on the block is mapped from the system and grown with mremap, which
+// moves pages instead of copying them and hands them back when freed, so that loading a big
+// result stays linear and a second load of the same size needs no more memory than the first.
+template <typename T>
+class GrowBuffer {
+    static_assert(std::is_trivially_copyable_v<T>);
+
+public:
+    GrowBuffer() = default;
+    ~GrowBuffer();
+    GrowBuffer(GrowBuffer &&o) noexcept;
+    GrowBuffer &operator=(GrowBuffer &&o) noexcept;
+    GrowBuffer(const GrowBuffer &) = delete;
+    GrowBuffer &operator=(const GrowBuffer &) = delete;
+
+    const T *data() const { return m_data; }
+    size_t size() const { return m_size; }
+    const T &operator[](size_t i) const { return m_data[i]; }
+    T &operator[](size_t i) { return m_data[i]; }
+    T &back() { return m_data[m_size - 1]; }
+
+    // Throw std::bad_alloc when the block cannot grow.
+    void push_back(T value)
+    {
+        if (m_size == m_capacity)
+            grow(m_size + 1);
+        m_data[m_size++] = value;
+    }
+    void append(const T *values, size_t n);
+
+private:
+    void grow(size_t atLeast);
+    void release();
+    T *m_data = nullptr;
+    size_t m_size = 0, m_capacity = 0;
+    bool m_mapped = false;
+};
+
+} // namespace detail
 
 // Metadata of one column (from MYSQL_FIELD).
 struct Field {
@@ -62,7 +107,7 @@ public:
     QByteArrayView raw(int row, int column) const
     {
         const size_t i = cell(row, column);
-        return QByteArrayView(m_data + m_offsets[i], qsizetype(m_offsets[i + 1] - m_offsets[i]));
+        return QByteArrayView(m_data.data() + m_offsets[i], qsizetype(m_offsets[i + 1] - m_offsets[i]));
     }
     // The cell decoded from the connection's character set; a null QString for NULL.
     // Binary columns are decoded the same way (they are not valid text in general).
@@ -71,7 +116,7 @@ public:
     // For a statement without a result set: the rows it changed; for a result set: 0.
     quint64 affectedRows() const { return m_affected; }
     // Bytes of cell data held (without the offset table).
-    quint64 dataSize() const { return m_size; }
+    quint64 dataSize() const { return m_data.size(); }
     const TextCodec &codec() const { return m_codec; }
 
 private:
@@ -81,17 +126,16 @@ private:
     // Reads every row of res (stored or unbuffered) into this set; false when the server
     // failed in the middle (the caller reads the connection's error).
     bool read(st_mysql *mysql, st_mysql_res *res);
-    void appendCell(const char *p, unsigned long len);
+    // Appends the next cell (row by row, column by column): len bytes at p, or NULL when p
+    // is null. The caller counts the rows.
+    void appendCell(const char *p, size_t len);
 
     std::vector<Field> m_fields;
     int m_rows = 0;
     quint64 m_affected = 0;
-    // m_data is grown with realloc: for large blocks glibc moves pages (mremap) instead of
-    // copying, which keeps loading a big result linear.
-    char *m_data = nullptr;
-    quint64 m_size = 0, m_capacity = 0;
-    std::vector<quint64> m_offsets{0};  // rows*columns + 1 entries; cell i is [off[i], off[i+1])
-    std::vector<quint64> m_nulls;       // one bit per cell
+    detail::GrowBuffer<char> m_data;
+    detail::GrowBuffer<quint64> m_offsets;  // rows*columns + 1 entries; cell i is [off[i], off[i+1])
+    detail::GrowBuffer<quint64> m_nulls;    // one bit per cell
     TextCodec m_codec;
 };
 

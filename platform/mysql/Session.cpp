@@ -5,7 +5,18 @@
 #include <mysqld_error.h>
 
 #include <algorithm>
+#include <chrono>
+#include <condition_variable>
+#include <cstring>
+#include <mutex>
 #include <new>
+#include <thread>
+
+#include <fcntl.h>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 namespace halvora {
 
@@ -49,6 +60,50 @@ bool connectionLost(MYSQL *m)
     }
 }
 
+// Armed around one blocking call: when the call has not returned within the limit, the
+// watchdog's thread shuts the socket down (through the session's duplicate of it), which makes
+// the blocked read return at once. The thread touches nothing else; whether it fired is its
+// own flag, read after the thread has ended.
+class Watchdog {
+public:
+    Watchdog(int fd, std::chrono::milliseconds limit)
+    {
+        if (fd < 0)
+            return;
+        m_thread = std::thread([this, fd, limit] {
+            std::unique_lock lock(m_mutex);
+            if (!m_done.wait_for(lock, limit, [this] { return m_disarmed; })) {
+                ::shutdown(fd, SHUT_RDWR);
+                m_fired = true;
+            }
+        });
+    }
+    ~Watchdog() { disarm(); }
+    Watchdog(const Watchdog &) = delete;
+    Watchdog &operator=(const Watchdog &) = delete;
+
+    // Stops the watch; true when it had fired.
+    bool disarm()
+    {
+        if (m_thread.joinable()) {
+            {
+                std::lock_guard lock(m_mutex);
+                m_disarmed = true;
+            }
+            m_done.notify_all();
+            m_thread.join();
+        }
+        return m_fired;
+    }
+
+private:
+    std::mutex m_mutex;
+    std::condition_variable m_done;
+    bool m_disarmed = false;
+    bool m_fired = false;
+    std::thread m_thread;
+};
+
 } // namespace
 
 Session::Session() = default;
@@ -61,6 +116,37 @@ void Session::closeHandle()
         mysql_close(m_mysql);
         m_mysql = nullptr;
     }
+    if (m_watchFd >= 0) {
+        ::close(m_watchFd);
+        m_watchFd = -1;
+    }
+}
+
+bool Session::watchLink(SqlError *err)
+{
+    const int fd = int(mysql_get_socket(m_mysql));
+    if (fd < 0)
+        return fail(err, CR_SERVER_LOST, QStringLiteral("The connection has no socket"));
+    // Keep-alive probes and the user timeout notice a peer that went away without a word
+    // (a dropped network, a host that was switched off). Failing to set one leaves the
+    // connection as usable as without it.
+    const int on = 1;
+    const int idle = std::max(1, m_params.keepAliveIdleSeconds);
+    const int interval = std::max(1, m_params.keepAliveIntervalSeconds);
+    const int probes = std::max(1, m_params.keepAliveProbes);
+    const unsigned userTimeout = unsigned(std::max(0, m_params.userTimeoutMs));
+    ::setsockopt(fd, SOL_SOCKET, SO_KEEPALIVE, &on, sizeof on);
+    ::setsockopt(fd, IPPROTO_TCP, TCP_KEEPIDLE, &idle, sizeof idle);
+    ::setsockopt(fd, IPPROTO_TCP, TCP_KEEPINTVL, &interval, sizeof interval);
+    ::setsockopt(fd, IPPROTO_TCP, TCP_KEEPCNT, &probes, sizeof probes);
+    ::setsockopt(fd, IPPROTO_TCP, TCP_USER_TIMEOUT, &userTimeout, sizeof userTimeout);
+
+    // Without the duplicate a ping could block without bound: refuse the connection instead.
+    m_watchFd = ::fcntl(fd, F_DUPFD_CLOEXEC, 0);
+    if (m_watchFd < 0)
+        return fail(err, CR_UNKNOWN_ERROR,
+                    QStringLiteral("Cannot watch the connection: %1").arg(QString::fromLocal8Bit(std::strerror(errno))));
+    return true;
 }
 
 bool Session::fail(SqlError *err, unsigned number, const QString &text)
@@ -123,6 +209,10 @@ bool Session::connect(const ConnectParams &params, SqlError *err)
         return false;
     }
     m_mysql = m;
+    if (!watchLink(err)) {
+        closeHandle();
+        return false;
+    }
 
     std::optional<ResultSet> version = open(QStringLiteral("SELECT VERSION()"), err);
     if (!version) {
@@ -144,7 +234,19 @@ bool Session::ping(SqlError *err)
 {
     if (!m_mysql)
         return fail(err, CR_SERVER_GONE_ERROR, notConnectedText);
-    if (mysql_ping(m_mysql) != 0)
+    // A server that is stopped or hung takes the request and never answers; the read would
+    // wait for as long as that lasts. The watchdog ends the wait after the connect timeout.
+    const int limit = std::max(1, m_params.connectTimeoutSeconds);
+    Watchdog watchdog(m_watchFd, std::chrono::seconds(limit));
+    const int status = mysql_ping(m_mysql);
+    if (watchdog.disarm()) {
+        // The socket is shut down whatever the ping returned: the connection is gone.
+        closeHandle();
+        return fail(err, CR_SERVER_LOST,
+                    QStringLiteral("The server did not answer within %1 seconds; the connection was closed")
+                        .arg(limit));
+    }
+    if (status != 0)
         return fail(err);
     return succeed(err);
 }

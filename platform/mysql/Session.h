@@ -11,6 +11,16 @@
 // lost: isConnected() turns false and the user decides) and no multi-statement texts, while
 // multi-results are on so that CALL of a procedure that returns result sets works. LOAD DATA
 // LOCAL is off: with it a server could ask the client for any file the user can read.
+//
+// A link that goes silent never holds the caller for long where it can be told apart from a
+// slow statement:
+// - ping() gives up after the connect timeout (a server process that is stopped or hung still
+//   accepts the bytes but never answers); the session is then closed as lost.
+// - TCP keep-alive probes and a user timeout on the socket end a statement that waits on a
+//   network that dropped away, within about a minute with the defaults below.
+// - There is no read or write timeout: a long statement on a live server is never cut. A
+//   statement on a server that is frozen but still connected waits until the server resumes,
+//   as it cannot be told from a long one.
 
 #include "platform/mysql/Charset.h"
 #include "platform/mysql/ResultSet.h"
@@ -30,7 +40,15 @@ struct ConnectParams {
     QString password;
     QString database;  // empty: no current database
     QString charset = QStringLiteral("utf8mb4");  // a MySQL character set name
+    // Also the longest a ping waits for its answer.
     int connectTimeoutSeconds = 10;
+    // Set on the socket after connect. A silent peer is probed after keepAliveIdleSeconds of
+    // quiet, every keepAliveIntervalSeconds, and given up after keepAliveProbes unanswered
+    // probes; data the peer does not acknowledge for userTimeoutMs also ends the connection.
+    int keepAliveIdleSeconds = 15;
+    int keepAliveIntervalSeconds = 5;
+    int keepAliveProbes = 3;
+    int userTimeoutMs = 45000;
 };
 
 struct SqlError {
@@ -52,7 +70,8 @@ public:
     void disconnect();
     bool isConnected() const { return m_mysql != nullptr; }
     // Checks the connection; a lost connection is not re-opened: the session turns
-    // disconnected and the call fails with the client's error.
+    // disconnected and the call fails with the client's error. A server that does not answer
+    // within the connect timeout counts as lost (error 2013).
     bool ping(SqlError *err = nullptr);
 
     // The parameters of the last connect (the password included; never log them whole).
@@ -119,8 +138,13 @@ private:
     bool skipResult(SqlError *err);                   // the current result set, unread
     bool drain(SqlError *err);                        // every further result, skipped
     void closeHandle();
+    bool watchLink(SqlError *err);                    // socket options and the ping's watch
 
     st_mysql *m_mysql = nullptr;
+    // A duplicate of the connection's socket, taken after connect. When a ping overruns, a
+    // watchdog thread shuts the socket down through it, so that the blocked read returns;
+    // it never touches the library's handle. -1 when disconnected.
+    int m_watchFd = -1;
     ConnectParams m_params;
     QString m_serverVersion;
     SqlError m_error;

@@ -267,12 +267,13 @@ void TestSession::fieldMetadata()
 
 void TestSession::largeResultKeepsEveryCell()
 {
-    // Enough rows to grow the byte buffer many times and to cross many words of the NULL
+    // Enough rows to grow the byte buffer and the offset table many times, past the size from
+    // which they are mapped and moved rather than copied, and to cross many words of the NULL
     // bitmap; every third cell NULL, the others of varying length (some empty).
     Session s;
     CONNECT(s, params());
     EXEC(s, "SET SESSION max_recursive_iterations = 1000000");
-    const int n = 30000;
+    const int n = 100000;
     const auto rs = s.open(QStringLiteral(
         "WITH RECURSIVE seq(n) AS (SELECT 1 UNION ALL SELECT n + 1 FROM seq WHERE n < %1) "
         "SELECT n, IF(n MOD 3 = 0, NULL, REPEAT('x', n MOD 50)) AS v FROM seq").arg(n));

@@ -13,17 +13,10 @@ ResultSetBuilder::ResultSetBuilder(const QStringList &columns)
 
 ResultSetBuilder &ResultSetBuilder::row(const QList<std::optional<QString>> &values)
 {
-    for (qsizetype c = 0; c < qsizetype(m_set.m_fields.size()); ++c, ++m_cell) {
-        if ((m_cell & 63) == 0)
-            m_set.m_nulls.push_back(0);
+    for (qsizetype c = 0; c < qsizetype(m_set.m_fields.size()); ++c) {
         const std::optional<QString> v = c < values.size() ? values[c] : std::nullopt;
-        if (v) {
-            const QByteArray bytes = v->toUtf8();
-            m_set.appendCell(bytes.constData(), (unsigned long)bytes.size());
-        } else {
-            m_set.m_nulls.back() |= quint64(1) << (m_cell & 63);
-        }
-        m_set.m_offsets.push_back(m_set.m_size);
+        const QByteArray bytes = v ? v->toUtf8() : QByteArray();
+        m_set.appendCell(v ? bytes.constData() : nullptr, size_t(bytes.size()));
     }
     ++m_set.m_rows;
     return *this;

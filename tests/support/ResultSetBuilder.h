@@ -19,7 +19,6 @@ public:
 
 private:
     ResultSet m_set;
-    size_t m_cell = 0;
 };
 
 } // namespace halvora
