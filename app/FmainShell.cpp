@@ -85,7 +85,10 @@ void TFmain::buildMenusAndToolbars()
                 a->setShortcut(QKeySequence(str(c.shortcut), QKeySequence::PortableText));
             a->setCheckable(c.checkable);
             a->setProperty("Tag", c.tag);
-            a->setVisible(c.visible);
+            // A hidden command on no menu or toolbar stays visible to Qt, which never enables
+            // an invisible action: nothing shows it, and its enabled state still follows the
+            // program (Stop while a run is in progress).
+            a->setVisible(c.visible || (!menu && !bar));
             a->setEnabled(false);  // enabled once a handler is connected
             m_actions.insert(str(c.name).toLower(), a);
             addAction(a);  // shortcuts work while the menus are closed

@@ -1,7 +1,14 @@
 #include "app/SessionRules.h"
 
+#include "sql/SqlLexer.h"
+
 #include <QLocale>
 #include <QRegularExpression>
+#include <QStringList>
+
+#include <algorithm>
+#include <optional>
+#include <vector>
 
 namespace halvora {
 
@@ -14,24 +21,352 @@ bool serverUsesBackquotes(const QString &version)
     return !(ok && v == 3.22);
 }
 
+namespace {
+
+using namespace Qt::StringLiterals;
+
+const QString kMask = u"****"_s;
+
+bool isLiteral(const SqlToken &t)
+{
+    return t.kind == SqlTokenKind::String || t.kind == SqlTokenKind::Number;
+}
+
+// Finds the secrets of one statement: the values of the password forms, as ranges of tokens
+// to be shown masked. The text is read with the program's lexer, so comments between the
+// words of a form, quotes inside names and strings, and literals written N'…', _utf8mb4'…'
+// or x'…' are all read as the server reads them.
+class SecretFinder
+{
+public:
+    SecretFinder(QStringView text, std::vector<SqlToken> &secrets)
+        : m_text(text), m_lexer(text), m_secrets(secrets)
+    {
+    }
+
+    void run()
+    {
+        SqlToken t;
+        while (read(t)) {
+            if (t.kind == SqlTokenKind::Semicolon) {
+                m_first.reset();
+                continue;
+            }
+            if (!m_first)
+                m_first = t;
+            statementToken(t);
+        }
+    }
+
+private:
+    // The next code token; an executable comment is read as the code it holds.
+    bool read(SqlToken &t)
+    {
+        if (m_peeked) {
+            t = *m_peeked;
+            m_peeked.reset();
+            return true;
+        }
+        while (m_lexer.nextCode(t)) {
+            if (t.kind != SqlTokenKind::ExecutableComment)
+                return true;
+            readExecutableComment(t);
+        }
+        return false;
+    }
+
+    bool peek(SqlToken &t)
+    {
+        if (!m_peeked) {
+            SqlToken next;
+            if (!read(next))
+                return false;
+            m_peeked = next;
+        }
+        t = *m_peeked;
+        return true;
+    }
+
+    void readExecutableComment(const SqlToken &comment)
+    {
+        // "/*!50706 …*/", "/*M!100100 …*/", "/*+ …*/": the body after the marker and version.
+        QStringView body = comment.text(m_text);
+        qsizetype from = 2;
+        while (from < body.size() && (body[from] == u'!' || body[from] == u'M' || body[from] == u'+'))
+            ++from;
+        while (from < body.size() && body[from].isDigit())
+            ++from;
+        qsizetype to = body.size();
+        if (!comment.unterminated && to >= from + 2)
+            to -= 2;
+        std::vector<SqlToken> inner;
+        SecretFinder(m_text.sliced(comment.start + from, to - from), inner).run();
+        for (SqlToken &t : inner) {
+            t.start += comment.start + from;
+            m_secrets.push_back(t);
+        }
+    }
+
+    bool word(const SqlToken &t, QLatin1StringView w) const { return t.isWord(m_text, w); }
+    bool op(const SqlToken &t, char16_t c) const { return t.isOperator(m_text, c); }
+
+    // The statement's first word is `w`.
+    bool startsWith(QLatin1StringView w) const { return m_first && word(*m_first, w); }
+
+    void statementToken(const SqlToken &t)
+    {
+        if (word(t, "IDENTIFIED"_L1)) {
+            identified();
+        } else if (word(t, "PASSWORD"_L1) || word(t, "OLD_PASSWORD"_L1)) {
+            passwordWord();
+        } else if (word(t, "MASTER_PASSWORD"_L1) || word(t, "SOURCE_PASSWORD"_L1)) {
+            SqlToken v;
+            if (peek(v) && op(v, u'=')) {
+                read(v);
+                if (read(v))
+                    value(v);
+            }
+        } else if (word(t, "REPLACE"_L1) && (startsWith("ALTER"_L1) || startsWith("SET"_L1))) {
+            // ALTER USER … REPLACE 'current password'
+            SqlToken v;
+            if (peek(v) && (v.kind == SqlTokenKind::String || introducer(v))) {
+                read(v);
+                value(v);
+            }
+        }
+    }
+
+    // IDENTIFIED [WITH|VIA plugin] {BY|AS|USING} value [OR plugin {USING|AS} value …], up to
+    // the "," before the next user or the end of the statement. The token after BY, AS or
+    // USING is the value whatever it is, and every string and number of the clause is masked
+    // too, so that a mistyped form (BY PASS 'secret') shows no secret either.
+    void identified()
+    {
+        clause([this](SqlToken t) {
+            if (word(t, "BY"_L1) || word(t, "AS"_L1) || word(t, "USING"_L1)) {
+                if (read(t))
+                    value(t);
+            } else if (isLiteral(t)) {
+                m_secrets.push_back(t);
+            }
+        });
+    }
+
+    // Reads the tokens of a clause that runs to a "," outside its parentheses, a ")" that
+    // closes one opened before it, or the end of the statement, and hands each one but the
+    // parentheses to `each`.
+    template <typename Each>
+    void clause(Each each)
+    {
+        SqlToken t;
+        int depth = 0;
+        while (peek(t)) {
+            if (t.kind == SqlTokenKind::Semicolon || (depth == 0 && op(t, u',')) || (depth == 0 && op(t, u')')))
+                return;
+            read(t);
+            if (op(t, u'('))
+                ++depth;
+            else if (op(t, u')'))
+                --depth;
+            else
+                each(t);
+        }
+    }
+
+    // PASSWORD('…') anywhere; SET PASSWORD [FOR user] = value; PASSWORD = '…' of START
+    // SLAVE or CHANGE MASTER; PASSWORD '…' of CREATE or ALTER SERVER. A column named password
+    // (WHERE password = 'x') is none of these.
+    void passwordWord()
+    {
+        SqlToken t;
+        if (!peek(t))
+            return;
+        if (op(t, u'(')) {
+            read(t);
+            parenthesised();
+        } else if (op(t, u'=') && startsWith("SET"_L1)) {
+            read(t);
+            assignedValue();
+        } else if (op(t, u'=') && (startsWith("START"_L1) || startsWith("CHANGE"_L1))) {
+            read(t);
+            if (read(t))
+                value(t);
+        } else if (word(t, "FOR"_L1) && startsWith("SET"_L1)) {
+            // The user's name may hold "=" in quotes: the first "=" operator ends it.
+            while (read(t) && !op(t, u'=') && t.kind != SqlTokenKind::Semicolon) {
+            }
+            if (op(t, u'='))
+                assignedValue();
+        } else if ((isLiteral(t) || introducer(t)) && (startsWith("CREATE"_L1) || startsWith("ALTER"_L1))) {
+            read(t);
+            value(t);
+        }
+    }
+
+    // What SET PASSWORD assigns: every token but the punctuation and the function names.
+    void assignedValue()
+    {
+        clause([this](const SqlToken &t) {
+            if (t.kind != SqlTokenKind::Operator && !word(t, "PASSWORD"_L1) && !word(t, "OLD_PASSWORD"_L1))
+                m_secrets.push_back(t);
+        });
+    }
+
+    // A word directly before a string that it qualifies: N'…', X'…', B'…', _charset'…' (an
+    // introducer may also stand apart: _utf8mb4 '…').
+    bool introducer(const SqlToken &t)
+    {
+        if (t.kind != SqlTokenKind::Word)
+            return false;
+        const QStringView w = t.text(m_text);
+        const qsizetype after = t.end();
+        const bool adjacentString = after < m_text.size() && (m_text[after] == u'\'' || m_text[after] == u'"');
+        return w.startsWith(u'_') || (adjacentString && w.size() == 1);
+    }
+
+    // The value that follows a password keyword, starting at token t.
+    void value(SqlToken t)
+    {
+        if (word(t, "PASSWORD"_L1) || word(t, "OLD_PASSWORD"_L1)) {
+            // BY PASSWORD '*hash', USING PASSWORD('…'), = PASSWORD('…')
+            SqlToken next;
+            if (peek(next) && (op(next, u'(') || isLiteral(next) || introducer(next))) {
+                read(next);
+                value(next);
+            }
+            return;
+        }
+        if (op(t, u'(')) {
+            parenthesised();
+            return;
+        }
+        if (introducer(t)) {
+            SqlToken s;
+            if (!peek(s) || s.kind != SqlTokenKind::String)
+                return;
+            read(t);
+        }
+        if (t.kind == SqlTokenKind::String) {
+            m_secrets.push_back(t);
+            // 'pa' 'ss' is one string to the server.
+            SqlToken more;
+            while (peek(more) && more.kind == SqlTokenKind::String) {
+                read(more);
+                m_secrets.push_back(more);
+            }
+            return;
+        }
+        // A number, or a value written without quotes (a syntax error whose text the
+        // server may echo): masked all the same.
+        if (t.kind == SqlTokenKind::Number || t.kind == SqlTokenKind::Word
+            || t.kind == SqlTokenKind::QuotedName)
+            m_secrets.push_back(t);
+    }
+
+    // Everything in PASSWORD( … ) but the punctuation.
+    void parenthesised()
+    {
+        int depth = 1;
+        SqlToken t;
+        while (depth > 0 && read(t)) {
+            if (op(t, u'('))
+                ++depth;
+            else if (op(t, u')'))
+                --depth;
+            else if (t.kind != SqlTokenKind::Operator && t.kind != SqlTokenKind::Semicolon)
+                m_secrets.push_back(t);
+        }
+    }
+
+    QStringView m_text;
+    SqlLexer m_lexer;
+    std::optional<SqlToken> m_peeked;
+    std::optional<SqlToken> m_first; // the first code token of the statement being read
+    std::vector<SqlToken> &m_secrets;
+};
+
+std::vector<SqlToken> findSecrets(QStringView statement)
+{
+    std::vector<SqlToken> secrets;
+    SecretFinder(statement, secrets).run();
+    std::sort(secrets.begin(), secrets.end(),
+              [](const SqlToken &a, const SqlToken &b) { return a.start < b.start; });
+    return secrets;
+}
+
+// How a secret token is shown.
+QString maskOf(const SqlToken &t)
+{
+    return t.kind == SqlTokenKind::String ? u"'"_s + kMask + u"'"_s : kMask;
+}
+
+// `text` with the part of it that lies in [from, from + text.size()) of the statement masked
+// wherever a secret overlaps it.
+QString maskSlice(QStringView text, qsizetype from, const std::vector<SqlToken> &secrets)
+{
+    QString out;
+    qsizetype pos = 0;
+    for (const SqlToken &s : secrets) {
+        const qsizetype a = std::max<qsizetype>(s.start - from, 0);
+        const qsizetype b = std::min<qsizetype>(s.end() - from, text.size());
+        if (b <= pos || a >= text.size())
+            continue;
+        out += text.sliced(pos, std::max(a, pos) - pos);
+        out += (a == s.start - from && b == s.end() - from) ? maskOf(s) : kMask;
+        pos = b;
+    }
+    out += text.sliced(pos);
+    return out;
+}
+
+} // namespace
+
 QString maskPasswordLiterals(const QString &statement)
 {
-    // A quoted literal as the server reads it: '...' or "..." with backslash escapes and
-    // doubled quotes.
-    static const QString literal = QStringLiteral(R"(('(?:[^'\\]|\\.|'')*'|"(?:[^"\\]|\\.|"")*"))");
-    static const QRegularExpression identified(
-        QStringLiteral(R"(\b(IDENTIFIED\s+(?:WITH\s+\S+\s+)?(?:BY|AS|USING)\s+(?:PASSWORD\s+)?))") + literal,
-        QRegularExpression::CaseInsensitiveOption);
-    static const QRegularExpression passwordCall(
-        QStringLiteral(R"(\b((?:OLD_)?PASSWORD\s*\(\s*))") + literal,
-        QRegularExpression::CaseInsensitiveOption);
-    static const QRegularExpression setPassword(
-        QStringLiteral(R"(\b(SET\s+PASSWORD\b[^=;]*=\s*))") + literal,
-        QRegularExpression::CaseInsensitiveOption);
-    QString s = statement;
-    for (const QRegularExpression *re : {&identified, &passwordCall, &setPassword})
-        s.replace(*re, QStringLiteral("\\1'****'"));
-    return s;
+    const std::vector<SqlToken> secrets = findSecrets(statement);
+    if (secrets.empty())
+        return statement;
+    return maskSlice(statement, 0, secrets);
+}
+
+QString maskPasswordsInError(const QString &error, const QString &statement)
+{
+    const std::vector<SqlToken> secrets = findSecrets(statement);
+    if (secrets.empty() || error.isEmpty())
+        return error;
+    QString out = error;
+    // A syntax error quotes the statement from the failing token on: "… near '<text>' at
+    // line n". Where that text is found in the statement, its secrets are masked in place;
+    // where it is not (the server cut or converted it), the whole quotation is.
+    static const QRegularExpression near(uR"(near '(.*)' at line \d+)"_s,
+                                         QRegularExpression::DotMatchesEverythingOption);
+    if (const QRegularExpressionMatch m = near.match(out); m.hasMatch()) {
+        const QString quoted = m.captured(1);
+        const qsizetype at = quoted.isEmpty() ? -1 : statement.indexOf(quoted);
+        const QString shown = at >= 0 ? maskSlice(quoted, at, secrets) : kMask;
+        out.replace(m.capturedStart(1), m.capturedLength(1), shown);
+    }
+    // Other messages may name a value as the server read it ("Unknown column 'pw'"): every
+    // secret's text, as written and without its quotes, is masked wherever it still stands.
+    for (const SqlToken &s : secrets) {
+        QString written = s.text(statement).toString();
+        QStringList forms{written};
+        if (s.kind == SqlTokenKind::String || s.kind == SqlTokenKind::QuotedName) {
+            QString inner = written.sliced(1);
+            if (!s.unterminated && !inner.isEmpty())
+                inner.chop(1);
+            forms << inner;
+            const QChar q = written.front();
+            QString undoubled = inner;
+            undoubled.replace(QString(2, q), QString(q));
+            forms << undoubled;
+        }
+        for (const QString &f : std::as_const(forms)) {
+            if (!f.isEmpty())
+                out.replace(f, kMask);
+        }
+    }
+    return out;
 }
 
 QString monitorText(const QString &statement)

@@ -13,10 +13,28 @@ namespace halvora {
 bool serverUsesBackquotes(const QString &version);
 
 // The text a monitor pane shows for a statement: a trailing CR LF becomes ";", and password
-// literals (IDENTIFIED BY '...', PASSWORD('...'), SET PASSWORD ... = '...') are masked. The
-// statement sent to the server is not changed by this.
+// literals are masked (maskPasswordLiterals). The statement sent to the server is not
+// changed by this.
 QString monitorText(const QString &statement);
+
+// The statement as every place that shows or keeps its text has it (monitor panes, the run
+// log, the error window, the error list, tooltips): the values of the password forms become
+// '****' (a string) or **** (anything else). The forms, read with the SQL lexer (comments
+// may stand between their words, an executable comment's code is read too):
+//   IDENTIFIED [WITH|VIA plugin] BY|AS|USING value [OR plugin USING value …]
+//   PASSWORD(…), OLD_PASSWORD(…)            everything inside the parentheses
+//   SET PASSWORD [FOR user] = value         the user may hold "=" in quotes
+//   MASTER_PASSWORD = value, SOURCE_PASSWORD = value, PASSWORD = value (replication)
+//   PASSWORD value                          a server's OPTIONS (PASSWORD '…')
+//   REPLACE 'value'                         ALTER USER's current password
+// A value is a string, with its introducer kept (N'…', _utf8mb4'…', x'…') and the strings
+// that follow it (the server joins 'pa' 'ss'), or a number, or an unquoted word.
 QString maskPasswordLiterals(const QString &statement);
+
+// A server's error text about `statement` with that statement's password values masked: in
+// the quotation of a syntax error ("near '…' at line n"; all of it when it cannot be placed
+// in the statement) and wherever the value's text appears in the message.
+QString maskPasswordsInError(const QString &error, const QString &statement);
 
 // The file name of the cached object tree of login@host inside the session folder. Characters
 // that could leave the folder or confuse the file system ("/", "\", NUL, control characters,

@@ -295,9 +295,14 @@ void TFmain::AppIdle()
         const bool works = a->menu() || a->property("handled").toBool();
         a->setEnabled(it.value() && works);
     }
-    // A run in progress keeps its own Run and Stop state.
-    if (TFSQL *sql = activeSql(*this); sql && sql->isRunning())
-        setRunCommandsRunning(true);
+    // A run in progress keeps its own Run and Stop state, also while one of its dialogs (the
+    // parameters, the errors) is active and the MDI area has no active window.
+    for (QMdiSubWindow *sub : MDIArea->subWindowList()) {
+        if (auto *sql = qobject_cast<TFSQL *>(sub->widget()); sql && sql->isRunning()) {
+            setRunCommandsRunning(true);
+            break;
+        }
+    }
 }
 
 } // namespace halvora

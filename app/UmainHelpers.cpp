@@ -5,6 +5,7 @@
 #include "app/UError.h"
 #include "app/Umain.h"
 #include "platform/Dialogs.h"
+#include "sql/RunReport.h"
 
 #include <QPointer>
 
@@ -14,8 +15,6 @@ namespace halvora {
 
 namespace {
 
-constexpr int kHyphenCount = 65;
-
 // A statement shown as the lines of a list: each line, the last one too, ends with a break.
 QString asLines(const QString &sql)
 {
@@ -24,13 +23,12 @@ QString asLines(const QString &sql)
     return sql + QLatin1Char('\n');
 }
 
-// Message 7, the error's text, a line of hyphens and, when there is one, the statement.
-void reportFailure(TFmain &main, const QString &error, const std::optional<QString> &statement)
+// Message 7, the error's text, the separator and, when there is one, the statement, its
+// password values masked. `sent` is the text the server got, for the masking of the error.
+void reportFailure(TFmain &main, const QString &error, const std::optional<QString> &statement,
+                   const QString &sent)
 {
-    QString text = main.message(7) + error + QLatin1Char('\n') + QString(kHyphenCount, QLatin1Char('-'));
-    if (statement)
-        text += QLatin1Char('\n') + *statement;
-    main.showErrorWindow({text});
+    main.showErrorWindow({errorReport(main.message(7), error, statement, sent)});
 }
 
 QString exceptionText(const std::exception &e) { return QString::fromLocal8Bit(e.what()); }
@@ -38,7 +36,7 @@ QString exceptionText(const std::exception &e) { return QString::fromLocal8Bit(e
 // Runs work(session, error) on the active connection. A missing connection, a failure the
 // work reports and an exception all end in the error window; nothing escapes to the caller.
 template <typename Result, typename Work>
-Result onActiveSession(TFmain &main, const std::optional<QString> &statement, Work work)
+Result onActiveSession(TFmain &main, const std::optional<QString> &statement, const QString &sent, Work work)
 {
     QString failure;
     try {
@@ -55,7 +53,7 @@ Result onActiveSession(TFmain &main, const std::optional<QString> &statement, Wo
     } catch (...) {
         failure = QStringLiteral("Unknown error");
     }
-    reportFailure(main, failure, statement);
+    reportFailure(main, failure, statement, sent);
     return Result{};
 }
 
@@ -64,7 +62,7 @@ Result onActiveSession(TFmain &main, const std::optional<QString> &statement, Wo
 bool TFmain::ExecSQLText(QObject *sender, const QString &sql)
 {
     Q_UNUSED(sender);
-    return onActiveSession<bool>(*this, sql, [&sql](Session &s, SqlError &err) {
+    return onActiveSession<bool>(*this, sql, sql, [&sql](Session &s, SqlError &err) {
         return s.exec(sql, &err).has_value();
     });
 }
@@ -72,7 +70,7 @@ bool TFmain::ExecSQLText(QObject *sender, const QString &sql)
 std::optional<ResultSet> TFmain::OpenSQLText(QObject *sender, const QString &sql)
 {
     Q_UNUSED(sender);
-    return onActiveSession<std::optional<ResultSet>>(*this, sql, [&sql](Session &s, SqlError &err) {
+    return onActiveSession<std::optional<ResultSet>>(*this, sql, sql, [&sql](Session &s, SqlError &err) {
         return s.open(sql, &err);
     });
 }
@@ -80,7 +78,7 @@ std::optional<ResultSet> TFmain::OpenSQLText(QObject *sender, const QString &sql
 bool TFmain::ExecQueryAndFlush(QObject *sender, const QString &sql)
 {
     Q_UNUSED(sender);
-    const bool ran = onActiveSession<bool>(*this, asLines(sql), [&sql](Session &s, SqlError &err) {
+    const bool ran = onActiveSession<bool>(*this, asLines(sql), sql, [&sql](Session &s, SqlError &err) {
         return s.exec(sql, &err).has_value();
     });
     if (!ran)
@@ -93,8 +91,8 @@ bool TFmain::ExecQueryAndFlush(QObject *sender, const QString &sql)
 std::optional<ResultSet> TFmain::OpenQuery(QObject *sender, const QString &sql)
 {
     Q_UNUSED(sender);
-    // This report names no statement: it ends with the hyphen line.
-    return onActiveSession<std::optional<ResultSet>>(*this, std::nullopt, [&sql](Session &s, SqlError &err) {
+    // This report names no statement: it ends with the separator.
+    return onActiveSession<std::optional<ResultSet>>(*this, std::nullopt, sql, [&sql](Session &s, SqlError &err) {
         return s.open(sql, &err);
     });
 }

@@ -36,14 +36,20 @@ QString upperCasedAscii(QString s)
     return s;
 }
 
-// `name` without its backquotes, a doubled backquote inside read as one.
+// `name` without its backquotes, a doubled backquote inside read as one; one pass, so a name
+// of millions of backquotes costs no more than its length.
 QString unquoteName(QStringView quoted)
 {
     QStringView inner = quoted.sliced(1);
     if (inner.endsWith(u'`'))
         inner.chop(1);
-    QString name = inner.toString();
-    name.replace(QStringLiteral("``"), QStringLiteral("`"));
+    QString name;
+    name.reserve(inner.size());
+    for (qsizetype i = 0; i < inner.size(); ++i) {
+        name += inner[i];
+        if (inner[i] == u'`' && i + 1 < inner.size() && inner[i + 1] == u'`')
+            ++i;
+    }
     return name;
 }
 

@@ -1,8 +1,12 @@
 #include "sql/RunReport.h"
 
+#include "app/SessionRules.h"
+
 #include <QLocale>
 
 namespace halvora {
+
+QString reportSeparator() { return QString(kReportSeparatorLength, QLatin1Char('-')); }
 
 QString elapsedText(qint64 milliseconds)
 {
@@ -13,7 +17,6 @@ QString elapsedText(qint64 milliseconds)
 }
 
 namespace {
-QString hyphens() { return QString(kRunHyphens, QLatin1Char('-')); }
 
 // Blanks and control characters at both ends go.
 QString trimmed(const QString &s)
@@ -25,24 +28,43 @@ QString trimmed(const QString &s)
         --e;
     return s.mid(b, e - b);
 }
+
 } // namespace
 
-QString errorListEntry(const QString &message7, const QString &error, const QString &statement)
+QString errorReport(const QString &message7, const QString &error, const std::optional<QString> &statement,
+                    const QString &sent)
 {
-    return message7 + error + QLatin1Char('\n') + hyphens() + QLatin1Char('\n') + trimmed(statement) +
-           QLatin1Char('\n');
+    QString shownError = error;
+    if (!sent.isEmpty())
+        shownError = maskPasswordsInError(shownError, sent);
+    if (statement)
+        shownError = maskPasswordsInError(shownError, *statement);
+    QString text = message7 + shownError + QLatin1Char('\n') + reportSeparator();
+    if (statement)
+        text += QLatin1Char('\n') + maskPasswordLiterals(*statement);
+    return text;
+}
+
+QString errorListEntry(const QString &message7, const QString &error, const QString &statement, const QString &sent)
+{
+    return errorReport(message7, error, trimmed(statement), sent) + QLatin1Char('\n');
 }
 
 QString rowsLogEntry(const QString &statement, qint64 rows, const QString &message104)
 {
-    return statement + QLatin1Char('\n') + hyphens() + QLatin1Char('\n') + QStringLiteral("SELECT ") +
-           QString::number(rows) + message104 + QLatin1Char('\n');
+    return maskPasswordLiterals(statement) + QLatin1Char('\n') + reportSeparator() + QLatin1Char('\n') +
+           QStringLiteral("SELECT ") + QString::number(rows) + message104 + QLatin1Char('\n');
 }
 
 QString executeLogEntry(const QString &statement)
 {
-    return statement + QLatin1Char('\n') + hyphens() + QLatin1Char('\n') + QStringLiteral("EXECUTE ") +
-           QLatin1Char('\n');
+    return maskPasswordLiterals(statement) + QLatin1Char('\n') + reportSeparator() + QLatin1Char('\n') +
+           QStringLiteral("EXECUTE ") + QLatin1Char('\n');
+}
+
+QString resultPanelCaption(const QString &statement)
+{
+    return maskPasswordLiterals(statement).remove(QStringLiteral("\r\n"));
 }
 
 } // namespace halvora

@@ -152,6 +152,20 @@ qsizetype SqlLexer::lexToLineEnd(qsizetype pos) const
     return pos;
 }
 
+// Moves the line count over the line ends in [from, to). A "\r\n" is one line end; a token
+// never ends between its "\r" and "\n" (line breaks, strings, names and comments all take
+// both), so counting token by token gives the same lines as counting the whole text.
+void SqlLexer::countLines(qsizetype from, qsizetype to)
+{
+    const char16_t *d = m_text.utf16();
+    for (qsizetype i = from; i < to; ++i) {
+        if (d[i] == u'\n' || (d[i] == u'\r' && (i + 1 >= to || d[i + 1] != u'\n'))) {
+            ++m_line;
+            m_lineStart = i + 1;
+        }
+    }
+}
+
 bool SqlLexer::next(SqlToken &token)
 {
     const char16_t *d = m_text.utf16();
@@ -286,6 +300,22 @@ bool SqlLexer::next(SqlToken &token)
     token.unterminated = unterminated;
     token.start = start;
     token.length = end - start;
+    token.line = m_line;
+    token.column = int(start - m_lineStart);
+    switch (kind) {
+    case SqlTokenKind::LineBreak:
+        ++m_line;
+        m_lineStart = end;
+        break;
+    case SqlTokenKind::String:
+    case SqlTokenKind::QuotedName:
+    case SqlTokenKind::BlockComment:
+    case SqlTokenKind::ExecutableComment:
+        countLines(start, end);
+        break;
+    default: // no other token holds a line end
+        break;
+    }
     m_pos = end;
     return true;
 }

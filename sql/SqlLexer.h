@@ -19,6 +19,11 @@
 // - "//" is two "/" operators, not a comment.
 // A string, quoted name or block comment without its end runs to the end of the text and is
 // flagged unterminated.
+//
+// Every token knows the line and column it starts at. Lines are counted from 0 and end at
+// "\r\n", "\n" or a lone "\r", wherever these stand: in a line-break token or inside a
+// string, a quoted name or a block comment that spans lines. Columns count UTF-16 code units
+// from the start of the line, from 0.
 
 #include <QtCore/QString>
 #include <QtCore/QStringView>
@@ -50,6 +55,8 @@ struct SqlToken {
     bool unterminated = false; // string, quoted name or block comment cut by the end of text
     qsizetype start = 0;
     qsizetype length = 0;
+    int line = 0;   // where the token starts
+    int column = 0;
 
     qsizetype end() const { return start + length; }
     QStringView text(QStringView source) const { return source.sliced(start, length); }
@@ -75,17 +82,22 @@ public:
     // The same, skipping blanks, line breaks and comments (executable comments are code).
     bool nextCode(SqlToken &token);
 
-    // Offset of the next token to read.
+    // Offset of the next token to read, and its line and column.
     qsizetype position() const { return m_pos; }
+    int line() const { return m_line; }
+    int column() const { return int(m_pos - m_lineStart); }
     QStringView source() const { return m_text; }
 
 private:
     qsizetype lexWord(qsizetype pos) const;
     qsizetype lexQuoted(qsizetype pos, char16_t quote, bool backslashEscapes, bool *closed) const;
     qsizetype lexToLineEnd(qsizetype pos) const;
+    void countLines(qsizetype from, qsizetype to);
 
     QStringView m_text;
     qsizetype m_pos = 0;
+    int m_line = 0;
+    qsizetype m_lineStart = 0; // offset of the first character of line m_line
 };
 
 // All tokens of `text`, in order.

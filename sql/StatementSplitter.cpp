@@ -28,11 +28,41 @@ QString unknownSymbolMessage(char16_t c)
     return m;
 }
 
+// What closes a string that the end of the text left open: its own quote, after a second
+// backslash when a lone one would escape that quote ('abc\ becomes 'abc\\', whose value ends
+// in the backslash as written).
+QString closingQuote(QStringView source, const SqlToken &string)
+{
+    const QStringView body = string.text(source).sliced(1);
+    qsizetype backslashes = 0;
+    while (backslashes < body.size() && body[body.size() - 1 - backslashes] == u'\\')
+        ++backslashes;
+    const QChar quote = source[string.start];
+    return backslashes % 2 ? QString(u'\\') + quote : QString(quote);
+}
+
+// "--" followed by a blank, a control character or the end of the text opens a comment. A run
+// of k adjacent "-" operators that ends where a blank (or the end) follows is therefore
+// written with blanks between its signs ("- -"), which the server reads as the same k signs.
+QString separatedDashes(qsizetype k)
+{
+    QString out = QStringLiteral("-");
+    for (qsizetype i = 1; i < k; ++i)
+        out += QStringLiteral(" -");
+    return out;
+}
+
 } // namespace
 
 // Builds the comment-stripped text of one statement from its tokens, fed in order. Code
 // tokens separated by nothing or by a single blank come out as they stand, so they are kept
 // as one piece of the source; the text is put together once, at its final size.
+//
+// Where comments or other blanks stood between two pieces, one blank or the line breaks go
+// in, never nothing: without them a removed comment would let its neighbours form a token of
+// their own ('a'/**/'b' into 'a''b', -/**/> into ->, //**/* into a comment opener). The one
+// token a blank can form is "-- ", so a run of "-" signs before such a gap is written with
+// blanks between its signs.
 class CommentStripper
 {
 public:
@@ -70,20 +100,22 @@ public:
         default:
             break;
         }
+        const bool dash = t.isOperator(m_src, u'-');
         if (m_runStart < 0) {
             m_runStart = t.start;
             m_gapBreaks = 0;
             m_gapBlank = false;
+            m_dashes = 0;
         } else if (!m_gapVerbatim) {
-            // After "--" (as in 5--/**/1) a blank or line break would start a comment.
-            const bool dashes = m_runEnd - m_runStart >= 2 && m_src[m_runEnd - 1] == u'-'
-                && m_src[m_runEnd - 2] == u'-';
             closeRun();
             m_runStart = t.start;
-            m_gapBreaks = dashes ? 0 : m_breaks;
-            m_gapBlank = !dashes && m_blank;
+            m_gapBreaks = m_breaks;
+            m_gapBlank = m_blank;
+            m_dashes = 0;
         }
+        m_dashes = dash ? (t.start == m_runEnd ? m_dashes + 1 : 1) : 0;
         m_runEnd = t.end();
+        m_open = t.kind == SqlTokenKind::String && t.unterminated ? t : SqlToken{};
         m_gapVerbatim = true;
         m_breaks = 0;
         m_blank = false;
@@ -95,7 +127,8 @@ public:
     {
         if (m_runStart >= 0)
             closeRun();
-        QString out(m_size, Qt::Uninitialized);
+        const QString close = m_open.length > 0 ? closingQuote(m_src, m_open) : QString();
+        QString out(m_size + close.size(), Qt::Uninitialized);
         QChar *o = out.data();
         for (const Piece &p : m_pieces) {
             for (int i = 0; i < p.breaks; ++i)
@@ -105,6 +138,7 @@ public:
             std::copy_n(m_src.data() + p.start, p.length, o);
             o += p.length;
         }
+        std::copy_n(close.data(), close.size(), o);
         reset();
         return out;
     }
@@ -115,6 +149,8 @@ public:
         m_size = 0;
         m_runStart = -1;
         m_runEnd = -1;
+        m_dashes = 0;
+        m_open = SqlToken{};
         m_gapVerbatim = true;
         m_breaks = 0;
         m_blank = false;
@@ -135,11 +171,24 @@ private:
             && t.length == 1 && m_src[t.start] == u' ';
     }
 
+    void push(qsizetype start, qsizetype length, int breaks, bool blank)
+    {
+        m_pieces.push_back(Piece{start, length, breaks, blank});
+        m_size += length + breaks + (blank ? 1 : 0);
+    }
+
+    // A run is always followed by a gap written as blanks or line breaks, or by the end of
+    // the statement; either turns a "--" at its end into a comment opener.
     void closeRun()
     {
-        const qsizetype length = m_runEnd - m_runStart;
-        m_pieces.push_back(Piece{m_runStart, length, m_gapBreaks, m_gapBlank});
-        m_size += length + m_gapBreaks + (m_gapBlank ? 1 : 0);
+        if (m_dashes < 2) {
+            push(m_runStart, m_runEnd - m_runStart, m_gapBreaks, m_gapBlank);
+            return;
+        }
+        const qsizetype first = m_runEnd - m_dashes;
+        push(m_runStart, first + 1 - m_runStart, m_gapBreaks, m_gapBlank);
+        for (qsizetype p = first + 1; p < m_runEnd; ++p)
+            push(p, 1, 0, true);
     }
 
     QStringView m_src;
@@ -147,6 +196,8 @@ private:
     qsizetype m_size = 0;
     qsizetype m_runStart = -1;  // the piece being read: code copied as it stands
     qsizetype m_runEnd = -1;
+    qsizetype m_dashes = 0;     // adjacent "-" operators at the end of that piece
+    SqlToken m_open;            // the last code token, when it is a string the text left open
     int m_gapBreaks = 0;        // what precedes that piece
     bool m_gapBlank = false;
     bool m_gapVerbatim = true;  // the trivia since m_runEnd is nothing or one " "
@@ -291,6 +342,10 @@ bool StatementSplitter::finishStatement(SplitStatement &statement, qsizetype &le
     }
     if (m_stripper && !deliver)
         m_stripper->reset();
+    m_lastTailDashes = m_tailDashes;
+    m_lastTailOpen = m_tailOpen;
+    m_tailDashes = 0;
+    m_tailOpen = SqlToken{};
     m_stmtStart = -1;
     m_hasCode = false;
     m_block = false;
@@ -306,7 +361,14 @@ bool StatementSplitter::next(SplitStatement &statement)
     qsizetype length = 0;
     if (!advance(statement, length, nullptr))
         return false;
-    statement.text = m_text.sliced(statement.offset, length).toString();
+    // Sent alone, the text must read as it did in its source: "--" that a ";" followed
+    // would open a comment at the end of the text, and a string the text left open is closed.
+    const qsizetype dashes = m_lastTailDashes >= 2 ? m_lastTailDashes : 0;
+    statement.text = m_text.sliced(statement.offset, length - dashes).toString();
+    if (dashes)
+        statement.text += separatedDashes(dashes);
+    if (m_lastTailOpen.length > 0)
+        statement.text += closingQuote(m_text, m_lastTailOpen);
     return true;
 }
 
@@ -336,24 +398,15 @@ bool StatementSplitter::advance(SplitStatement &statement, qsizetype &length,
         m_stripper->reset();
     SqlToken t;
     while (m_lexer.next(t)) {
-        const bool columnZero = m_atLineStart;
-        m_atLineStart = false;
         switch (t.kind) {
         case SqlTokenKind::LineBreak:
-            ++m_line;
-            m_lineStart = t.end();
-            m_atLineStart = true;
-            if (stripper && m_stmtStart >= 0)
-                stripper->feed(t);
-            continue;
         case SqlTokenKind::Blank:
             if (stripper && m_stmtStart >= 0)
                 stripper->feed(t);
             continue;
         case SqlTokenKind::Invalid: {
             const char16_t c = m_text[t.start].unicode();
-            m_error = SplitError{unknownSymbolMessage(c), t.start, m_line,
-                                 int(t.start - m_lineStart)};
+            m_error = SplitError{unknownSymbolMessage(c), t.start, t.line, t.column};
             m_done = true;
             return false;
         }
@@ -365,7 +418,7 @@ bool StatementSplitter::advance(SplitStatement &statement, qsizetype &length,
             }
             break;
         case SqlTokenKind::Operator:
-            if (columnZero && t.isOperator(m_text, u'/') && lineRestIsBlank(t.end())) {
+            if (t.column == 0 && t.isOperator(m_text, u'/') && lineRestIsBlank(t.end())) {
                 if (finishStatement(statement, length))
                     return true;
                 continue;
@@ -375,11 +428,14 @@ bool StatementSplitter::advance(SplitStatement &statement, qsizetype &length,
             break;
         }
 
+        const bool adjacent = m_stmtStart >= 0 && t.start == m_stmtEnd;
         if (m_stmtStart < 0) {
             m_stmtStart = t.start;
-            m_stmtLine = m_line;
-            m_stmtColumn = int(t.start - m_lineStart);
+            m_stmtLine = t.line;
+            m_stmtColumn = t.column;
         }
+        m_tailDashes = t.isOperator(m_text, u'-') ? (adjacent ? m_tailDashes + 1 : 1) : 0;
+        m_tailOpen = t.kind == SqlTokenKind::String && t.unterminated ? t : SqlToken{};
         m_stmtEnd = t.end();
         if (stripper)
             stripper->feed(t);

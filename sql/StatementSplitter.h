@@ -45,10 +45,14 @@ struct SplitStatement {
     // The source text from the statement's first token that is not blank (leading comments
     // included) to its last token before the terminator (trailing comments included,
     // trailing blanks not); the terminator is not part of it. Comments stay: the script
-    // window and the export send this text as it stands.
+    // window and the export send this text as it stands. Two changes make it read alone as
+    // it read in its source: a string that the end of the text left open gets its closing
+    // quote, and "--" that only the ";" after it kept from being a comment (SELECT 5--;) is
+    // written "- -".
     QString text;
-    qsizetype offset = 0; // where `text` starts in the source
-    int line = 0;         // line of `offset`, counted from 0 ("\r\n", "\n" and "\r" end a line)
+    qsizetype offset = 0; // where the statement starts in the source
+    int line = 0;         // line of `offset`, counted from 0 ("\r\n", "\n" and "\r" end a line,
+                          // also inside strings, names and comments)
     int column = 0;       // column of `offset` on that line, from 0, in UTF-16 code units
 };
 
@@ -74,7 +78,8 @@ public:
     // The statements delivered before a failure stand; the one being read is dropped.
     bool next(SplitStatement &statement);
     // The same without copying the text: statement.text is left alone, `length` receives
-    // the length of the statement in the source.
+    // the length of the statement in the source (as it stands there, without the two
+    // changes next() makes).
     bool nextRange(SplitStatement &statement, qsizetype &length);
     // The same with the statement's comment-stripped text (StripComments) instead of its
     // text, read in the same pass.
@@ -100,10 +105,6 @@ private:
     std::unique_ptr<CommentStripper> m_stripper;
     bool m_done = false;
 
-    int m_line = 0;
-    qsizetype m_lineStart = 0;
-    bool m_atLineStart = true;
-
     // The statement being read.
     qsizetype m_stmtStart = -1;
     qsizetype m_stmtEnd = 0;
@@ -115,6 +116,11 @@ private:
     bool m_typeDirect = false;   // the head so far is CREATE or CREATE OR REPLACE
     qsizetype m_lastCodeEnd = -1;
     bool m_lastCodeIsDot = false;
+    qsizetype m_tailDashes = 0; // adjacent "-" operators that end the statement so far
+    SqlToken m_tailOpen;        // its last token, when that is a string the text left open
+    // The same of the statement delivered last.
+    qsizetype m_lastTailDashes = 0;
+    SqlToken m_lastTailOpen;
 };
 
 struct SplitResult {
@@ -129,8 +135,13 @@ SplitResult SplitStatements(QStringView text);
 // comments stay), every run of blanks becomes one blank, line breaks stay as "\n" each (the
 // line break that ends a "--" or "#" comment goes with the comment), blanks before a line
 // break go, and blanks, comments and ";" before the first code and blanks and comments after
-// the last are dropped. A comment between two tokens leaves a blank, so 1/**/FROM stays two
-// words. Strings, quoted names and ";" inside the statement are never touched.
+// the last are dropped. Strings, quoted names and ";" inside the statement are never touched.
+// The server reads the result as the same tokens as the statement:
+// - where a comment stood between two tokens, a blank (or the line breaks) stays, so that
+//   1/**/FROM stays two words and 'a'/**/'b' two strings;
+// - adjacent "-" signs before such a gap or at the end are written "- -", since "--" and a
+//   blank (or the end of the text) would open a comment (10--/**/- 1 is 10- - - 1);
+// - a string that the end of the text left open is closed with its quote.
 QString StripComments(QStringView statement);
 
 // Whether a statement returns rows: its first word, after leading comments, blanks and "(",

@@ -28,6 +28,9 @@
 
 #include <Qsci/qsciscintilla.h>
 
+#include <functional>
+#include <utility>
+
 namespace halvora {
 
 namespace {
@@ -88,6 +91,27 @@ void TFmain::removeRunResults(TFSQL *window)
     window->SQL_CenterPanel->hide();
 }
 
+namespace {
+
+// Runs its work once: when asked to (done()), or else when the scope it guards ends.
+class OnExit {
+public:
+    explicit OnExit(std::function<void()> work) : m_work(std::move(work)) {}
+    ~OnExit() { done(); }
+    OnExit(const OnExit &) = delete;
+    OnExit &operator=(const OnExit &) = delete;
+    void done()
+    {
+        if (auto work = std::exchange(m_work, nullptr))
+            work();
+    }
+
+private:
+    std::function<void()> m_work;
+};
+
+} // namespace
+
 void TFmain::runSqlWindow(TFSQL *window)
 {
     window->SQL_PageControl->setCurrentWidget(window->Data_TabSheet);
@@ -102,15 +126,18 @@ void TFmain::runSqlWindow(TFSQL *window)
     window->enterRunningState();
     setRunCommandsRunning(true);
     ErrorList.clear();
-    const auto idle = [this, window] {
+    // Every way out of the run closes the busy window and returns the window to idle. Where a
+    // message follows, that happens first (done()); otherwise when the run returns.
+    OnExit idle([this, window] {
+        notBusy();
         window->returnToIdle();
         setRunCommandsRunning(false);
-    };
+    });
 
     // The window runs on the session it was opened on, while that connection lasts.
     Session *session = window->SessionTab.session();
     if (!session) {
-        idle();
+        idle.done();
         if (!hasActiveSession())
             Login_BtnClick();
         else
@@ -123,25 +150,20 @@ void TFmain::runSqlWindow(TFSQL *window)
     busy(message(42));
     const RunSplit split = SplitForRun(text, kMaxRunStatements);
     if (split.error) {
-        notBusy();
-        idle();
+        idle.done();
         Dialogs::showMessage(this, split.error->message, Dialogs::Kind::Error);
         return;
     }
     if (split.count > kMaxRunStatements) {
-        notBusy();
-        idle();
+        idle.done();
         Dialogs::showMessage(this, LangSource->text(QStringLiteral("FSQL"), QStringLiteral("TooManyStatements"))
                                        .arg(split.count).arg(kMaxRunStatements),
                              Dialogs::Kind::Warning);
         return;
     }
     const int count = int(split.count);
-    if (count == 0) {
-        notBusy();
-        idle();
+    if (count == 0)
         return;
-    }
 
     window->setGaugeEnabled(false);
     window->setStatusText(TFSQL::MessagePanel, message(101));
@@ -171,17 +193,27 @@ void TFmain::runSqlWindow(TFSQL *window)
             break;
     }
 
-    QList<int> sizes;
-    const int panels = area->count();
-    for (int k = 0; k < panels; ++k)
-        sizes << (k + 1 < panels ? areaHeight / count : qMax(1, areaHeight - (areaHeight / count) * (panels - 1)));
-    area->setSizes(sizes);
+    // Each panel but the last is the area's height divided by n (every statement of the run
+    // counted, rows or not); the last takes what is left below the splitters.
+    if (const int panels = area->count(); panels > 0) {
+        // The area takes its size now (the navigator was hidden meanwhile); the last panel
+        // takes what a later resize adds or removes.
+        if (QLayout *page = window->Data_TabSheet->layout())
+            page->activate();
+        window->SQL_GridPanel->layout()->activate();
+        area->setStretchFactor(panels - 1, 1);
+        const int share = areaHeight / count;
+        const int rest = area->height() - (share + area->handleWidth()) * (panels - 1);
+        QList<int> sizes;
+        for (int k = 0; k < panels; ++k)
+            sizes << (k + 1 < panels ? share : qMax(1, rest));
+        area->setSizes(sizes);
+    }
 
     window->statementCount = count;
     if (progress.cancelled) {
         // The statements after the cancelled one do not run; what failed before is shown.
-        notBusy();
-        idle();
+        idle.done();
         if (!ErrorList.isEmpty())
             showErrorWindow(ErrorList);
         return;
@@ -197,9 +229,16 @@ bool TFmain::PrepareRunStatement(TFSQL *window, Session &session, const RunState
     const int i = statement.number;
     THalvDBGrid *grid = nullptr;
     if (statement.returnsRows || progress.edit) {
+        // The splitter above the new panel is the one below the previous panel, and takes
+        // that panel's statement number.
+        const QString above =
+            area->count() > 0 ? area->widget(area->count() - 1)->property("statement").toString() : QString();
         auto *panel = new QWidget(area);
+        panel->setProperty("statement", suffix(w, i));
         panel->setObjectName(QStringLiteral("DBGridPanel_") + suffix(w, i));
-        panel->setToolTip(QString(statement.sql).remove(QStringLiteral("\r\n")));
+        panel->setToolTip(resultPanelCaption(statement.sql));
+        // A panel is as high as its share of the area, however small: the grid scrolls.
+        panel->setMinimumHeight(1);
         auto *layout = new QVBoxLayout(panel);
         layout->setContentsMargins(0, 0, 0, 0);
         grid = new THalvDBGrid(panel);
@@ -211,10 +250,11 @@ bool TFmain::PrepareRunStatement(TFSQL *window, Session &session, const RunState
             block->setObjectName(QStringLiteral("Block") + grid->objectName());
         }
         grid->setProperty("Tag", i == progress.total ? 1 : 0);
+        grid->setMinimumHeight(1);
         layout->addWidget(grid);
         area->addWidget(panel);
-        if (area->count() > 1)
-            area->handle(area->count() - 1)->setObjectName(QStringLiteral("Splitter_") + suffix(w, i - 1));
+        if (!above.isEmpty())
+            area->handle(area->indexOf(panel))->setObjectName(QStringLiteral("Splitter_") + above);
         window->bindResultGrid(grid);
         connect(grid, &THalvDBGrid::currentRecordChanged, window, [window, grid](int record, int total) {
             if (window->focusWidget() == grid)
@@ -254,7 +294,8 @@ bool TFmain::RunWindowStatement(TFSQL *window, Session &session, const RunStatem
     ++progress.done;
     window->setGaugeEnabled(false);
     if (!ok) {
-        ErrorList << errorListEntry(message(7), err.text.isEmpty() ? session.errorText() : err.text, statement.sql);
+        ErrorList << errorListEntry(message(7), err.text.isEmpty() ? session.errorText() : err.text, statement.sql,
+                                    *bound);
         return true;
     }
     if (grid && rows) {
@@ -275,11 +316,12 @@ bool TFmain::RunWindowStatement(TFSQL *window, Session &session, const RunStatem
     return true;
 }
 
+// The end of a run that executed its statements: the error window or the completion message,
+// while the busy window still shows and the window is still marked running; the caller then
+// closes the busy window and returns the window to idle.
 void TFmain::finishRun(TFSQL *window, const RunProgress &progress, qint64 elapsedMs)
 {
     Q_UNUSED(progress);
-    window->returnToIdle();
-    setRunCommandsRunning(false);
     qint64 elapsed = elapsedMs;
     if (!ErrorList.isEmpty()) {
         // The error window opens while the busy window still shows; the time is taken after.
@@ -292,8 +334,6 @@ void TFmain::finishRun(TFSQL *window, const RunProgress &progress, qint64 elapse
         window->setStatusText(TFSQL::MessagePanel, message(100));
     }
     window->setStatusText(TFSQL::ElapsedPanel, elapsedText(elapsed));
-    window->setGaugeEnabled(false);
-    notBusy();
     window->SQL_PageControl->show();
     window->SQL_Splitter->show();
     window->SQL_PageControl->setCurrentWidget(window->Data_TabSheet);

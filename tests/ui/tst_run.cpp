@@ -1,5 +1,7 @@
 // Run in an SQL window against the test server: result grids per row-returning statement,
-// the run log, the error list, sort marks, parameters, the statement bound and refusals.
+// the run log, the error list, sort marks, parameters, the statement bound and refusals; the
+// window's state while a run waits in the parameter dialog, and a second Run refused then;
+// result panels, splitters and their heights beside a statement that returns no rows.
 
 #include "app/UDM.h"
 #include "app/UIngShow.h"
@@ -11,10 +13,14 @@
 #include "sql/USQL.h"
 #include "support/MainWindowHarness.h"
 
+#include <QAction>
+#include <QApplication>
 #include <QHeaderView>
+#include <QRegularExpression>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QPlainTextEdit>
+#include <QPushButton>
 #include <QSplitter>
 #include <QTest>
 
@@ -54,6 +60,15 @@ class TestRun : public QObject {
     {
         w->SQL_RichEdit->setText(text);
         window->Excute_BtnClick();
+    }
+
+    // The text typed into the editor (set-up), then F5 pressed there.
+    void runByKey(TFSQL *w, const QString &text)
+    {
+        w->SQL_RichEdit->setText(text);
+        w->SQL_RichEdit->setFocus();
+        QTest::qWait(10);  // the program falls idle, as between typing and a key, and enables its commands
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_F5);
     }
 
 private Q_SLOTS:
@@ -180,6 +195,119 @@ private Q_SLOTS:
         THalvDBGrid *g = w->findChildren<THalvDBGrid *>().value(0);
         QCOMPARE(g->model()->index(0, 0).data().toString(), QStringLiteral("x%y"));
         QCOMPARE(g->model()->index(0, 1).data().toString(), QStringLiteral("1"));
+    }
+
+    // The parameter dialog of the second statement opens while the run waits: the window is
+    // marked running, and Run, by any way in, is refused until the run is over.
+    void runningWhileTheParameterDialogWaits()
+    {
+        TFSQL *w = sqlWindow();
+        const int n = w->windowNumber();
+        QAction *mainRun = window->action(QStringLiteral("Excute_Btn"));
+        QAction *stop = window->action(QStringLiteral("Stop_Btn"));
+        QAction *windowRun = w->command(QStringLiteral("Run_Btn"));
+        QVERIFY(mainRun && stop && windowRun);
+
+        struct Seen {
+            int mark = -1;
+            bool readOnly = false;
+            QString status;
+            bool stopEnabled = false, runEnabled = true, windowRunEnabled = true;
+            int gridsDuring = -1;
+        } seen;
+        const int dialogsBefore = TFParam::scriptedShownCount();
+        TFParam::queueScript([&](TFParam &dialog) {
+            seen.mark = w->runningMark();
+            seen.readOnly = w->SQL_RichEdit->isReadOnly();
+            seen.status = w->statusText(TFSQL::MessagePanel);
+            seen.stopEnabled = stop->isEnabled();
+            seen.runEnabled = mainRun->isEnabled();
+            seen.windowRunEnabled = windowRun->isEnabled();
+            // A second Run while this one waits: by the keys, and by the command itself (what
+            // any way in that the idle handler might have enabled would reach).
+            QTest::keyClick(w->SQL_RichEdit, Qt::Key_F5);
+            QTest::keyClick(w->SQL_RichEdit, Qt::Key_Return, Qt::ControlModifier);
+            QApplication::setActiveWindow(window);
+            window->MDIArea->setActiveSubWindow(window->subWindowOf(w));
+            QCOMPARE(window->activeChild(), w);
+            window->Excute_BtnClick();
+            seen.gridsDuring = int(w->findChildren<THalvDBGrid *>().size());
+            dialog.setRowValue(0, QStringLiteral("5"));
+            dialog.Connect_Btn->click();
+        });
+        runByKey(w, "SELECT 1 AS one;\nSELECT :p AS p;\nSELECT 3 AS three");
+
+        QCOMPARE(seen.mark, int(TFSQL::kMarkRunning));
+        QVERIFY(seen.readOnly);
+        QCOMPARE(seen.status, window->message(101));
+        QVERIFY(seen.stopEnabled);
+        QVERIFY(!seen.runEnabled);
+        QVERIFY(!seen.windowRunEnabled);
+        QCOMPARE(seen.gridsDuring, 2);
+
+        // One dialog, one set of results, one log entry per statement: nothing ran twice.
+        QCOMPARE(TFParam::scriptedShownCount(), dialogsBefore + 1);
+        QCOMPARE(gridNames(w), QStringList({QStringLiteral("dbgrid_%1_1").arg(n), QStringLiteral("dbgrid_%1_2").arg(n),
+                                            QStringLiteral("dbgrid_%1_3").arg(n)}));
+        QCOMPARE(grid(w, QStringLiteral("dbgrid_%1_2").arg(n))->model()->index(0, 0).data().toString(), QStringLiteral("5"));
+        QCOMPARE(w->Message_Memo->toPlainText().count(QString(65, QLatin1Char('-'))), 3);
+        QVERIFY2(Dialogs::shownTexts().isEmpty(), qPrintable(Dialogs::shownTexts().join("\n")));
+
+        // After the run: idle again.
+        QCOMPARE(w->runningMark(), int(TFSQL::kMarkIdle));
+        QVERIFY(!w->SQL_RichEdit->isReadOnly());
+        QVERIFY(!stop->isEnabled());
+        QVERIFY(mainRun->isEnabled());
+        QCOMPARE(w->statusText(TFSQL::MessagePanel), window->message(100));
+    }
+
+    // SELECT; DO; SELECT: two panels, the first a third of the result area high (all three
+    // statements counted), one splitter below it named after the first statement, the last
+    // panel filling the rest; the log's EXECUTE line carries no statement number, the status
+    // bar's does.
+    void panelsAroundAStatementWithoutRows()
+    {
+        TFSQL *w = sqlWindow();
+        const int n = w->windowNumber();
+        // A first run hides the navigator: the result area has its height from then on.
+        runByKey(w, "SELECT 0");
+        QTest::qWait(10);
+        const int areaHeight = w->SQL_GridPanel->height();
+        QVERIFY(areaHeight > 100);
+        runByKey(w, "SELECT 1 AS a;\nDO 1;\nSELECT 2 AS b");
+        QVERIFY2(Dialogs::shownTexts().isEmpty(), qPrintable(Dialogs::shownTexts().join("\n")));
+
+        QStringList panels;
+        for (QWidget *p : w->SQL_GridPanel->findChildren<QWidget *>(QRegularExpression("^DBGridPanel_")))
+            panels << p->objectName();
+        panels.sort();
+        QCOMPARE(panels, QStringList({QStringLiteral("DBGridPanel_%1_1").arg(n), QStringLiteral("DBGridPanel_%1_3").arg(n)}));
+        QStringList splitters;
+        for (QWidget *s : w->SQL_GridPanel->findChildren<QWidget *>(QRegularExpression("^Splitter_")))
+            splitters << s->objectName();
+        QCOMPARE(splitters, QStringList{QStringLiteral("Splitter_%1_1").arg(n)});
+
+        QCoreApplication::processEvents();
+        QWidget *first = w->findChild<QWidget *>(QStringLiteral("DBGridPanel_%1_1").arg(n));
+        QWidget *last = w->findChild<QWidget *>(QStringLiteral("DBGridPanel_%1_3").arg(n));
+        QWidget *splitter = w->findChild<QWidget *>(QStringLiteral("Splitter_%1_1").arg(n));
+        QCOMPARE(first->y(), 0);
+        QCOMPARE(first->height(), areaHeight / 3);
+        // The splitter takes 3 pixels between the panels (its grab area may reach further).
+        const QRect gap(0, first->height(), first->width(), 3);
+        QCOMPARE(last->y(), gap.bottom() + 1);
+        QVERIFY(splitter->geometry().contains(gap.center()));
+        QCOMPARE(last->y() + last->height(), w->SQL_GridPanel->height());
+
+        const QString log = w->Message_Memo->toPlainText();
+        const QString separator(65, QLatin1Char('-'));
+        QVERIFY2(log.contains("DO 1\n" + separator + "\nEXECUTE \n"), qPrintable(log));
+        QVERIFY(!log.contains("2 EXECUTE"));
+        QCOMPARE(w->statusText(TFSQL::KindPanel), QStringLiteral("SELECT"));
+
+        runByKey(w, "SELECT 1;\nDO 1");
+        QCOMPARE(w->statusText(TFSQL::KindPanel), QStringLiteral("2 EXECUTE"));
+        QVERIFY(!w->Message_Memo->toPlainText().contains("2 EXECUTE"));
     }
 
     void tooManyStatementsAreRefused()

@@ -1,8 +1,8 @@
 // Unit tests of the ORDER BY reader and GetOrderByDirection (sql/OrderBy): which list a
 // statement gives (subqueries, windows, CTEs, strings and comments that only look like
 // ORDER BY), what direction a list gives one column (last item wins, LIMIT after the list,
-// quoted and qualified names, commas inside calls), and the sort marks a whole statement
-// puts on a set of columns.
+// quoted and qualified names, commas inside calls, a huge quoted name), and the sort marks a
+// whole statement puts on a set of columns.
 
 #include "sql/OrderBy.h"
 
@@ -87,6 +87,20 @@ private Q_SLOTS:
         QString got = u"<unchanged>"_s;
         GetOrderByDirection(list, column, got);
         QCOMPARE(got, direction);
+    }
+
+    // A quoted name of 16 MB of doubled backquotes: read back whole, in one pass (a replace
+    // per doubled pair took seconds here).
+    void hugeQuotedName()
+    {
+        const QString column(4 * 1024 * 1024, u'`');
+        const QString list = u'`' + column + column + u"` desc, b"_s;
+        QString got;
+        GetOrderByDirection(list, column, got);
+        QCOMPARE(got, u"DESC"_s);
+        got.clear();
+        GetOrderByDirection(list, column + u'`', got);
+        QVERIFY(got.isEmpty());
     }
 
     // A whole statement to the marks of its columns: "D" descending, "A" ascending, "-" none.

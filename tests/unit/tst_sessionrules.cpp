@@ -1,5 +1,6 @@
 // Rules of the session pool: the identifier quote by server version, what a monitor pane
-// shows of a statement, and the cached object tree's file name.
+// shows of a statement, the masking of password values in statements and in error texts, and
+// the cached object tree's file name.
 
 #include "app/SessionRules.h"
 
@@ -63,6 +64,122 @@ private Q_SLOTS:
         QFETCH(QString, sent);
         QFETCH(QString, shown);
         QCOMPARE(halvora::monitorText(sent), shown);
+    }
+
+    // Each row: the statement and what is shown of it. No row's shown text may hold "pw".
+    void maskPasswords_data()
+    {
+        QTest::addColumn<QString>("statement");
+        QTest::addColumn<QString>("shown");
+
+        // ---- replication and servers ----
+        QTest::newRow("CHANGE MASTER, neighbours kept")
+            << "CHANGE MASTER TO MASTER_HOST='h', MASTER_PASSWORD='pw1', MASTER_PORT=3306"
+            << "CHANGE MASTER TO MASTER_HOST='h', MASTER_PASSWORD='****', MASTER_PORT=3306";
+        QTest::newRow("CHANGE MASTER of a named connection, double quotes")
+            << "change master 'c1' to master_password = \"pw\"" << "change master 'c1' to master_password = '****'";
+        QTest::newRow("START SLAVE with a password") << "START SLAVE USER='u' PASSWORD='pw'"
+                                                     << "START SLAVE USER='u' PASSWORD='****'";
+        QTest::newRow("CREATE SERVER options")
+            << "CREATE SERVER s FOREIGN DATA WRAPPER mysql OPTIONS (HOST 'h', USER 'u', PASSWORD 'pw', PORT 3306)"
+            << "CREATE SERVER s FOREIGN DATA WRAPPER mysql OPTIONS (HOST 'h', USER 'u', PASSWORD '****', PORT 3306)";
+        QTest::newRow("ALTER SERVER options") << "ALTER SERVER s OPTIONS (PASSWORD \"pw\")"
+                                              << "ALTER SERVER s OPTIONS (PASSWORD '****')";
+
+        // ---- SET PASSWORD ----
+        QTest::newRow("SET PASSWORD for a user whose name holds =")
+            << "SET PASSWORD FOR 'a=b'@'%' = '*pw'" << "SET PASSWORD FOR 'a=b'@'%' = '****'";
+        QTest::newRow("SET PASSWORD = PASSWORD(), = in a quoted host")
+            << "SET PASSWORD FOR `a`@'x=y' = PASSWORD('pw')" << "SET PASSWORD FOR `a`@'x=y' = PASSWORD('****')";
+        QTest::newRow("SET PASSWORD with comments everywhere")
+            << "SET /* a */ PASSWORD -- b\nFOR u /* = */ = # c\n OLD_PASSWORD ( 'pw' )"
+            << "SET /* a */ PASSWORD -- b\nFOR u /* = */ = # c\n OLD_PASSWORD ( '****' )";
+
+        // ---- IDENTIFIED ----
+        QTest::newRow("VIA ed25519 USING a hash") << "CREATE USER u IDENTIFIED VIA ed25519 USING 'pwhash'"
+                                                  << "CREATE USER u IDENTIFIED VIA ed25519 USING '****'";
+        QTest::newRow("VIA … USING PASSWORD() OR plugin USING PASSWORD()")
+            << "ALTER USER u IDENTIFIED VIA ed25519 USING PASSWORD('pw1') OR mysql_native_password USING PASSWORD('pw2') OR unix_socket"
+            << "ALTER USER u IDENTIFIED VIA ed25519 USING PASSWORD('****') OR mysql_native_password USING PASSWORD('****') OR unix_socket";
+        QTest::newRow("WITH plugin AS hash") << "CREATE USER u IDENTIFIED WITH mysql_native_password AS '*pw'"
+                                             << "CREATE USER u IDENTIFIED WITH mysql_native_password AS '****'";
+        QTest::newRow("comments between the words")
+            << "CREATE USER u IDENTIFIED/* c */BY -- note\n 'pw'" << "CREATE USER u IDENTIFIED/* c */BY -- note\n '****'";
+        QTest::newRow("N'…'") << "CREATE USER u IDENTIFIED BY N'pw'" << "CREATE USER u IDENTIFIED BY N'****'";
+        QTest::newRow("_utf8mb4'…' and _latin1 '…'")
+            << "CREATE USER a IDENTIFIED BY _utf8mb4'pw', b IDENTIFIED BY _latin1 'pw'"
+            << "CREATE USER a IDENTIFIED BY _utf8mb4'****', b IDENTIFIED BY _latin1 '****'";
+        QTest::newRow("x'…'") << "CREATE USER u IDENTIFIED BY x'7077'" << "CREATE USER u IDENTIFIED BY x'****'";
+        QTest::newRow("strings the server joins") << "CREATE USER u IDENTIFIED BY 'p' /* */ 'w'"
+                                                  << "CREATE USER u IDENTIFIED BY '****' /* */ '****'";
+        QTest::newRow("escaped and doubled quotes, a line break")
+            << "CREATE USER u IDENTIFIED BY 'p\\'w''\npw'" << "CREATE USER u IDENTIFIED BY '****'";
+        QTest::newRow("several users, GRANT OPTION after")
+            << "GRANT ALL ON *.* TO a IDENTIFIED BY 'pw1', 'b'@'%' IDENTIFIED BY 'pw2' WITH GRANT OPTION"
+            << "GRANT ALL ON *.* TO a IDENTIFIED BY '****', 'b'@'%' IDENTIFIED BY '****' WITH GRANT OPTION";
+        QTest::newRow("current password after REPLACE")
+            << "ALTER USER u IDENTIFIED BY 'pw1' REPLACE 'pw2'" << "ALTER USER u IDENTIFIED BY '****' REPLACE '****'";
+        QTest::newRow("inside an executable comment")
+            << "CREATE USER u /*!50706 IDENTIFIED BY 'pw' */" << "CREATE USER u /*!50706 IDENTIFIED BY '****' */";
+        QTest::newRow("mistyped keyword, then the secret")
+            << "CREATE USER u IDENTIFIED BY PASS 'pw'" << "CREATE USER u IDENTIFIED BY **** '****'";
+        QTest::newRow("value without quotes") << "ALTER USER u IDENTIFIED BY pw" << "ALTER USER u IDENTIFIED BY ****";
+        QTest::newRow("a number") << "SET PASSWORD = 0x7077" << "SET PASSWORD = ****";
+        QTest::newRow("string left open") << "CREATE USER u IDENTIFIED BY 'pw" << "CREATE USER u IDENTIFIED BY '****'";
+        QTest::newRow("PASSWORD() anywhere") << "SELECT PASSWORD('pw'), OLD_PASSWORD(\"pw\")"
+                                             << "SELECT PASSWORD('****'), OLD_PASSWORD('****')";
+
+        // ---- what stays ----
+        QTest::newRow("the form inside a string or a comment is no form")
+            << "SELECT 'IDENTIFIED BY x' /* PASSWORD('y') */" << "SELECT 'IDENTIFIED BY x' /* PASSWORD('y') */";
+        QTest::newRow("a column named password compared or set")
+            << "UPDATE t SET password = 'x' WHERE password = 'y'" << "UPDATE t SET password = 'x' WHERE password = 'y'";
+        QTest::newRow("a second statement is read afresh")
+            << "SET PASSWORD = 'pw'; SELECT 'x'" << "SET PASSWORD = '****'; SELECT 'x'";
+    }
+
+    void maskPasswords()
+    {
+        QFETCH(QString, statement);
+        QFETCH(QString, shown);
+        const QString got = maskPasswordLiterals(statement);
+        QCOMPARE(got, shown);
+        QVERIFY(!got.contains(QLatin1String("pw")));
+        // Masking what is shown changes nothing more.
+        QCOMPARE(maskPasswordLiterals(got), got);
+    }
+
+    void maskInError_data()
+    {
+        QTest::addColumn<QString>("error");
+        QTest::addColumn<QString>("statement");
+        QTest::addColumn<QString>("shown");
+
+        const QString syntax = "You have an error in your SQL syntax; check the manual that corresponds to your "
+                               "MariaDB server version for the right syntax to use near ";
+        QTest::newRow("quotation holding the secret")
+            << syntax + "'PASS 'Sec9' x' at line 1" << "CREATE USER u IDENTIFIED BY PASS 'Sec9' x"
+            << syntax + "'**** '****' x' at line 1";
+        QTest::newRow("quotation cut inside the secret")
+            << syntax + "''Sec9xyz' at line 2" << "SET PASSWORD =\n 'Sec9xyz is long'"
+            << syntax + "'****' at line 2";
+        QTest::newRow("quotation not in the statement") << syntax + "'other' at line 1"
+                                                        << "CREATE USER u IDENTIFIED BY 'Sec9'" << syntax + "'****' at line 1";
+        QTest::newRow("the value named as the server read it")
+            << "Unknown column 'colpw' in 'field list'" << "SET PASSWORD = PASSWORD(colpw)"
+            << "Unknown column '****' in 'field list'";
+        QTest::newRow("doubled quote read as one") << "Bad value it's here" << "CREATE USER u IDENTIFIED BY 'it''s'"
+                                                   << "Bad value **** here";
+        QTest::newRow("no password form: left alone") << syntax + "'x' at line 1" << "SELECT x 'y'"
+                                                      << syntax + "'x' at line 1";
+    }
+
+    void maskInError()
+    {
+        QFETCH(QString, error);
+        QFETCH(QString, statement);
+        QFETCH(QString, shown);
+        QCOMPARE(maskPasswordsInError(error, statement), shown);
     }
 
     void treeCacheFileName_data()

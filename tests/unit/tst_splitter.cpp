@@ -6,9 +6,13 @@
 // - the classification of first words;
 // - the failure on a control character, with the statements found before it and the
 //   position reported;
-// - the position of each statement in the source;
+// - every script row also checks that a delivered statement, stripped alone, gives what the
+//   run stripped in the source, as the same code tokens;
+// - the position of each statement in the source, also after strings, names and comments
+//   that span lines;
 // - long input: many statements, and one statement holding a huge string.
 
+#include "sql/SqlLexer.h"
 #include "sql/StatementSplitter.h"
 
 #include <QtTest/QTest>
@@ -24,6 +28,17 @@ QStringList runView(const RunSplit &run)
     QStringList out;
     for (const RunStatement &s : run.statements)
         out << (s.returnsRows ? u"R "_s : u"X "_s) + s.sql;
+    return out;
+}
+
+// The texts of the tokens the server reads as code, comments and blanks aside.
+QStringList codeTokens(const QString &text)
+{
+    QStringList out;
+    SqlLexer lexer(text);
+    SqlToken t;
+    while (lexer.nextCode(t))
+        out << t.text(text).toString();
     return out;
 }
 
@@ -48,6 +63,7 @@ private Q_SLOTS:
     void returnsRows();
     void unknownSymbol_data();
     void unknownSymbol();
+    void positions_data();
     void positions();
     void numbering();
     void manyStatements();
@@ -103,9 +119,20 @@ void TestSplitter::scripts_data()
         << u"UPDATE t SET a = 'x  -- y\n  /* z */ #w'  WHERE b = 1"_s
         << QStringList{u"UPDATE t SET a = 'x  -- y\n  /* z */ #w'  WHERE b = 1"_s}
         << QStringList{u"X UPDATE t SET a = 'x  -- y\n  /* z */ #w' WHERE b = 1"_s};
-    QTest::newRow("unterminated string runs to the end")
-        << u"SELECT 'abc; SELECT 2"_s << QStringList{u"SELECT 'abc; SELECT 2"_s}
-        << QStringList{u"R SELECT 'abc; SELECT 2"_s};
+    QTest::newRow("unterminated string runs to the end and is closed")
+        << u"SELECT 'abc; SELECT 2"_s << QStringList{u"SELECT 'abc; SELECT 2'"_s}
+        << QStringList{u"R SELECT 'abc; SELECT 2'"_s};
+    QTest::newRow("unterminated double-quoted string over lines, trailing blanks dropped")
+        << u"SELECT 1;\nSELECT \"a\nb  \n"_s << QStringList{u"SELECT 1"_s, u"SELECT \"a\nb\""_s}
+        << QStringList{u"R SELECT 1"_s, u"R SELECT \"a\nb\""_s};
+    QTest::newRow("unterminated string ending in a backslash keeps it")
+        << u"SELECT 'abc\\"_s << QStringList{u"SELECT 'abc\\\\'"_s}
+        << QStringList{u"R SELECT 'abc\\\\'"_s};
+    QTest::newRow("unterminated string ending in an escaped backslash")
+        << u"SELECT 'abc\\\\"_s << QStringList{u"SELECT 'abc\\\\'"_s}
+        << QStringList{u"R SELECT 'abc\\\\'"_s};
+    QTest::newRow("unterminated name is left as written")
+        << u"SELECT `abc"_s << QStringList{u"SELECT `abc"_s} << QStringList{u"R SELECT `abc"_s};
     QTest::newRow("unterminated block comment runs to the end")
         << u"SELECT 1 /* abc; SELECT 2"_s << QStringList{u"SELECT 1 /* abc; SELECT 2"_s}
         << QStringList{u"R SELECT 1"_s};
@@ -131,7 +158,26 @@ void TestSplitter::scripts_data()
         << QStringList{u"R SELECT 5- -1"_s};
     QTest::newRow("a comment after -- does not turn it into a comment")
         << u"SELECT 5--/* x */1, 5--/**/\n-1"_s << QStringList{u"SELECT 5--/* x */1, 5--/**/\n-1"_s}
-        << QStringList{u"R SELECT 5--1, 5---1"_s};
+        << QStringList{u"R SELECT 5- - 1, 5- -\n-1"_s};
+    QTest::newRow("a removed comment does not join -- and a following minus")
+        << u"SELECT * FROM t WHERE id = 10--/**/- 1 AND keep = 0\n+ 0"_s
+        << QStringList{u"SELECT * FROM t WHERE id = 10--/**/- 1 AND keep = 0\n+ 0"_s}
+        << QStringList{u"R SELECT * FROM t WHERE id = 10- - - 1 AND keep = 0\n+ 0"_s};
+    QTest::newRow("-- kept by the ; after it stays two signs")
+        << u"SELECT 5--; SELECT 6---;"_s << QStringList{u"SELECT 5- -"_s, u"SELECT 6- - -"_s}
+        << QStringList{u"R SELECT 5- -"_s, u"R SELECT 6- - -"_s};
+    QTest::newRow("-- before a trailing comment stays two signs")
+        << u"SELECT 5--/* x */"_s << QStringList{u"SELECT 5--/* x */"_s} << QStringList{u"R SELECT 5- -"_s};
+    QTest::newRow("a removed comment does not make /* or ->")
+        << u"SELECT 4//**/*2, a-/**/>'$.b'"_s << QStringList{u"SELECT 4//**/*2, a-/**/>'$.b'"_s}
+        << QStringList{u"R SELECT 4/ *2, a- >'$.b'"_s};
+    QTest::newRow("a removed comment does not join two strings into one")
+        << u"SELECT 'a'/**/'b', \"c\"#x\n\"d\""_s
+        << QStringList{u"SELECT 'a'/**/'b', \"c\"#x\n\"d\""_s}
+        << QStringList{u"R SELECT 'a' 'b', \"c\" \"d\""_s};
+    QTest::newRow("a removed comment does not join a number and a word")
+        << u"SELECT 1/**/e2, x/**/.5"_s << QStringList{u"SELECT 1/**/e2, x/**/.5"_s}
+        << QStringList{u"R SELECT 1 e2, x .5"_s};
     QTest::newRow("/*/ does not end a comment")
         << u"SELECT 1 /*/ ; */ FROM t"_s << QStringList{u"SELECT 1 /*/ ; */ FROM t"_s}
         << QStringList{u"R SELECT 1 FROM t"_s};
@@ -163,6 +209,9 @@ void TestSplitter::scripts_data()
     QTest::newRow("empty text") << QString() << none << none;
 
     // ---- blanks ----
+    QTest::newRow("statement after a comment on the line, its line break kept")
+        << u"SELECT 2; /* d */ SELECT\n3"_s << QStringList{u"SELECT 2"_s, u"/* d */ SELECT\n3"_s}
+        << QStringList{u"R SELECT 2"_s, u"R SELECT\n3"_s};
     QTest::newRow("CRLF, indented line")
         << u"SELECT a,\r\n  b FROM t"_s << QStringList{u"SELECT a,\r\n  b FROM t"_s}
         << QStringList{u"R SELECT a,\n b FROM t"_s};
@@ -294,6 +343,26 @@ void TestSplitter::scripts()
     const RunSplit r = SplitForRun(text);
     QVERIFY(!r.error);
     QCOMPARE(runView(r), run);
+
+    // A delivered statement sent alone (the script window) reads as it did in its source:
+    // stripped alone it gives what the run stripped in the source, and the stripped text is
+    // the same tokens as the delivered one, comments aside.
+    QStringList alone, ran;
+    for (const SplitStatement &d : split.statements) {
+        if (const QString stripped = StripComments(d.text); !stripped.isEmpty())
+            alone << stripped;
+    }
+    for (const RunStatement &s : r.statements)
+        ran << s.sql;
+    QCOMPARE(alone, ran);
+    size_t k = 0;
+    for (const SplitStatement &d : split.statements) {
+        const QStringList code = codeTokens(d.text);
+        if (code.isEmpty())
+            continue;
+        QVERIFY(k < r.statements.size());
+        QCOMPARE(codeTokens(r.statements[k++].sql), code);
+    }
 }
 
 void TestSplitter::returnsRows_data()
@@ -352,6 +421,9 @@ void TestSplitter::unknownSymbol_data()
     QTest::newRow("DEL in the first statement")
         << u"SELECT 1 \x7f"_s << QStringList{} << u"Parser: The unknown symbol '\x7f'  $7F"_s
         << 9 << 0 << 9;
+    QTest::newRow("after a comment and a string over lines")
+        << u"/* a\n */ SELECT 'x\r\ny', \x02 x"_s << QStringList{}
+        << u"Parser: The unknown symbol '\x02'  $02"_s << 24 << 2 << 4;
     QTest::newRow("vertical tab in a block")
         << u"BEGIN NOT ATOMIC SELECT 1;\v END"_s << QStringList{}
         << u"Parser: The unknown symbol '\v'  $0B"_s << 26 << 0 << 26;
@@ -379,27 +451,45 @@ void TestSplitter::unknownSymbol()
     QCOMPARE(run.error->message, message);
 }
 
+void TestSplitter::positions_data()
+{
+    QTest::addColumn<QString>("text");
+    // "offset line:column" of each statement.
+    QTest::addColumn<QStringList>("expected");
+
+    QTest::newRow("CRLF, comment lines, several on one line, slash line")
+        << u"SELECT 1;\r\n  -- c\n  SELECT 2; /* d */ SELECT\n3\n/\n\tx"_s
+        << QStringList{u"0 0:0"_s, u"13 1:2"_s, u"30 2:12"_s, u"50 5:1"_s};
+    QTest::newRow("after a string over two lines")
+        << u"SELECT 'a\nb'; SELECT 2"_s << QStringList{u"0 0:0"_s, u"14 1:4"_s};
+    QTest::newRow("after a block comment and a quoted name over lines, CRLF inside")
+        << u"SELECT `a\r\nb`; /* x\r\n\r\ny */ SELECT 2;\rSELECT 3"_s
+        << QStringList{u"0 0:0"_s, u"15 1:4"_s, u"38 4:0"_s};
+    QTest::newRow("a slash line after a multi-line string ends the statement")
+        << u"INSERT INTO t VALUES ('a\nb')\n/\nSELECT 2"_s
+        << QStringList{u"0 0:0"_s, u"31 3:0"_s};
+}
+
 void TestSplitter::positions()
 {
-    const QString text = u"SELECT 1;\r\n  -- c\n  SELECT 2; /* d */ SELECT\n3\n/\n\tx"_s;
+    QFETCH(QString, text);
+    QFETCH(QStringList, expected);
+
     const SplitResult split = SplitStatements(text);
     QVERIFY(!split.error);
-    QCOMPARE(split.statements.size(), size_t(4));
-
-    struct Expected { int offset, line, column; };
-    const Expected expected[] = {{0, 0, 0}, {13, 1, 2}, {30, 2, 12}, {50, 5, 1}};
-    for (size_t i = 0; i < split.statements.size(); ++i) {
-        const SplitStatement &s = split.statements[i];
-        QCOMPARE(s.offset, qsizetype(expected[i].offset));
-        QCOMPARE(s.line, expected[i].line);
-        QCOMPARE(s.column, expected[i].column);
+    QStringList got;
+    for (const SplitStatement &s : split.statements) {
+        got << u"%1 %2:%3"_s.arg(s.offset).arg(s.line).arg(s.column);
         QCOMPARE(text.mid(s.offset, s.text.size()), s.text);
     }
+    QCOMPARE(got, expected);
 
+    // A run reports the same positions for the statements it keeps.
     const RunSplit run = SplitForRun(text);
-    QCOMPARE(run.statements.size(), size_t(4));
-    QCOMPARE(run.statements[2].sql, u"SELECT\n3"_s);
-    QCOMPARE(run.statements[2].line, 2);
+    QStringList ran;
+    for (const RunStatement &s : run.statements)
+        ran << u"%1 %2:%3"_s.arg(s.offset).arg(s.line).arg(s.column);
+    QCOMPARE(ran, expected);
 }
 
 void TestSplitter::numbering()

@@ -3,7 +3,8 @@
 // quoting (backslash escapes, doubled quotes, unterminated), executable comments, numbers
 // versus names that begin with digits, multi-character operators (":=" apart from ":name"),
 // line ends, non-ASCII words and invalid control characters. Every row also checks that the
-// tokens cover the text exactly, end to end.
+// tokens cover the text exactly, end to end. A second table gives the line and column of each
+// token after strings, names and comments that span lines.
 
 #include "sql/SqlLexer.h"
 
@@ -43,6 +44,8 @@ class TestSqlLexer : public QObject
 private Q_SLOTS:
     void tokens_data();
     void tokens();
+    void positions_data();
+    void positions();
     void wordHelpers();
 };
 
@@ -153,6 +156,52 @@ void TestSqlLexer::tokens()
     }
     QCOMPARE(pos, text.size());
     QCOMPARE(got, expected);
+}
+
+void TestSqlLexer::positions_data()
+{
+    QTest::addColumn<QString>("text");
+    // "line:column text" of every token that is not a blank or a line break.
+    QTest::addColumn<QStringList>("expected");
+
+    QTest::newRow("string over two lines")
+        << u"SELECT 'a\nb'; SELECT 2"_s
+        << QStringList{u"0:0 SELECT"_s, u"0:7 'a\nb'"_s, u"1:2 ;"_s, u"1:4 SELECT"_s, u"1:11 2"_s};
+    QTest::newRow("CRLF, lone CR and LF inside a string")
+        << u"x 'a\r\nb\rc\nd' y\r\nz"_s
+        << QStringList{u"0:0 x"_s, u"0:2 'a\r\nb\rc\nd'"_s, u"3:3 y"_s, u"4:0 z"_s};
+    QTest::newRow("quoted name and double-quoted string over lines")
+        << u"`a\n\nb` \"c\nd\" e"_s
+        << QStringList{u"0:0 `a\n\nb`"_s, u"2:3 \"c\nd\""_s, u"3:3 e"_s};
+    QTest::newRow("block and executable comments over lines")
+        << u"/* a\n b */ c /*!1 d\r\n*/ e"_s
+        << QStringList{u"0:0 /* a\n b */"_s, u"1:6 c"_s, u"1:8 /*!1 d\r\n*/"_s, u"2:3 e"_s};
+    QTest::newRow("line comment keeps its line end out")
+        << u"a -- b\nc # d\r\ne"_s
+        << QStringList{u"0:0 a"_s, u"0:2 -- b"_s, u"1:0 c"_s, u"1:2 # d"_s, u"2:0 e"_s};
+    QTest::newRow("unterminated string to the end")
+        << u"a\n'b\nc"_s << QStringList{u"0:0 a"_s, u"1:0 'b\nc"_s};
+    QTest::newRow("escaped line end inside a string")
+        << u"'a\\\nb' c"_s << QStringList{u"0:0 'a\\\nb'"_s, u"1:3 c"_s};
+    QTest::newRow("Korean and astral characters count as UTF-16 units")
+        << u"'한\n😀' x"_s << QStringList{u"0:0 '한\n😀'"_s, u"1:4 x"_s};
+}
+
+void TestSqlLexer::positions()
+{
+    QFETCH(QString, text);
+    QFETCH(QStringList, expected);
+
+    QStringList got;
+    SqlLexer lexer(text);
+    SqlToken t;
+    while (lexer.next(t)) {
+        if (!t.isSpace())
+            got << u"%1:%2 "_s.arg(t.line).arg(t.column) + t.text(text).toString();
+    }
+    QCOMPARE(got, expected);
+    // After the last token the lexer stands on the last line.
+    QCOMPARE(lexer.line(), int(text.count(u'\n') + text.count(u'\r') - text.count(u"\r\n"_s)));
 }
 
 void TestSqlLexer::wordHelpers()
