@@ -170,12 +170,6 @@ public:
     void PrintSetup1Click();
     // The printer of the Print commands, with the user's choices of this program run.
     QPrinter &printer();
-    // "FieldList &Box" (F10): opens the one field-list window of the program, made by the
-    // factory that the field list sets; nothing when it is open already. Without a factory
-    // the command stays disabled.
-    void FieldListBox1Click();
-    void setFieldListFactory(std::function<QWidget *(QWidget *owner)> factory);
-    QPointer<QWidget> FFieldList;
     // Sets the enabled state of the command groups from the active session and child window.
     void AppIdle();
     // Runs AppIdle once at the end of this event-loop turn (after the first paint only).
@@ -374,7 +368,6 @@ private:
     QList<QToolBar *> m_toolbars;
     QMenu *Session_PopupMenu = nullptr;
     std::unique_ptr<QPrinter> m_printer;
-    std::function<QWidget *(QWidget *owner)> m_fieldListFactory;
     bool m_firstShowDone = false;
     bool m_closing = false;
     bool m_destroying = false;

@@ -166,28 +166,6 @@ void TFmain::PrintSetup1Click()
         Dialogs::copyPrinterChoice(choice, printer());
 }
 
-void TFmain::setFieldListFactory(std::function<QWidget *(QWidget *owner)> factory)
-{
-    m_fieldListFactory = std::move(factory);
-    if (QAction *a = action(QStringLiteral("FieldListBox1"))) {
-        a->setProperty("handled", bool(m_fieldListFactory));
-        a->setEnabled(bool(m_fieldListFactory));
-    }
-    scheduleEnabling();
-}
-
-void TFmain::FieldListBox1Click()
-{
-    if (FFieldList || !m_fieldListFactory)
-        return;  // one field-list window for the whole program
-    QWidget *list = m_fieldListFactory(this);
-    if (!list)
-        return;
-    FFieldList = list;
-    list->show();
-    list->raise();
-}
-
 void TFmain::connectRoutedCommands()
 {
     const auto on = [this](const char *name, void (TFmain::*slot)()) {

@@ -5,6 +5,8 @@
 #include "app/UDM.h"
 #include "app/Umain.h"
 #include "platform/Dialogs.h"
+#include "sql/HalvDBGrid.h"
+#include "sql/UFieldsList.h"
 #include "sql/USQL.h"
 #include "support/MainWindowHarness.h"
 
@@ -21,6 +23,8 @@
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
+
+#include <algorithm>
 #include <QTimer>
 
 #include <Qsci/qsciscintilla.h>
@@ -85,36 +89,26 @@ private Q_SLOTS:
         QCOMPARE(index, 0);
     }
 
+    static int fieldLists()
+    {
+        const QWidgetList all = QApplication::topLevelWidgets();
+        return int(std::count_if(all.begin(), all.end(), [](QWidget *w) { return qobject_cast<TFFieldList *>(w) && w->isVisible(); }));
+    }
+
     void fieldListBoxOpensOneWindow()
     {
         QAction *command = window->action("FieldListBox1");
         QVERIFY(command);
         QVERIFY(harness.connect(1));
-        QTRY_VERIFY(window->action("New_Btn")->isEnabled());  // the commands follow the session
-        QVERIFY(!command->isEnabled());  // but there is no field list to open yet
-
-        int made = 0;
-        window->setFieldListFactory([&made](QWidget *owner) {
-            ++made;
-            auto *list = new QWidget(owner, Qt::Tool);
-            list->setAttribute(Qt::WA_DeleteOnClose);
-            list->setObjectName(QStringLiteral("FFieldList"));
-            return list;
-        });
-        QTRY_VERIFY(command->isEnabled());
+        QTRY_VERIFY(command->isEnabled());  // the commands follow the session
         QTest::keyClick(test::focusedOr(window), Qt::Key_F10);
-        QCOMPARE(made, 1);
-        QPointer<QWidget> list = window->FFieldList.data();
-        QVERIFY(list && list->isVisible());
+        QTRY_COMPARE(fieldLists(), 1);
         window->activateWindow();
-        QTest::keyClick(test::focusedOr(window), Qt::Key_F10);  // open already: nothing more
-        QCOMPARE(made, 1);
-
-        list->close();
-        QTRY_VERIFY(list.isNull());
-        QTest::keyClick(test::focusedOr(window), Qt::Key_F10);
-        QCOMPARE(made, 2);
-        window->FFieldList->close();
+        QTest::keyClick(test::focusedOr(window), Qt::Key_F10);  // open already: still one
+        QCOMPARE(fieldLists(), 1);
+        for (QWidget *w : QApplication::topLevelWidgets())
+            if (qobject_cast<TFFieldList *>(w))
+                w->close();
     }
 
     void printSettingChoosesThePrinterOfPrint()
