@@ -21,7 +21,7 @@ struct Options {
     ConnectParams server;
     QString database = QStringLiteral("halvora_bench");
     int rows = 1'000'000;
-    int runs = 2;
+    int runs = 3;
     bool regenerate = false;
     QString screenshot;  // a PNG of the shown grid, to look at
 };

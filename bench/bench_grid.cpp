@@ -14,6 +14,7 @@
 // server script (--server-env FILE, or the file named by HALVORA_TEST_SERVER_ENV). The
 // password reaches the client program through MYSQL_PWD, never its command line.
 
+#include "bench_common.h"
 #include "platform/EditorFactory.h"
 #include "platform/mysql/Session.h"
 #include "sql/HalvDBGrid.h"
@@ -44,127 +45,12 @@
 extern char **environ;
 
 using namespace halvora;
+using namespace halvora::bench;
 using namespace Qt::StringLiterals;
 
 namespace {
 
-const QString kTable = u"grid_rows"_s;
-
-// A value of /proc/self/status ("VmHWM", "VmRSS") in bytes.
-qint64 procStatusBytes(const char *key)
-{
-    QFile f(u"/proc/self/status"_s);
-    if (!f.open(QIODevice::ReadOnly))
-        return -1;
-    const QByteArray prefix = QByteArray(key) + ':';
-    for (const QByteArray &line : f.readAll().split('\n'))
-        if (line.startsWith(prefix))
-            return line.mid(prefix.size()).trimmed().split(' ').value(0).toLongLong() * 1024;
-    return -1;
-}
-
-double mb(qint64 bytes) { return double(bytes) / 1e6; }
-
-struct Options {
-    ConnectParams server;
-    QString database = u"halvora_bench"_s;
-    int rows = 1'000'000;
-    int runs = 3;
-    bool regenerate = false;
-    QString screenshot;  // a PNG of the shown grid, to look at
-};
-
-void readServerEnv(const QString &path, ConnectParams &p)
-{
-    QFile f(path);
-    if (!f.open(QIODevice::ReadOnly))
-        return;
-    while (!f.atEnd()) {
-        const QString line = QString::fromUtf8(f.readLine()).trimmed();
-        const qsizetype eq = line.indexOf(u'=');
-        if (eq < 0)
-            continue;
-        const QString k = line.left(eq), v = line.mid(eq + 1);
-        if (k.endsWith(u"_HOST"_s)) p.host = v;
-        else if (k.endsWith(u"_PORT"_s)) p.port = v.toInt();
-        else if (k.endsWith(u"_USER"_s)) p.user = v;
-        else if (k.endsWith(u"_PASSWORD"_s)) p.password = v;
-    }
-}
-
-bool parseOptions(const QStringList &args, Options &o)
-{
-    ConnectParams &p = o.server;
-    p.host = u"127.0.0.1"_s;
-    if (qEnvironmentVariableIsSet("HALVORA_TEST_SERVER_ENV"))
-        readServerEnv(qEnvironmentVariable("HALVORA_TEST_SERVER_ENV"), p);
-    if (qEnvironmentVariableIsSet("HALVORA_BENCH_HOST")) p.host = qEnvironmentVariable("HALVORA_BENCH_HOST");
-    if (qEnvironmentVariableIsSet("HALVORA_BENCH_PORT")) p.port = qEnvironmentVariableIntValue("HALVORA_BENCH_PORT");
-    if (qEnvironmentVariableIsSet("HALVORA_BENCH_USER")) p.user = qEnvironmentVariable("HALVORA_BENCH_USER");
-    if (qEnvironmentVariableIsSet("HALVORA_BENCH_PASSWORD")) p.password = qEnvironmentVariable("HALVORA_BENCH_PASSWORD");
-    for (qsizetype i = 0; i < args.size(); ++i) {
-        const QString &a = args[i];
-        auto value = [&]() -> QString { return i + 1 < args.size() ? args[++i] : QString(); };
-        if (a == u"--host"_s) p.host = value();
-        else if (a == u"--port"_s) p.port = value().toInt();
-        else if (a == u"--user"_s) p.user = value();
-        else if (a == u"--password"_s) p.password = value();
-        else if (a == u"--server-env"_s) readServerEnv(value(), p);
-        else if (a == u"--database"_s) o.database = value();
-        else if (a == u"--rows"_s) o.rows = value().toInt();
-        else if (a == u"--runs"_s) o.runs = qMax(1, value().toInt());
-        else if (a == u"--regenerate"_s) o.regenerate = true;
-        else if (a == u"--screenshot"_s) o.screenshot = value();
-        else return false;
-    }
-    return !p.user.isEmpty() && p.port > 0 && o.rows > 0 && !o.database.isEmpty();
-}
-
-// Creates the table when it is missing or has another number of rows.
-bool ensureTable(Session &s, const Options &o)
-{
-    const QString db = Session::quoteIdentifier(o.database);
-    SqlError err;
-    if (!s.exec(u"CREATE DATABASE IF NOT EXISTS "_s + db + u" CHARACTER SET utf8mb4"_s, &err)
-        || !s.exec(u"USE "_s + db, &err)) {
-        std::fprintf(stderr, "database %s: %s\n", qPrintable(o.database), qPrintable(err.text));
-        return false;
-    }
-    if (!o.regenerate) {
-        auto count = s.open(u"SELECT COUNT(*) FROM "_s + kTable);
-        if (count && count->rowCount() == 1 && count->text(0, 0).toLongLong() == o.rows)
-            return true;
-    }
-    std::printf("generating %d rows in %s.%s ...\n", o.rows, qPrintable(o.database), qPrintable(kTable));
-    std::fflush(stdout);
-    QElapsedTimer t;
-    t.start();
-    const QStringList steps{
-        u"DROP TABLE IF EXISTS "_s + kTable,
-        u"CREATE TABLE "_s + kTable + u" (id INT NOT NULL PRIMARY KEY, name VARCHAR(40) NOT NULL, "
-            u"at DATETIME(6) NOT NULL, amount DECIMAL(12,2) NOT NULL, note TEXT NULL) "
-            u"ENGINE=InnoDB DEFAULT CHARSET=utf8mb4"_s,
-        // Korean names and addresses, microseconds that vary, one note in five NULL.
-        u"INSERT INTO "_s + kTable + u" SELECT seq, "
-            u"CONCAT(ELT(1 + seq % 8, '김철수', '이영희', '박민준', '최서연', '정하늘', '강지우', "
-            u"'조은비', '윤도현'), ' 서울특별시 ', ELT(1 + seq % 5, '강남구', '종로구', '마포구', "
-            u"'송파구', '서초구'), ' ', seq % 1000, '번지'), "
-            u"TIMESTAMP('2020-01-01') + INTERVAL seq SECOND + INTERVAL (seq * 7919) % 1000000 MICROSECOND, "
-            u"(seq * 7919) % 10000000000 / 100, "
-            u"IF(seq % 5 = 0, NULL, CONCAT('메모 ', REPEAT('가나다', seq % 4), ' note ', seq)) "
-            u"FROM seq_1_to_"_s + QString::number(o.rows),
-    };
-    for (const QString &sql : steps) {
-        if (!s.exec(sql, &err)) {
-            std::fprintf(stderr, "generating failed: %s\n", qPrintable(err.text));
-            return false;
-        }
-    }
-    std::printf("generated in %.1f s\n", double(t.elapsed()) / 1000);
-    return true;
-}
-
-struct ClientRun {
+struct ProcessRun {
     bool ok = false;
     double seconds = 0;     // the process from start to exit
     qint64 peakBytes = 0;
@@ -174,9 +60,9 @@ struct ClientRun {
 // One program run with its output thrown away (or kept, for the floor's figures), the
 // password in MYSQL_PWD; its peak memory from /usr/bin/time when present, else from the
 // rusage wait4 reports.
-ClientRun runProcess(QList<QByteArray> argv, const Options &o, bool keepOutput)
+ProcessRun runProcess(QList<QByteArray> argv, const Options &o, bool keepOutput)
 {
-    ClientRun run;
+    ProcessRun run;
     const QString timeTool = QFile::exists(u"/usr/bin/time"_s) ? u"/usr/bin/time"_s : QString();
     QTemporaryFile timeOut, output;
     if ((!timeTool.isEmpty() && !timeOut.open()) || (keepOutput && !output.open()))
@@ -231,7 +117,7 @@ ClientRun runProcess(QList<QByteArray> argv, const Options &o, bool keepOutput)
 
 // `mariadb --batch [--quick] -e SQL` to /dev/null. Without --quick the client stores the
 // whole result before it writes the first row, as we do; with it, it streams row by row.
-ClientRun runClient(const QString &client, const Options &o, const QString &sql, bool quick)
+ProcessRun runGridClient(const QString &client, const Options &o, const QString &sql, bool quick)
 {
     QList<QByteArray> argv{client.toLocal8Bit(), "--no-defaults", "--batch"};
     if (quick)
@@ -244,9 +130,9 @@ ClientRun runClient(const QString &client, const Options &o, const QString &sql,
 
 // The store-only floor; its seconds are its own figure for sending the statement and storing
 // the result (no process start, no connect), the same span as our open.
-ClientRun runFloor(const QString &floor, const Options &o, const QString &sql, int expectedRows)
+ProcessRun runFloor(const QString &floor, const Options &o, const QString &sql, int expectedRows)
 {
-    ClientRun run = runProcess({floor.toLocal8Bit(), o.server.host.toUtf8(), QByteArray::number(o.server.port),
+    ProcessRun run = runProcess({floor.toLocal8Bit(), o.server.host.toUtf8(), QByteArray::number(o.server.port),
                                 o.server.user.toUtf8(), o.database.toUtf8(), sql.toUtf8()},
                                o, true);
     const QList<QByteArray> figures = run.output.trimmed().split(' ');
@@ -384,7 +270,7 @@ int benchGrid(const QStringList &args)
     const qint64 baseline = procStatusBytes("VmHWM");
 
     // One client run first: it warms the server's buffer pool for every side.
-    runClient(client, o, sql, true);
+    runGridClient(client, o, sql, true);
 
     // The sides take turns, and the order turns round from run to run, so that none always
     // runs right after another one (page cache, server caches, the machine's other load).
@@ -397,17 +283,17 @@ int benchGrid(const QStringList &args)
         const bool last = i == o.runs - 1;
         std::vector<std::function<bool()>> steps{
             [&] {
-                const ClientRun r = runClient(client, o, sql, false);
+                const ProcessRun r = runGridClient(client, o, sql, false);
                 batch.add(r.seconds, r.peakBytes);
                 return r.ok;
             },
             [&] {
-                const ClientRun r = runClient(client, o, sql, true);
+                const ProcessRun r = runGridClient(client, o, sql, true);
                 quick.add(r.seconds, r.peakBytes);
                 return r.ok;
             },
             [&] {
-                const ClientRun r = runFloor(floor, o, sql, o.rows);
+                const ProcessRun r = runFloor(floor, o, sql, o.rows);
                 store.add(r.seconds, r.peakBytes);
                 return r.ok;
             },
