@@ -550,6 +550,10 @@ private Q_SLOTS:
     // to what the result set holds, also after painting, fitting and scrolling to the end.
     void noCopiesOfCells()
     {
+#if defined(__SANITIZE_ADDRESS__)
+        QSKIP("the address sanitizer's allocator keeps freed memory in quarantine, so resident "
+              "memory says nothing about copies here");
+#endif
         const qint64 before = residentBytes();
         auto rs = open(u"SELECT seq AS id, CONCAT(REPEAT('가', 60), seq) AS t FROM seq_1_to_200000"_s);
         QVERIFY(rs);
