@@ -168,7 +168,12 @@ TFUser::TFUser(QWidget *parent) : QDialog(parent)
     updateStates();
 }
 
-TFUser::~TFUser() = default;
+TFUser::~TFUser()
+{
+    // The grid outlives this object's members while QDialog's destructor hides it, and a hidden
+    // header still asks the model for rows: take the model away first.
+    User_DBGrid->setModel(nullptr);
+}
 
 void TFUser::buildUserPage()
 {

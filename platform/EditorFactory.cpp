@@ -179,7 +179,7 @@ int digitOf(const QKeyEvent *event)
 // the trimming of trailing blanks. One per editor, its child.
 class EditorKeys : public QObject {
 public:
-    explicit EditorKeys(QsciScintilla *editor) : QObject(editor), m_editor(editor)
+    explicit EditorKeys(QsciScintilla *editor) : QObject(editor), m_editor(editor), m_viewport(editor->viewport())
     {
         setObjectName(QStringLiteral("EditorKeys"));
         editor->installEventFilter(this);
@@ -196,7 +196,9 @@ public:
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override
     {
-        if (watched == m_editor->viewport()) {
+        // The viewport is compared by the pointer kept at the start: while the editor is being
+        // destroyed its viewport still sends events, and the editor is no scroll area any more.
+        if (watched == m_viewport) {
             if (event->type() == QEvent::MouseButtonRelease)
                 followCaret();
             return false;
@@ -363,6 +365,7 @@ private:
     }
 
     QsciScintilla *m_editor;
+    QObject *m_viewport;
     int m_caretLine = 0;
     bool m_caretLineEdited = false;
     bool m_userInput = false;
