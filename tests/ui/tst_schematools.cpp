@@ -175,7 +175,7 @@ private Q_SLOTS:
         exec("CREATE VIEW v AS SELECT id FROM t1");
         QStringList columns;
         for (int i = 0; i < 150; ++i)
-            columns << QStringLiteral("column_with_a_long_name_%1 VARCHAR(20) DEFAULT 'x'").arg(i);
+            columns << QStringLiteral("column_with_a_long_name_%1 INT DEFAULT 0").arg(i);
         exec("CREATE TABLE wide (" + columns.join(", ") + ")");
         const QString wide = createText("wide");
         QVERIFY(wide.size() > 4000);
