@@ -190,7 +190,8 @@ private Q_SLOTS:
             seen->range = QStringLiteral("%1..%2=%3").arg(dialog->ProgressBar1->minimum()).arg(dialog->ProgressBar1->maximum()).arg(dialog->ProgressBar1->value());
             return true;
         });
-        window->action("PrintDDL_Btn")->trigger();
+        QTest::qWait(20);  // the commands are enabled on the next event-loop turn
+        QVERIFY(harness.clickMenuItem("PrintSub_Btn", "PrintDDL_Btn"));
         QTRY_VERIFY(seen->found);
         QCOMPARE(seen->range, "0..5=5");
         delete seen;
@@ -221,7 +222,8 @@ private Q_SLOTS:
             QTest::mouseClick(dialog->PreviewBtn, Qt::LeftButton);
             return true;
         });
-        window->action("PrintDDL_Btn")->trigger();
+        QTest::qWait(20);  // the commands are enabled on the next event-loop turn
+        QVERIFY(harness.clickMenuItem("PrintSub_Btn", "PrintDDL_Btn"));
         QTRY_VERIFY(*found);
         delete found;
         QCOMPARE(window->NextSQLNumber, before + 1);
