@@ -273,10 +273,15 @@ private Q_SLOTS:
         QApplication::setActiveWindow(window);
         t->All_DBGrid->setFocus();
         QTest::qWait(20);  // the commands' enabled state follows on the next event-loop turn
-        QTest::keyClick(test::focusedOr(t), Qt::Key_F5);
+        QVERIFY(harness.clickMenuItem("Query1", "Excute_Btn"));
         QCOMPARE(t->All_DBGrid->recordCount(), 3);
-        QCOMPARE(t->All_DBGrid->resultModel()->cellText(2, 1), "five");
-        typeInto(t->All_DBGrid, 2, 1, "cinq");
+        int five = -1;
+        for (int r = 0; r < 3; ++r)
+            if (t->All_DBGrid->resultModel()->cellText(r, 0) == "5")
+                five = r;
+        QVERIFY(five >= 0);
+        QCOMPARE(t->All_DBGrid->resultModel()->cellText(five, 1), "five");
+        typeInto(t->All_DBGrid, five, 1, "cinq");
         QTest::mouseClick(nav(t, DataNavigator::Post), Qt::LeftButton);
         QCOMPARE(scalar("SELECT name FROM t WHERE id = 5"), "cinq");
         QCOMPARE(scalar("SELECT name FROM t WHERE id = 9", kOther), "other");
