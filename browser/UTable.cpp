@@ -143,6 +143,8 @@ TFTable::TFTable(const SessionRef &session, const TableRef &table, QWidget *pare
 TFTable::~TFTable()
 {
     disconnect(qApp, nullptr, this, nullptr);
+    for (QObject *watched : {static_cast<QObject *>(Graphic), static_cast<QObject *>(All_DBGrid), static_cast<QObject *>(Object_List)})
+        watched->removeEventFilter(this);
     SQL_DBNavigator->setGrid(nullptr);
 }
 
@@ -188,6 +190,7 @@ void TFTable::buildDataPage()
     Graphic->setAlignment(Qt::AlignCenter);
     Graphic->setMinimumSize(1, 1);
     Graphic->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Ignored);
+    Graphic->installEventFilter(this);
     auto *imageLayout = new QVBoxLayout(Image_TabSheet);
     imageLayout->setContentsMargins(0, 0, 0, 0);
     imageLayout->addWidget(Graphic);
@@ -616,6 +619,8 @@ void TFTable::Object_ListCopy()
 
 bool TFTable::eventFilter(QObject *watched, QEvent *event)
 {
+    if (watched == Graphic && event->type() == QEvent::Resize)
+        fitPicture();
     if (event->type() == QEvent::KeyPress) {
         auto *key = static_cast<QKeyEvent *>(event);
         if (key->matches(QKeySequence::Copy)) {
@@ -645,13 +650,29 @@ void TFTable::All_DBGridChangeColumn()
     showBlob();
 }
 
-bool TFTable::showsPicture() const { return Graphic->pixmap().isNull() == false; }
+bool TFTable::showsPicture() const { return !m_picture.isNull(); }
+
+void TFTable::fitPicture()
+{
+    // Scaled down to the pane (never up), again whenever the pane changes size.
+    if (m_picture.isNull()) {
+        Graphic->clear();
+        return;
+    }
+    const QSize room = Graphic->size();
+    if (room.width() < 2 || room.height() < 2)
+        return;  // not laid out yet: the resize will show it
+    Graphic->setPixmap(m_picture.width() > room.width() || m_picture.height() > room.height()
+                           ? m_picture.scaled(room, Qt::KeepAspectRatio, Qt::SmoothTransformation)
+                           : m_picture);
+}
 
 void TFTable::showBlob()
 {
     const auto e = editable();
     const QModelIndex focus = All_DBGrid->currentIndex();
     if (m_blobColumn < 0 || !e || !focus.isValid()) {
+        m_picture = QPixmap();
         Graphic->clear();
         m_loadingBlob = true;
         SQLBlob_DBMemo->clear();
@@ -662,12 +683,8 @@ void TFTable::showBlob()
     const CellValue v = e->value(record, m_blobColumn);
     QImage picture;
     const char *format = pictureFormat(pictureKind(v.bytes));
-    if (!v.null && format && picture.loadFromData(v.bytes, format))
-        Graphic->setPixmap(QPixmap::fromImage(picture.width() > 0 && (picture.width() > Graphic->width() || picture.height() > Graphic->height())
-                                                  ? picture.scaled(Graphic->size().expandedTo(QSize(1, 1)), Qt::KeepAspectRatio, Qt::SmoothTransformation)
-                                                  : picture));
-    else
-        Graphic->clear();
+    m_picture = !v.null && format && picture.loadFromData(v.bytes, format) ? QPixmap::fromImage(picture) : QPixmap();
+    fitPicture();
     // Text that is not UTF-8 shows read-only: only Open, Clear or a real edit writes the field.
     m_loadingBlob = true;
     const bool text = v.null || isUtf8(v.bytes);
