@@ -86,6 +86,15 @@ void setKeyImage(QTreeWidgetItem *row, int column, int image)
         row->setText(column, QStringLiteral("\u2022"));
 }
 
+// A tab page whose caption the language file sets (its window title) shows on its tab.
+void addPage(QTabWidget *tabs, QWidget *page, const QString &caption)
+{
+    page->setWindowTitle(caption);
+    tabs->addTab(page, caption);
+    QObject::connect(page, &QWidget::windowTitleChanged, tabs,
+                     [tabs, page](const QString &title) { tabs->setTabText(tabs->indexOf(page), title); });
+}
+
 void fitColumns(QTreeWidget *list)
 {
     for (int c = 0; c + 1 < list->columnCount(); ++c)
@@ -152,7 +161,7 @@ void TFTable::buildDataPage()
 {
     Data_TabSheet = new QWidget;
     Data_TabSheet->setObjectName(QStringLiteral("Data_TabSheet"));
-    Table_PageControl->addTab(Data_TabSheet, QStringLiteral("&Data"));
+    addPage(Table_PageControl, Data_TabSheet, QStringLiteral("&Data"));
 
     ToolBar1 = new QToolBar(Data_TabSheet);
     ToolBar1->setObjectName(QStringLiteral("ToolBar1"));
@@ -201,8 +210,8 @@ void TFTable::buildDataPage()
     auto *textLayout = new QVBoxLayout(Text_TabSheet);
     textLayout->setContentsMargins(0, 0, 0, 0);
     textLayout->addWidget(SQLBlob_DBMemo);
-    Blob_PageControl->addTab(Image_TabSheet, QStringLiteral("Image"));
-    Blob_PageControl->addTab(Text_TabSheet, QStringLiteral("Text"));
+    addPage(Blob_PageControl, Image_TabSheet, QStringLiteral("Image"));
+    addPage(Blob_PageControl, Text_TabSheet, QStringLiteral("Text"));
     auto *blobLayout = new QHBoxLayout(SQLBlob_Panel);
     blobLayout->setContentsMargins(2, 2, 2, 2);
     blobLayout->addLayout(blobButtons);
@@ -247,7 +256,7 @@ void TFTable::buildListPages()
 {
     Column_TabSheet = new QWidget;
     Column_TabSheet->setObjectName(QStringLiteral("Column_TabSheet"));
-    Table_PageControl->addTab(Column_TabSheet, QStringLiteral("&Column"));
+    addPage(Table_PageControl, Column_TabSheet, QStringLiteral("&Column"));
     Object_List = newList(Column_TabSheet, "Object_List",
                           {QStringLiteral("#"), QString(), QStringLiteral("Field"), QStringLiteral("Type"),
                            QStringLiteral("Null"), QStringLiteral("Key"), QStringLiteral("Default"), QStringLiteral("Extra")});
@@ -258,7 +267,7 @@ void TFTable::buildListPages()
 
     Indexes_TabSheet = new QWidget;
     Indexes_TabSheet->setObjectName(QStringLiteral("Indexes_TabSheet"));
-    Table_PageControl->addTab(Indexes_TabSheet, QStringLiteral("Indexes"));
+    addPage(Table_PageControl, Indexes_TabSheet, QStringLiteral("Indexes"));
     Index_TreeList = newList(Indexes_TabSheet, "Index_TreeList",
                              {QStringLiteral("#"), QString(), QStringLiteral("Key Name"), QStringLiteral("Column Name"),
                               QStringLiteral("Unique"), QStringLiteral("Collation"), QStringLiteral("Cardinality"),
@@ -271,7 +280,7 @@ void TFTable::buildScriptPage()
 {
     Script_TabSheet = new QWidget;
     Script_TabSheet->setObjectName(QStringLiteral("Script_TabSheet"));
-    Table_PageControl->addTab(Script_TabSheet, QStringLiteral("S&cript"));
+    addPage(Table_PageControl, Script_TabSheet, QStringLiteral("S&cript"));
     auto *top = new QHBoxLayout;
     refresh_Btn = newButton(Script_TabSheet, top, "refresh_Btn", QStringLiteral("Refresh Script"));
     New_Btn = newButton(Script_TabSheet, top, "New_Btn", QStringLiteral("Copy to SQL Editor"));

@@ -41,14 +41,6 @@ const QString kEmptyDb = QStringLiteral("halvora_t_schema_empty");
 const QString kOneDb = QStringLiteral("halvora_t_schema_one");
 const QString kOdd = QStringLiteral("a.b`c한글");
 
-QTreeWidgetItem *childNamed(QTreeWidgetItem *parent, const QString &text)
-{
-    for (int i = 0; parent && i < parent->childCount(); ++i)
-        if (parent->child(i)->text(0) == text)
-            return parent->child(i);
-    return nullptr;
-}
-
 } // namespace
 
 class TestSchemaTools : public QObject {
@@ -59,13 +51,7 @@ class TestSchemaTools : public QObject {
     const test::ServerInfo &server = harness.server();
     SessionSlot *slot = nullptr;
 
-    void exec(const QString &sql, const QString &db = kDb)
-    {
-        Session s;
-        QVERIFY(s.connect(test::connectParams(server, db)));
-        SqlError err;
-        QVERIFY2(s.exec(sql, &err).has_value(), qPrintable(err.text));
-    }
+    void exec(const QString &sql, const QString &db = kDb) { QVERIFY(test::execOn(server, db, sql)); }
 
     QString createText(const QString &table, const QString &db = kDb)
     {
@@ -78,30 +64,7 @@ class TestSchemaTools : public QObject {
 
     TFSQL *sqlWindow() const { return qobject_cast<TFSQL *>(window->activeChild()); }
 
-    // The table node of the visible browser tab, its menu opened with the right button.
-    QTreeWidgetItem *openTableMenu(int page, const QString &table)
-    {
-        window->Object_PageControl->setCurrentIndex(page);
-        QTreeWidget *tree = page == 0 ? window->Object_Tree : window->AllObject_Tree;
-        QTreeWidgetItem *node = nullptr;
-        if (page == 0) {
-            QTreeWidgetItem *root = tree->topLevelItem(0);
-            node = childNamed(root ? root->child(0) : nullptr, table);
-        } else {
-            QTreeWidgetItem *db = childNamed(tree->topLevelItem(0), kDb);
-            if (db)
-                db->setExpanded(true);
-            node = childNamed(db, table);
-        }
-        if (!node)
-            return nullptr;
-        tree->scrollToItem(node);
-        test::click(tree->viewport(), Qt::RightButton, tree->visualItemRect(node).center());
-        if (!window->Treeview_Popupmenu->isVisible())
-            return nullptr;
-        window->Treeview_Popupmenu->close();
-        return node;
-    }
+    QTreeWidgetItem *openTableMenu(int page, const QString &table) { return test::openTableMenu(window, page, kDb, table); }
 
 private Q_SLOTS:
     void initTestCase()

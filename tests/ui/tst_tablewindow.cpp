@@ -43,14 +43,6 @@ namespace {
 const QString kDb = QStringLiteral("halvora_t_tablewin");
 const QString kOther = QStringLiteral("halvora_t_tablewin_other");
 
-QTreeWidgetItem *childNamed(QTreeWidgetItem *parent, const QString &text)
-{
-    for (int i = 0; parent && i < parent->childCount(); ++i)
-        if (parent->child(i)->text(0) == text)
-            return parent->child(i);
-    return nullptr;
-}
-
 // A picture of each kind; Qt writes no GIF, so the GIF is a 1x1 one of bytes.
 QByteArray picture(const char *format)
 {
@@ -75,13 +67,7 @@ class TestTableWindow : public QObject {
     const test::ServerInfo &server = harness.server();
     SessionSlot *slot = nullptr;
 
-    void exec(const QString &sql, const QString &db = kDb)
-    {
-        Session s;
-        QVERIFY(s.connect(test::connectParams(server, db)));
-        SqlError err;
-        QVERIFY2(s.exec(sql, &err).has_value(), qPrintable(err.text));
-    }
+    void exec(const QString &sql, const QString &db = kDb) { QVERIFY(test::execOn(server, db, sql)); }
 
     QString scalar(const QString &sql, const QString &db = kDb)
     {
@@ -95,21 +81,10 @@ class TestTableWindow : public QObject {
     // Opens the table window from a browser tab through the table menu's Open command.
     TFTable *open(const QString &table, int page = 0)
     {
-        window->Object_PageControl->setCurrentIndex(page);
-        QTreeWidget *tree = page == 0 ? window->Object_Tree : window->AllObject_Tree;
-        QTreeWidgetItem *node = nullptr;
-        if (page == 0) {
-            QTreeWidgetItem *root = tree->topLevelItem(0);
-            node = childNamed(root ? root->child(0) : nullptr, table);
-        } else {
-            QTreeWidgetItem *db = childNamed(tree->topLevelItem(0), kDb);
-            if (db)
-                db->setExpanded(true);
-            node = childNamed(db, table);
-        }
-        if (!node)
+        if (!test::openTableMenu(window, page, kDb, table))
             return nullptr;
-        test::click(tree->viewport(), Qt::RightButton, tree->visualItemRect(node).center());
+        QTreeWidget *tree = page == 0 ? window->Object_Tree : window->AllObject_Tree;
+        test::click(tree->viewport(), Qt::RightButton, tree->visualItemRect(tree->currentItem()).center());
         QMenu *menu = window->Treeview_Popupmenu;
         if (!menu->isVisible())
             return nullptr;
@@ -125,21 +100,7 @@ class TestTableWindow : public QObject {
 
     QToolButton *nav(TFTable *t, DataNavigator::Button b) const { return t->SQL_DBNavigator->button(b); }
 
-    void typeInto(THalvDBGrid *g, int row, int column, const QString &text)
-    {
-        QApplication::setActiveWindow(window);
-        g->setFocus();
-        QTRY_VERIFY(g->hasFocus());
-        const QModelIndex cell = g->model()->index(row, column);
-        g->setCurrentIndex(cell);
-        QTest::keyClick(g, Qt::Key_F2);
-        auto *line = qobject_cast<QLineEdit *>(g->indexWidget(cell));
-        QVERIFY2(line, "no cell editor");
-        line->selectAll();
-        QTest::keyClicks(line, text);
-        QTest::keyClick(line, Qt::Key_Return);
-        QTRY_VERIFY(!g->indexWidget(cell));
-    }
+    void typeInto(THalvDBGrid *g, int row, int column, const QString &text) { QVERIFY(test::typeIntoCell(g, row, column, text)); }
 
     void focusCell(THalvDBGrid *g, int row, int column)
     {
