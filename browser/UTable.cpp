@@ -846,7 +846,7 @@ void TFTable::Fieldlisbox_BtnClick() { TFFieldList::open(All_DBGrid); }
 void TFTable::PreviewDetail1Click()
 {
     if (All_DBGrid->hasResult())
-        TFText::showFor(All_DBGrid, this);
+        TFText::showFor(All_DBGrid, this, SQL_DBNavigator);
 }
 
 void TFTable::All_DBGridColumnClick(int column)
