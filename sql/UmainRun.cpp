@@ -16,6 +16,7 @@
 #include "sql/UParam.h"
 #include "sql/ScopeExit.h"
 #include "sql/USQL.h"
+#include "browser/UTable.h"
 #include "sql/dxGridBlockSelection.h"
 
 #include <QAction>
@@ -76,6 +77,8 @@ void TFmain::Excute_BtnClick()
         return;
     if (auto *sql = qobject_cast<TFSQL *>(child))
         runSqlWindow(sql);
+    else if (auto *table = qobject_cast<TFTable *>(child))
+        table->loadRows();
 }
 
 void TFmain::Stop_BtnClick()
