@@ -84,6 +84,7 @@ public:
     // The user manager and the host-status window (admin/), both modal.
     void Usermanager_BtnClick();
     void HostProperty_BtnClick();
+    void ExportFile_BtnClick();
 
     // Re-translates the open child windows after a language change.
     void LangSourceLanguageChanged();
@@ -339,6 +340,7 @@ private:
     void setRunCommandsRunning(bool running);
     void connectRoutedCommands();
     void connectAdminCommands();
+    void connectTransferCommands();
     void installEnabling();
     bool m_enablingInstalled = false;
     bool m_enablingQueued = false;

@@ -28,6 +28,7 @@ using namespace Qt::StringLiterals;
 int benchGrid(const QStringList &args);     // bench_grid.cpp
 int benchExport(const QStringList &args);   // bench_export.cpp
 int benchHistory(const QStringList &args);  // bench_history.cpp
+int benchSqlExport(const QStringList &args); // bench_sqlexport.cpp
 
 namespace {
 
@@ -227,6 +228,11 @@ const Command kCommands[] = {
                "         the open 1,000,000-row result written as XML and HTML to /dev/null against "
                "mariadb --xml and --html: times, memory, ratios",
      benchExport},
+    {"export-sql", "export-sql [--host H] [--port P] [--user U] [--password W] [--server-env FILE] "
+                   "[--database DB] [--rows N] [--runs N] [--regenerate]\n"
+                   "         the grid table plus a VARBINARY column copied as an SQL script to a file "
+                   "against mariadb-dump --hex-blob to a file: times, peak memory, ratio",
+     benchSqlExport},
     {"history", "history [--entries N] [--runs N]   the login history at N entries (default 10,000): "
                 "loading the list, saving a login, removing rows and passwords",
      benchHistory},
