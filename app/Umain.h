@@ -85,6 +85,8 @@ public:
     void Usermanager_BtnClick();
     void HostProperty_BtnClick();
     void ExportFile_BtnClick();
+    void Export_BtnClick();
+    void Import_BtnClick();
 
     // Re-translates the open child windows after a language change.
     void LangSourceLanguageChanged();

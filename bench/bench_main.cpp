@@ -29,6 +29,7 @@ int benchGrid(const QStringList &args);     // bench_grid.cpp
 int benchExport(const QStringList &args);   // bench_export.cpp
 int benchHistory(const QStringList &args);  // bench_history.cpp
 int benchSqlExport(const QStringList &args); // bench_sqlexport.cpp
+int benchImport(const QStringList &args);    // bench_import.cpp
 
 namespace {
 
@@ -233,6 +234,11 @@ const Command kCommands[] = {
                    "         the grid table plus a VARBINARY column copied as an SQL script to a file "
                    "against mariadb-dump --hex-blob to a file: times, peak memory, ratio",
      benchSqlExport},
+    {"import", "import [--host H] [--port P] [--user U] [--password W] [--server-env FILE] "
+               "[--database DB] [--rows N] [--runs N] [--regenerate]\n"
+               "         the grid table's rows as CSV imported through prepared batched INSERTs "
+               "against LOAD DATA LOCAL INFILE through mariadb --local-infile=1: times, memory, ratio",
+     benchImport},
     {"history", "history [--entries N] [--runs N]   the login history at N entries (default 10,000): "
                 "loading the list, saving a login, removing rows and passwords",
      benchHistory},

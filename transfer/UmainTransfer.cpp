@@ -2,7 +2,9 @@
 
 #include "app/Umain.h"
 #include "platform/Dialogs.h"
+#include "transfer/UExportProcess.h"
 #include "transfer/UExportText.h"
+#include "transfer/UImportProcess.h"
 
 #include <QAction>
 #include <QPointer>
@@ -30,13 +32,21 @@ void showTransferWindow(QDialog *window)
 
 void TFmain::ExportFile_BtnClick() { showTransferWindow(new TFExportText(this)); }
 
+void TFmain::Export_BtnClick() { showTransferWindow(new TFExportProcess(this)); }
+
+void TFmain::Import_BtnClick() { showTransferWindow(new TFImportProcess(this)); }
+
 void TFmain::connectTransferCommands()
 {
     const auto on = [this](const char *name, void (TFmain::*slot)()) {
-        if (QAction *a = action(QString::fromLatin1(name)))
+        if (QAction *a = action(QString::fromLatin1(name))) {
+            a->setEnabled(true);  // marks the command as built; enabling follows the connection
             connect(a, &QAction::triggered, this, slot);
+        }
     };
     on("ExportFile_Btn", &TFmain::ExportFile_BtnClick);
+    on("Export_Btn", &TFmain::Export_BtnClick);
+    on("Import_Btn", &TFmain::Import_BtnClick);
 }
 
 } // namespace halvora

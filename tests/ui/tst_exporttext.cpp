@@ -9,6 +9,7 @@
 #include "transfer/UExportText.h"
 
 #include <QComboBox>
+#include <QTabBar>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPlainTextEdit>
@@ -123,11 +124,15 @@ private Q_SLOTS:
     {
         SessionSlot *second = harness.connect(2, u"mysql"_s, true);
         QVERIFY(second);
-        // The first session is the source: its tab made active again.
-        window->ActiveSession = DM->OraSession(1);
+        // The first session is the source: its tab clicked.
+        QTabBar *tabs = window->Session_PageControl;
+        QTest::mouseClick(tabs, Qt::LeftButton, {}, tabs->tabRect(0).center());
+        QCOMPARE(window->ActiveSession.data(), DM->OraSession(1));
+        QCOMPARE(window->DatabaseComboBox->currentText(), kDb);
         TFExportText *w = open();
         QVERIFY(w);
-        QTest::mouseClick(w->AnotherHost_Radio, Qt::LeftButton);
+        // On its round button: the rest of the row is not the button's.
+        QTest::mouseClick(w->AnotherHost_Radio, Qt::LeftButton, {}, QPoint(6, w->AnotherHost_Radio->height() / 2));
         QVERIFY(w->AnotherHost_ComboBox->isEnabled());
         QVERIFY(!w->FileName_Edit->isEnabled());
         const QString prefix = second->login() + u'@' + second->host() + u'.';
