@@ -76,9 +76,7 @@ struct Run {
 Run ours(Session &s, const Options &o, const QString &path)
 {
     Run run;
-    QFile f(u"/proc/self/clear_refs"_s);
-    if (f.open(QIODevice::WriteOnly))
-        f.write("5");
+    resetPeakMemory();
     const qint64 before = procStatusBytes("VmRSS");
     QElapsedTimer t;
     t.start();

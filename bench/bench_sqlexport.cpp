@@ -49,13 +49,6 @@ bool ensureScriptTables(Session &s, const Options &o)
     return true;
 }
 
-void resetPeak()
-{
-    QFile f(u"/proc/self/clear_refs"_s);
-    if (f.open(QIODevice::WriteOnly))
-        f.write("5");
-}
-
 struct Run {
     bool ok = false;
     double seconds = 0;
@@ -66,7 +59,7 @@ struct Run {
 Run ours(Session &s, const Options &o, const QString &table, const QString &path)
 {
     Run run;
-    resetPeak();
+    resetPeakMemory();
     const qint64 before = procStatusBytes("VmRSS");
     QElapsedTimer t;
     t.start();

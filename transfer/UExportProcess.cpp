@@ -59,6 +59,7 @@ TFExportProcess::TFExportProcess(QWidget *parent) : QDialog(parent)
     pick->addWidget(label);
     ED_DestinationTable = new QLineEdit(this);
     ED_DestinationTable->setObjectName(u"ED_DestinationTable"_s);
+    m_choice.edit = ED_DestinationTable;
     pick->addWidget(ED_DestinationTable, 1);
     ED_DestinationTable_Btn = new QToolButton(this);
     ED_DestinationTable_Btn->setObjectName(u"ED_DestinationTable_Btn"_s);
@@ -81,24 +82,31 @@ TFExportProcess::TFExportProcess(QWidget *parent) : QDialog(parent)
     admin::translateAdminWindow(this, {}, {});
 }
 
-wizard::TableChoice TFExportProcess::destination() const
+wizard::TableChoice TableChoiceEdit::current() const
 {
-    const QString text = ED_DestinationTable->text().trimmed();
-    if (!m_pickedName.isEmpty() && text == m_pickedName)
-        return m_picked;
+    const QString text = edit->text().trimmed();
+    if (!pickedName.isEmpty() && text == pickedName)
+        return picked;
     const QString login = Fmain && Fmain->ActiveSession ? Fmain->ActiveSession->login() : QString();
     return wizard::splitTypedName(text, login);
 }
 
-void TFExportProcess::ED_DestinationTableButtonClick()
+void TableChoiceEdit::pick(QWidget *parent)
 {
     QString name;
     wizard::TableChoice choice;
-    if (pickTable(this, &name, &choice)) {
-        m_pickedName = name;
-        m_picked = choice;
-        ED_DestinationTable->setText(name);
+    if (pickTable(parent, &name, &choice)) {
+        pickedName = name;
+        picked = choice;
+        edit->setText(name);
     }
+}
+
+wizard::TableChoice TFExportProcess::destination() const { return m_choice.current(); }
+
+void TFExportProcess::ED_DestinationTableButtonClick()
+{
+    m_choice.pick(this);
     const wizard::TableChoice table = destination();
     if (!table.isValid())
         return;

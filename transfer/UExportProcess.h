@@ -15,6 +15,17 @@ class QsciScintilla;
 
 namespace halvora {
 
+// The "Select Table" edit of both wizards: while it shows the text of the table picked last,
+// that table's {database, table} pair; otherwise the name typed into it.
+struct TableChoiceEdit {
+    QLineEdit *edit = nullptr;
+    QString pickedName;
+    wizard::TableChoice picked;
+    wizard::TableChoice current() const;
+    // Opens the picker; a choice replaces the edit's text.
+    void pick(QWidget *parent);
+};
+
 class TFExportProcess : public QDialog {
     Q_OBJECT
 public:
@@ -32,8 +43,7 @@ public:
     wizard::TableChoice destination() const;
 
 private:
-    QString m_pickedName;
-    wizard::TableChoice m_picked;
+    TableChoiceEdit m_choice;
 };
 
 // Opens the picker modally; the chosen pair and its text, or nothing (cancelled). A failure

@@ -82,6 +82,7 @@ TFImportProcess::TFImportProcess(QWidget *parent) : QDialog(parent)
     auto *form = new QFormLayout;
     auto *pick = new QHBoxLayout;
     ED_DestinationTable = named(new QLineEdit(this), "ED_DestinationTable");
+    m_choice.edit = ED_DestinationTable;
     ED_DestinationTable_Btn = named(new QToolButton(this), "ED_DestinationTable_Btn");
     ED_DestinationTable_Btn->setText(u"..."_s);
     pick->addWidget(ED_DestinationTable, 1);
@@ -154,25 +155,9 @@ bool TFImportProcess::hasHeaderLine() const
     return (format == 0 || format == 2) && Header_CheckBox->isChecked();
 }
 
-wizard::TableChoice TFImportProcess::destination() const
-{
-    const QString text = ED_DestinationTable->text().trimmed();
-    if (!m_pickedName.isEmpty() && text == m_pickedName)
-        return m_picked;
-    const QString login = Fmain && Fmain->ActiveSession ? Fmain->ActiveSession->login() : QString();
-    return wizard::splitTypedName(text, login);
-}
+wizard::TableChoice TFImportProcess::destination() const { return m_choice.current(); }
 
-void TFImportProcess::ED_DestinationTableButtonClick()
-{
-    QString name;
-    wizard::TableChoice choice;
-    if (pickTable(this, &name, &choice)) {
-        m_pickedName = name;
-        m_picked = choice;
-        ED_DestinationTable->setText(name);
-    }
-}
+void TFImportProcess::ED_DestinationTableButtonClick() { m_choice.pick(this); }
 
 void TFImportProcess::FileSearchClick()
 {

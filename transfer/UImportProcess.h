@@ -8,6 +8,7 @@
 
 #include "transfer/ImportReaders.h"
 #include "transfer/TableImport.h"
+#include "transfer/UExportProcess.h"
 #include "transfer/WizardRules.h"
 
 #include <QDialog>
@@ -59,8 +60,7 @@ private:
     std::unique_ptr<Reader> openReader(QString *error) const;
     QList<ImportField> readFields(QString *error) const;
 
-    QString m_pickedName;
-    wizard::TableChoice m_picked;
+    TableChoiceEdit m_choice;
     QList<ImportField> m_fields;
     QStringList m_header;
 };

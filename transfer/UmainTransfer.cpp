@@ -1,40 +1,20 @@
 // The main window's export and import commands.
 
+#include "admin/AdminTexts.h"
 #include "app/Umain.h"
-#include "platform/Dialogs.h"
 #include "transfer/UExportProcess.h"
 #include "transfer/UExportText.h"
 #include "transfer/UImportProcess.h"
 
 #include <QAction>
-#include <QPointer>
 
 namespace halvora {
 
-namespace {
+void TFmain::ExportFile_BtnClick() { admin::showModalWindow(new TFExportText(this)); }
 
-// Shows a modal window of the main window and frees it when it closes. While dialogs are
-// scripted (tests) it opens without a modal loop of its own and frees itself on close.
-void showTransferWindow(QDialog *window)
-{
-    if (Dialogs::isScripted()) {
-        window->setAttribute(Qt::WA_DeleteOnClose);
-        window->setWindowModality(Qt::ApplicationModal);
-        window->show();
-        return;
-    }
-    QPointer<QDialog> guard = window;
-    window->exec();
-    delete guard.data();
-}
+void TFmain::Export_BtnClick() { admin::showModalWindow(new TFExportProcess(this)); }
 
-} // namespace
-
-void TFmain::ExportFile_BtnClick() { showTransferWindow(new TFExportText(this)); }
-
-void TFmain::Export_BtnClick() { showTransferWindow(new TFExportProcess(this)); }
-
-void TFmain::Import_BtnClick() { showTransferWindow(new TFImportProcess(this)); }
+void TFmain::Import_BtnClick() { admin::showModalWindow(new TFImportProcess(this)); }
 
 void TFmain::connectTransferCommands()
 {

@@ -47,14 +47,7 @@ class TestExportText : public QObject {
             QTest::keyClick(box, Qt::Key_Up);
     }
 
-    QString value(const QString &sql)
-    {
-        Session s;
-        if (!s.connect(test::connectParams(harness.server(), u"mysql"_s)))
-            return {};
-        std::optional<ResultSet> rs = s.open(sql);
-        return rs && rs->rowCount() ? rs->text(0, 0) : QString();
-    }
+    QString value(const QString &sql) { return test::firstValue(harness.server(), sql); }
 
 private Q_SLOTS:
     void initTestCase()

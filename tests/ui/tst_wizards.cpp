@@ -36,14 +36,7 @@ class TestWizards : public QObject {
     TFmain *window = nullptr;
     QTemporaryDir dir;
 
-    QString value(const QString &sql)
-    {
-        Session s;
-        if (!s.connect(test::connectParams(harness.server(), u"mysql"_s)))
-            return {};
-        std::optional<ResultSet> rs = s.open(sql);
-        return rs && rs->rowCount() ? rs->text(0, 0) : QString();
-    }
+    QString value(const QString &sql) { return test::firstValue(harness.server(), sql); }
     static void typeInto(QLineEdit *edit, const QString &text)
     {
         QTest::mouseClick(edit, Qt::LeftButton);
