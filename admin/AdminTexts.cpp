@@ -1,10 +1,13 @@
 #include "admin/AdminTexts.h"
 
 #include "app/Umain.h"
+#include "platform/Dialogs.h"
 #include "platform/LanguageSource.h"
 #include "platform/Localizer.h"
 
 #include <QBoxLayout>
+#include <QDialog>
+#include <QPointer>
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTreeWidget>
@@ -43,6 +46,19 @@ QPushButton *rowButton(QWidget *window, QBoxLayout *row, const char *name, const
     b->setAutoDefault(false);
     row->addWidget(b);
     return b;
+}
+
+void showModalWindow(QDialog *window)
+{
+    if (Dialogs::isScripted()) {
+        window->setAttribute(Qt::WA_DeleteOnClose);
+        window->setWindowModality(Qt::ApplicationModal);
+        window->show();
+        return;
+    }
+    QPointer<QDialog> guard = window;
+    window->exec();
+    delete guard.data();
 }
 
 } // namespace halvora::admin

@@ -6,6 +6,7 @@
 #include <QString>
 
 class QBoxLayout;
+class QDialog;
 class QPushButton;
 class QTabWidget;
 class QTreeWidget;
@@ -22,5 +23,9 @@ void translateAdminWindow(QWidget *window, const QList<QTabWidget *> &pages, con
 
 // A push button of a window's button row, named for the language file; Enter does not press it.
 QPushButton *rowButton(QWidget *window, QBoxLayout *row, const char *name, const char *caption);
+
+// Shows a modal window of the main window and frees it when it closes. While dialogs are
+// scripted (tests) it opens without a modal loop of its own and frees itself on close.
+void showModalWindow(QDialog *window);
 
 } // namespace halvora::admin

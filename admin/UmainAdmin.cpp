@@ -1,5 +1,6 @@
 // The main window's administration commands: the user manager and the host-status window.
 
+#include "admin/AdminTexts.h"
 #include "admin/USystem.h"
 #include "admin/UUser.h"
 #include "app/Umain.h"
@@ -10,24 +11,7 @@
 
 namespace halvora {
 
-namespace {
-
-// Shows a modal window of the main window and frees it when it closes. While dialogs are
-// scripted (tests) it opens without a modal loop of its own and frees itself on close.
-void showModal(QDialog *window)
-{
-    if (Dialogs::isScripted()) {
-        window->setAttribute(Qt::WA_DeleteOnClose);
-        window->setWindowModality(Qt::ApplicationModal);
-        window->show();
-        return;
-    }
-    QPointer<QDialog> guard = window;
-    window->exec();
-    delete guard.data();
-}
-
-} // namespace
+using admin::showModalWindow;
 
 void TFmain::Usermanager_BtnClick()
 {
@@ -37,10 +21,10 @@ void TFmain::Usermanager_BtnClick()
         delete window;
         return;
     }
-    showModal(window);
+    showModalWindow(window);
 }
 
-void TFmain::HostProperty_BtnClick() { showModal(new TFSystem(this)); }
+void TFmain::HostProperty_BtnClick() { showModalWindow(new TFSystem(this)); }
 
 void TFmain::connectAdminCommands()
 {

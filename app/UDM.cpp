@@ -215,6 +215,8 @@ void TDM::Timer1Timer()
             releaseLostSlot(slot);
             continue;
         }
+        if (slot->session()->isStreaming())  // a ping now would break the read in progress
+            continue;
         const QDateTime last = m_lastActivity[size_t(n)];
         if (last.isValid() && last.msecsTo(now) <= kKeepAliveMs)
             continue;

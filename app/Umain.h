@@ -85,6 +85,9 @@ public:
     // The user manager and the host-status window (admin/), both modal.
     void Usermanager_BtnClick();
     void HostProperty_BtnClick();
+    void ExportFile_BtnClick();
+    void Export_BtnClick();
+    void Import_BtnClick();
 
     // Re-translates the open child windows after a language change.
     void LangSourceLanguageChanged();
@@ -357,6 +360,7 @@ private:
     void setRunCommandsRunning(bool running);
     void connectRoutedCommands();
     void connectAdminCommands();
+    void connectTransferCommands();
     void installEnabling();
     bool m_enablingInstalled = false;
     bool m_enablingQueued = false;

@@ -38,6 +38,13 @@ qint64 procStatusBytes(const char *key)
 
 double mb(qint64 bytes) { return double(bytes) / 1e6; }
 
+void resetPeakMemory()
+{
+    QFile f(u"/proc/self/clear_refs"_s);  // "5" resets the peak (Linux)
+    if (f.open(QIODevice::WriteOnly))
+        f.write("5");
+}
+
 static void readServerEnv(const QString &path, ConnectParams &p)
 {
     QFile f(path);

@@ -16,6 +16,8 @@ extern const QString kTable;
 // A value of /proc/self/status ("VmHWM", "VmRSS") in bytes.
 qint64 procStatusBytes(const char *key);
 double mb(qint64 bytes);
+// Sets the peak resident size (VmHWM) back to the current one.
+void resetPeakMemory();
 
 struct Options {
     ConnectParams server;

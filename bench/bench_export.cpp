@@ -18,14 +18,6 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-// Resets the peak resident size to the current one (Linux: "5" to clear_refs).
-void resetPeak()
-{
-    QFile f(u"/proc/self/clear_refs"_s);
-    if (f.open(QIODevice::WriteOnly))
-        f.write("5");
-}
-
 struct WriterRun {
     bool ok = false;
     double seconds = 0;
@@ -39,7 +31,7 @@ WriterRun runWriter(Write write)
     QFile out(u"/dev/null"_s);
     if (!out.open(QIODevice::WriteOnly))
         return run;
-    resetPeak();
+    resetPeakMemory();
     const qint64 before = procStatusBytes("VmRSS");
     QElapsedTimer t;
     t.start();

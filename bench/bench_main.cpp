@@ -30,6 +30,8 @@ int benchGrid(const QStringList &args);     // bench_grid.cpp
 int benchExport(const QStringList &args);   // bench_export.cpp
 int benchHistory(const QStringList &args);  // bench_history.cpp
 int benchTable(const QStringList &args);    // bench_table.cpp
+int benchSqlExport(const QStringList &args); // bench_sqlexport.cpp
+int benchImport(const QStringList &args);    // bench_import.cpp
 
 namespace {
 
@@ -229,6 +231,16 @@ const Command kCommands[] = {
                "         the open 1,000,000-row result written as XML and HTML to /dev/null against "
                "mariadb --xml and --html: times, memory, ratios",
      benchExport},
+    {"export-sql", "export-sql [--host H] [--port P] [--user U] [--password W] [--server-env FILE] "
+                   "[--database DB] [--rows N] [--runs N] [--regenerate]\n"
+                   "         the grid table plus a VARBINARY column copied as an SQL script to a file "
+                   "against mariadb-dump --hex-blob to a file: times, peak memory, ratio",
+     benchSqlExport},
+    {"import", "import [--host H] [--port P] [--user U] [--password W] [--server-env FILE] "
+               "[--database DB] [--rows N] [--runs N] [--regenerate]\n"
+               "         the grid table's rows as CSV imported through prepared batched INSERTs "
+               "against LOAD DATA LOCAL INFILE through mariadb --local-infile=1: times, memory, ratio",
+     benchImport},
     {"history", "history [--entries N] [--runs N]   the login history at N entries (default 10,000): "
                 "loading the list, saving a login, removing rows and passwords",
      benchHistory},

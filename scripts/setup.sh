@@ -8,7 +8,7 @@ packages=(
   build-essential cmake ninja-build ccache pkg-config git
   qt6-base-dev qt6-qpa-plugins libqt6svg6 qt6-translations-l10n
   libqscintilla2-qt6-dev
-  libmariadb-dev libsodium-dev libsimpleini-dev libicu-dev libxlsxwriter-dev
+  libmariadb-dev libsodium-dev libsimpleini-dev libicu-dev libxlsxwriter-dev libzip-dev
   mariadb-server mariadb-client
   xvfb xauth imagemagick xsltproc unzip
   fonts-nanum fonts-dejavu-core tango-icon-theme

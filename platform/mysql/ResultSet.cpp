@@ -196,19 +196,19 @@ static bool isBinaryField(const MYSQL_FIELD &f)
     }
 }
 
-bool ResultSet::read(MYSQL *mysql, MYSQL_RES *res)
+std::vector<Field> ResultSet::readFields(MYSQL_RES *res, const TextCodec &codec)
 {
     const unsigned cols = mysql_num_fields(res);
     const MYSQL_FIELD *fs = mysql_fetch_fields(res);
-    m_fields.resize(cols);
+    std::vector<Field> fields(cols);
     for (unsigned c = 0; c < cols; ++c) {
         const MYSQL_FIELD &f = fs[c];
-        Field &d = m_fields[c];
-        d.name = m_codec.decode(QByteArrayView(f.name, f.name_length));
-        d.orgName = m_codec.decode(QByteArrayView(f.org_name, f.org_name_length));
-        d.table = m_codec.decode(QByteArrayView(f.table, f.table_length));
-        d.orgTable = m_codec.decode(QByteArrayView(f.org_table, f.org_table_length));
-        d.database = m_codec.decode(QByteArrayView(f.db, f.db_length));
+        Field &d = fields[c];
+        d.name = codec.decode(QByteArrayView(f.name, f.name_length));
+        d.orgName = codec.decode(QByteArrayView(f.org_name, f.org_name_length));
+        d.table = codec.decode(QByteArrayView(f.table, f.table_length));
+        d.orgTable = codec.decode(QByteArrayView(f.org_table, f.org_table_length));
+        d.database = codec.decode(QByteArrayView(f.db, f.db_length));
         d.type = f.type;
         d.flags = f.flags;
         d.length = f.length;
@@ -217,6 +217,13 @@ bool ResultSet::read(MYSQL *mysql, MYSQL_RES *res)
         d.isBinary = isBinaryField(f);
         d.isNumeric = IS_NUM(f.type);
     }
+    return fields;
+}
+
+bool ResultSet::read(MYSQL *mysql, MYSQL_RES *res)
+{
+    const unsigned cols = mysql_num_fields(res);
+    m_fields = readFields(res, m_codec);
 
     while (MYSQL_ROW row = mysql_fetch_row(res)) {
         const unsigned long *lengths = mysql_fetch_lengths(res);

@@ -126,6 +126,8 @@ private:
     // Reads every row of res (stored or unbuffered) into this set; false when the server
     // failed in the middle (the caller reads the connection's error).
     bool read(st_mysql *mysql, st_mysql_res *res);
+    // The column metadata of res, names decoded with codec.
+    static std::vector<Field> readFields(st_mysql_res *res, const TextCodec &codec);
     // Appends the next cell (row by row, column by column): len bytes at p, or NULL when p
     // is null. The caller counts the rows.
     void appendCell(const char *p, size_t len);

@@ -380,6 +380,53 @@ std::optional<ResultSet> Session::open(const QString &sql, SqlError *err)
     return rs;
 }
 
+std::optional<quint64> Session::stream(const QString &sql, const FieldsHandler &onFields, const RowHandler &onRow,
+                                       SqlError *err)
+{
+    if (m_streaming)
+        return fail(err, CR_COMMANDS_OUT_OF_SYNC, QStringLiteral("The connection is still reading a result")),
+               std::nullopt;
+    const BusyScope busy(m_busyHook);
+    if (!send(sql, err))
+        return std::nullopt;
+    quint64 rows = 0;
+    if (mysql_field_count(m_mysql) > 0) {
+        MYSQL_RES *res = mysql_use_result(m_mysql);
+        if (!res)
+            return fail(err), std::nullopt;
+        m_streaming = true;
+        if (onFields)
+            onFields(ResultSet::readFields(res, m_codec));
+        bool stopped = false;
+        while (MYSQL_ROW row = mysql_fetch_row(res)) {
+            ++rows;
+            if (!onRow(row, mysql_fetch_lengths(res))) {
+                stopped = true;
+                break;
+            }
+        }
+        // An unbuffered result ends with a null row on error as well as at its end.
+        if (!stopped && mysql_errno(m_mysql)) {
+            SqlError readError{mysql_errno(m_mysql), m_codec.decode(mysql_error(m_mysql))};
+            const bool lost = connectionLost(m_mysql);
+            mysql_free_result(res);
+            m_streaming = false;
+            if (lost)
+                closeHandle();
+            else
+                drain(nullptr);
+            fail(err, readError.number, readError.text);
+            return std::nullopt;
+        }
+        mysql_free_result(res);  // skips what was not read
+        m_streaming = false;
+    }
+    if (!drain(err))
+        return std::nullopt;
+    succeed(err);
+    return rows;
+}
+
 bool Session::autocommit(bool on, SqlError *err)
 {
     return exec(on ? QStringLiteral("SET autocommit=1") : QStringLiteral("SET autocommit=0"), err)

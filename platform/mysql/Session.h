@@ -97,6 +97,19 @@ public:
     // drained and dropped. A statement without a result set gives a set with no columns and
     // its affectedRows().
     std::optional<ResultSet> open(const QString &sql, SqlError *err = nullptr);
+    // One row of a streamed result: per column the bytes the server sent (a null pointer for
+    // NULL) and their lengths. Valid only during the call that receives it.
+    using RowHandler = std::function<bool(const char *const *cells, const unsigned long *lengths)>;
+    using FieldsHandler = std::function<void(const std::vector<Field> &fields)>;
+    // Runs one statement and hands its rows over one at a time as they arrive (unbuffered
+    // read): only the current row is held, whatever the size of the result. onFields is called
+    // once before the first row. onRow returning false stops the read; the remaining rows are
+    // skipped and the call still succeeds. The number of rows handed over. While the rows
+    // arrive the connection can take no other statement: isStreaming() tells, so that a
+    // keep-alive leaves the session alone.
+    std::optional<quint64> stream(const QString &sql, const FieldsHandler &onFields, const RowHandler &onRow,
+                                  SqlError *err = nullptr);
+    bool isStreaming() const { return m_streaming; }
     // The server's summary of the last statement (mysql_info: "Rows matched: 1  Changed: 0
     // Warnings: 0" for an UPDATE); empty when it sent none.
     QString lastInfo() const;
@@ -162,6 +175,7 @@ private:
     StatementHook m_hook;
     BusyHook m_busyHook;
     TextCodec m_codec;
+    bool m_streaming = false;
 };
 
 } // namespace halvora

@@ -110,4 +110,13 @@ FileSizeLimit::~FileSizeLimit()
     std::signal(SIGXFSZ, m_oldHandler);
 }
 
+QString firstValue(const ServerInfo &info, const QString &sql)
+{
+    Session s;
+    if (!s.connect(connectParams(info, QStringLiteral("mysql"))))
+        return {};
+    std::optional<ResultSet> rs = s.open(sql);
+    return rs && rs->rowCount() && rs->columnCount() ? rs->text(0, 0) : QString();
+}
+
 } // namespace halvora::test

@@ -25,6 +25,10 @@ ServerInfo testServer();
 // Parameters to connect to the test server's database.
 ConnectParams connectParams(const ServerInfo &info, const QString &database = QStringLiteral("mysql"));
 
+// The first value of the first row of a query on a fresh connection to the test server;
+// empty when it fails or returns no row.
+QString firstValue(const ServerInfo &info, const QString &sql);
+
 // Empties the user folder (HALVORA_HOME) so that a test starts without settings.
 void resetUserFolder();
 

@@ -1,0 +1,168 @@
+// halvora_bench export-sql: the grid benchmark's table plus a VARBINARY column copied as an SQL
+// script to a file through the script export (COUNT(*), SHOW CREATE, the streamed rows),
+// against `mariadb-dump --hex-blob` of the same table to a file in the same run. Times, peak
+// memory of each side, the ratio; the export of a tenth of the rows shows whether the memory
+// stays flat as the table grows.
+
+#include "bench_common.h"
+#include "transfer/ScriptExport.h"
+
+#include <QtCore/QElapsedTimer>
+#include <QtCore/QFile>
+#include <QtCore/QFileInfo>
+#include <QtCore/QProcess>
+#include <QtCore/QStandardPaths>
+#include <QtCore/QTemporaryDir>
+
+#include <cstdio>
+
+using namespace halvora;
+using namespace halvora::bench;
+using namespace Qt::StringLiterals;
+
+namespace {
+
+const QString kScriptTable = u"script_rows"_s;
+const QString kSmallTable = u"script_rows_tenth"_s;
+
+bool ensureScriptTables(Session &s, const Options &o)
+{
+    SqlError err;
+    for (const auto &[table, rows] : {std::pair{kScriptTable, o.rows}, std::pair{kSmallTable, o.rows / 10}}) {
+        auto count = s.open(u"SELECT COUNT(*) FROM "_s + table);
+        if (!o.regenerate && count && count->rowCount() == 1 && count->text(0, 0).toLongLong() == rows)
+            continue;
+        const QStringList steps{
+            u"DROP TABLE IF EXISTS "_s + table,
+            u"CREATE TABLE "_s + table + u" (id INT NOT NULL PRIMARY KEY, name VARCHAR(40) NOT NULL, "
+                u"at DATETIME(6) NOT NULL, amount DECIMAL(12,2) NOT NULL, note TEXT NULL, bin VARBINARY(32) NULL) "
+                u"ENGINE=InnoDB DEFAULT CHARSET=utf8mb4"_s,
+            u"INSERT INTO "_s + table + u" SELECT id, name, at, amount, note, "
+                u"IF(id % 7 = 0, NULL, UNHEX(SHA2(id, 256))) FROM "_s + kTable + u" WHERE id <= "_s +
+                QString::number(rows)};
+        for (const QString &sql : steps)
+            if (!s.exec(sql, &err)) {
+                std::fprintf(stderr, "generating %s failed: %s\n", qPrintable(table), qPrintable(err.text));
+                return false;
+            }
+    }
+    return true;
+}
+
+struct Run {
+    bool ok = false;
+    double seconds = 0;
+    qint64 peak = 0;  // ours: above the resident size before; theirs: the client's peak RSS
+    qint64 bytes = 0;
+};
+
+Run ours(Session &s, const Options &o, const QString &table, const QString &path)
+{
+    Run run;
+    resetPeakMemory();
+    const qint64 before = procStatusBytes("VmRSS");
+    QElapsedTimer t;
+    t.start();
+    ScriptFileSink sink(path);
+    if (!sink.open())
+        return run;
+    ExportOptions options;
+    const ExportResult r = ScriptExport(s, o.database).run({{table, false, true}}, options, sink, true);
+    run.ok = r.ok && sink.commit();
+    run.seconds = double(t.nsecsElapsed()) / 1e9;
+    run.peak = procStatusBytes("VmHWM") - before;
+    run.bytes = QFileInfo(path).size();
+    if (!run.ok)
+        std::fprintf(stderr, "export failed: %s%s\n", qPrintable(r.sourceError.text), qPrintable(r.sinkError));
+    return run;
+}
+
+Run theirs(const QString &dump, const Options &o, const QString &table, const QString &path)
+{
+    Run run;
+    QTemporaryDir tmp;
+    const QString timeOut = tmp.filePath(u"time"_s);
+    QProcess p;
+    p.setStandardOutputFile(path);
+    QStringList env = QProcess::systemEnvironment();
+    env.removeIf([](const QString &e) { return e.startsWith(u"MYSQL_PWD="_s); });
+    env << u"MYSQL_PWD="_s + o.server.password;
+    p.setEnvironment(env);
+    const QStringList args{u"--no-defaults"_s, u"--host="_s + o.server.host, u"--port="_s + QString::number(o.server.port),
+                           u"--user="_s + o.server.user, u"--default-character-set=utf8mb4"_s, u"--hex-blob"_s,
+                           u"--single-transaction"_s, o.database, table};
+    QElapsedTimer t;
+    t.start();
+    if (QFile::exists(u"/usr/bin/time"_s))
+        p.start(u"/usr/bin/time"_s, QStringList{u"-f"_s, u"%M"_s, u"-o"_s, timeOut, dump} + args);
+    else
+        p.start(dump, args);
+    p.waitForFinished(-1);
+    run.seconds = double(t.nsecsElapsed()) / 1e9;
+    run.ok = p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
+    QFile f(timeOut);
+    if (f.open(QIODevice::ReadOnly))
+        run.peak = f.readAll().trimmed().split('\n').last().trimmed().toLongLong() * 1024;
+    run.bytes = QFileInfo(path).size();
+    if (!run.ok)
+        std::fprintf(stderr, "%s failed: %s\n", qPrintable(dump), p.readAllStandardError().constData());
+    return run;
+}
+
+} // namespace
+
+int benchSqlExport(const QStringList &args)
+{
+    Options o;
+    if (!parseOptions(args, o)) {
+        std::fprintf(stderr, "usage: halvora_bench export-sql [--host H] [--port P] [--user U] [--password W] "
+                             "[--server-env FILE] [--database DB] [--rows N] [--runs N] [--regenerate]\n");
+        return 2;
+    }
+    QString client;
+    Session session;
+    if (!prepareRun(o, session, &client) || !ensureScriptTables(session, o))
+        return 1;
+    QString dump = QStandardPaths::findExecutable(u"mariadb-dump"_s);
+    if (dump.isEmpty())
+        dump = QStandardPaths::findExecutable(u"mysqldump"_s);
+    if (dump.isEmpty()) {
+        std::fprintf(stderr, "no mariadb-dump found\n");
+        return 1;
+    }
+    QTemporaryDir dir;
+    const QString oursPath = dir.filePath(u"ours.sql"_s), theirsPath = dir.filePath(u"theirs.sql"_s);
+    std::printf("server %s, %d rows of %s.%s\n", qPrintable(session.serverVersion()), o.rows, qPrintable(o.database),
+                qPrintable(kScriptTable));
+
+    Run best[2], small;
+    theirs(dump, o, kScriptTable, theirsPath);  // warms the buffer pool
+    for (int i = 0; i < o.runs; ++i) {
+        const Run d = theirs(dump, o, kScriptTable, theirsPath);
+        const Run e = ours(session, o, kScriptTable, oursPath);
+        if (!d.ok || !e.ok)
+            return 1;
+        for (auto [slot, r] : {std::pair{&best[0], d}, std::pair{&best[1], e}}) {
+            if (!slot->ok || r.seconds < slot->seconds)
+                slot->seconds = r.seconds;
+            slot->peak = qMax(slot->peak, r.peak);
+            slot->bytes = r.bytes;
+            slot->ok = true;
+        }
+    }
+    small = ours(session, o, kSmallTable, oursPath);
+
+    std::printf("\n%-44s %10s %14s %12s\n", "", "time (s)", "memory (MB)", "file (MB)");
+    std::printf("%-44s %10.3f %14.1f %12.1f  (peak RSS)\n", "mariadb-dump --hex-blob > file", best[0].seconds,
+                mb(best[0].peak), mb(best[0].bytes));
+    std::printf("%-44s %10.3f %14.1f %12.1f  (peak above the start)\n", "script export > file", best[1].seconds,
+                mb(best[1].peak), mb(best[1].bytes));
+    std::printf("%-44s %10.3f %14.1f %12.1f\n", qPrintable(u"script export, %1 rows"_s.arg(o.rows / 10)),
+                small.seconds, mb(small.peak), mb(small.bytes));
+    const double ratio = best[1].seconds / best[0].seconds;
+    std::printf("\nratio (script export / mariadb-dump): time %.2f\n", ratio);
+    const bool flat = best[1].peak <= small.peak + 8'000'000;
+    std::printf("bar (at most 1.2x mariadb-dump, goal 1.0x; memory flat from a tenth to all rows): %s\n",
+                ratio <= 1.2 && flat ? "met" : "NOT met");
+    return 0;
+}

@@ -1,0 +1,367 @@
+// The SQL script export against the test server: a database of awkward values copied to a
+// file and replayed (by the command-line client and by our own splitter), copied to another
+// database and to another session; the copy must equal the source, and the source must stay
+// as it was. Then the failures: a target that is the source, a target USE that fails, a full
+// disk, a refused INSERT.
+
+#include "platform/mysql/Session.h"
+#include "sql/StatementSplitter.h"
+#include "support/TestServer.h"
+#include "transfer/ScriptExport.h"
+
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QtTest>
+
+using namespace halvora;
+using namespace Qt::StringLiterals;
+
+namespace {
+
+const QString kDb = u"halvora_t_sx"_s;
+const QString kCopy = u"halvora_t_sx2"_s;
+
+// Tables in the order a list of the database shows them: the child sorts before its parent,
+// the view before the tables it reads.
+const QStringList kTables{u"a_child"_s, u"a_view"_s, u"b_parent"_s, u"begin"_s, u"vals"_s, u"we`ird"_s, u"wide"_s};
+
+QString wideTable()
+{
+    QString sql = u"CREATE TABLE wide (id INT PRIMARY KEY"_s;
+    for (int i = 0; i < 60; ++i)
+        sql += u", c%1 VARCHAR(10) COMMENT '%2'"_s.arg(i).arg(QString(60, QChar(u'a' + i % 26)));
+    return sql + u")"_s;
+}
+
+} // namespace
+
+class TestScriptExport : public QObject {
+    Q_OBJECT
+
+    test::ServerInfo server;
+    Session s;
+    QTemporaryDir dir;
+
+    void exec(Session &on, const QString &sql)
+    {
+        SqlError err;
+        QVERIFY2(on.exec(sql, &err).has_value(), qPrintable(sql + u": "_s + err.text));
+    }
+    QString value(Session &on, const QString &sql, int column = 0)
+    {
+        SqlError err;
+        std::optional<ResultSet> rs = on.open(sql, &err);
+        if (!rs || rs->rowCount() == 0) {
+            qWarning() << sql << err.text;
+            return QString();
+        }
+        return rs->text(0, column);
+    }
+    QList<ExportTable> listed()
+    {
+        QList<ExportTable> out;
+        std::optional<ResultSet> rs = s.open(u"SHOW FULL TABLES FROM "_s + Session::quoteIdentifier(kDb));
+        for (int r = 0; rs && r < rs->rowCount(); ++r)
+            out.append({rs->text(r, 0), rs->text(r, 1) == u"VIEW", true});
+        return out;
+    }
+    ExportResult toFile(const QString &path, const ExportOptions &o)
+    {
+        ScriptFileSink sink(path);
+        if (!sink.open())
+            return {};
+        ScriptExport ex(s, kDb);
+        ExportResult r = ex.run(listed(), o, sink, true);
+        if (!sink.commit())
+            r.ok = false, r.sinkError = sink.errorText();
+        return r;
+    }
+    void freshCopy()
+    {
+        exec(s, u"DROP DATABASE IF EXISTS "_s + kCopy);
+        exec(s, u"CREATE DATABASE "_s + kCopy + u" CHARACTER SET utf8mb4"_s);
+    }
+    // The copy holds what the source holds: same CREATE text and checksum for every table,
+    // same view text, and the source untouched (its checksums taken at the start).
+    void compareCopy()
+    {
+        for (const QString &t : kTables) {
+            const QString a = Session::quoteIdentifier(kDb) + u'.' + Session::quoteIdentifier(t);
+            const QString b = Session::quoteIdentifier(kCopy) + u'.' + Session::quoteIdentifier(t);
+            // A view's text names its database: the copy's names the copy.
+            QCOMPARE(value(s, u"SHOW CREATE TABLE "_s + b, 1),
+                     value(s, u"SHOW CREATE TABLE "_s + a, 1).replace(Session::quoteIdentifier(kDb), Session::quoteIdentifier(kCopy)));
+            if (t == u"a_view")
+                continue;
+            QCOMPARE(value(s, u"CHECKSUM TABLE "_s + b, 1), value(s, u"CHECKSUM TABLE "_s + a, 1));
+            QCOMPARE(value(s, u"CHECKSUM TABLE "_s + a, 1), sourceSums.value(t));
+        }
+        QCOMPARE(value(s, u"SELECT COUNT(*) FROM "_s + kCopy + u".vals"_s), u"3"_s);
+        QCOMPARE(value(s, u"SELECT COUNT(*) FROM "_s + kCopy + u".a_view"_s), u"3"_s);
+    }
+    QHash<QString, QString> sourceSums;
+
+    int client(const QString &database, const QString &file)
+    {
+        QProcess p;
+        p.setEnvironment(QProcess::systemEnvironment() << u"MYSQL_PWD="_s + server.password);
+        p.setStandardInputFile(file);
+        p.start(u"mariadb"_s, {u"--no-defaults"_s, u"-h"_s, server.host, u"-P"_s, QString::number(server.port), u"-u"_s,
+                               server.user, u"--default-character-set=utf8mb4"_s, database});
+        p.waitForFinished(60000);
+        if (p.exitCode() != 0)
+            qWarning() << p.readAllStandardError();
+        return p.exitCode();
+    }
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        server = test::testServer();
+        if (!server.valid())
+            QSKIP("no test server");
+        SqlError err;
+        QVERIFY2(s.connect(test::connectParams(server, u"mysql"_s), &err), qPrintable(err.text));
+        exec(s, u"DROP DATABASE IF EXISTS "_s + kDb);
+        exec(s, u"CREATE DATABASE "_s + kDb + u" CHARACTER SET utf8mb4"_s);
+        exec(s, u"USE "_s + kDb);
+        exec(s, u"SET SESSION sql_mode = 'STRICT_TRANS_TABLES'"_s);
+        exec(s, u"CREATE TABLE b_parent (id INT PRIMARY KEY) ENGINE=InnoDB"_s);
+        exec(s, u"CREATE TABLE a_child (id INT PRIMARY KEY, p INT, FOREIGN KEY (p) REFERENCES b_parent(id)) ENGINE=InnoDB"_s);
+        exec(s, u"INSERT INTO b_parent VALUES (1),(2)"_s);
+        exec(s, u"INSERT INTO a_child VALUES (10,1),(11,2)"_s);
+        exec(s, u"CREATE TABLE `begin` (id INT PRIMARY KEY, `end` VARCHAR(5))"_s);
+        exec(s, u"INSERT INTO `begin` VALUES (1,'x'),(2,'y')"_s);
+        exec(s, u"CREATE TABLE `we``ird` (`a``b` INT)"_s);
+        exec(s, u"INSERT INTO `we``ird` VALUES (7)"_s);
+        exec(s, wideTable());
+        exec(s, u"INSERT INTO wide (id, c0, c59) VALUES (1, 'first', 'last')"_s);
+        exec(s, u"CREATE TABLE vals (id INT AUTO_INCREMENT PRIMARY KEY, n VARCHAR(10) NULL, e VARCHAR(10) NOT NULL, "
+                "wn VARCHAR(10), bsn VARCHAR(10), crlf VARCHAR(20), be VARBINARY(4), bz VARBINARY(4), "
+                "emo VARCHAR(10), han VARCHAR(10), dm DECIMAL(65,30), dt DATETIME(6), f FLOAT, d DOUBLE, "
+                "b1 BIT(1), b64 BIT(64), j JSON, en ENUM('x','y'), st SET('p','q'), ni INT NULL, "
+                "g INT AS (id * 2) VIRTUAL, gs VARCHAR(30) AS (CONCAT(han, '!')) STORED)"_s);
+        exec(s, u"INSERT INTO vals (n, e, wn, bsn, crlf, be, bz, emo, han, dm, dt, f, d, b1, b64, j, en, st, ni) VALUES "
+                "(NULL, '', 'NULL', '\\\\N', 'a\\r\\nb\"c\\\\', '', 0x00FF, '😀', '한글', "
+                "'12345678901234567890.123456789012345678901234567890', '2024-01-02 03:04:05.123456', 1/3, 1/3, "
+                "b'1', b'1111111111111111111111111111111111111111111111111111111111111111', "
+                "'{\"k\": [1, \"é\"]}', 'y', 'p,q', NULL), "
+                "('a', 'b', NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, 0), "
+                "('it''s', 'x\\0y', 'Z\\Z', '', '', 0xFF00, '', '', '', -0.5, '1000-01-01 00:00:00', -3.4e38, 1e308, "
+                "b'0', b'0', '[]', 'x', '', -1)"_s);
+        exec(s, u"CREATE VIEW a_view AS SELECT id, han FROM vals"_s);
+        for (const QString &t : kTables)
+            if (t != u"a_view")
+                sourceSums[t] = value(s, u"CHECKSUM TABLE "_s + Session::quoteIdentifier(kDb) + u'.' +
+                                             Session::quoteIdentifier(t), 1);
+        // The CREATE text that is read must outgrow 4000 characters.
+        QVERIFY(value(s, u"SHOW CREATE TABLE wide"_s, 1).size() > 4000);
+        exec(s, u"USE mysql"_s);
+    }
+
+    void fileReplayed_data()
+    {
+        QTest::addColumn<bool>("byClient");
+        QTest::newRow("command-line client") << true;
+        QTest::newRow("splitter and session") << false;
+    }
+    void fileReplayed()
+    {
+        QFETCH(bool, byClient);
+        const QString path = dir.filePath(u"copy.sql"_s);
+        ExportOptions o;
+        o.useLine = false;
+        const ExportResult r = toFile(path, o);
+        QVERIFY2(r.ok, qPrintable(r.sourceError.text + r.sinkError));
+        QCOMPARE(r.rows, quint64(2 + 2 + 2 + 1 + 1 + 3));
+        freshCopy();
+        if (byClient) {
+            QCOMPARE(client(kCopy, path), 0);
+        } else {
+            Session replay;
+            QVERIFY(replay.connect(test::connectParams(server, kCopy)));
+            QFile f(path);
+            QVERIFY(f.open(QIODevice::ReadOnly));
+            const QString text = QString::fromUtf8(f.readAll());
+            StatementSplitter splitter(text);
+            SplitStatement st;
+            int n = 0;
+            while (splitter.next(st)) {
+                SqlError err;
+                QVERIFY2(replay.exec(st.text, &err).has_value(), qPrintable(st.text.left(200) + u": "_s + err.text));
+                ++n;
+            }
+            QVERIFY(!splitter.error());
+            QVERIFY(n > 11);
+        }
+        compareCopy();
+    }
+
+    void useLineOpensTheFile()
+    {
+        const QString path = dir.filePath(u"use.sql"_s);
+        ExportOptions o;
+        o.schema = o.data = o.drop = false;
+        QVERIFY(toFile(path, o).ok);
+        QFile f(path);
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        // Seven listed entries, each an empty block; the view's comes after the tables'.
+        QCOMPARE(f.readAll(), QByteArray("USE `halvora_t_sx`;\r\nSET FOREIGN_KEY_CHECKS=0;\r\n") +
+                                  QByteArray("\r\n\r\n").repeated(7));
+    }
+
+    void anotherDatabase()
+    {
+        freshCopy();
+        // The export's own connection, with the parameters of the source session.
+        Session own;
+        QVERIFY(own.connect(s.params()));
+        const TargetSetup setup = prepareTarget(s, kDb, own, kCopy);
+        QVERIFY2(setup.ok, qPrintable(setup.error.text));
+        QStringList memo;
+        ScriptStatementSink sink(own, s.codec(), [&](const QString &e, const QString &st) { memo << e << st; });
+        ScriptExport ex(s, kDb);
+        int done = 0;
+        ex.setTableDone([&](int n) { done = n; });
+        const ExportResult r = ex.run(listed(), ExportOptions{}, sink, false);
+        QVERIFY2(r.ok, qPrintable(r.sourceError.text + r.sinkError));
+        QVERIFY2(memo.isEmpty(), qPrintable(memo.join(u'\n')));
+        QCOMPARE(done, kTables.size());
+        own.disconnect();  // rows stay: the own connection commits each statement
+        compareCopy();
+    }
+
+    // A second open session whose foreign-key checks are on: they are off for the run only.
+    void anotherSession()
+    {
+        freshCopy();
+        Session other;
+        QVERIFY(other.connect(test::connectParams(server, u"mysql"_s)));
+        QVERIFY(other.autocommit(false));
+        const TargetSetup setup = prepareTarget(s, kDb, other, kCopy);
+        QVERIFY(setup.ok);
+        ScriptStatementSink sink(other, s.codec(), {});
+        const ExportResult r = ScriptExport(s, kDb).run(listed(), ExportOptions{}, sink, false);
+        QVERIFY(r.ok);
+        QCOMPARE(sink.failures(), 0);
+        QVERIFY(restoreTarget(other, setup));
+        QCOMPARE(value(other, u"SELECT @@SESSION.foreign_key_checks"_s), u"1"_s);
+        QVERIFY(other.commit());
+        compareCopy();
+    }
+
+    void targetRefused_data()
+    {
+        QTest::addColumn<QString>("database");
+        QTest::addColumn<QString>("mode");
+        QTest::addColumn<int>("refusal");
+        QTest::newRow("the source itself") << kDb << QString() << int(TargetRefusal::SameDatabase);
+        QTest::newRow("no backslash escapes") << kCopy << u"NO_BACKSLASH_ESCAPES"_s << int(TargetRefusal::NoBackslashEscapes);
+        QTest::newRow("use fails") << u"halvora_t_no_such_db"_s << QString() << -1;
+    }
+    // Nothing but the checks reaches the target; the source keeps every row.
+    void targetRefused()
+    {
+        QFETCH(QString, database);
+        QFETCH(QString, mode);
+        QFETCH(int, refusal);
+        freshCopy();
+        Session target;
+        QVERIFY(target.connect(test::connectParams(server, u"mysql"_s)));
+        if (!mode.isEmpty())
+            exec(target, u"SET SESSION sql_mode = "_s + target.quoteString(mode));
+        QStringList sent;
+        target.setStatementHook([&](const QString &sql) { sent << sql; });
+        const TargetSetup setup = prepareTarget(s, kDb, target, database);
+        QVERIFY(!setup.ok);
+        if (refusal < 0) {
+            QCOMPARE(setup.statement, u"USE `halvora_t_no_such_db`"_s);
+            QVERIFY(setup.error.number != 0);
+            QCOMPARE(sent.size(), 1);
+        } else {
+            QCOMPARE(int(setup.refusal), refusal);
+            for (const QString &sql : sent)
+                QVERIFY2(sql.startsWith(u"USE "_s) || sql.startsWith(u"SELECT @@"_s), qPrintable(sql));
+        }
+        for (const QString &t : kTables)
+            if (t != u"a_view")
+                QCOMPARE(value(s, u"CHECKSUM TABLE "_s + Session::quoteIdentifier(kDb) + u'.' +
+                                      Session::quoteIdentifier(t), 1),
+                         sourceSums.value(t));
+    }
+
+    // A refused INSERT is listed (error, then statement) and the rest still arrives.
+    void refusedInsertGoesOn()
+    {
+        freshCopy();
+        exec(s, u"CREATE TABLE "_s + kCopy + u".`begin` (id INT PRIMARY KEY, `end` VARCHAR(5))"_s);
+        exec(s, u"INSERT INTO "_s + kCopy + u".`begin` VALUES (1, 'old')"_s);
+        Session own;
+        QVERIFY(own.connect(s.params()));
+        QVERIFY(prepareTarget(s, kDb, own, kCopy).ok);
+        QStringList memo;
+        ScriptStatementSink sink(own, s.codec(), [&](const QString &e, const QString &st) { memo << e << st; });
+        ExportOptions o;
+        o.schema = o.drop = false;
+        const ExportResult r = ScriptExport(s, kDb).run({{u"begin"_s, false, true}}, o, sink, false);
+        QVERIFY(r.ok);
+        QCOMPARE(memo.size(), 2);
+        QVERIFY2(memo[0].contains(u"Duplicate"_s), qPrintable(memo[0]));
+        QCOMPARE(memo[1], u"INSERT INTO `begin` VALUES(\"1\" ,\"x\")"_s);
+        own.disconnect();
+        QCOMPARE(value(s, u"SELECT GROUP_CONCAT(`end` ORDER BY id) FROM "_s + kCopy + u".`begin`"_s), u"old,y"_s);
+    }
+
+    // A write that fails midway is reported; the file that was there stays as it was.
+    void fullDisk()
+    {
+        const QString path = dir.filePath(u"full.sql"_s);
+        test::writeText(path, "previous");
+        exec(s, u"CREATE TABLE IF NOT EXISTS "_s + kCopy + u".big (id INT PRIMARY KEY, t TEXT)"_s);
+        exec(s, u"DELETE FROM "_s + kCopy + u".big"_s);
+        exec(s, u"INSERT INTO "_s + kCopy + u".big SELECT seq, REPEAT('x', 1000) FROM seq_1_to_3000"_s);
+        ScriptFileSink sink(path);
+        QVERIFY(sink.open());
+        ExportResult r;
+        {
+            test::FileSizeLimit limit(100000);
+            QVERIFY(limit.active());
+            r = ScriptExport(s, kCopy).run({{u"big"_s, false, true}}, ExportOptions{}, sink, true);
+            if (r.ok)
+                QVERIFY(!sink.commit());
+            else
+                sink.commit();
+        }
+        QVERIFY(!sink.errorText().isEmpty());
+        QCOMPARE(test::readText(path), QByteArray("previous"));
+    }
+
+    // A stream stopped early leaves the connection ready for the next statement.
+    void streamStoppedEarly()
+    {
+        int seen = 0;
+        SqlError err;
+        const std::optional<quint64> n = s.stream(
+            u"SELECT seq FROM seq_1_to_100000"_s, {},
+            [&](const char *const *, const unsigned long *) { return ++seen < 5; }, &err);
+        QVERIFY2(n.has_value(), qPrintable(err.text));
+        QCOMPARE(seen, 5);
+        QVERIFY(!s.isStreaming());
+        QCOMPARE(value(s, u"SELECT 42"_s), u"42"_s);
+        // A failing statement reports, and the session goes on.
+        QVERIFY(!s.stream(u"SELECT * FROM no_such_table_here"_s, {}, [](auto, auto) { return true; }, &err));
+        QVERIFY(err.number != 0);
+        QCOMPARE(value(s, u"SELECT 43"_s), u"43"_s);
+    }
+
+    void cleanupTestCase()
+    {
+        if (s.isConnected()) {
+            s.exec(u"DROP DATABASE IF EXISTS "_s + kDb);
+            s.exec(u"DROP DATABASE IF EXISTS "_s + kCopy);
+        }
+    }
+};
+
+QTEST_GUILESS_MAIN(TestScriptExport)
+#include "tst_scriptexport.moc"

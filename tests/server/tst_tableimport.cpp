@@ -1,0 +1,161 @@
+// Importing a CSV file into a table of the test server: the values arrive exactly, a refused
+// row stops the run with its line and leaves the table as it was, and the user's own
+// uncommitted work survives a failed import.
+
+#include "platform/mysql/Session.h"
+#include "support/TestServer.h"
+#include "transfer/ImportReaders.h"
+#include "transfer/TableImport.h"
+
+#include <QBuffer>
+#include <QtTest>
+
+using namespace halvora;
+using namespace Qt::StringLiterals;
+
+namespace {
+const QString kDb = u"halvora_t_import"_s;
+
+const QByteArray kCsv = "id,name,flag,amount,note\r\n"
+                        "1,\"Kim, Chulsoo\",True,12.50,\"line1\r\nline2\"\r\n"
+                        "2,\"say \"\"hi\"\"\",False,,\r\n"
+                        "3,한글 이름,,0,\"'); DROP TABLE t; --\"\r\n"
+                        "4,\\N,True,-1,NULL";
+} // namespace
+
+class TestTableImport : public QObject {
+    Q_OBJECT
+
+    test::ServerInfo server;
+    Session s;
+
+    QString value(const QString &sql)
+    {
+        std::optional<ResultSet> rs = s.open(sql);
+        return rs && rs->rowCount() ? rs->text(0, 0) : u"<none>"_s;
+    }
+    QList<ImportField> fields(const QString &table)
+    {
+        QList<ImportField> out;
+        std::optional<ResultSet> rs = s.open(u"SHOW FIELDS FROM "_s + kDb + u'.' + table);
+        for (int r = 0; rs && r < rs->rowCount(); ++r)
+            out << importFieldFromFields(rs->text(r, 0), rs->text(r, 1), rs->text(r, 2));
+        return out;
+    }
+    // Runs the whole import; the failed line (0 when it all went in).
+    qint64 import(const QString &table, const QByteArray &csv, int batch, QString *error = nullptr, quint64 *kept = nullptr)
+    {
+        QBuffer buffer;
+        buffer.setData(csv);
+        buffer.open(QIODevice::ReadOnly);
+        CsvReader reader(buffer, CsvFormat{});
+        QStringList header, record;
+        reader.next(header);
+        const QList<ImportField> f = fields(table);
+        TableImport imp(s, kDb, table, f, mapColumns(f, header, int(header.size())), batch);
+        if (!imp.begin())
+            return -1;
+        qint64 line = 0;
+        while (reader.next(record, &line))
+            if (!imp.add(record, line))
+                break;
+        imp.finish();
+        if (error)
+            *error = imp.error();
+        if (kept)
+            *kept = imp.rowsKept();
+        return imp.failedLine();
+    }
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        server = test::testServer();
+        if (!server.valid())
+            QSKIP("no test server");
+        QVERIFY(s.connect(test::connectParams(server, u"mysql"_s)));
+        QVERIFY(s.exec(u"DROP DATABASE IF EXISTS "_s + kDb));
+        QVERIFY(s.exec(u"CREATE DATABASE "_s + kDb + u" CHARACTER SET utf8mb4"_s));
+        QVERIFY(s.exec(u"SET SESSION sql_mode = 'STRICT_TRANS_TABLES'"_s));
+    }
+
+    void init()
+    {
+        QVERIFY(s.exec(u"SET autocommit = 1"_s));
+        for (const QString &engine : {u"InnoDB"_s, u"MyISAM"_s}) {
+            const QString t = kDb + u".t_"_s + engine.toLower();
+            QVERIFY(s.exec(u"DROP TABLE IF EXISTS "_s + t));
+            QVERIFY(s.exec(u"CREATE TABLE "_s + t + u" (id INT PRIMARY KEY, name VARCHAR(40) NOT NULL, flag TINYINT, "
+                                                       "amount DECIMAL(8,2), note TEXT) ENGINE="_s + engine));
+        }
+    }
+
+    void arrivesExactly_data()
+    {
+        QTest::addColumn<int>("batch");
+        QTest::newRow("one statement for all") << 500;
+        QTest::newRow("two rows a statement") << 2;
+    }
+    void arrivesExactly()
+    {
+        QFETCH(int, batch);
+        QString error;
+        QCOMPARE(import(u"t_innodb"_s, kCsv, batch, &error), qint64(0));
+        QVERIFY2(error.isEmpty(), qPrintable(error));
+        const QString rows = value(u"SELECT GROUP_CONCAT(CONCAT_WS('|', id, name, IFNULL(flag, 'null'), IFNULL(amount, 'null'), "
+                                   "IFNULL(note, 'null')) ORDER BY id SEPARATOR '#') FROM "_s + kDb + u".t_innodb"_s);
+        QCOMPARE(rows, u"1|Kim, Chulsoo|1|12.50|line1\r\nline2#2|say \"hi\"|0|null|#3|한글 이름|null|0.00|'); DROP TABLE t; --"
+                       "#4|\\N|1|-1.00|NULL"_s);
+    }
+
+    // Line 5 of the file (its fourth record) is refused: nothing of the run stays.
+    void refusedRowStopsTheRun_data()
+    {
+        QTest::addColumn<bool>("autocommit");
+        QTest::addColumn<int>("batch");
+        QTest::newRow("auto-commit, batches") << true << 500;
+        QTest::newRow("auto-commit, row by row") << true << 1;
+        QTest::newRow("user's transaction, batches") << false << 500;
+    }
+    void refusedRowStopsTheRun()
+    {
+        QFETCH(bool, autocommit);
+        QFETCH(int, batch);
+        QVERIFY(s.exec(u"INSERT INTO "_s + kDb + u".t_innodb (id, name) VALUES (99, 'before')"_s));
+        if (!autocommit) {
+            QVERIFY(s.exec(u"SET autocommit = 0"_s));
+            // The user's own work, not committed yet: a failed import must not undo it.
+            QVERIFY(s.exec(u"INSERT INTO "_s + kDb + u".t_innodb (id, name) VALUES (98, 'mine')"_s));
+        }
+        const QByteArray bad = "id,name,amount\n1,a,1\n2,b,2\n\n3,c,not a number\n4,d,4\n";
+        QString error;
+        QCOMPARE(import(u"t_innodb"_s, bad, batch, &error), qint64(5));
+        QVERIFY2(error.contains(u"amount"_s), qPrintable(error));
+        QCOMPARE(value(u"SELECT GROUP_CONCAT(id ORDER BY id) FROM "_s + kDb + u".t_innodb"_s),
+                 autocommit ? u"99"_s : u"98,99"_s);
+        if (!autocommit) {
+            QVERIFY(s.rollback());
+            QCOMPARE(value(u"SELECT GROUP_CONCAT(id ORDER BY id) FROM "_s + kDb + u".t_innodb"_s), u"99"_s);
+        }
+    }
+
+    // A table that cannot roll back keeps what went in before the refused row, and says so.
+    void withoutTransactions()
+    {
+        const QByteArray bad = "id,name\n1,a\n2,b\n2,duplicate\n";
+        QString error;
+        quint64 kept = 0;
+        QCOMPARE(import(u"t_myisam"_s, bad, 500, &error, &kept), qint64(4));
+        QCOMPARE(kept, quint64(2));
+        QCOMPARE(value(u"SELECT COUNT(*) FROM "_s + kDb + u".t_myisam"_s), u"2"_s);
+    }
+
+    void cleanupTestCase()
+    {
+        if (s.isConnected())
+            s.exec(u"DROP DATABASE IF EXISTS "_s + kDb);
+    }
+};
+
+QTEST_GUILESS_MAIN(TestTableImport)
+#include "tst_tableimport.moc"

@@ -1,0 +1,155 @@
+// The SQL-script export dialog as a user drives it: a script file chosen by typing its name,
+// the other-session output with its list, and the refusals that keep the source whole.
+
+#include "app/UDM.h"
+#include "app/Umain.h"
+#include "platform/Dialogs.h"
+#include "support/CommandWindow.h"
+#include "support/MainWindowHarness.h"
+#include "transfer/UExportText.h"
+
+#include <QComboBox>
+#include <QTabBar>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTemporaryDir>
+#include <QTest>
+
+using namespace halvora;
+using namespace Qt::StringLiterals;
+
+namespace {
+const QString kDb = u"halvora_t_exportui"_s;
+const QString kOther = u"halvora_t_exportui2"_s;
+} // namespace
+
+class TestExportText : public QObject {
+    Q_OBJECT
+
+    test::MainWindowHarness harness;
+    TFmain *window = nullptr;
+    QTemporaryDir dir;
+
+    TFExportText *open() { return test::openFromCommand<TFExportText>(window, u"ExportFile_Btn"_s); }
+
+    static void choose(QComboBox *box, const QString &text)
+    {
+        const int i = box->findText(text);
+        QVERIFY2(i >= 0, qPrintable(text));
+        box->setFocus();
+        // Keys move through a closed combo box as a user's arrows do.
+        while (box->currentIndex() < i)
+            QTest::keyClick(box, Qt::Key_Down);
+        while (box->currentIndex() > i)
+            QTest::keyClick(box, Qt::Key_Up);
+    }
+
+    QString value(const QString &sql) { return test::firstValue(harness.server(), sql); }
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        QVERIFY2(harness.server().valid(), "no test server");
+        test::MainWindowHarness::setUpOnce();
+        Session s;
+        QVERIFY(s.connect(test::connectParams(harness.server(), u"mysql"_s)));
+        for (const QString &db : {kDb, kOther}) {
+            QVERIFY(s.exec(u"DROP DATABASE IF EXISTS "_s + db));
+            QVERIFY(s.exec(u"CREATE DATABASE "_s + db));
+        }
+        QVERIFY(s.exec(u"CREATE TABLE "_s + kDb + u".t (id INT PRIMARY KEY, v VARCHAR(10) NULL)"_s));
+        QVERIFY(s.exec(u"INSERT INTO "_s + kDb + u".t VALUES (1, NULL), (2, 'a\"b')"_s));
+    }
+
+    void init()
+    {
+        window = harness.start();
+        QVERIFY(window);
+        QVERIFY(harness.connect(1, kDb));
+        Dialogs::clearShown();
+    }
+
+    void cleanup()
+    {
+        if (auto *w = window ? window->findChild<TFExportText *>() : nullptr)
+            delete w;
+        harness.stop();
+        window = nullptr;
+    }
+
+    void scriptFile()
+    {
+        TFExportText *w = open();
+        QVERIFY(w);
+        QCOMPARE(w->DatabaseComboBox->currentText(), kDb);
+        QCOMPARE(w->Table_CheckListBox->count(), 1);
+        QVERIFY(!w->AnotherDB_ComboBox->isEnabled());
+        QVERIFY(w->AnotherDB_ComboBox->findText(kDb) < 0);
+        const QString path = dir.filePath(u"ui.sql"_s);
+        QFile::remove(path);
+        QTest::mouseClick(w->FileName_Edit, Qt::LeftButton);
+        QTest::keyClicks(w->FileName_Edit, path);
+        QTest::mouseClick(w->ExportStart_Btn, Qt::LeftButton);
+        QCOMPARE(Dialogs::shownTexts().value(0), window->message(122));
+        QFile f(path);
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        const QByteArray text = f.readAll();
+        QVERIFY(text.startsWith("USE `halvora_t_exportui`;\r\nSET FOREIGN_KEY_CHECKS=0;\r\n\r\n\r\nDROP TABLE IF EXISTS `t`;\r\n"));
+        QVERIFY(text.endsWith("INSERT INTO `t` VALUES(\"1\" ,NULL);\r\nINSERT INTO `t` VALUES(\"2\" ,\"a\\\"b\");\r\n"));
+    }
+
+    void missingFolder()
+    {
+        TFExportText *w = open();
+        QVERIFY(w);
+        QTest::mouseClick(w->FileName_Edit, Qt::LeftButton);
+        QTest::keyClicks(w->FileName_Edit, dir.filePath(u"no/such/folder/x.sql"_s));
+        QTest::mouseClick(w->ExportStart_Btn, Qt::LeftButton);
+        QCOMPARE(Dialogs::shownTexts(), QStringList{window->message(119)});
+    }
+
+    // Another open session on the same server: its entry for the source database is refused
+    // before anything is sent; another database of it receives the copy.
+    void anotherSession()
+    {
+        SessionSlot *second = harness.connect(2, u"mysql"_s, true);
+        QVERIFY(second);
+        // The first session is the source: its tab clicked.
+        QTabBar *tabs = window->Session_PageControl;
+        QTest::mouseClick(tabs, Qt::LeftButton, {}, tabs->tabRect(0).center());
+        QCOMPARE(window->ActiveSession.data(), DM->OraSession(1));
+        QCOMPARE(window->DatabaseComboBox->currentText(), kDb);
+        TFExportText *w = open();
+        QVERIFY(w);
+        // On its round button: the rest of the row is not the button's.
+        QTest::mouseClick(w->AnotherHost_Radio, Qt::LeftButton, {}, QPoint(6, w->AnotherHost_Radio->height() / 2));
+        QVERIFY(w->AnotherHost_ComboBox->isEnabled());
+        QVERIFY(!w->FileName_Edit->isEnabled());
+        const QString prefix = second->login() + u'@' + second->host() + u'.';
+        choose(w->AnotherHost_ComboBox, prefix + kDb);
+        QTest::mouseClick(w->ExportStart_Btn, Qt::LeftButton);
+        QCOMPARE(Dialogs::shownTexts(), QStringList{window->message(138)});
+        QCOMPARE(value(u"SELECT COUNT(*) FROM "_s + kDb + u".t"_s), u"2"_s);
+
+        Dialogs::clearShown();
+        choose(w->AnotherHost_ComboBox, prefix + kOther);
+        QTest::mouseClick(w->ExportStart_Btn, Qt::LeftButton);
+        QCOMPARE(Dialogs::shownTexts(), QStringList{window->message(122)});
+        QVERIFY(w->Error_Memo->toPlainText().isEmpty());
+        QCOMPARE(value(u"SELECT GROUP_CONCAT(IFNULL(v, 'null') ORDER BY id) FROM "_s + kOther + u".t"_s), u"null,a\"b"_s);
+    }
+
+    void cleanupTestCase()
+    {
+        Session s;
+        if (s.connect(test::connectParams(harness.server(), u"mysql"_s)))
+            for (const QString &db : {kDb, kOther})
+                s.exec(u"DROP DATABASE IF EXISTS "_s + db);
+    }
+};
+
+QTEST_MAIN(TestExportText)
+#include "tst_exporttext.moc"

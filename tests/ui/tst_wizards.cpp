@@ -1,0 +1,203 @@
+// The export and import wizards with the table picker, driven as a user would: the picker's
+// tree, a typed table name, the edited SELECT handed to the export dialog, a CSV file
+// imported, and a refused row reported with its line.
+
+#include "app/UDM.h"
+#include "app/Umain.h"
+#include "platform/Dialogs.h"
+#include "sql/ExportDialog.h"
+#include "support/CommandWindow.h"
+#include "support/MainWindowHarness.h"
+#include "transfer/UExportProcess.h"
+#include "transfer/UImportProcess.h"
+#include "transfer/UTableObject_Form.h"
+
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QToolButton>
+#include <QTreeWidget>
+#include <Qsci/qsciscintilla.h>
+
+using namespace halvora;
+using namespace Qt::StringLiterals;
+
+namespace {
+const QString kDb = u"halvora_t_wiz"_s;
+const QString kDotted = u"halvora_t.wiz"_s;
+} // namespace
+
+class TestWizards : public QObject {
+    Q_OBJECT
+
+    test::MainWindowHarness harness;
+    TFmain *window = nullptr;
+    QTemporaryDir dir;
+
+    QString value(const QString &sql) { return test::firstValue(harness.server(), sql); }
+    static void typeInto(QLineEdit *edit, const QString &text)
+    {
+        QTest::mouseClick(edit, Qt::LeftButton);
+        edit->selectAll();
+        QTest::keyClicks(edit, text);
+    }
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        QVERIFY2(harness.server().valid(), "no test server");
+        test::MainWindowHarness::setUpOnce();
+        Session s;
+        QVERIFY(s.connect(test::connectParams(harness.server(), u"mysql"_s)));
+        for (const QString &db : {kDb, kDotted}) {
+            QVERIFY(s.exec(u"DROP DATABASE IF EXISTS "_s + Session::quoteIdentifier(db)));
+            QVERIFY(s.exec(u"CREATE DATABASE "_s + Session::quoteIdentifier(db) + u" CHARACTER SET utf8mb4"_s));
+        }
+        QVERIFY(s.exec(u"CREATE TABLE "_s + kDb + u".t (id INT PRIMARY KEY, `q``col` VARCHAR(20))"_s));
+        QVERIFY(s.exec(u"INSERT INTO "_s + kDb + u".t VALUES (1, 'x'), (2, 'y')"_s));
+        QVERIFY(s.exec(u"CREATE TABLE `halvora_t.wiz`.t2 (a INT)"_s));
+        QVERIFY(s.exec(u"CREATE TABLE "_s + kDb + u".imp (id INT PRIMARY KEY, name VARCHAR(40) NOT NULL, "
+                                                  "flag TINYINT, note TEXT)"_s));
+    }
+
+    void init()
+    {
+        window = harness.start();
+        QVERIFY(window);
+        QVERIFY(harness.connect(1, kDb));
+        Dialogs::clearShown();
+    }
+
+    void cleanup()
+    {
+        for (QDialog *d : window->findChildren<QDialog *>())
+            delete d;
+        harness.stop();
+        window = nullptr;
+    }
+
+    // A typed "db.t", the picker cancelled: the SELECT of that table, its odd column quoted.
+    // The edited statement is what runs and reaches the export dialog.
+    void exportTypedTable()
+    {
+        auto *w = test::openFromCommand<TFExportProcess>(window, u"Export_Btn"_s);
+        QVERIFY(w);
+        typeInto(w->ED_DestinationTable, kDb + u".t"_s);
+        test::whenModal([](QWidget *modal) {
+            auto *picker = qobject_cast<TFTableObject_Form *>(modal);
+            if (!picker)
+                return false;
+            QTest::mouseClick(picker->CloseBtn, Qt::LeftButton);
+            return true;
+        });
+        QTest::mouseClick(w->ED_DestinationTable_Btn, Qt::LeftButton);
+        QCOMPARE(w->Export_SQL->text(), u"SELECT\n    `id`,\n    `q``col`\nFROM\n    `halvora_t_wiz`.`t`"_s);
+
+        w->Export_SQL->setFocus();
+        w->Export_SQL->selectAll();
+        QTest::keyClicks(w->Export_SQL, u"SELECT `q``col` FROM halvora_t_wiz.t WHERE id = 2"_s);
+        QTest::mouseClick(w->Import_Start, Qt::LeftButton);
+        auto *dialog = w->findChild<ExportDialog *>();
+        QVERIFY(dialog);
+        QCOMPARE(dialog->ColumnList->count(), 1);
+        QCOMPARE(dialog->ColumnList->item(0)->text(), u"q`col"_s);
+        delete dialog;
+
+        // A statement that fails shows the error and opens no export dialog.
+        w->Export_SQL->selectAll();
+        QTest::keyClicks(w->Export_SQL, u"SELECT nothing FROM nowhere"_s);
+        QTest::mouseClick(w->Import_Start, Qt::LeftButton);
+        QVERIFY(!w->findChild<ExportDialog *>());
+        QVERIFY2(Dialogs::shownTexts().join(u'\n').contains(u"nowhere"_s), qPrintable(Dialogs::shownTexts().join(u'\n')));
+    }
+
+    // The picker opens the current database; a table of a database whose name holds a "."
+    // is taken as the pair it was listed under.
+    void pickerKeepsThePair()
+    {
+        auto *w = test::openFromCommand<TFExportProcess>(window, u"Export_Btn"_s);
+        QVERIFY(w);
+        auto seen = std::make_shared<QStringList>();
+        test::whenModal([seen](QWidget *modal) {
+            auto *picker = qobject_cast<TFTableObject_Form *>(modal);
+            if (!picker || !picker->isVisible())
+                return false;
+            QTreeWidget *tree = picker->Tableobject_Tree1;
+            QTreeWidgetItem *current = tree->currentItem();
+            *seen << (current ? current->text(0) : QString());
+            if (current)
+                *seen << QString::number(current->childCount());
+            QTreeWidgetItem *root = tree->topLevelItem(0);
+            for (int i = 0; root && i < root->childCount(); ++i) {
+                QTreeWidgetItem *db = root->child(i);
+                if (db->text(0) != kDotted)
+                    continue;
+                tree->scrollToItem(db);
+                tree->doItemsLayout();
+                const QRect r = tree->visualItemRect(db);
+                QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, r.center());
+                db->setExpanded(true);
+                QTreeWidgetItem *table = db->child(0);
+                if (!table)
+                    return true;
+                tree->scrollToItem(table);
+                tree->doItemsLayout();
+                const QRect tr = tree->visualItemRect(table);
+                // A double click as the window system sends it: a click, then the second press.
+                QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, tr.center());
+                QTest::mouseDClick(tree->viewport(), Qt::LeftButton, {}, tr.center());
+            }
+            if (picker->isVisible())
+                picker->reject();  // the double click missed: the test fails below, it does not hang
+            return true;
+        });
+        QTest::mouseClick(w->ED_DestinationTable_Btn, Qt::LeftButton);
+        QCOMPARE(seen->value(0), kDb);
+        QCOMPARE(seen->value(1), u"2"_s);  // its tables loaded: imp, t
+        QCOMPARE(w->ED_DestinationTable->text(), u"halvora_t.wiz.t2"_s);
+        QCOMPARE(w->Export_SQL->text(), u"SELECT\n    `a`\nFROM\n    `halvora_t.wiz`.`t2`"_s);
+    }
+
+    void importCsv()
+    {
+        QVERIFY(window->activeConnection()->exec(u"DELETE FROM "_s + kDb + u".imp"_s));
+        QVERIFY(window->activeConnection()->exec(u"COMMIT"_s));
+        const QString good = dir.filePath(u"good.csv"_s), bad = dir.filePath(u"bad.csv"_s);
+        test::writeText(good, "id,name,flag,note\n1,\"a, \"\"b\"\"\",True,\"x\ny\"\n2,한글,False,\n3,\"'); DROP TABLE imp; --\",,z");
+        test::writeText(bad, "id,name\n10,ok\n11,\n12,fine\n10,duplicate\n");
+        auto *w = test::openFromCommand<TFImportProcess>(window, u"Import_Btn"_s);
+        QVERIFY(w);
+        typeInto(w->ED_DestinationTable, u"imp"_s);  // a bare name: the login's database, none here
+        typeInto(w->ED_DestinationTable, kDb + u".imp"_s);
+        typeInto(w->FileName_Edit, good);
+        QTest::mouseClick(w->StartBtn, Qt::LeftButton);
+        QCOMPARE(Dialogs::shownTexts().value(0), u"3 rows imported."_s);
+        // The session's transaction holds the rows until the user commits.
+        QVERIFY(window->activeConnection()->commit());
+        QCOMPARE(value(u"SELECT GROUP_CONCAT(CONCAT_WS('|', id, name, IFNULL(flag, 'null'), note) ORDER BY id SEPARATOR '#') FROM "_s +
+                       kDb + u".imp"_s),
+                 u"1|a, \"b\"|1|x\ny#2|한글|0|#3|'); DROP TABLE imp; --|null|z"_s);
+
+        Dialogs::clearShown();
+        typeInto(w->FileName_Edit, bad);
+        QTest::mouseClick(w->StartBtn, Qt::LeftButton);
+        const QString shown = Dialogs::shownTexts().join(u'\n');
+        QVERIFY2(shown.startsWith(u"The import stopped at line 5 of the file"_s), qPrintable(shown));
+        QVERIFY2(shown.contains(u"Duplicate"_s), qPrintable(shown));
+        QVERIFY(window->activeConnection()->commit());
+        QCOMPARE(value(u"SELECT COUNT(*) FROM "_s + kDb + u".imp"_s), u"3"_s);
+    }
+
+    void cleanupTestCase()
+    {
+        Session s;
+        if (s.connect(test::connectParams(harness.server(), u"mysql"_s)))
+            for (const QString &db : {kDb, kDotted})
+                s.exec(u"DROP DATABASE IF EXISTS "_s + Session::quoteIdentifier(db));
+    }
+};
+
+QTEST_MAIN(TestWizards)
+#include "tst_wizards.moc"

@@ -1,0 +1,160 @@
+// The import readers (CSV, fixed width) over awkward files, and the rules that turn a file
+// text into a field's value and map file columns to fields.
+
+#include "transfer/ImportReaders.h"
+#include "transfer/TableImport.h"
+
+#include <QBuffer>
+#include <QStringEncoder>
+#include <QtTest>
+
+using namespace halvora;
+using namespace Qt::StringLiterals;
+
+using Records = QList<QStringList>;
+
+namespace {
+Records readCsv(const QByteArray &bytes, const CsvFormat &format, QList<qint64> *lines = nullptr)
+{
+    QBuffer buffer;
+    buffer.setData(bytes);
+    buffer.open(QIODevice::ReadOnly);
+    CsvReader reader(buffer, format);
+    Records out;
+    QStringList fields;
+    qint64 line = 0;
+    while (reader.next(fields, &line)) {
+        out << fields;
+        if (lines)
+            *lines << line;
+    }
+    return out;
+}
+} // namespace
+
+class TestImportReaders : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void csv_data()
+    {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<QString>("delimiter");
+        QTest::addColumn<Records>("expected");
+        QTest::addColumn<QList<qint64>>("lines");
+        QTest::newRow("quoted delimiter") << QByteArray("a,\"b,c\",d\n") << u","_s << Records{{"a", "b,c", "d"}}
+                                          << QList<qint64>{1};
+        QTest::newRow("doubled quote") << QByteArray("\"say \"\"hi\"\"\",x\n") << u","_s
+                                       << Records{{"say \"hi\"", "x"}} << QList<qint64>{1};
+        QTest::newRow("CR LF inside quotes stays, lines counted")
+            << QByteArray("\"a\r\nb\",1\r\nc,2\r\n") << u","_s << Records{{"a\r\nb", "1"}, {"c", "2"}}
+            << QList<qint64>{1, 3};
+        QTest::newRow("BOM skipped") << QByteArray("\xEF\xBB\xBFid,name\n1,x\n") << u","_s
+                                     << Records{{"id", "name"}, {"1", "x"}} << QList<qint64>{1, 2};
+        QTest::newRow("no final line end") << QByteArray("1,2\n3,4") << u","_s << Records{{"1", "2"}, {"3", "4"}}
+                                           << QList<qint64>{1, 2};
+        QTest::newRow("ragged rows, empty fields") << QByteArray("1\n2,,\n,\n") << u","_s
+                                                   << Records{{"1"}, {"2", "", ""}, {"", ""}} << QList<qint64>{1, 2, 3};
+        QTest::newRow("blank lines skipped") << QByteArray("1\n\n\r\n2\n") << u","_s << Records{{"1"}, {"2"}}
+                                             << QList<qint64>{1, 4};
+        QTest::newRow("tab delimiter, quote inside a field") << QByteArray("a\"b\tc\n") << u"\t"_s
+                                                             << Records{{"a\"b", "c"}} << QList<qint64>{1};
+        QTest::newRow("Hangul UTF-8") << QByteArray("1,\xed\x95\x9c\xea\xb8\x80\n") << u","_s
+                                      << Records{{"1", u"한글"_s}} << QList<qint64>{1};
+    }
+    void csv()
+    {
+        QFETCH(QByteArray, bytes);
+        QFETCH(QString, delimiter);
+        QFETCH(Records, expected);
+        QFETCH(QList<qint64>, lines);
+        CsvFormat f;
+        f.delimiter = delimiter.at(0);
+        QList<qint64> got;
+        QCOMPARE(readCsv(bytes, f, &got), expected);
+        QCOMPARE(got, lines);
+    }
+
+    // A record across the reader's chunk boundary, and a multi-byte character split by it.
+    void longFile()
+    {
+        QByteArray bytes;
+        const QByteArray han = "\xed\x95\x9c";  // one Hangul syllable, three bytes
+        for (int i = 0; i < 30000; ++i)
+            bytes += QByteArray::number(i) + ",\"" + han + "\n" + han + "\"\n";
+        const Records r = readCsv(bytes, CsvFormat{});
+        QCOMPARE(r.size(), 30000);
+        QCOMPARE(r.last(), (QStringList{u"29999"_s, u"한\n한"_s}));
+    }
+
+    void cp949()
+    {
+        QStringEncoder enc("windows-949");
+        const QByteArray bytes = enc.encode(u"이름,값\n홍길동,\"똠방각하\"\n"_s);
+        CsvFormat f;
+        f.encoding = TextEncoding::Cp949;
+        QCOMPARE(readCsv(bytes, f), (Records{{u"이름"_s, u"값"_s}, {u"홍길동"_s, u"똠방각하"_s}}));
+    }
+
+    void wrongEncodingIsAnError()
+    {
+        QBuffer buffer;
+        buffer.setData("a,\xff\xfe\n");
+        buffer.open(QIODevice::ReadOnly);
+        CsvReader reader(buffer, CsvFormat{});
+        QStringList fields;
+        QVERIFY(!reader.next(fields));
+        QVERIFY(!reader.error().isEmpty());
+    }
+
+    void fixedWidth()
+    {
+        QBuffer buffer;
+        buffer.setData("0001Kim       12.5\r\n0002Lee\n0003Park      7\n");
+        buffer.open(QIODevice::ReadOnly);
+        FixedWidthReader reader(buffer, {0, 4, 14}, TextEncoding::Utf8);
+        Records r;
+        QStringList fields;
+        while (reader.next(fields))
+            r << fields;
+        QCOMPARE(r, (Records{{"0001", "Kim", "12.5"}, {"0002", "Lee", ""}, {"0003", "Park", "7"}}));
+    }
+
+    void values_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<bool>("isText");
+        QTest::addColumn<QString>("expected");  // "<NULL>" for NULL
+        QTest::newRow("True into a number") << u"True"_s << false << u"1"_s;
+        QTest::newRow("False into a number") << u"false"_s << false << u"0"_s;
+        QTest::newRow("True into text stays") << u"True"_s << true << u"True"_s;
+        QTest::newRow("empty into a number is NULL") << u""_s << false << u"<NULL>"_s;
+        QTest::newRow("empty into text stays empty") << u""_s << true << u""_s;
+        QTest::newRow("SQL-looking text as it is") << u"'); DROP TABLE t; --"_s << true << u"'); DROP TABLE t; --"_s;
+    }
+    void values()
+    {
+        QFETCH(QString, text);
+        QFETCH(bool, isText);
+        QFETCH(QString, expected);
+        const std::optional<QString> v = importValue(text, ImportField{u"f"_s, isText, true});
+        QCOMPARE(v ? *v : u"<NULL>"_s, expected);
+    }
+
+    void mapping()
+    {
+        const QList<ImportField> fields{importFieldFromFields(u"id"_s, u"int(11)"_s, u"NO"_s),
+                                        importFieldFromFields(u"Name"_s, u"varchar(20)"_s, u"YES"_s),
+                                        importFieldFromFields(u"extra"_s, u"date"_s, u"YES"_s)};
+        QVERIFY(!fields[0].isText);
+        QVERIFY(fields[1].isText);
+        // By header name, letter case ignored; a field the file lacks is not imported.
+        QCOMPARE(mapColumns(fields, {u"name"_s, u"ID"_s}, 2), (QList<int>{1, 0, -1}));
+        // No header name matches: by position.
+        QCOMPARE(mapColumns(fields, {}, 2), (QList<int>{0, 1, -1}));
+        QCOMPARE(insertStatement(u"d"_s, u"t`x"_s, {u"a"_s, u"b"_s}, 2),
+                 u"INSERT INTO `d`.`t``x` (`a`,`b`) VALUES (?,?),(?,?)"_s);
+    }
+};
+
+QTEST_GUILESS_MAIN(TestImportReaders)
+#include "tst_importreaders.moc"

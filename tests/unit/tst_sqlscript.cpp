@@ -1,0 +1,181 @@
+// The text of the SQL script export: values, the statements around them, and the refusal of
+// targets that would misread the script or are the source itself.
+
+#include "transfer/ScriptExport.h"
+#include "transfer/SqlScript.h"
+
+#include <QTemporaryDir>
+#include <QtTest>
+
+using namespace halvora;
+using namespace Qt::StringLiterals;
+
+namespace {
+struct Cell {
+    QByteArray bytes;
+    bool isNull = false;
+};
+QByteArray valueList(const QList<Cell> &cells, const QList<bool> &binary)
+{
+    QByteArray out;
+    for (qsizetype i = 0; i < cells.size(); ++i) {
+        if (i)
+            out.append(sqlscript::kValueSeparator);
+        sqlscript::appendValue(out, cells[i].isNull ? nullptr : cells[i].bytes.constData(), cells[i].bytes.size(),
+                               binary.value(i));
+    }
+    return out;
+}
+} // namespace
+
+Q_DECLARE_METATYPE(Cell)
+Q_DECLARE_METATYPE(halvora::ServerIdentity)
+
+class TestSqlScript : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void values_data()
+    {
+        QTest::addColumn<QList<Cell>>("cells");
+        QTest::addColumn<QList<bool>>("binary");
+        QTest::addColumn<QByteArray>("expected");
+        QTest::newRow("digit and quote") << QList<Cell>{{"1"}, {"a\"b"}} << QList<bool>{false, false}
+                                         << QByteArray(R"("1" ,"a\"b")");
+        QTest::newRow("backslash then quote") << QList<Cell>{{"\\\""}} << QList<bool>{false}
+                                              << QByteArray(R"("\\\"")");
+        QTest::newRow("windows path, trailing backslash")
+            << QList<Cell>{{"C:\\dir\\"}} << QList<bool>{false} << QByteArray(R"("C:\\dir\\")");
+        QTest::newRow("NULL is not the empty text")
+            << QList<Cell>{{"", true}, {""}} << QList<bool>{false, false} << QByteArray(R"(NULL ,"")");
+        QTest::newRow("the word NULL stays text") << QList<Cell>{{"NULL"}, {"\\N"}} << QList<bool>{false, false}
+                                                  << QByteArray(R"("NULL" ,"\\N")");
+        QTest::newRow("CR LF, NUL, Ctrl+Z") << QList<Cell>{{QByteArray("a\r\nb\0c\x1a", 7)}} << QList<bool>{false}
+                                          << QByteArray(R"("a\r\nb\0c\Z")");
+        QTest::newRow("single quote needs nothing") << QList<Cell>{{"it's"}} << QList<bool>{false}
+                                                    << QByteArray(R"("it's")");
+        QTest::newRow("Hangul bytes as they are")
+            << QList<Cell>{{"\xed\x95\x9c\xea\xb8\x80"}} << QList<bool>{false} << QByteArray("\"\xed\x95\x9c\xea\xb8\x80\"");
+        QTest::newRow("binary as hex") << QList<Cell>{{QByteArray("\x00\xff\x0a", 3)}} << QList<bool>{true}
+                                       << QByteArray("0x00FF0A");
+        QTest::newRow("empty binary") << QList<Cell>{{""}} << QList<bool>{true} << QByteArray("''");
+        QTest::newRow("NULL binary") << QList<Cell>{{"", true}} << QList<bool>{true} << QByteArray("NULL");
+    }
+    void values()
+    {
+        QFETCH(QList<Cell>, cells);
+        QFETCH(QList<bool>, binary);
+        QFETCH(QByteArray, expected);
+        QCOMPARE(valueList(cells, binary), expected);
+    }
+
+    void statements_data()
+    {
+        QTest::addColumn<QString>("actual");
+        QTest::addColumn<QString>("expected");
+        const QList<sqlscript::Column> plain{sqlscript::columnFromFields(u"a"_s, u"int(11)"_s, u""_s),
+                                             sqlscript::columnFromFields(u"b`c"_s, u"varchar(5)"_s, u""_s)};
+        const QList<sqlscript::Column> mixed{
+            sqlscript::columnFromFields(u"id"_s, u"int(11)"_s, u"auto_increment"_s),
+            sqlscript::columnFromFields(u"f"_s, u"float"_s, u""_s),
+            sqlscript::columnFromFields(u"g"_s, u"int(11)"_s, u"VIRTUAL GENERATED"_s),
+            sqlscript::columnFromFields(u"h"_s, u"float(7,3) unsigned"_s, u"STORED GENERATED"_s),
+            sqlscript::columnFromFields(u"u"_s, u"float unsigned"_s, u""_s),
+            sqlscript::columnFromFields(u"d"_s, u"double"_s, u""_s)};
+        QTest::newRow("use quotes the name") << sqlscript::useStatement(u"my`db"_s) << u"USE `my``db`"_s;
+        QTest::newRow("drop table") << sqlscript::dropStatement(u"begin"_s, false) << u"DROP TABLE IF EXISTS `begin`"_s;
+        QTest::newRow("drop view") << sqlscript::dropStatement(u"v"_s, true) << u"DROP VIEW IF EXISTS `v`"_s;
+        QTest::newRow("show create qualified") << sqlscript::showCreateStatement(u"d.b"_s, u"t"_s)
+                                               << u"SHOW CREATE TABLE `d.b`.`t`"_s;
+        QTest::newRow("insert without list") << sqlscript::insertHead(u"t"_s, plain, false)
+                                             << u"INSERT INTO `t` VALUES("_s;
+        QTest::newRow("complete insert") << sqlscript::insertHead(u"t"_s, plain, true)
+                                         << u"INSERT INTO `t`(`a`,`b``c`) VALUES("_s;
+        QTest::newRow("generated columns left out of the list")
+            << sqlscript::insertHead(u"t"_s, mixed, sqlscript::needsColumnList(mixed, false))
+            << u"INSERT INTO `t`(`id`,`f`,`u`,`d`) VALUES("_s;
+        QTest::newRow("view loses its own database, keeps others")
+            << sqlscript::unqualifiedView(
+                   u"CREATE VIEW `db`.`v` AS select `db`.`t`.`a` AS `a`,'`db`.x' AS `s` from (`db`.`t` join `db2`.`u`)"_s,
+                   u"db"_s)
+            << u"CREATE VIEW `v` AS select `t`.`a` AS `a`,'`db`.x' AS `s` from (`t` join `db2`.`u`)"_s;
+        QTest::newRow("view of a database whose name holds a backquote")
+            << sqlscript::unqualifiedView(u"CREATE VIEW `d``b`.`v` AS select 1 from `d``b`.`t`"_s, u"d`b"_s)
+            << u"CREATE VIEW `v` AS select 1 from `t`"_s;
+        QTest::newRow("select casts float, skips generated")
+            << sqlscript::selectStatement(u"db"_s, u"t"_s, mixed)
+            << u"SELECT `id`, CAST(`f` AS DOUBLE) AS `f`, CAST(`u` AS DOUBLE) AS `u`, `d` FROM `db`.`t`"_s;
+    }
+    void statements()
+    {
+        QFETCH(QString, actual);
+        QFETCH(QString, expected);
+        QCOMPARE(actual, expected);
+    }
+
+    void columnListOnlyWhenNeeded()
+    {
+        const QList<sqlscript::Column> plain{sqlscript::columnFromFields(u"a"_s, u"int"_s, u""_s)};
+        QVERIFY(!sqlscript::needsColumnList(plain, false));
+        QVERIFY(sqlscript::needsColumnList(plain, true));
+        // PERSISTENT is the older spelling of a stored generated column.
+        QVERIFY(sqlscript::columnFromFields(u"p"_s, u"int"_s, u"PERSISTENT GENERATED"_s).isGenerated);
+        QVERIFY(!sqlscript::columnFromFields(u"p"_s, u"int"_s, u"on update current_timestamp()"_s).isGenerated);
+    }
+
+    void targets_data()
+    {
+        QTest::addColumn<ServerIdentity>("target");
+        QTest::addColumn<QString>("targetDb");
+        QTest::addColumn<int>("refusal");
+        const ServerIdentity same{u"host1"_s, u"3306"_s, u"/var/lib/mysql/"_s, u"STRICT_TRANS_TABLES"_s};
+        QTest::newRow("same server, same database") << same << u"shop"_s << int(TargetRefusal::SameDatabase);
+        QTest::newRow("same database, other letter case") << same << u"SHOP"_s << int(TargetRefusal::SameDatabase);
+        QTest::newRow("same server, other database") << same << u"shop2"_s << int(TargetRefusal::None);
+        QTest::newRow("other port") << ServerIdentity{u"host1"_s, u"3307"_s, u"/var/lib/mysql/"_s, u""_s} << u"shop"_s
+                                    << int(TargetRefusal::None);
+        QTest::newRow("other data folder") << ServerIdentity{u"host1"_s, u"3306"_s, u"/srv/db/"_s, u""_s} << u"shop"_s
+                                           << int(TargetRefusal::None);
+        QTest::newRow("no backslash escapes")
+            << ServerIdentity{u"host2"_s, u"3306"_s, u"/d/"_s, u"STRICT_TRANS_TABLES,NO_BACKSLASH_ESCAPES"_s}
+            << u"shop"_s << int(TargetRefusal::NoBackslashEscapes);
+        QTest::newRow("ansi quotes") << ServerIdentity{u"host2"_s, u"3306"_s, u"/d/"_s,
+                                                       u"REAL_AS_FLOAT,PIPES_AS_CONCAT,ANSI_QUOTES,IGNORE_SPACE,ANSI"_s}
+                                     << u"shop"_s << int(TargetRefusal::AnsiQuotes);
+    }
+    void targets()
+    {
+        QFETCH(ServerIdentity, target);
+        QFETCH(QString, targetDb);
+        QFETCH(int, refusal);
+        const ServerIdentity source{u"host1"_s, u"3306"_s, u"/var/lib/mysql/"_s, u""_s};
+        QCOMPARE(int(checkTarget(source, u"shop"_s, target, targetDb)), refusal);
+    }
+
+    // A failing write (here: a folder in place of the file) reports the error and leaves
+    // nothing half written.
+    void fileSinkFailure()
+    {
+        QTemporaryDir dir;
+        ScriptFileSink sink(dir.path() + u"/missing/x.sql"_s);
+        QVERIFY(!sink.open());
+        QVERIFY(!sink.errorText().isEmpty());
+        QVERIFY(!sink.statement("SELECT 1", ";\r\n"));
+    }
+
+    void fileSinkWritesBytes()
+    {
+        QTemporaryDir dir;
+        const QString path = dir.path() + u"/a.sql"_s;
+        ScriptFileSink sink(path);
+        QVERIFY(sink.open());
+        QVERIFY(sink.layout("\r\n\r\n"));
+        QVERIFY(sink.statement("DROP TABLE IF EXISTS `t`", ";\r\n"));
+        QVERIFY(sink.commit());
+        QFile f(path);
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        QCOMPARE(f.readAll(), QByteArray("\r\n\r\nDROP TABLE IF EXISTS `t`;\r\n"));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestSqlScript)
+#include "tst_sqlscript.moc"

@@ -1,0 +1,158 @@
+#include "transfer/ImportReaders.h"
+
+namespace halvora {
+
+using namespace Qt::StringLiterals;
+
+namespace {
+constexpr qint64 kChunk = 64 * 1024;
+} // namespace
+
+QByteArray encodingName(TextEncoding e)
+{
+    switch (e) {
+    case TextEncoding::Cp949: return "windows-949";
+    case TextEncoding::Latin1: return "ISO-8859-1";
+    case TextEncoding::Utf8: break;
+    }
+    return "UTF-8";
+}
+
+ChunkedText::ChunkedText(QIODevice &device, TextEncoding encoding)
+    : m_device(device), m_decoder(encodingName(encoding).constData())
+{
+}
+
+bool ChunkedText::fill()
+{
+    m_buffer.clear();
+    m_pos = 0;
+    while (m_buffer.isEmpty()) {
+        if (!m_error.isEmpty())
+            return false;
+        const QByteArray bytes = m_device.read(kChunk);
+        if (bytes.isEmpty())
+            return false;
+        m_buffer = m_decoder.decode(bytes);
+        if (m_decoder.hasError()) {
+            m_error = u"The file holds bytes that are not valid in the chosen encoding"_s;
+            m_buffer.clear();
+            return false;
+        }
+        if (m_first && !m_buffer.isEmpty()) {
+            m_first = false;
+            if (m_buffer.front() == QChar(0xFEFF))
+                m_buffer.remove(0, 1);
+        }
+    }
+    return true;
+}
+
+CsvReader::CsvReader(QIODevice &device, const CsvFormat &format) : m_text(device, format.encoding), m_format(format) {}
+
+bool CsvReader::next(QStringList &fields, qint64 *line)
+{
+    fields.clear();
+    QChar c;
+    // Blank lines between records are skipped.
+    while (m_text.peek(c) && (c == u'\n' || c == u'\r')) {
+        m_text.get(c);
+        if (c == u'\r' && m_text.peek(c) && c == u'\n')
+            m_text.get(c);
+        ++m_line;
+    }
+    if (!m_text.peek(c))
+        return false;
+    if (line)
+        *line = m_line;
+    QString field;
+    bool quoted = false;    // inside quotes
+    bool endOfRecord = false;
+    while (!endOfRecord) {
+        if (!m_text.get(c)) {
+            fields << field;
+            break;
+        }
+        if (quoted) {
+            if (c == m_format.quote) {
+                QChar n;
+                if (m_text.peek(n) && n == m_format.quote) {
+                    m_text.get(n);
+                    field += c;
+                } else {
+                    quoted = false;
+                }
+            } else {
+                // Line breaks inside quotes belong to the value, as they stand.
+                field += c;
+                QChar n;
+                if (c == u'\n' || (c == u'\r' && !(m_text.peek(n) && n == u'\n')))
+                    ++m_line;
+            }
+            continue;
+        }
+        if (c == m_format.delimiter) {
+            fields << field;
+            field.clear();
+        } else if (c == u'\n' || c == u'\r') {
+            if (c == u'\r' && m_text.peek(c) && c == u'\n')
+                m_text.get(c);
+            ++m_line;
+            fields << field;
+            endOfRecord = true;
+        } else if (c == m_format.quote && field.isEmpty()) {
+            quoted = true;
+        } else {
+            field += c;
+        }
+    }
+    return m_text.error().isEmpty();
+}
+
+FixedWidthReader::FixedWidthReader(QIODevice &device, const QList<int> &starts, TextEncoding encoding)
+    : m_text(device, encoding), m_starts(starts)
+{
+}
+
+QStringList FixedWidthReader::cut(const QString &line, const QList<int> &starts)
+{
+    QStringList out;
+    for (qsizetype i = 0; i < starts.size(); ++i) {
+        const qsizetype from = starts[i];
+        const qsizetype to = i + 1 < starts.size() ? starts[i + 1] : line.size();
+        QString piece = from < line.size() ? line.mid(from, std::max<qsizetype>(0, to - from)) : QString();
+        qsizetype end = piece.size();
+        while (end > 0 && piece.at(end - 1).isSpace())
+            --end;
+        piece.truncate(end);
+        out << piece;
+    }
+    return out;
+}
+
+bool FixedWidthReader::next(QStringList &fields, qint64 *line)
+{
+    QString text;
+    QChar c;
+    bool any = false;
+    while (m_text.get(c)) {
+        any = true;
+        if (c == u'\n')
+            break;
+        if (c == u'\r') {
+            if (m_text.peek(c) && c == u'\n')
+                m_text.get(c);
+            break;
+        }
+        text += c;
+    }
+    if (!any)
+        return false;
+    ++m_line;
+    if (line)
+        *line = m_line;
+    fields = cut(text, m_starts);
+    return m_text.error().isEmpty();
+}
+
+} // namespace halvora

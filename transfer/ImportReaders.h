@@ -1,0 +1,92 @@
+#pragma once
+// Readers of the files the import wizard takes, record by record, from a device read in
+// chunks: a file of any size costs the memory of one chunk and one record.
+//
+// CSV: a delimiter and a quote character; a quoted field may hold the delimiter, line breaks
+// (kept as they stand, CR LF included) and the quote written twice. Records may differ in
+// their number of fields. A byte-order mark at the start is skipped. The last record needs no
+// line end.
+// Fixed width: each line cut at given column positions (characters, not bytes); the pieces
+// trimmed of trailing blanks.
+
+#include <QByteArray>
+#include <QIODevice>
+#include <QList>
+#include <QString>
+#include <QStringDecoder>
+#include <QStringList>
+
+namespace halvora {
+
+enum class TextEncoding { Utf8, Cp949, Latin1 };
+// The decoder name of an encoding ("UTF-8", "windows-949" with the Hangul extensions,
+// "ISO-8859-1").
+QByteArray encodingName(TextEncoding e);
+
+// Characters decoded from a device in chunks.
+class ChunkedText {
+public:
+    ChunkedText(QIODevice &device, TextEncoding encoding);
+    // The next character; false at the end of the device.
+    bool get(QChar &c)
+    {
+        if (m_pos == m_buffer.size() && !fill())
+            return false;
+        c = m_buffer.at(m_pos++);
+        return true;
+    }
+    bool peek(QChar &c)
+    {
+        if (m_pos == m_buffer.size() && !fill())
+            return false;
+        c = m_buffer.at(m_pos);
+        return true;
+    }
+    // A read failure or bytes the encoding rejects.
+    QString error() const { return m_error; }
+
+private:
+    bool fill();
+    QIODevice &m_device;
+    QStringDecoder m_decoder;
+    QString m_buffer;
+    qsizetype m_pos = 0;
+    bool m_first = true;
+    QString m_error;
+};
+
+struct CsvFormat {
+    QChar delimiter = QLatin1Char(',');
+    QChar quote = QLatin1Char('"');
+    TextEncoding encoding = TextEncoding::Utf8;
+};
+
+class CsvReader {
+public:
+    CsvReader(QIODevice &device, const CsvFormat &format);
+    // The next record and the line it starts on (from 1); false at the end or on an error.
+    bool next(QStringList &fields, qint64 *line = nullptr);
+    QString error() const { return m_text.error(); }
+
+private:
+    ChunkedText m_text;
+    CsvFormat m_format;
+    qint64 m_line = 1;
+};
+
+class FixedWidthReader {
+public:
+    // starts: the first character of each field, ascending; the last field runs to the line end.
+    FixedWidthReader(QIODevice &device, const QList<int> &starts, TextEncoding encoding);
+    bool next(QStringList &fields, qint64 *line = nullptr);
+    QString error() const { return m_text.error(); }
+    // Cuts one line (pure, for the preview too).
+    static QStringList cut(const QString &line, const QList<int> &starts);
+
+private:
+    ChunkedText m_text;
+    QList<int> m_starts;
+    qint64 m_line = 0;
+};
+
+} // namespace halvora

@@ -1,0 +1,161 @@
+#pragma once
+// Copies tables of one database as an SQL script: to a file, or statement by statement to
+// another connection. The rows stream: each is read from the server (unbuffered), turned
+// into its INSERT line and handed on before the next one arrives, so the memory used does
+// not grow with the table.
+//
+// Base tables go first in the order given, views after them (a view's rows belong to its
+// base tables: a view gets its DROP VIEW and CREATE VIEW text only).
+
+#include "platform/mysql/Session.h"
+#include "transfer/SqlScript.h"
+
+#include <QByteArray>
+#include <QSaveFile>
+#include <QString>
+
+#include <functional>
+#include <memory>
+
+namespace halvora {
+
+// Where the script goes.
+class ScriptSink {
+public:
+    virtual ~ScriptSink() = default;
+    // Text only a file holds (line breaks between blocks).
+    virtual bool layout(QByteArrayView text) = 0;
+    // One statement; `end` is what follows it in a file (";" and line breaks). A statement
+    // that a target refuses is reported through the sink's own failure handler and the
+    // export goes on; false ends the export (a write failed, the target is gone).
+    virtual bool statement(QByteArrayView sql, QByteArrayView end) = 0;
+    // Why the last call returned false.
+    virtual QString errorText() const = 0;
+};
+
+// A script file written through QSaveFile: a file of that name is replaced only when the
+// export ends and the bytes are all on disk (commit()); a failed write leaves it as it was.
+class ScriptFileSink : public ScriptSink {
+public:
+    explicit ScriptFileSink(const QString &path);
+    bool open();
+    bool layout(QByteArrayView text) override;
+    bool statement(QByteArrayView sql, QByteArrayView end) override;
+    // Flushes and replaces the file; false with errorText() when any write or the rename failed.
+    bool commit();
+    QString errorText() const override { return m_error; }
+
+private:
+    bool write(QByteArrayView bytes);
+    bool flush();
+    QSaveFile m_file;
+    QByteArray m_buffer;
+    QString m_error;
+    bool m_failed = false;
+};
+
+// Statements run one by one on a target connection. The text is decoded from the source
+// connection's character set. A refused statement goes to onFailure (the server's text,
+// then the statement); a lost connection ends the export.
+class ScriptStatementSink : public ScriptSink {
+public:
+    using Failure = std::function<void(const QString &error, const QString &statement)>;
+    ScriptStatementSink(Session &target, const TextCodec &sourceCodec, Failure onFailure);
+    bool layout(QByteArrayView) override { return true; }
+    bool statement(QByteArrayView sql, QByteArrayView end) override;
+    QString errorText() const override { return m_error; }
+    int failures() const { return m_failures; }
+
+private:
+    Session &m_target;
+    const TextCodec &m_codec;
+    Failure m_onFailure;
+    QString m_error;
+    int m_failures = 0;
+};
+
+// What identifies a database on a server: two targets with equal values are the same place.
+struct ServerIdentity {
+    QString hostname, port, datadir, sqlMode;
+};
+// Reads @@hostname, @@port, @@datadir and the session's sql_mode.
+std::optional<ServerIdentity> readServerIdentity(Session &s, SqlError *err);
+
+enum class TargetRefusal {
+    None,
+    SameDatabase,        // the target is the source: its DROP would empty the source first
+    NoBackslashEscapes,  // the target would read the escapes of the values as plain text
+    AnsiQuotes,          // the target would read the double-quoted values as names
+};
+// Database names compare without regard to letter case: a server that folds names to lower
+// case treats `Db` and `db` as one, and refusing a copy is better than emptying the source.
+TargetRefusal checkTarget(const ServerIdentity &source, const QString &sourceDb, const ServerIdentity &target,
+                          const QString &targetDb);
+
+// Readies a target connection: USE of the target database, the comparison with the source,
+// and foreign-key checks off for the run. Nothing else is sent before these pass.
+struct TargetSetup {
+    bool ok = false;
+    TargetRefusal refusal = TargetRefusal::None;
+    SqlError error;           // a statement that failed (refusal None)
+    QString statement;        // that statement
+    QString foreignKeyChecks; // the target's value before, for restoreTarget()
+};
+TargetSetup prepareTarget(Session &source, const QString &sourceDb, Session &target, const QString &targetDb);
+// Sets foreign-key checks back to what prepareTarget() found.
+bool restoreTarget(Session &target, const TargetSetup &setup, SqlError *err = nullptr);
+
+struct ExportTable {
+    QString name;
+    bool isView = false;
+    bool ticked = true;
+};
+
+struct ExportOptions {
+    bool schema = true;
+    bool data = true;
+    bool useLine = true;       // files only: "USE `db`;" as the first line
+    bool drop = true;
+    bool completeInsert = false;
+};
+
+struct ExportResult {
+    bool ok = false;
+    bool sourceFailed = false; // a statement on the source failed: sourceError, sourceStatement
+    SqlError sourceError;
+    QString sourceStatement;
+    QString sinkError;         // the sink gave up (write failure, target lost)
+    quint64 rows = 0;
+};
+
+class ScriptExport {
+public:
+    // Table name, rows written so far, rows of the table (from COUNT(*) before its rows).
+    using Progress = std::function<void(const QString &table, quint64 row, quint64 count)>;
+    // After every listed table, ticked or not: how many are done.
+    using TableDone = std::function<void(int done)>;
+
+    ScriptExport(Session &source, const QString &database);
+    void setProgress(Progress p, int intervalMs = 100)
+    {
+        m_progress = std::move(p);
+        m_intervalMs = intervalMs;
+    }
+    void setTableDone(TableDone t) { m_tableDone = std::move(t); }
+
+    // toFile: the USE line (when asked for) and the foreign-key line open the script; a
+    // target got its USE and foreign-key settings from prepareTarget().
+    ExportResult run(const QList<ExportTable> &tables, const ExportOptions &options, ScriptSink &sink, bool toFile);
+
+private:
+    bool exportTable(const ExportTable &t, const ExportOptions &o, ScriptSink &sink, ExportResult &r);
+    bool sourceFailure(ExportResult &r, const QString &sql, const SqlError &err);
+
+    Session &m_source;
+    QString m_database;
+    Progress m_progress;
+    TableDone m_tableDone;
+    int m_intervalMs = 100;
+};
+
+} // namespace halvora

@@ -1,0 +1,248 @@
+#include "transfer/TableImport.h"
+
+#include <mysql.h>
+
+#include <vector>
+
+namespace halvora {
+
+using namespace Qt::StringLiterals;
+
+namespace {
+const QString kSavepoint = u"halvora_import"_s;
+
+bool isTextType(const QString &type)
+{
+    const QString t = type.trimmed().toLower();
+    for (const char *prefix : {"char", "varchar", "tinytext", "text", "mediumtext", "longtext", "enum", "set", "json",
+                               "binary", "varbinary", "tinyblob", "blob", "mediumblob", "longblob"})
+        if (t.startsWith(QLatin1StringView(prefix)))
+            return true;
+    return false;
+}
+} // namespace
+
+ImportField importFieldFromFields(const QString &name, const QString &type, const QString &null)
+{
+    return ImportField{name, isTextType(type), null.compare(u"NO"_s, Qt::CaseInsensitive) != 0};
+}
+
+QList<int> mapColumns(const QList<ImportField> &fields, const QStringList &header, int fileColumns)
+{
+    QList<int> map;
+    bool anyByName = false;
+    for (const ImportField &f : fields) {
+        int found = -1;
+        for (qsizetype c = 0; c < header.size(); ++c)
+            if (header[c].trimmed().compare(f.name, Qt::CaseInsensitive) == 0) {
+                found = int(c);
+                break;
+            }
+        anyByName = anyByName || found >= 0;
+        map << found;
+    }
+    if (anyByName)
+        return map;
+    for (qsizetype i = 0; i < fields.size(); ++i)
+        map[i] = i < fileColumns ? int(i) : -1;
+    return map;
+}
+
+std::optional<QString> importValue(const QString &text, const ImportField &field)
+{
+    if (field.isText)
+        return text;
+    if (text.isEmpty())
+        return std::nullopt;
+    if (text.compare(u"True"_s, Qt::CaseInsensitive) == 0)
+        return u"1"_s;
+    if (text.compare(u"False"_s, Qt::CaseInsensitive) == 0)
+        return u"0"_s;
+    return text;
+}
+
+QString insertStatement(const QString &database, const QString &table, const QStringList &columns, int rows)
+{
+    QString sql = u"INSERT INTO "_s + Session::quoteIdentifier(database) + u'.' + Session::quoteIdentifier(table) + u" ("_s;
+    for (qsizetype i = 0; i < columns.size(); ++i)
+        sql += (i ? u","_s : QString()) + Session::quoteIdentifier(columns[i]);
+    sql += u") VALUES "_s;
+    QString one = u"("_s;
+    for (qsizetype i = 0; i < columns.size(); ++i)
+        one += i ? u",?"_s : u"?"_s;
+    one += u')';
+    for (int r = 0; r < rows; ++r)
+        sql += (r ? u","_s : QString()) + one;
+    return sql;
+}
+
+TableImport::TableImport(Session &session, const QString &database, const QString &table,
+                         const QList<ImportField> &fields, const QList<int> &mapping, int batchRows)
+    : m_session(session), m_database(database), m_table(table), m_batchRows(std::max(1, batchRows))
+{
+    for (qsizetype i = 0; i < fields.size(); ++i)
+        if (mapping.value(i, -1) >= 0) {
+            m_fields << fields[i];
+            m_columns << mapping[i];
+        }
+}
+
+TableImport::~TableImport()
+{
+    if (m_full)
+        mysql_stmt_close(m_full);
+}
+
+bool TableImport::fail(qint64 line, const QString &text)
+{
+    m_failedLine = line;
+    m_error = text;
+    abort();
+    return false;
+}
+
+void TableImport::abort()
+{
+    if (!m_started)
+        return;
+    m_started = false;
+    m_session.exec(m_transaction ? u"ROLLBACK"_s : u"ROLLBACK TO SAVEPOINT "_s + kSavepoint);
+    if (!m_transactional) {
+        // Without transactions the rows sent stay: they were sent one at a time, so every
+        // row added before the refused one is in the table.
+        m_kept = m_added;
+    }
+}
+
+bool TableImport::begin()
+{
+    if (m_fields.isEmpty())
+        return fail(0, u"No column of the file is mapped to a field of the table"_s);
+    SqlError err;
+    std::optional<ResultSet> info = m_session.open(
+        u"SELECT @@autocommit, (SELECT e.TRANSACTIONS FROM information_schema.TABLES t JOIN information_schema.ENGINES e "
+        "ON e.ENGINE = t.ENGINE WHERE t.TABLE_SCHEMA = "_s + m_session.quoteString(m_database) +
+            u" AND t.TABLE_NAME = "_s + m_session.quoteString(m_table) + u")"_s,
+        &err);
+    if (!info || info->rowCount() < 1)
+        return fail(0, err.text);
+    m_transaction = info->text(0, 0) == u"1";
+    m_transactional = info->text(0, 1) != u"NO";
+    // Rows of a table that cannot roll back go one at a time, so that a refused row is known
+    // exactly and no row before it is sent twice.
+    if (!m_transactional)
+        m_batchRows = 1;
+    if (!m_session.exec(m_transaction ? u"START TRANSACTION"_s : u"SAVEPOINT "_s + kSavepoint, &err))
+        return fail(0, err.text);
+    m_started = true;
+    return true;
+}
+
+bool TableImport::add(const QStringList &record, qint64 line)
+{
+    if (!m_started)
+        return false;
+    for (qsizetype i = 0; i < m_fields.size(); ++i)
+        m_values << importValue(record.value(m_columns[i]), m_fields[i]);
+    m_lines << line;
+    if (m_lines.size() >= m_batchRows)
+        return flush();
+    return true;
+}
+
+st_mysql_stmt *TableImport::prepare(int rows)
+{
+    QStringList names;
+    for (const ImportField &f : m_fields)
+        names << f.name;
+    const QByteArray sql = m_session.codec().encode(insertStatement(m_database, m_table, names, rows));
+    MYSQL_STMT *st = mysql_stmt_init(m_session.handle());
+    if (!st)
+        return nullptr;
+    if (mysql_stmt_prepare(st, sql.constData(), (unsigned long)sql.size()) != 0) {
+        m_error = m_session.codec().decode(mysql_stmt_error(st));
+        mysql_stmt_close(st);
+        return nullptr;
+    }
+    return st;
+}
+
+bool TableImport::sendBatch(int rows)
+{
+    MYSQL_STMT *st = nullptr;
+    const bool full = rows == m_batchRows;
+    if (full && m_full) {
+        st = m_full;
+    } else {
+        st = prepare(rows);
+        if (!st)
+            return fail(m_lines.value(0), m_error.isEmpty() ? m_session.errorText() : m_error);
+        if (full)
+            m_full = st;
+    }
+    const qsizetype n = qsizetype(rows) * m_fields.size();
+    const auto count = static_cast<size_t>(n);
+    std::vector<MYSQL_BIND> binds(count);
+    std::vector<QByteArray> bytes(count);
+    std::vector<unsigned long> lengths(count);
+    std::vector<my_bool> nulls(count);
+    for (qsizetype i = 0; i < n; ++i) {
+        MYSQL_BIND &b = binds[size_t(i)];
+        b = MYSQL_BIND{};
+        b.buffer_type = MYSQL_TYPE_STRING;
+        const std::optional<QString> &v = m_values[i];
+        nulls[size_t(i)] = !v;
+        if (v)
+            bytes[size_t(i)] = m_session.codec().encode(*v);
+        lengths[size_t(i)] = (unsigned long)bytes[size_t(i)].size();
+        b.buffer = bytes[size_t(i)].data();
+        b.buffer_length = lengths[size_t(i)];
+        b.length = &lengths[size_t(i)];
+        b.is_null = &nulls[size_t(i)];
+    }
+    const bool ok = mysql_stmt_bind_param(st, binds.data()) == 0 && mysql_stmt_execute(st) == 0;
+    const QString error = ok ? QString() : m_session.codec().decode(mysql_stmt_error(st));
+    if (!full)
+        mysql_stmt_close(st);
+    if (ok) {
+        m_added += quint64(rows);
+        return true;
+    }
+    if (rows == 1)
+        return fail(m_lines.value(0), error);
+    // A batch statement is undone as a whole by the engine: its rows go again one by one to
+    // find the refused one (the whole run is rolled back after that anyway).
+    const QList<std::optional<QString>> values = m_values;
+    const QList<qint64> lines = m_lines;
+    const qsizetype k = m_fields.size();
+    for (qsizetype r = 0; r < lines.size(); ++r) {
+        m_values = values.mid(r * k, k);
+        m_lines = {lines[r]};
+        if (!sendBatch(1))
+            return false;
+    }
+    return fail(lines.value(0), error);
+}
+
+bool TableImport::flush()
+{
+    if (m_lines.isEmpty())
+        return true;
+    const bool ok = sendBatch(int(m_lines.size()));
+    m_values.clear();
+    m_lines.clear();
+    return ok;
+}
+
+bool TableImport::finish()
+{
+    if (!m_started || !flush())
+        return false;
+    SqlError err;
+    if (m_transaction ? !m_session.commit(&err) : !m_session.exec(u"RELEASE SAVEPOINT "_s + kSavepoint, &err))
+        return fail(0, err.text);
+    m_started = false;
+    return true;
+}
+
+} // namespace halvora

@@ -1,0 +1,88 @@
+#pragma once
+// Appends records read from a file to one table through prepared, batched INSERT statements:
+// no file value is ever pasted into SQL. The run is all or nothing where the table's engine
+// allows it:
+// - session in auto-commit: START TRANSACTION, COMMIT at the end, ROLLBACK on a failure;
+// - auto-commit off (the session may hold the user's own uncommitted work): a SAVEPOINT,
+//   ROLLBACK TO SAVEPOINT on a failure, no COMMIT (the user commits as for any other work).
+// The first record the server refuses stops the run with its line number and the server's
+// text; on a table that cannot roll back, the rows that stayed are counted.
+
+#include "platform/mysql/Session.h"
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+struct st_mysql_stmt;
+
+namespace halvora {
+
+// A column of the destination as SHOW FIELDS describes it.
+struct ImportField {
+    QString name;
+    bool isText = true;  // char, text, enum, set, json: an empty field stays ''
+    bool nullable = true;
+};
+// From the "Type" and "Null" values of a SHOW FIELDS row.
+ImportField importFieldFromFields(const QString &name, const QString &type, const QString &null);
+
+// For each destination field the file column it takes (-1: not imported): by header name
+// (letter case ignored) when the file has a header line, else by position.
+QList<int> mapColumns(const QList<ImportField> &fields, const QStringList &header, int fileColumns);
+
+// The value a field gets from a file text; nullopt for NULL. "True"/"False" become 1/0 and
+// an empty text NULL in a column that is not text.
+std::optional<QString> importValue(const QString &text, const ImportField &field);
+
+// INSERT INTO `db`.`t` (`a`,`b`) VALUES (?,?),(?,?)
+QString insertStatement(const QString &database, const QString &table, const QStringList &columns, int rows);
+
+class TableImport {
+public:
+    TableImport(Session &session, const QString &database, const QString &table, const QList<ImportField> &fields,
+                const QList<int> &mapping, int batchRows = 500);
+    ~TableImport();
+    TableImport(const TableImport &) = delete;
+    TableImport &operator=(const TableImport &) = delete;
+
+    // Starts the transaction or sets the savepoint; false with error().
+    bool begin();
+    // One record (file values, by file column) read at `line`; false when the run stopped.
+    bool add(const QStringList &record, qint64 line);
+    // Sends what is left and commits (auto-commit sessions); false when the run stopped.
+    bool finish();
+    // Undoes the run after a failure of the caller's own (a file that cannot be read).
+    void abort();
+
+    quint64 rowsAdded() const { return m_added; }
+    // The stop: the line of the refused record (0 when none), the server's text.
+    qint64 failedLine() const { return m_failedLine; }
+    const QString &error() const { return m_error; }
+    // Rows that a table without transactions kept after the failure.
+    quint64 rowsKept() const { return m_kept; }
+
+private:
+    bool flush();
+    bool sendBatch(int rows);
+    bool fail(qint64 line, const QString &text);
+    st_mysql_stmt *prepare(int rows);
+
+    Session &m_session;
+    QString m_database, m_table;
+    QList<ImportField> m_fields;   // the imported fields only
+    QList<int> m_columns;          // their file columns
+    int m_batchRows;
+    bool m_transaction = false;    // START TRANSACTION (else a savepoint)
+    bool m_started = false;
+    bool m_transactional = true;
+    st_mysql_stmt *m_full = nullptr;
+    // The pending rows: values (null QString for NULL) and their lines.
+    QList<std::optional<QString>> m_values;
+    QList<qint64> m_lines;
+    quint64 m_added = 0, m_kept = 0;
+    qint64 m_failedLine = 0;
+    QString m_error;
+};
+
+} // namespace halvora

@@ -1,0 +1,352 @@
+#include "transfer/UImportProcess.h"
+
+#include "admin/AdminTexts.h"
+#include "app/UIngShow.h"
+#include "app/Umain.h"
+#include "platform/Dialogs.h"
+#include "platform/IniFile.h"
+#include "transfer/SheetReaders.h"
+#include "transfer/UExportProcess.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QFile>
+#include <QFormLayout>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTableWidget>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace halvora {
+
+using namespace Qt::StringLiterals;
+
+namespace {
+constexpr int kPreviewRows = 20;
+const QString kSection = u"Import"_s;
+
+template <typename W>
+W *named(W *w, const char *name)
+{
+    w->setObjectName(QString::fromLatin1(name));
+    return w;
+}
+
+QChar delimiterOf(const QComboBox *box)
+{
+    switch (box->currentIndex()) {
+    case 1: return u';';
+    case 2: return u'\t';
+    case 3: return u'|';
+    default: return u',';
+    }
+}
+} // namespace
+
+// One of the readers over an open file.
+struct TFImportProcess::Reader {
+    QFile file;
+    std::unique_ptr<CsvReader> csv;
+    std::unique_ptr<FixedWidthReader> fixed;
+    std::unique_ptr<XlsxReader> xlsx;
+    std::unique_ptr<DbfReader> dbf;
+    bool next(QStringList &fields, qint64 *line)
+    {
+        if (csv)
+            return csv->next(fields, line);
+        if (fixed)
+            return fixed->next(fields, line);
+        return xlsx ? xlsx->next(fields, line) : dbf->next(fields, line);
+    }
+    QString error() const
+    {
+        return csv ? csv->error() : fixed ? fixed->error() : xlsx ? xlsx->error() : dbf->error();
+    }
+};
+
+TFImportProcess::TFImportProcess(QWidget *parent) : QDialog(parent)
+{
+    setObjectName(u"FImportProcess"_s);
+    setWindowTitle(u"Import Wizard"_s);
+    if (Fmain)
+        setFont(Fmain->font());
+    resize(720, 560);
+    auto *outer = new QVBoxLayout(this);
+    auto *title = named(new QLabel(u"<b>Import Wizard</b><br>Data import from most popular data formats: DBF, MS Excel, TXT, CSV."_s, this),
+                        "Title_Label");
+    outer->addWidget(title);
+    auto *form = new QFormLayout;
+    auto *pick = new QHBoxLayout;
+    ED_DestinationTable = named(new QLineEdit(this), "ED_DestinationTable");
+    m_choice.edit = ED_DestinationTable;
+    ED_DestinationTable_Btn = named(new QToolButton(this), "ED_DestinationTable_Btn");
+    ED_DestinationTable_Btn->setText(u"..."_s);
+    pick->addWidget(ED_DestinationTable, 1);
+    pick->addWidget(ED_DestinationTable_Btn);
+    form->addRow(named(new QLabel(u"Select Table "_s, this), "DestinationTable_Label"), pick);
+    auto *file = new QHBoxLayout;
+    FileName_Edit = named(new QLineEdit(this), "FileName_Edit");
+    FileSearch_Btn = named(new QToolButton(this), "FileSearch_Btn");
+    FileSearch_Btn->setText(u"..."_s);
+    file->addWidget(FileName_Edit, 1);
+    file->addWidget(FileSearch_Btn);
+    form->addRow(named(new QLabel(u"File"_s, this), "FileName_Label"), file);
+    Format_ComboBox = named(new QComboBox(this), "Format_ComboBox");
+    Format_ComboBox->addItems({u"CSV"_s, u"TXT (fixed width)"_s, u"MS Excel (.xlsx)"_s, u"DBF (dBase III/IV)"_s});
+    form->addRow(named(new QLabel(u"Format"_s, this), "Format_Label"), Format_ComboBox);
+    auto *csv = new QHBoxLayout;
+    Delimiter_ComboBox = named(new QComboBox(this), "Delimiter_ComboBox");
+    Delimiter_ComboBox->addItems({u","_s, u";"_s, u"Tab"_s, u"|"_s});
+    Quote_Edit = named(new QLineEdit(u"\""_s, this), "Quote_Edit");
+    Quote_Edit->setMaxLength(1);
+    Quote_Edit->setMaximumWidth(40);
+    Header_CheckBox = named(new QCheckBox(u"Header line"_s, this), "Header_CheckBox");
+    Header_CheckBox->setChecked(true);
+    Encoding_ComboBox = named(new QComboBox(this), "Encoding_ComboBox");
+    Encoding_ComboBox->addItems({u"UTF-8"_s, u"CP949"_s, u"Latin-1"_s});
+    csv->addWidget(Delimiter_ComboBox);
+    csv->addWidget(Quote_Edit);
+    csv->addWidget(Header_CheckBox);
+    csv->addWidget(Encoding_ComboBox);
+    csv->addStretch(1);
+    form->addRow(named(new QLabel(u"Delimiter, quote"_s, this), "Delimiter_Label"), csv);
+    Widths_Edit = named(new QLineEdit(this), "Widths_Edit");
+    Widths_Edit->setPlaceholderText(u"0,10,25"_s);
+    form->addRow(named(new QLabel(u"Column starts"_s, this), "Widths_Label"), Widths_Edit);
+    outer->addLayout(form);
+    Preview_Grid = named(new QTableWidget(this), "Preview_Grid");
+    Preview_Grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    outer->addWidget(Preview_Grid, 1);
+    Result_Label = named(new QLabel(this), "Result_Label");
+    Result_Label->setWordWrap(true);
+    outer->addWidget(Result_Label);
+    auto *buttons = new QHBoxLayout;
+    Preview_Btn = admin::rowButton(this, buttons, "Preview_Btn", "&Preview");
+    LoadSettings_Btn = admin::rowButton(this, buttons, "LoadSettings_Btn", "&Load Settings");
+    SaveSettings_Btn = admin::rowButton(this, buttons, "SaveSettings_Btn", "Sa&ve Settings");
+    buttons->addStretch(1);
+    StartBtn = admin::rowButton(this, buttons, "StartBtn", "&Start Import");
+    CloseBtn = admin::rowButton(this, buttons, "CloseBtn", "&Close");
+    outer->addLayout(buttons);
+
+    connect(ED_DestinationTable_Btn, &QToolButton::clicked, this, &TFImportProcess::ED_DestinationTableButtonClick);
+    connect(FileSearch_Btn, &QToolButton::clicked, this, &TFImportProcess::FileSearchClick);
+    connect(Preview_Btn, &QPushButton::clicked, this, [this] { Preview(); });
+    connect(StartBtn, &QPushButton::clicked, this, [this] { StartBtnClick(); });
+    connect(CloseBtn, &QPushButton::clicked, this, &QDialog::reject);
+    connect(SaveSettings_Btn, &QPushButton::clicked, this, [this] {
+        if (auto path = Dialogs::getSaveFileName(this, QString(), QString(), u"Import settings (*.ini)"_s, u"ini"_s))
+            SaveSettings(*path);
+    });
+    connect(LoadSettings_Btn, &QPushButton::clicked, this, [this] {
+        if (auto path = Dialogs::getOpenFileName(this, QString(), QString(), u"Import settings (*.ini)"_s))
+            LoadSettings(*path);
+    });
+    admin::translateAdminWindow(this, {}, {});
+}
+
+bool TFImportProcess::hasHeaderLine() const
+{
+    const int format = Format_ComboBox->currentIndex();
+    return (format == 0 || format == 2) && Header_CheckBox->isChecked();
+}
+
+wizard::TableChoice TFImportProcess::destination() const { return m_choice.current(); }
+
+void TFImportProcess::ED_DestinationTableButtonClick() { m_choice.pick(this); }
+
+void TFImportProcess::FileSearchClick()
+{
+    if (auto path = Dialogs::getOpenFileName(this, QString(), FileName_Edit->text(),
+                                             u"Data files (*.csv *.txt *.xlsx *.dbf);;All files (*)"_s))
+        FileName_Edit->setText(*path);
+}
+
+std::unique_ptr<TFImportProcess::Reader> TFImportProcess::openReader(QString *error) const
+{
+    auto r = std::make_unique<Reader>();
+    const auto encoding = TextEncoding(std::clamp(Encoding_ComboBox->currentIndex(), 0, 2));
+    const QString path = FileName_Edit->text().trimmed();
+    if (Format_ComboBox->currentIndex() == 2) {
+        r->xlsx = std::make_unique<XlsxReader>(path);
+        if (!r->xlsx->open()) {
+            *error = r->xlsx->error();
+            return nullptr;
+        }
+        return r;
+    }
+    if (Format_ComboBox->currentIndex() == 3) {
+        r->dbf = std::make_unique<DbfReader>(path, encoding);
+        if (!r->dbf->open()) {
+            *error = r->dbf->error();
+            return nullptr;
+        }
+        return r;
+    }
+    r->file.setFileName(path);
+    if (!r->file.open(QIODevice::ReadOnly)) {
+        *error = r->file.errorString();
+        return nullptr;
+    }
+    if (Format_ComboBox->currentIndex() == 1) {
+        QList<int> starts;
+        for (const QString &p : Widths_Edit->text().split(u',', Qt::SkipEmptyParts)) {
+            bool ok = false;
+            const int v = p.trimmed().toInt(&ok);
+            if (!ok || v < 0 || (!starts.isEmpty() && v <= starts.last())) {
+                *error = u"Column starts must be ascending numbers: "_s + Widths_Edit->text();
+                return nullptr;
+            }
+            starts << v;
+        }
+        if (starts.isEmpty())
+            starts << 0;
+        r->fixed = std::make_unique<FixedWidthReader>(r->file, starts, encoding);
+    } else {
+        CsvFormat f;
+        f.delimiter = delimiterOf(Delimiter_ComboBox);
+        f.quote = Quote_Edit->text().isEmpty() ? QChar(u'"') : Quote_Edit->text().at(0);
+        f.encoding = encoding;
+        r->csv = std::make_unique<CsvReader>(r->file, f);
+    }
+    return r;
+}
+
+QList<ImportField> TFImportProcess::readFields(QString *error) const
+{
+    QList<ImportField> out;
+    const wizard::TableChoice t = destination();
+    Session *s = Fmain ? Fmain->activeConnection() : nullptr;
+    if (!s || !t.isValid()) {
+        *error = Fmain ? Fmain->message(82) : QString();
+        return out;
+    }
+    SqlError err;
+    std::optional<ResultSet> rs = s->open(u"SHOW FIELDS FROM "_s + Session::quoteIdentifier(t.database) + u'.' +
+                                              Session::quoteIdentifier(t.table),
+                                          &err);
+    if (!rs) {
+        *error = err.text;
+        return out;
+    }
+    const int name = rs->columnIndex(u"Field"_s), type = rs->columnIndex(u"Type"_s), null = rs->columnIndex(u"Null"_s);
+    for (int r = 0; r < rs->rowCount(); ++r)
+        out << importFieldFromFields(rs->text(r, name), rs->text(r, type), rs->text(r, null));
+    return out;
+}
+
+bool TFImportProcess::Preview()
+{
+    QString error;
+    m_fields = readFields(&error);
+    std::unique_ptr<Reader> reader = m_fields.isEmpty() ? nullptr : openReader(&error);
+    if (!reader) {
+        Dialogs::showMessage(this, error, Dialogs::Kind::Error);
+        return false;
+    }
+    QList<QStringList> rows;
+    QStringList record;
+    m_header.clear();
+    if (reader->dbf)
+        m_header = reader->dbf->header();
+    else if (hasHeaderLine())
+        reader->next(m_header, nullptr);
+    int columns = int(m_header.size());
+    while (rows.size() < kPreviewRows && reader->next(record, nullptr)) {
+        rows << record;
+        columns = std::max(columns, int(record.size()));
+    }
+    if (!reader->error().isEmpty()) {
+        Dialogs::showMessage(this, reader->error(), Dialogs::Kind::Error);
+        return false;
+    }
+    const QList<int> map = mapColumns(m_fields, m_header, columns);
+    Preview_Grid->clear();
+    Preview_Grid->setColumnCount(columns);
+    Preview_Grid->setRowCount(int(rows.size()));
+    QStringList captions;
+    for (int c = 0; c < columns; ++c) {
+        const qsizetype field = map.indexOf(c);
+        captions << (m_header.value(c, QString::number(c + 1)) + u" → "_s +
+                     (field >= 0 ? m_fields[field].name : u"-"_s));
+    }
+    Preview_Grid->setHorizontalHeaderLabels(captions);
+    for (int r = 0; r < rows.size(); ++r)
+        for (int c = 0; c < rows[r].size(); ++c)
+            Preview_Grid->setItem(r, c, new QTableWidgetItem(rows[r][c]));
+    return true;
+}
+
+bool TFImportProcess::StartBtnClick()
+{
+    if (!Preview())
+        return false;
+    const wizard::TableChoice t = destination();
+    Session *s = Fmain ? Fmain->activeConnection() : nullptr;
+    QString error;
+    std::unique_ptr<Reader> reader = s ? openReader(&error) : nullptr;
+    if (!reader) {
+        Dialogs::showMessage(this, error, Dialogs::Kind::Error);
+        return false;
+    }
+    QStringList record;
+    if (!reader->dbf && hasHeaderLine())
+        reader->next(record, nullptr);
+    TableImport import(*s, t.database, t.table, m_fields, mapColumns(m_fields, m_header, Preview_Grid->columnCount()));
+    bool ok;
+    {
+        const BusyShown busy(Fmain->message(41));
+        ok = import.begin();
+        qint64 line = 0;
+        while (ok && reader->next(record, &line))
+            ok = import.add(record, line);
+        if (ok && !reader->error().isEmpty()) {
+            import.abort();
+            Dialogs::showMessage(this, reader->error(), Dialogs::Kind::Error);
+            return false;
+        }
+        ok = ok && import.finish();
+    }
+    if (!ok) {
+        QString text = import.failedLine() > 0 ? admin::windowText(objectName(), u"FailedLineText"_s, u"The import stopped at line %1 of the file; nothing of it was kept."_s).arg(import.failedLine()) + u"\n"_s : QString();
+        text += import.error();
+        if (import.rowsKept() > 0)
+            text += u"\n"_s + admin::windowText(objectName(), u"RowsKeptText"_s, u"The table cannot roll back: %1 rows imported before that line stayed."_s).arg(import.rowsKept());
+        Dialogs::showMessage(this, text, Dialogs::Kind::Error);
+        return false;
+    }
+    Result_Label->setText(admin::windowText(objectName(), u"DoneText"_s, u"%1 rows imported."_s).arg(import.rowsAdded()));
+    Dialogs::showMessage(this, Result_Label->text());
+    return true;
+}
+
+bool TFImportProcess::SaveSettings(const QString &path)
+{
+    IniFile ini(path);
+    return ini.writeString(kSection, u"Format"_s, QString::number(Format_ComboBox->currentIndex())) &&
+           ini.writeString(kSection, u"Delimiter"_s, QString::number(Delimiter_ComboBox->currentIndex())) &&
+           ini.writeString(kSection, u"Quote"_s, Quote_Edit->text()) &&
+           ini.writeString(kSection, u"Header"_s, Header_CheckBox->isChecked() ? u"1"_s : u"0"_s) &&
+           ini.writeString(kSection, u"Encoding"_s, QString::number(Encoding_ComboBox->currentIndex())) &&
+           ini.writeString(kSection, u"Starts"_s, Widths_Edit->text());
+}
+
+bool TFImportProcess::LoadSettings(const QString &path)
+{
+    IniFile ini(path);
+    if (!ini.sections().contains(kSection, Qt::CaseInsensitive))
+        return false;
+    Format_ComboBox->setCurrentIndex(std::clamp(ini.readInteger(kSection, u"Format"_s, 0), 0, 3));
+    Delimiter_ComboBox->setCurrentIndex(std::clamp(ini.readInteger(kSection, u"Delimiter"_s, 0), 0, 3));
+    Quote_Edit->setText(ini.readString(kSection, u"Quote"_s, u"\""_s).left(1));
+    Header_CheckBox->setChecked(ini.readBool(kSection, u"Header"_s, true));
+    Encoding_ComboBox->setCurrentIndex(std::clamp(ini.readInteger(kSection, u"Encoding"_s, 0), 0, 2));
+    Widths_Edit->setText(ini.readString(kSection, u"Starts"_s));
+    return true;
+}
+
+} // namespace halvora

@@ -1,0 +1,109 @@
+#include "transfer/UTableObject_Form.h"
+
+#include "admin/AdminTexts.h"
+#include "app/Umain.h"
+#include "platform/Icons.h"
+
+#include <QComboBox>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QPushButton>
+#include <QTreeWidget>
+#include <QVBoxLayout>
+
+namespace halvora {
+
+using namespace Qt::StringLiterals;
+
+namespace {
+constexpr int kLevelRole = Qt::UserRole + 1;  // 0 root, 1 database, 2 table
+constexpr int kDatabaseRole = Qt::UserRole + 2;
+constexpr int kTableRole = Qt::UserRole + 3;
+} // namespace
+
+TFTableObject_Form::TFTableObject_Form(QWidget *parent) : QDialog(parent)
+{
+    setObjectName(u"FTableObject_Form"_s);
+    setWindowTitle(u"Select table"_s);
+    if (Fmain)
+        setFont(Fmain->font());
+    resize(320, 420);
+    auto *outer = new QVBoxLayout(this);
+    Tableobject_Tree1 = new QTreeWidget(this);
+    Tableobject_Tree1->setObjectName(u"Tableobject_Tree1"_s);
+    Tableobject_Tree1->setHeaderHidden(true);
+    Tableobject_Tree1->setColumnCount(1);
+    outer->addWidget(Tableobject_Tree1, 1);
+    auto *row = new QHBoxLayout;
+    row->addStretch(1);
+    CloseBtn = admin::rowButton(this, row, "CloseBtn", "&Close");
+    outer->addLayout(row);
+    connect(CloseBtn, &QPushButton::clicked, this, &QDialog::reject);
+    connect(Tableobject_Tree1, &QTreeWidget::itemClicked, this, [this](QTreeWidgetItem *n) { Tableobject_Tree1Click(n); });
+    connect(Tableobject_Tree1, &QTreeWidget::itemDoubleClicked, this, &TFTableObject_Form::Tableobject_Tree1DblClick);
+    admin::translateAdminWindow(this, {}, {});
+    m_failed = !FormShow();
+}
+
+bool TFTableObject_Form::FormShow()
+{
+    Session *s = Fmain ? Fmain->activeConnection() : nullptr;
+    if (!s || !Fmain->ActiveSession)
+        return true;
+    Tableobject_Tree1->clear();
+    auto *root = new QTreeWidgetItem(Tableobject_Tree1, {Fmain->ActiveSession->login() + u'@' + Fmain->ActiveSession->host()});
+    root->setData(0, kLevelRole, 0);
+    std::optional<ResultSet> rs = s->open(u" SHOW DATABASES           "_s);
+    if (!rs)
+        return false;
+    const QString current = Fmain->DatabaseComboBox ? Fmain->DatabaseComboBox->currentText() : QString();
+    QTreeWidgetItem *first = nullptr, *match = nullptr;
+    for (int r = 0; r < rs->rowCount(); ++r) {
+        auto *db = new QTreeWidgetItem(root, {rs->text(r, 0)});
+        db->setData(0, kLevelRole, 1);
+        db->setData(0, kDatabaseRole, rs->text(r, 0));
+        if (!first)
+            first = db;
+        if (!match && rs->text(r, 0) == current)
+            match = db;
+    }
+    QTreeWidgetItem *open = match ? match : first;
+    root->setExpanded(true);
+    if (!open)
+        return true;
+    Tableobject_Tree1->setCurrentItem(open);
+    const bool ok = Tableobject_Tree1Click(open);
+    open->setExpanded(true);
+    return ok;
+}
+
+bool TFTableObject_Form::Tableobject_Tree1Click(QTreeWidgetItem *node)
+{
+    if (!node || node->data(0, kLevelRole).toInt() != 1 || node->childCount() > 0)
+        return true;
+    Session *s = Fmain ? Fmain->activeConnection() : nullptr;
+    if (!s)
+        return true;
+    const QString db = node->data(0, kDatabaseRole).toString();
+    std::optional<ResultSet> rs = s->open(u" SHOW TABLES FROM "_s + Session::quoteIdentifier(db));
+    if (!rs)
+        return false;
+    for (int r = 0; r < rs->rowCount(); ++r) {
+        auto *t = new QTreeWidgetItem(node, {db + u'.' + rs->text(r, 0)});
+        t->setData(0, kLevelRole, 2);
+        t->setData(0, kDatabaseRole, db);
+        t->setData(0, kTableRole, rs->text(r, 0));
+    }
+    return true;
+}
+
+void TFTableObject_Form::Tableobject_Tree1DblClick(QTreeWidgetItem *node)
+{
+    if (!node || node->data(0, kLevelRole).toInt() != 2)
+        return;
+    pickedName = node->text(0);
+    picked = {node->data(0, kDatabaseRole).toString(), node->data(0, kTableRole).toString()};
+    accept();
+}
+
+} // namespace halvora
