@@ -65,6 +65,7 @@ TFmain::TFmain(QWidget *parent) : QMainWindow(parent)
     connectCommands();
     connectRoutedCommands();
     connectAdminCommands();
+    connectCodeCommands();
     buildWindowNavigation();
     connect(this, &TFmain::firstPaintDone, this, &TFmain::installEnabling);
     resize(1024, 810);
@@ -473,6 +474,7 @@ void TFmain::FormCreate()
     EnglishLanguage_BtnClick(action(korean ? QStringLiteral("KoreanLanguage_Btn") : QStringLiteral("EnglishLanguage_Btn")));
 
     applyMonitorVisibility();
+    LoadCodeTemplates();
     // Applied again after the options dialog: the browser's side and whether it shows.
     if (!firstRun)
         applyObjectBrowserOptions();
@@ -588,6 +590,8 @@ void TFmain::closeEvent(QCloseEvent *event)
             return;
         }
     }
+    // The open workspace is offered for saving while every window is still there.
+    offerWorkspaceSave();
     // Then the children close without a second question.
     for (QWidget *w : children) {
         if (auto *child = qobject_cast<ChildWindow *>(w))

@@ -316,6 +316,56 @@ public:
     // Shows the error window with these lines, modally.
     void showErrorWindow(const QStringList &lines);
 
+    // --- host-language source, snippets, templates, workspace files ---------------------
+    // The five Code Convert commands: the text of the active child window's SQL editor (SQL,
+    // script or query-builder window, when it has the focus there) as host-language source on
+    // the clipboard, then message 103.
+    void Delphi_BtnClick();
+    void basic_btnClick();
+    void asp_btnClick();
+    void php_btnClick();
+    void jsp_btnClick();
+    // The table menu's snippets and statement generators for the selected table.
+    void pasteall_BtnClick();
+    void Paste100_BtnClick();
+    void PasteField_BtnClick();
+    void ReplaceAll_BtnClick();
+    void Replace100_BtnClick();
+    void ReplaceField_BtnClick();
+    void Newall_BtnClick();
+    void New100_BtnClick();
+    void NewField_BtnClick();
+    void InsertSQL_BtnClick();
+    void UpdateSQL_BtnClick();
+    void DeleteSQL_BtnClick();
+    void DropSQL_BtnClick();
+    // Code templates: the list on the "Reserved Words" tab and the SQL editors' completion.
+    void LoadCodeTemplates();
+    void AddCode_BtnClick();
+    void EditCode_BtnClick();
+    void DeleteCode_BtnClick();
+    bool SaveCode_BtnClick();
+    void CopyCode_BtnClick();
+    void Sight_TreeListDblClick();
+    // Binds the completion list to an SQL window's editor (the one active SQL window's).
+    void bindCompletion(QsciScintilla *editor);
+    // Opens the completion list at the editor's caret (Ctrl+Space, or after a typed ".").
+    void showCompletion(QsciScintilla *editor);
+    QTreeWidget *Sight_TreeList = nullptr;
+    QsciScintilla *Insight_SynEdit = nullptr;
+    QMenu *insight_PopupMenu = nullptr;
+    QPointer<QsciScintilla> completionEditor;     // the editor the completion list is bound to
+    QStringList completionItems, completionInserts;  // the item and insert lines as read
+    // Workspace files.
+    QString WorkspaceFile;
+    void OpenWork_BtnClick();
+    bool SaveWork_BtnClick();
+    bool SaveAsWork_BtnClick();
+    // Offers to save the open workspace, forgets it and closes the child windows; false when
+    // a window stayed open.
+    bool CloseWork_BtnClick();
+    bool CloseAllTab_BtnClick();
+
 Q_SIGNALS:
     // After the first paint's work, when the login dialog has closed.
     void firstPaintDone();
@@ -371,6 +421,15 @@ private:
     bool m_firstShowDone = false;
     bool m_closing = false;
     bool m_destroying = false;
+    void connectCodeCommands();
+    void buildTemplatePage();
+    void copyAsHostSource(int language);
+    void insertSnippet(int snippet, int mode);
+    void insertGenerated(int generator);
+    bool writeWorkspace(const QString &path);
+    void closeChildWindowsLastFirst();
+    // Message 26 for the open workspace (Yes saves); forgets it either way.
+    void offerWorkspaceSave();
 };
 
 extern TFmain *Fmain;

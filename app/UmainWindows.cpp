@@ -158,8 +158,10 @@ void TFmain::childWindowActivated(QMdiSubWindow *sub)
         const QSignalBlocker block(MDITab);
         MDITab->setCurrentIndex(tab);
     }
-    if (auto *sql = qobject_cast<TFSQL *>(child))
+    if (auto *sql = qobject_cast<TFSQL *>(child)) {
         ActiveEditor = sql->SQL_RichEdit;
+        bindCompletion(sql->SQL_RichEdit);
+    }
     // A session-bound window makes its session the active one again, while it is connected.
     auto *bound = qobject_cast<ChildWindow *>(child);
     if (!bound || !switchesSessionOnActivation(child->objectName()) || !bound->SessionTab.alive())
