@@ -48,20 +48,6 @@ public:
     FakeTableWindow() { setObjectName(QStringLiteral("FTable")); }
 };
 
-void writeFile(const QString &path, const QByteArray &bytes)
-{
-    QDir().mkpath(QFileInfo(path).absolutePath());
-    QFile f(path);
-    QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    f.write(bytes);
-}
-
-QByteArray readFile(const QString &path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-
 bool listActive(QsciScintilla *e) { return e->SendScintilla(QsciScintillaBase::SCI_AUTOCACTIVE) != 0; }
 
 QTreeWidgetItem *rowWithShortcut(QTreeWidget *list, const QString &shortcut)
@@ -127,8 +113,9 @@ class TestEditorTools : public QObject {
     // and a two-line text.
     void writeOwnTemplates()
     {
-        writeFile(userInsite() + "/itemlist2.txt", "Same\ta\nSame\tb\nheading\nOther\to\n");
-        writeFile(userInsite() + "/insertlist2.txt", "FIRST\nSECOND\nHEAD\nOTHER#13LINE\n");
+        QDir().mkpath(userInsite());
+        test::writeText(userInsite() + "/itemlist2.txt", "Same\ta\nSame\tb\nheading\nOther\to\n");
+        test::writeText(userInsite() + "/insertlist2.txt", "FIRST\nSECOND\nHEAD\nOTHER#13LINE\n");
     }
 
 private Q_SLOTS:
@@ -213,8 +200,8 @@ private Q_SLOTS:
         // Nothing is written before Save.
         QVERIFY(!QFile::exists(userInsite() + "/insertlist2.txt"));
         clickToolButton("SaveCode_Btn");
-        QVERIFY(readFile(userInsite() + "/insertlist2.txt").contains("\nSELECT 1#13FROM dual\n"));
-        QVERIFY(readFile(userInsite() + "/itemlist2.txt").contains("\nMine, edited\tzz\n"));
+        QVERIFY(test::readText(userInsite() + "/insertlist2.txt").contains("\nSELECT 1#13FROM dual\n"));
+        QVERIFY(test::readText(userInsite() + "/itemlist2.txt").contains("\nMine, edited\tzz\n"));
 
         // A restart reads the copies.
         harness.stop();

@@ -32,19 +32,6 @@ public:
     FakeTableWindow() { setObjectName(QStringLiteral("FTable")); }
 };
 
-QByteArray readFile(const QString &path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-
-void writeFile(const QString &path, const QByteArray &bytes)
-{
-    QFile f(path);
-    QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    f.write(bytes);
-}
-
 const QString kText1 = QStringLiteral("SELECT * FROM t WHERE a < 1 & b > '&lt;'\r\n-- 한글");
 const QString kText2 = QStringLiteral("SELECT 2;\n");
 
@@ -129,7 +116,7 @@ private Q_SLOTS:
         Dialogs::queueFileNames({path});
         QVERIFY(harness.clickMenuItem(QStringLiteral("File1"), QStringLiteral("SaveAsWork_Btn")));
         QCOMPARE(window->WorkspaceFile, path + QStringLiteral(".xml"));
-        const QByteArray file = readFile(window->WorkspaceFile);
+        const QByteArray file = test::readText(window->WorkspaceFile);
         QVERIFY2(file.count("<WORK ") == 2, file.constData());  // the table window is not recorded
         QVERIFY(file.startsWith("<?xml version=\"1.0\" encoding=\"UTF-8\"?>"));
 
@@ -177,7 +164,7 @@ private Q_SLOTS:
     {
         QFETCH(QByteArray, bytes);
         const QString path = dir.filePath(QStringLiteral("bad.xml"));
-        writeFile(path, bytes);
+        test::writeText(path, bytes);
         QVERIFY(newSqlWindow(QString()));
         Dialogs::queueFileNames({path});
         QVERIFY(harness.clickMenuItem(QStringLiteral("File1"), QStringLiteral("OpenWork_Btn")));
@@ -189,7 +176,7 @@ private Q_SLOTS:
     void repeatedNumbersAreReplaced()
     {
         const QString path = dir.filePath(QStringLiteral("twice.xml"));
-        writeFile(path, "<WORKSPACE>"
+        test::writeText(path, "<WORKSPACE>"
                         "<WORK><TABNAME>A</TABNAME><TYPESQL>FSQL</TYPESQL><HINT>SQL4</HINT><TAG>4</TAG><SQL>a</SQL></WORK>"
                         "<WORK><TABNAME>B</TABNAME><TYPESQL>FSQL</TYPESQL><HINT>SQL4</HINT><TAG>4</TAG><SQL>b</SQL></WORK>"
                         "<WORK><TABNAME>X</TABNAME><TYPESQL>FTable</TYPESQL><TAG>4</TAG></WORK>"
@@ -229,7 +216,7 @@ private Q_SLOTS:
         window->close();
         QCOMPARE(Dialogs::shownTexts().size(), 2);
         QCOMPARE(Dialogs::shownTexts().at(1), window->message(26) + path);
-        QVERIFY(readFile(path).contains("SELECT 'changed'"));
+        QVERIFY(test::readText(path).contains("SELECT 'changed'"));
     }
 };
 

@@ -8,6 +8,7 @@
 //   a write that fails leaves the old pair whole.
 
 #include "sql/CodeTemplates.h"
+#include "support/TestServer.h"
 
 #include <QDir>
 #include <QFile>
@@ -18,20 +19,6 @@ using namespace halvora;
 using namespace halvora::CodeTemplateFiles;
 
 Q_DECLARE_METATYPE(halvora::CodeTemplate)
-
-namespace {
-void putFile(const QString &path, const QByteArray &bytes)
-{
-    QFile f(path);
-    QVERIFY(f.open(QIODevice::WriteOnly));
-    f.write(bytes);
-}
-QByteArray fileBytes(const QString &path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-} // namespace
 
 class TestCodeTemplates : public QObject {
     Q_OBJECT
@@ -89,15 +76,15 @@ private Q_SLOTS:
     void pairChoice()
     {
         QTemporaryDir user, data;
-        putFile(data.filePath("itemlist.txt"), "shipped\tsh\n");
-        putFile(data.filePath("insertlist.txt"), "SHIPPED\n");
+        test::writeText(data.filePath("itemlist.txt"), "shipped\tsh\n");
+        test::writeText(data.filePath("insertlist.txt"), "SHIPPED\n");
         QCOMPARE(read(choose(user.path(), data.path())).templates().size(), 1);
         // An item copy alone does not switch.
-        putFile(user.filePath("itemlist2.txt"), "mine\tm\n");
+        test::writeText(user.filePath("itemlist2.txt"), "mine\tm\n");
         QCOMPARE(read(choose(user.path(), data.path())).templates().first().shortcut, QStringLiteral("sh"));
         // The insert copy alone switches, and then the list is empty.
         QFile::remove(user.filePath("itemlist2.txt"));
-        putFile(user.filePath("insertlist2.txt"), "MINE\n");
+        test::writeText(user.filePath("insertlist2.txt"), "MINE\n");
         const TemplateLists lists = read(choose(user.path(), data.path()));
         QVERIFY(lists.items.isEmpty());
         QCOMPARE(lists.inserts, QStringList{"MINE"});
@@ -134,7 +121,7 @@ private Q_SLOTS:
         };
         QString error;
         QVERIFY2(write(insite, rows, &error), qPrintable(error));
-        QCOMPARE(fileBytes(insite + "/insertlist2.txt"),
+        QCOMPARE(test::readText(insite + "/insertlist2.txt"),
                  QByteArray("SELECT 1#13FROM dual\nx\n") + QStringLiteral("SELECT '한'#13;").toUtf8() + "\n\n");
         const QList<CodeTemplate> back = read(choose(insite, home.filePath("none"))).templates();
         QCOMPARE(back.size(), 4);
@@ -156,7 +143,7 @@ private Q_SLOTS:
         QString error;
         QVERIFY(!write(insite, {{"new", "New", "NEW"}}, &error));
         QVERIFY(error.contains("insertlist2.txt"));
-        QCOMPARE(fileBytes(insite + "/itemlist2.txt"), QByteArray("Old\told\n"));
+        QCOMPARE(test::readText(insite + "/itemlist2.txt"), QByteArray("Old\told\n"));
     }
 };
 
