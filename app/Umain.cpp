@@ -134,6 +134,12 @@ void TFmain::connectCommands()
     };
     on("Exit_Btn", &TFmain::Exit_BtnClick);
     on("New_Btn", &TFmain::New_BtnClick);
+    on("plsqlNew_Btn", &TFmain::plsqlNew_BtnClick);
+    on("Find_Btn", &TFmain::Find_BtnClick);
+    on("DeleteOpenFile_Btn", &TFmain::DeleteOpenFile_BtnClick);
+    on("Replace_Btn", &TFmain::Replace_BtnClick);
+    on("FindNext_Btn", &TFmain::actSearchNextExecute);
+    on("FindPrior_Btn", &TFmain::actSearchPrevExecute);
     on("Login_Btn", &TFmain::Login_BtnClick);
     on("HelponThisProgram1", &TFmain::HelponThisProgram1Click);
     on("SQL2", &TFmain::SQL2Click);
@@ -218,14 +224,7 @@ void TFmain::connectCommands()
         if (Session_PopupMenu)
             Session_PopupMenu->popup(Session_PageControl->mapToGlobal(pos));
     });
-    connect(DivSplitter, &QSplitter::splitterMoved, this, [this] {
-        IniFile ini = settings();
-        ini.writeInteger(QStringLiteral("objectbrowse"), QStringLiteral("width"), Object_Panel->width());
-    });
-    connect(Monitor_Splitter, &QSplitter::splitterMoved, this, [this] {
-        IniFile ini = settings();
-        ini.writeInteger(QStringLiteral("sqlhistory"), QStringLiteral("height"), Monitor_Panel->height());
-    });
+    buildMonitorCommands();
 }
 
 void TFmain::Exit_BtnClick() { close(); }
@@ -538,6 +537,7 @@ void TFmain::FormPaint()
     if (firstPaintCounter != 1)
         return;
     ++firstPaintCounter;
+    LoadRecentFiles();
     if (!openLoginDialog()) {
         Dialogs::showMessage(this, message(23), Dialogs::Kind::Error);
         QCoreApplication::exit(1);

@@ -7,7 +7,9 @@
 #include "app/MdiTabBar.h"
 #include "app/UDM.h"
 #include "browser/ObjectBrowserRules.h"
+#include "platform/RecentList.h"
 #include "platform/mysql/ResultSet.h"
+#include "sql/SearchRules.h"
 
 #include <QHash>
 #include <QMainWindow>
@@ -130,6 +132,10 @@ public:
     // a closed window's editor is never touched.
     QPointer<QsciScintilla> ActiveEditor;
     bool CreateSQLWindow(const QString &caption, const QString &hint, int number);
+    // A script window on the active session tab; message 22 without one. The new window is
+    // the active child and its editor ActiveEditor.
+    bool CreateScriptWindow(const QString &caption, const QString &hint, int number);
+    void plsqlNew_BtnClick();
     // Adds a child window to the MDI area, the window tab bar and the windows list.
     QMdiSubWindow *addChildWindow(ChildWindow *child, const QString &caption, const QString &kind, bool maximized);
     // The shown, not minimized child windows in the order they were opened.
@@ -163,6 +169,39 @@ public:
     void WindowTileVertical1Click();
     void WindowMinimizeAll1Click();
     void GotoLine_BTnClick();
+    // --- monitor panes (app/UmainMonitor.cpp) --------------------------------------------
+    QMenu *Monitor_PopupMenu = nullptr;
+    bool CtrlEnterRun = false;  // a run started by Ctrl+Enter in a pane is under way
+    void buildMonitorCommands();
+    // The pane the commands act on: the focused one, or the one whose menu is open.
+    QsciScintilla *focusedMonitorPane() const;
+    void mClear_BtnClick();
+    void mSelectEdit_BtnClick();
+    void mSelectEditRun_BtnClick();
+    bool mSave_BtnClick();
+    void Closehistory_BtnClick();
+    // Ctrl+Enter in a pane: the caret line in a new SQL window, run there.
+    void runMonitorLine(QsciScintilla *pane);
+    // A new SQL window holding `text`; false when none opened.
+    bool openInNewSqlWindow(const QString &text);
+    QPointer<QsciScintilla> m_menuPane;
+    // --- recent files (app/UmainRecent.cpp) ---------------------------------------------
+    RecentList MRUManager1;
+    QList<QAction *> recentFileItems;  // the menu's entries, oldest first
+    void LoadRecentFiles();
+    void addRecentFile(const QString &path);
+    void DeleteOpenFile_BtnClick();
+    void recentfilelist_BtnClick(const QString &path);
+    // --- search and replace (sql/UmainSearch.cpp) ---------------------------------------
+    SearchState searchState;
+    void ShowSearchDialog(bool replace);
+    void SearchReplaceText(bool replace, bool backward);
+    void Find_BtnClick();
+    void Replace_BtnClick();
+    void actSearchNextExecute();
+    void actSearchPrevExecute();
+    // Find next and Find previous are disabled while there is no search text.
+    void updateSearchEnabling();
     void DeleteSelectedline_BtnClick();
     void SelectAll_BtnClick();
     void ClearAll_BtnClick();

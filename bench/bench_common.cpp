@@ -129,7 +129,24 @@ bool ensureTable(Session &s, const Options &o)
 
 // `mariadb --batch -e SQL` with its output thrown away; its peak memory from /usr/bin/time
 // when present, else from the rusage wait4 reports.
+namespace {
+ClientRun spawnClient(const QString &client, const Options &o, const QString *sql, const QByteArray &mode,
+                      const QString &stdinFile);
+} // namespace
+
 ClientRun runClient(const QString &client, const Options &o, const QString &sql, const QByteArray &mode)
+{
+    return spawnClient(client, o, &sql, mode, QString());
+}
+
+ClientRun runClientScript(const QString &client, const Options &o, const QString &scriptFile)
+{
+    return spawnClient(client, o, nullptr, "--batch", scriptFile);
+}
+
+namespace {
+ClientRun spawnClient(const QString &client, const Options &o, const QString *sql, const QByteArray &mode,
+                      const QString &stdinFile)
 {
     ClientRun run;
     const QString timeTool = QFile::exists(u"/usr/bin/time"_s) ? u"/usr/bin/time"_s : QString();
@@ -143,7 +160,9 @@ ClientRun runClient(const QString &client, const Options &o, const QString &sql,
     argv << client.toLocal8Bit() << "--no-defaults" << mode
          << ("--host=" + o.server.host.toUtf8()) << ("--port=" + QByteArray::number(o.server.port))
          << ("--user=" + o.server.user.toUtf8()) << "--default-character-set=utf8mb4"
-         << o.database.toUtf8() << "-e" << sql.toUtf8();
+         << "--protocol=tcp" << o.database.toUtf8();
+    if (sql)
+        argv << "-e" << sql->toUtf8();
     std::vector<char *> cargv;
     for (QByteArray &a : argv)
         cargv.push_back(a.data());
@@ -162,6 +181,9 @@ ClientRun runClient(const QString &client, const Options &o, const QString &sql,
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
+    const QByteArray input = stdinFile.toLocal8Bit();
+    if (!stdinFile.isEmpty())
+        posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, input.constData(), O_RDONLY, 0);
     QElapsedTimer t;
     t.start();
     pid_t pid = 0;
@@ -186,6 +208,7 @@ ClientRun runClient(const QString &client, const Options &o, const QString &sql,
     }
     return run;
 }
+} // namespace
 
 QString clientProgram()
 {

@@ -37,6 +37,8 @@ struct ClientRun {
 };
 // `mariadb <mode> -e SQL` with its output thrown away (mode: "--batch", "--xml", "--html").
 ClientRun runClient(const QString &client, const Options &o, const QString &sql, const QByteArray &mode = "--batch");
+// `mariadb --batch < file`: the client runs a script file read from its standard input.
+ClientRun runClientScript(const QString &client, const Options &o, const QString &scriptFile);
 // The client program (mariadb, else mysql); empty when there is none.
 QString clientProgram();
 // What both benchmarks do first: finds the client program, connects the session and makes

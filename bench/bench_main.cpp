@@ -4,6 +4,8 @@
 //   halvora_bench grid [--host H --port P --user U ...]   (bench_grid.cpp)
 //   halvora_bench export [--host H --port P --user U ...] (bench_export.cpp)
 //   halvora_bench history [--entries N] [--runs N]          (bench_history.cpp)
+//   halvora_bench script [FILE] [--host H ...]              (bench_script.cpp)
+//   halvora_bench editor [--mb N]                           (bench_editor.cpp)
 //
 // A new benchmark is a function taking the arguments after its name and returning the exit
 // code, plus one row in kCommands.
@@ -28,6 +30,8 @@ using namespace Qt::StringLiterals;
 int benchGrid(const QStringList &args);     // bench_grid.cpp
 int benchExport(const QStringList &args);   // bench_export.cpp
 int benchHistory(const QStringList &args);  // bench_history.cpp
+int benchScript(const QStringList &args);   // bench_script.cpp
+int benchEditor(const QStringList &args);   // bench_editor.cpp
 
 namespace {
 
@@ -230,6 +234,15 @@ const Command kCommands[] = {
     {"history", "history [--entries N] [--runs N]   the login history at N entries (default 10,000): "
                 "loading the list, saving a login, removing rows and passwords",
      benchHistory},
+    {"script", "script [FILE] [--host H] [--port P] [--user U] [--password W] [--server-env FILE] "
+               "[--database DB]\n"
+               "         a script through the script window's run function, monitor hook off and on, "
+               "against mariadb --batch < file (default: 100,000 generated INSERT and UPDATE "
+               "statements in one transaction): times, ratios, memory",
+     benchScript},
+    {"editor", "editor [--mb N]   a keystroke at the end of an N MB text (default 20) and the repaint "
+               "after it, with QScintilla's accessible object and with the plain one: times",
+     benchEditor},
 };
 
 int usage()

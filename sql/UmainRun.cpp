@@ -14,6 +14,7 @@
 #include "sql/RunReport.h"
 #include "sql/StatementSplitter.h"
 #include "sql/UParam.h"
+#include "sql/UScript.h"
 #include "sql/USQL.h"
 #include "sql/dxGridBlockSelection.h"
 
@@ -75,6 +76,8 @@ void TFmain::Excute_BtnClick()
         return;
     if (auto *sql = qobject_cast<TFSQL *>(child))
         runSqlWindow(sql);
+    else if (auto *script = qobject_cast<TFScript *>(child))
+        script->Run_BtnClick();
 }
 
 void TFmain::Stop_BtnClick()

@@ -4,6 +4,7 @@
 #include "app/Umain.h"
 #include "app/WindowNames.h"
 #include "platform/Dialogs.h"
+#include "sql/UScript.h"
 #include "sql/USQL.h"
 #include "sql/WorkspaceXml.h"
 
@@ -43,10 +44,9 @@ WorkspaceWindow recordOf(QWidget *w)
     if (auto *sql = qobject_cast<TFSQL *>(w)) {
         r.documentName = sql->documentName();
         r.number = sql->windowNumber();
-    } else {
-        if (auto *bar = w->findChild<QWidget *>(QStringLiteral("SQL_Toolbar")))
-            r.documentName = bar->toolTip();
-        r.number = w->property("windowNumber").toInt();
+    } else if (auto *script = qobject_cast<TFScript *>(w)) {
+        r.documentName = script->documentName();
+        r.number = script->windowNumber();
     }
     if (auto *lower = w->findChild<QWidget *>(QStringLiteral("SQL_PageControl")))
         r.gridHeight = lower->height();
@@ -59,14 +59,9 @@ int numberOf(QWidget *w)
 {
     if (auto *sql = qobject_cast<TFSQL *>(w))
         return sql->windowNumber();
-    return w->property("windowNumber").toInt();
-}
-
-// A script window restored from the file; false when this build has none to create.
-bool restoreScriptWindow(TFmain &, const WorkspaceWindow &, bool *created)
-{
-    *created = false;
-    return false;
+    if (auto *script = qobject_cast<TFScript *>(w))
+        return script->windowNumber();
+    return 0;
 }
 
 } // namespace
@@ -170,11 +165,8 @@ void TFmain::OpenWork_BtnClick()
     WorkspaceXml::renumber(*windows, usedSql, usedScript);
 
     for (const WorkspaceWindow &w : *windows) {
-        bool created = false;
-        if (w.kind == kSqlKind)
-            created = CreateSQLWindow(w.caption, w.documentName, w.number);
-        else if (!restoreScriptWindow(*this, w, &created))
-            continue;  // no script windows in this build
+        const bool created = w.kind == kSqlKind ? CreateSQLWindow(w.caption, w.documentName, w.number)
+                                                : CreateScriptWindow(w.caption, w.documentName, w.number);
         // Without a session no window can be created: the factory said so once.
         if (!created)
             return;

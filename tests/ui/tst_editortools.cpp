@@ -5,8 +5,9 @@
 // - the completion list of an SQL window's editor after Ctrl+Space and after a typed ".":
 //   the chosen entry (by its position, two entries reading alike) replaces the typed word as
 //   one undo step;
-// - a double click on a template in an SQL window (shortcut, then the list), in a read-only
-//   editor (message, nothing inserted) and in another kind of window (nothing);
+// - a double click on a template in an SQL window (shortcut, then the list), in a script
+//   window (the shortcut only), in a read-only editor (message, nothing inserted) and in
+//   another kind of window (nothing);
 // - Code Convert puts the editor's text on the clipboard as host-language source, and does
 //   nothing while a result grid has the focus.
 
@@ -17,6 +18,7 @@
 #include "sql/HalvDBGrid.h"
 #include "sql/HostSource.h"
 #include "sql/UCodeInsight.h"
+#include "sql/UScript.h"
 #include "sql/USQL.h"
 #include "support/MainWindowHarness.h"
 
@@ -298,6 +300,16 @@ private Q_SLOTS:
         QCOMPARE(e->text(), QStringLiteral("select o"));
         QVERIFY(listActive(e));
         QTest::keyClick(e, Qt::Key_Escape);
+
+        // A script window takes the shortcut, without the list.
+        QApplication::setActiveWindow(window);
+        QTest::keyClick(test::focusedOr(window), Qt::Key_M, Qt::ControlModifier);
+        auto *script = qobject_cast<TFScript *>(window->activeChild());
+        QVERIFY(script);
+        QTest::mouseDClick(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(other).center());
+        QCOMPARE(script->SQL_RichEdit->text(), QStringLiteral("o"));
+        QVERIFY(!listActive(script->SQL_RichEdit));
+        window->MDIArea->setActiveSubWindow(window->subWindowOf(sql));
 
         // A running window's editor is locked: a message, nothing inserted.
         e->setReadOnly(true);

@@ -1,5 +1,5 @@
 // The object browser's table menu writing SQL into editors, against the test server:
-// snippets pasted at the caret (one undo step), replacing the text (no undo back to the old
+// snippets pasted at the caret of an SQL or script window (one undo step), replacing the text (no undo back to the old
 // text), in a new SQL window; the field list of a table of another database chosen on the All
 // Object tab; the generators with an SQL window and with another kind of window in front;
 // lower-case keywords; a read-only (running) editor; a table that vanished (message, nothing
@@ -9,6 +9,7 @@
 #include "app/Umain.h"
 #include "browser/BrowserMenus.h"
 #include "platform/Dialogs.h"
+#include "sql/UScript.h"
 #include "sql/USQL.h"
 #include "support/MainWindowHarness.h"
 
@@ -240,6 +241,21 @@ private Q_SLOTS:
         sql->SQL_RichEdit->clear();
         chooseForTable("DeleteSQL_Btn");
         QCOMPARE(sql->SQL_RichEdit->text(), "delete from " + kRef + "\n" + where);
+    }
+
+    void scriptWindowTakesTheSnippet()
+    {
+        QApplication::setActiveWindow(window);
+        QTest::qWaitFor([this] { return window->action(QStringLiteral("plsqlNew_Btn"))->isEnabled(); });
+        QTest::keyClick(test::focusedOr(window), Qt::Key_M, Qt::ControlModifier);
+        auto *script = qobject_cast<TFScript *>(window->activeChild());
+        QVERIFY(script);
+        const qsizetype before = window->childWindows().size();
+        chooseForTable("Paste100_Btn");
+        QCOMPARE(window->childWindows().size(), before);
+        QCOMPARE(script->SQL_RichEdit->text(), "SELECT * FROM " + kRef + " LIMIT 0, 99;\n");
+        chooseForTable("DropSQL_Btn");
+        QCOMPARE(script->SQL_RichEdit->text(), "SELECT * FROM " + kRef + " LIMIT 0, 99;\nDROP TABLE " + kRef + "\n");
     }
 
     void runningEditorStillTakesTheText()

@@ -1,7 +1,7 @@
 // Workspace files in the main window, on a session of the test server: a workspace saved with
-// two SQL windows and a window of another kind restores the SQL windows with their captions,
-// numbers, document names and texts (markup characters, Korean, CR LF) in front-first order;
-// Close Workspace asks to save and closes every window; a file that is not a workspace (or
+// two SQL windows, a script window and a window of another kind restores the SQL and script
+// windows with their captions, numbers, document names and texts (markup characters, Korean,
+// CR LF) in front-first order; Close Workspace asks to save and closes every window; a file that is not a workspace (or
 // has a bad number) opens nothing and is not made the open workspace; a repeated number is
 // replaced; a text that XML cannot hold stops the save with a message naming the window; the
 // save question at exit.
@@ -9,6 +9,7 @@
 #include "app/ChildWindow.h"
 #include "app/Umain.h"
 #include "platform/Dialogs.h"
+#include "sql/UScript.h"
 #include "sql/USQL.h"
 #include "support/MainWindowHarness.h"
 
@@ -67,13 +68,25 @@ class TestWorkspace : public QObject {
         return out;
     }
 
-    // Two SQL windows (the second renamed by its file) and a table window.
+    TFScript *scriptWindow() const
+    {
+        for (QWidget *w : window->childWindows())
+            if (auto *script = qobject_cast<TFScript *>(w))
+                return script;
+        return nullptr;
+    }
+
+    // Two SQL windows (the second renamed by its file), a script window and a table window.
     void openWindows()
     {
         QVERIFY(newSqlWindow(kText1));
         TFSQL *second = newSqlWindow(kText2);
         QVERIFY(second);
         second->setDocumentName(QStringLiteral("/tmp/second.sql"));
+        QTest::keyClick(test::focusedOr(window), Qt::Key_M, Qt::ControlModifier);
+        TFScript *script = scriptWindow();
+        QVERIFY(script);
+        script->SQL_RichEdit->setText(QStringLiteral("CREATE PROCEDURE p() BEGIN SELECT 1 > 0; END"));
         auto *table = new FakeTableWindow;
         QMdiSubWindow *sub = window->MDIArea->addSubWindow(table);
         sub->show();
@@ -111,18 +124,20 @@ private Q_SLOTS:
         const QList<TFSQL *> saved = sqlWindows();
         const int n1 = saved.at(0)->windowNumber(), n2 = saved.at(1)->windowNumber();
         const QString caption1 = saved.at(0)->windowTitle(), document1 = saved.at(0)->documentName();
+        const QString scriptCaption = scriptWindow()->windowTitle(), scriptDocument = scriptWindow()->documentName();
+        const int scriptNumber = scriptWindow()->windowNumber();
         QCOMPARE(document1, QStringLiteral("SQL%1").arg(n1));
         const QString path = dir.filePath(QStringLiteral("two"));
         Dialogs::queueFileNames({path});
         QVERIFY(harness.clickMenuItem(QStringLiteral("File1"), QStringLiteral("SaveAsWork_Btn")));
         QCOMPARE(window->WorkspaceFile, path + QStringLiteral(".xml"));
         const QByteArray file = test::readText(window->WorkspaceFile);
-        QVERIFY2(file.count("<WORK ") == 2, file.constData());  // the table window is not recorded
+        QVERIFY2(file.count("<WORK ") == 3, file.constData());  // the table window is not recorded
         QVERIFY(file.startsWith("<?xml version=\"1.0\" encoding=\"UTF-8\"?>"));
 
         // Close: the workspace question (No), then every window (its text not saved).
         Dialogs::clearShown();
-        Dialogs::queueAnswers({Answer::No, Answer::No, Answer::No});
+        Dialogs::queueAnswers({Answer::No, Answer::No, Answer::No, Answer::No});
         QVERIFY(harness.clickMenuItem(QStringLiteral("File1"), QStringLiteral("CloseWork_Btn")));
         QCOMPARE(Dialogs::shownTexts().first(), window->message(26) + path + QStringLiteral(".xml"));
         QVERIFY(window->childWindows().isEmpty());
@@ -144,6 +159,12 @@ private Q_SLOTS:
         QCOMPARE(second->windowNumber(), n2);
         QCOMPARE(second->documentName(), QStringLiteral("/tmp/second.sql"));
         QCOMPARE(second->SQL_RichEdit->text(), kText2);
+        TFScript *script = scriptWindow();
+        QVERIFY(script);
+        QCOMPARE(script->windowTitle(), scriptCaption);
+        QCOMPARE(script->documentName(), scriptDocument);
+        QCOMPARE(script->windowNumber(), scriptNumber);
+        QCOMPARE(script->SQL_RichEdit->text(), QStringLiteral("CREATE PROCEDURE p() BEGIN SELECT 1 > 0; END"));
         QCOMPARE(window->WorkspaceFile, path + QStringLiteral(".xml"));
         // A new window takes the next free number.
         TFSQL *third = newSqlWindow(QString());
