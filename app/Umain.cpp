@@ -67,6 +67,7 @@ TFmain::TFmain(QWidget *parent) : QMainWindow(parent)
     connectAdminCommands();
     connectSchemaCommands();
     connectTransferCommands();
+    connectCodeCommands();
     buildWindowNavigation();
     connect(this, &TFmain::firstPaintDone, this, &TFmain::installEnabling);
     resize(1024, 810);
@@ -135,6 +136,12 @@ void TFmain::connectCommands()
     };
     on("Exit_Btn", &TFmain::Exit_BtnClick);
     on("New_Btn", &TFmain::New_BtnClick);
+    on("plsqlNew_Btn", &TFmain::plsqlNew_BtnClick);
+    on("Find_Btn", &TFmain::Find_BtnClick);
+    on("DeleteOpenFile_Btn", &TFmain::DeleteOpenFile_BtnClick);
+    on("Replace_Btn", &TFmain::Replace_BtnClick);
+    on("FindNext_Btn", &TFmain::actSearchNextExecute);
+    on("FindPrior_Btn", &TFmain::actSearchPrevExecute);
     on("Login_Btn", &TFmain::Login_BtnClick);
     on("HelponThisProgram1", &TFmain::HelponThisProgram1Click);
     on("SQL2", &TFmain::SQL2Click);
@@ -219,14 +226,7 @@ void TFmain::connectCommands()
         if (Session_PopupMenu)
             Session_PopupMenu->popup(Session_PageControl->mapToGlobal(pos));
     });
-    connect(DivSplitter, &QSplitter::splitterMoved, this, [this] {
-        IniFile ini = settings();
-        ini.writeInteger(QStringLiteral("objectbrowse"), QStringLiteral("width"), Object_Panel->width());
-    });
-    connect(Monitor_Splitter, &QSplitter::splitterMoved, this, [this] {
-        IniFile ini = settings();
-        ini.writeInteger(QStringLiteral("sqlhistory"), QStringLiteral("height"), Monitor_Panel->height());
-    });
+    buildMonitorCommands();
 }
 
 void TFmain::Exit_BtnClick() { close(); }
@@ -475,6 +475,7 @@ void TFmain::FormCreate()
     EnglishLanguage_BtnClick(action(korean ? QStringLiteral("KoreanLanguage_Btn") : QStringLiteral("EnglishLanguage_Btn")));
 
     applyMonitorVisibility();
+    LoadCodeTemplates();
     // Applied again after the options dialog: the browser's side and whether it shows.
     if (!firstRun)
         applyObjectBrowserOptions();
@@ -538,6 +539,7 @@ void TFmain::FormPaint()
     if (firstPaintCounter != 1)
         return;
     ++firstPaintCounter;
+    LoadRecentFiles();
     if (!openLoginDialog()) {
         Dialogs::showMessage(this, message(23), Dialogs::Kind::Error);
         QCoreApplication::exit(1);
@@ -590,6 +592,8 @@ void TFmain::closeEvent(QCloseEvent *event)
             return;
         }
     }
+    // The open workspace is offered for saving while every window is still there.
+    offerWorkspaceSave();
     // Then the children close without a second question.
     for (QWidget *w : children) {
         if (auto *child = qobject_cast<ChildWindow *>(w))

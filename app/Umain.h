@@ -7,7 +7,9 @@
 #include "app/MdiTabBar.h"
 #include "app/UDM.h"
 #include "browser/ObjectBrowserRules.h"
+#include "platform/RecentList.h"
 #include "platform/mysql/ResultSet.h"
+#include "sql/SearchRules.h"
 
 #include <QHash>
 #include <QMainWindow>
@@ -134,6 +136,10 @@ public:
     // a closed window's editor is never touched.
     QPointer<QsciScintilla> ActiveEditor;
     bool CreateSQLWindow(const QString &caption, const QString &hint, int number);
+    // A script window on the active session tab; message 22 without one. The new window is
+    // the active child and its editor ActiveEditor.
+    bool CreateScriptWindow(const QString &caption, const QString &hint, int number);
+    void plsqlNew_BtnClick();
     // Adds a child window to the MDI area, the window tab bar and the windows list.
     QMdiSubWindow *addChildWindow(ChildWindow *child, const QString &caption, const QString &kind, bool maximized);
     // The shown, not minimized child windows in the order they were opened.
@@ -167,6 +173,39 @@ public:
     void WindowTileVertical1Click();
     void WindowMinimizeAll1Click();
     void GotoLine_BTnClick();
+    // --- monitor panes (app/UmainMonitor.cpp) --------------------------------------------
+    QMenu *Monitor_PopupMenu = nullptr;
+    bool CtrlEnterRun = false;  // a run started by Ctrl+Enter in a pane is under way
+    void buildMonitorCommands();
+    // The pane the commands act on: the focused one, or the one whose menu is open.
+    QsciScintilla *focusedMonitorPane() const;
+    void mClear_BtnClick();
+    void mSelectEdit_BtnClick();
+    void mSelectEditRun_BtnClick();
+    bool mSave_BtnClick();
+    void Closehistory_BtnClick();
+    // Ctrl+Enter in a pane: the caret line in a new SQL window, run there.
+    void runMonitorLine(QsciScintilla *pane);
+    // A new SQL window holding `text`; false when none opened.
+    bool openInNewSqlWindow(const QString &text);
+    QPointer<QsciScintilla> m_menuPane;
+    // --- recent files (app/UmainRecent.cpp) ---------------------------------------------
+    RecentList MRUManager1;
+    QList<QAction *> recentFileItems;  // the menu's entries, oldest first
+    void LoadRecentFiles();
+    void addRecentFile(const QString &path);
+    void DeleteOpenFile_BtnClick();
+    void recentfilelist_BtnClick(const QString &path);
+    // --- search and replace (sql/UmainSearch.cpp) ---------------------------------------
+    SearchState searchState;
+    void ShowSearchDialog(bool replace);
+    void SearchReplaceText(bool replace, bool backward);
+    void Find_BtnClick();
+    void Replace_BtnClick();
+    void actSearchNextExecute();
+    void actSearchPrevExecute();
+    // Find next and Find previous are disabled while there is no search text.
+    void updateSearchEnabling();
     void DeleteSelectedline_BtnClick();
     void SelectAll_BtnClick();
     void ClearAll_BtnClick();
@@ -337,6 +376,56 @@ public:
     // Shows the error window with these lines, modally.
     void showErrorWindow(const QStringList &lines);
 
+    // --- host-language source, snippets, templates, workspace files ---------------------
+    // The five Code Convert commands: the text of the active child window's SQL editor (SQL,
+    // script or query-builder window, when it has the focus there) as host-language source on
+    // the clipboard, then message 103.
+    void Delphi_BtnClick();
+    void basic_btnClick();
+    void asp_btnClick();
+    void php_btnClick();
+    void jsp_btnClick();
+    // The table menu's snippets and statement generators for the selected table.
+    void pasteall_BtnClick();
+    void Paste100_BtnClick();
+    void PasteField_BtnClick();
+    void ReplaceAll_BtnClick();
+    void Replace100_BtnClick();
+    void ReplaceField_BtnClick();
+    void Newall_BtnClick();
+    void New100_BtnClick();
+    void NewField_BtnClick();
+    void InsertSQL_BtnClick();
+    void UpdateSQL_BtnClick();
+    void DeleteSQL_BtnClick();
+    void DropSQL_BtnClick();
+    // Code templates: the list on the "Reserved Words" tab and the SQL editors' completion.
+    void LoadCodeTemplates();
+    void AddCode_BtnClick();
+    void EditCode_BtnClick();
+    void DeleteCode_BtnClick();
+    bool SaveCode_BtnClick();
+    void CopyCode_BtnClick();
+    void Sight_TreeListDblClick();
+    // Binds the completion list to an SQL window's editor (the one active SQL window's).
+    void bindCompletion(QsciScintilla *editor);
+    // Opens the completion list at the editor's caret (Ctrl+Space, or after a typed ".").
+    void showCompletion(QsciScintilla *editor);
+    QTreeWidget *Sight_TreeList = nullptr;
+    QsciScintilla *Insight_SynEdit = nullptr;
+    QMenu *insight_PopupMenu = nullptr;
+    QPointer<QsciScintilla> completionEditor;     // the editor the completion list is bound to
+    QStringList completionItems, completionInserts;  // the item and insert lines as read
+    // Workspace files.
+    QString WorkspaceFile;
+    void OpenWork_BtnClick();
+    bool SaveWork_BtnClick();
+    bool SaveAsWork_BtnClick();
+    // Offers to save the open workspace, forgets it and closes the child windows; false when
+    // a window stayed open.
+    bool CloseWork_BtnClick();
+    bool CloseAllTab_BtnClick();
+
 Q_SIGNALS:
     // After the first paint's work, when the login dialog has closed.
     void firstPaintDone();
@@ -393,6 +482,15 @@ private:
     bool m_firstShowDone = false;
     bool m_closing = false;
     bool m_destroying = false;
+    void connectCodeCommands();
+    void buildTemplatePage();
+    void copyAsHostSource(int language);
+    void insertSnippet(int snippet, int mode);
+    void insertGenerated(int generator);
+    bool writeWorkspace(const QString &path);
+    void closeChildWindowsLastFirst();
+    // Message 26 for the open workspace (Yes saves); forgets it either way.
+    void offerWorkspaceSave();
 };
 
 extern TFmain *Fmain;

@@ -6,6 +6,8 @@
 #include "app/WindowNames.h"
 #include "platform/Dialogs.h"
 #include "platform/LanguageSource.h"
+#include "sql/TextSearch.h"
+#include "sql/UScript.h"
 #include "sql/USQL.h"
 #include "browser/UTable.h"
 
@@ -24,6 +26,8 @@ namespace halvora {
 namespace {
 // The active child window as an SQL window, or null.
 TFSQL *activeSql(const TFmain &main) { return qobject_cast<TFSQL *>(main.activeChild()); }
+// The active child window as a script window, or null.
+TFScript *activeScript(const TFmain &main) { return qobject_cast<TFScript *>(main.activeChild()); }
 } // namespace
 
 // ------------------------------------------------------------------------------------------
@@ -33,18 +37,24 @@ void TFmain::Redo_BtnClick()
 {
     if (TFSQL *sql = activeSql(*this))
         sql->redo_BtnClick();
+    else if (TFScript *script = activeScript(*this))
+        script->redo_BtnClick();
 }
 
 void TFmain::Save_BtnClick()
 {
     if (TFSQL *sql = activeSql(*this))
         sql->Save_BtnClick();
+    else if (TFScript *script = activeScript(*this))
+        script->Save_BtnClick();
 }
 
 void TFmain::SaveAs_BtnClick()
 {
     if (TFSQL *sql = activeSql(*this))
         sql->SaveAs_BtnClick();
+    else if (TFScript *script = activeScript(*this))
+        script->SaveAs_BtnClick();
 }
 
 void TFmain::Open_BtnClick()
@@ -53,6 +63,8 @@ void TFmain::Open_BtnClick()
     New_BtnClick();
     if (TFSQL *sql = activeSql(*this))
         sql->Open_BtnClick();
+    else if (TFScript *script = activeScript(*this))
+        script->Open_BtnClick();
 }
 
 void TFmain::Linenumber_BtnClick()
@@ -72,12 +84,16 @@ void TFmain::Uppercase_BtnClick()
 {
     if (TFSQL *sql = activeSql(*this))
         sql->Upper_BtnClick();
+    else if (TFScript *script = activeScript(*this))
+        script->Upper_BtnClick();
 }
 
 void TFmain::Lowcase_btnClick()
 {
     if (TFSQL *sql = activeSql(*this))
         sql->Lower_BtnClick();
+    else if (TFScript *script = activeScript(*this))
+        script->Lower_BtnClick();
 }
 
 void TFmain::Queryprint_BtnClick()
@@ -86,12 +102,16 @@ void TFmain::Queryprint_BtnClick()
         sql->Print_BtnClick();
     else if (auto *table = qobject_cast<TFTable *>(activeChild()))
         table->Print_BtnClick();
+    else if (TFScript *script = activeScript(*this))
+        script->Print_BtnClick();
 }
 
 void TFmain::GridView_BtnClick()
 {
     if (TFSQL *sql = activeSql(*this))
         sql->GridView_BtnClick();
+    else if (TFScript *script = activeScript(*this))
+        script->GridView_BtnClick();
 }
 
 void TFmain::CloseTab_BtnClick()
@@ -110,9 +130,7 @@ void TFmain::GotoLine_BTnClick()
         return;
     // The box opens 200 pixels right of and 100 below the active window's client origin.
     const QPoint at = child->mapToGlobal(QPoint(200, 100));
-    const auto entered = Dialogs::inputText(this, LangSource->text(QStringLiteral("Fgoto"), QStringLiteral("Caption")),
-                                            LangSource->text(QStringLiteral("Fgoto"), QStringLiteral("gotoline_Label.Caption")),
-                                            QString(), at);
+    const auto entered = TFgoto::askLine(this, at);
     if (!entered || entered->trimmed().isEmpty())
         return;
     bool ok = false;
@@ -276,6 +294,7 @@ void TFmain::AppIdle()
         const bool works = a->menu() || a->property("handled").toBool();
         a->setEnabled(it.value() && works);
     }
+    updateSearchEnabling();
     // A run in progress keeps its own Run and Stop state, also while one of its dialogs (the
     // parameters, the errors) is active and the MDI area has no active window.
     for (QMdiSubWindow *sub : MDIArea->subWindowList()) {

@@ -8,6 +8,7 @@
 #include "app/WindowNames.h"
 #include "platform/Dialogs.h"
 #include "platform/Icons.h"
+#include "sql/UScript.h"
 #include "sql/USQL.h"
 
 #include <QAction>
@@ -125,6 +126,7 @@ bool TFmain::CreateSQLWindow(const QString &caption, const QString &hint, int nu
     window->SessionTab = SessionRef(ActiveSession);
     window->setDocumentName(hint);
     window->setWindowNumber(number);
+    connect(window, &TFSQL::fileOpened, this, &TFmain::addRecentFile);
     translateWindow(window, kSqlKind);
     addChildWindow(window, caption, kSqlKind, maximized);
     ActiveEditor = window->SQL_RichEdit;
@@ -132,6 +134,42 @@ bool TFmain::CreateSQLWindow(const QString &caption, const QString &hint, int nu
     NextSQLNumber = qMax(NextSQLNumber, number + 1);
     window->SQL_RichEdit->setFocus();
     return true;
+}
+
+bool TFmain::CreateScriptWindow(const QString &caption, const QString &hint, int number)
+{
+    if (Session_PageControl->currentIndex() < 0) {
+        Dialogs::showMessage(this, message(22));
+        return false;
+    }
+    // Maximized when it is the only child window, or when the active one is maximized.
+    QMdiSubWindow *active = MDIArea->activeSubWindow();
+    const bool maximized = MDIArea->subWindowList().isEmpty() || (active && active->isMaximized());
+    auto *window = new TFScript(nullptr);
+    window->setObjectName(childWindowName(kScriptKind, childWindowNames()));
+    window->SessionTab = SessionRef(ActiveSession);
+    window->setDocumentName(hint);
+    window->setWindowNumber(number);
+    translateWindow(window, kScriptKind);
+    addChildWindow(window, caption, kScriptKind, maximized);
+    ActiveEditor = window->SQL_RichEdit;
+    NextScriptNumber = qMax(NextScriptNumber, number + 1);
+    window->SQL_RichEdit->setFocus();
+    return true;
+}
+
+void TFmain::plsqlNew_BtnClick()
+{
+    const int tab = Session_PageControl->currentIndex();
+    SessionSlot *slot = sessionOfTab(tab);
+    if (tab < 0 || !slot) {
+        Dialogs::showMessage(this, message(6));
+        return;
+    }
+    ActiveSession = slot;
+    const int n = NextScriptNumber;
+    CreateScriptWindow(slot->login() + QStringLiteral("@ / PLSQL") + QString::number(n),
+                       QStringLiteral("PLSQL") + QString::number(n), n);
 }
 
 void TFmain::New_BtnClick()
@@ -158,8 +196,12 @@ void TFmain::childWindowActivated(QMdiSubWindow *sub)
         const QSignalBlocker block(MDITab);
         MDITab->setCurrentIndex(tab);
     }
-    if (auto *sql = qobject_cast<TFSQL *>(child))
+    if (auto *sql = qobject_cast<TFSQL *>(child)) {
         ActiveEditor = sql->SQL_RichEdit;
+        bindCompletion(sql->SQL_RichEdit);
+    }
+    if (auto *script = qobject_cast<TFScript *>(child))
+        ActiveEditor = script->SQL_RichEdit;
     // A session-bound window makes its session the active one again, while it is connected.
     auto *bound = qobject_cast<ChildWindow *>(child);
     if (!bound || !switchesSessionOnActivation(child->objectName()) || !bound->SessionTab.alive())

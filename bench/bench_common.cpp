@@ -141,8 +141,13 @@ ClientRun runClient(const QString &client, const Options &o, const QString &sql,
     return runProgram(client, {mode}, o, o.database, {"-e", sql.toUtf8()});
 }
 
+ClientRun runClientScript(const QString &client, const Options &o, const QString &scriptFile)
+{
+    return runProgram(client, {"--batch", "--protocol=tcp"}, o, o.database, {}, scriptFile);
+}
+
 ClientRun runProgram(const QString &program, const QList<QByteArray> &options, const Options &o,
-                     const QString &database, const QList<QByteArray> &tail)
+                     const QString &database, const QList<QByteArray> &tail, const QString &stdinFile)
 {
     ClientRun run;
     const QString timeTool = QFile::exists(u"/usr/bin/time"_s) ? u"/usr/bin/time"_s : QString();
@@ -175,6 +180,9 @@ ClientRun runProgram(const QString &program, const QList<QByteArray> &options, c
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
+    const QByteArray input = stdinFile.toLocal8Bit();
+    if (!stdinFile.isEmpty())
+        posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, input.constData(), O_RDONLY, 0);
     QElapsedTimer t;
     t.start();
     pid_t pid = 0;

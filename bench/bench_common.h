@@ -40,9 +40,13 @@ struct ClientRun {
 // `mariadb <mode> -e SQL` with its output thrown away (mode: "--batch", "--xml", "--html").
 ClientRun runClient(const QString &client, const Options &o, const QString &sql, const QByteArray &mode = "--batch");
 // Any client program of the server (mariadb-dump, ...) the same way: `program --no-defaults
-// options --host.. --port.. --user.. database tail`, its output thrown away.
+// options --host.. --port.. --user.. database tail`, its output thrown away; its standard
+// input read from stdinFile when one is given.
 ClientRun runProgram(const QString &program, const QList<QByteArray> &options, const Options &o,
-                     const QString &database, const QList<QByteArray> &tail = {});
+                     const QString &database, const QList<QByteArray> &tail = {},
+                     const QString &stdinFile = {});
+// `mariadb --batch < file`: the client runs a script file read from its standard input.
+ClientRun runClientScript(const QString &client, const Options &o, const QString &scriptFile);
 // The client program (mariadb, else mysql); empty when there is none.
 QString clientProgram();
 // What both benchmarks do first: finds the client program, connects the session and makes

@@ -5,6 +5,8 @@
 //   halvora_bench export [--host H --port P --user U ...] (bench_export.cpp)
 //   halvora_bench history [--entries N] [--runs N]          (bench_history.cpp)
 //   halvora_bench table [--host H --port P --user U ...]  (bench_table.cpp)
+//   halvora_bench script [FILE] [--host H ...]              (bench_script.cpp)
+//   halvora_bench editor [--mb N]                           (bench_editor.cpp)
 //
 // A new benchmark is a function taking the arguments after its name and returning the exit
 // code, plus one row in kCommands.
@@ -32,6 +34,8 @@ int benchHistory(const QStringList &args);  // bench_history.cpp
 int benchTable(const QStringList &args);    // bench_table.cpp
 int benchSqlExport(const QStringList &args); // bench_sqlexport.cpp
 int benchImport(const QStringList &args);    // bench_import.cpp
+int benchScript(const QStringList &args);   // bench_script.cpp
+int benchEditor(const QStringList &args);   // bench_editor.cpp
 
 namespace {
 
@@ -249,6 +253,15 @@ const Command kCommands[] = {
               "         the table window on the generated 1,000,000-row table against mariadb --batch, "
               "and the DDL print of 1,000 tables against mariadb-dump --no-data: times, memory, ratios",
      benchTable},
+    {"script", "script [FILE] [--host H] [--port P] [--user U] [--password W] [--server-env FILE] "
+               "[--database DB]\n"
+               "         a script through the script window's run function, monitor hook off and on, "
+               "against mariadb --batch < file (default: 100,000 generated INSERT and UPDATE "
+               "statements in one transaction): times, ratios, memory",
+     benchScript},
+    {"editor", "editor [--mb N]   a keystroke at the end of an N MB text (default 20) and the repaint "
+               "after it, with QScintilla's accessible object and with the plain one: times",
+     benchEditor},
 };
 
 int usage()

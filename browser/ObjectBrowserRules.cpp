@@ -66,6 +66,73 @@ QString snippetCaption(const QString &prefix, Snippet snippet, const QString &ta
     return head + select + table + tail;
 }
 
+QString snippetTableRef(const TableRef &table, bool withDatabase, const QString &quote)
+{
+    return qualifiedTableName({withDatabase ? table.database : QString(), table.table}, quote);
+}
+
+namespace {
+QString keywords(const char *upper, bool lowerCase)
+{
+    const QString k = QString::fromLatin1(upper);
+    return lowerCase ? k.toLower() : k;
+}
+
+QStringList quotedAll(const QStringList &names, const QString &quote)
+{
+    QStringList out;
+    for (const QString &n : names)
+        out << quoted(n, quote);
+    return out;
+}
+} // namespace
+
+QString snippetText(Snippet snippet, const QString &tableRef, const QStringList &columns, const QString &quote,
+                    bool lowerCase)
+{
+    switch (snippet) {
+    case Snippet::AllRows:
+        return keywords("SELECT * FROM ", lowerCase) + tableRef + QStringLiteral(";\n");
+    case Snippet::FirstRows:
+        return keywords("SELECT * FROM ", lowerCase) + tableRef + keywords(" LIMIT 0, 99", lowerCase) +
+               QStringLiteral(";\n");
+    case Snippet::FieldList: {
+        QStringList lines;
+        for (const QString &c : quotedAll(columns, quote))
+            lines << QLatin1Char('\t') + c;
+        return keywords("SELECT ", lowerCase) + QLatin1Char('\n') + lines.join(QStringLiteral(",\n")) +
+               QLatin1Char('\n') + keywords("FROM ", lowerCase) + tableRef + QStringLiteral(";\n");
+    }
+    }
+    return {};
+}
+
+QString generatorText(Generator generator, const QString &tableRef, const QStringList &columns, const QString &quote,
+                      const QString &condition, bool lowerCase)
+{
+    const QString where = keywords("WHERE ", lowerCase) + (lowerCase ? condition.toLower() : condition) +
+                          QLatin1Char('\n');
+    const QStringList names = quotedAll(columns, quote);
+    switch (generator) {
+    case Generator::Insert:
+        return keywords("INSERT INTO ", lowerCase) + tableRef + QStringLiteral(" (") + names.join(QLatin1Char(',')) +
+               QStringLiteral(")\n") + keywords("VALUES", lowerCase) + QStringLiteral(" (") +
+               QStringList(names.size(), QStringLiteral(" ")).join(QLatin1Char(',')) + QStringLiteral(")\n");
+    case Generator::Update: {
+        QStringList sets;
+        for (const QString &n : names)
+            sets << n + QStringLiteral("=''");
+        return keywords("UPDATE ", lowerCase) + tableRef + QLatin1Char('\n') + keywords("SET ", lowerCase) +
+               sets.join(QLatin1Char(',')) + QLatin1Char('\n') + where;
+    }
+    case Generator::Delete:
+        return keywords("DELETE FROM ", lowerCase) + tableRef + QLatin1Char('\n') + where;
+    case Generator::Drop:
+        return keywords("DROP TABLE ", lowerCase) + tableRef + QLatin1Char('\n');
+    }
+    return {};
+}
+
 namespace {
 
 QString cellOrEmpty(const ResultSet &rows, int row, int column)

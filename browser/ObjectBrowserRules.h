@@ -68,6 +68,24 @@ QString columnInsertText(const QString &field, const QString &quote, bool replac
 enum class Snippet { AllRows, FirstRows, FieldList };
 QString snippetCaption(const QString &prefix, Snippet snippet, const QString &table, bool lowerCase);
 
+// The table as the snippets and generators write it: the table alone when it was chosen on
+// the Object browser tab, database.table when chosen on the All Object tab; each name quoted.
+QString snippetTableRef(const TableRef &table, bool withDatabase, const QString &quote);
+
+// The text a snippet inserts (lines end with "\n"): every row, the first 99 rows, or one line
+// per column (a tab and the quoted name, "," between them). Lower-case keywords when
+// `lowerCase`; the table and the column names keep their case.
+QString snippetText(Snippet snippet, const QString &tableRef, const QStringList &columns, const QString &quote,
+                    bool lowerCase);
+
+// The statement skeletons of the table menu's generators. `condition` is the WHERE
+// placeholder of UPDATE and DELETE. With `lowerCase` the keywords and the placeholder are in
+// lower case, never the table or column names (a lower-cased DROP target could name another
+// table, or none).
+enum class Generator { Insert, Update, Delete, Drop };
+QString generatorText(Generator generator, const QString &tableRef, const QStringList &columns, const QString &quote,
+                      const QString &condition, bool lowerCase);
+
 // --- catalog statements and the reading of their rows ------------------------------------
 // Names are quoted with `quote` (each quote inside a name doubled); with an empty quote (a
 // server that quotes no names) they go in bare.

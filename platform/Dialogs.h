@@ -15,7 +15,7 @@ class QWidget;
 
 namespace halvora::Dialogs {
 
-enum class Answer { Ok, Yes, No, Cancel };
+enum class Answer { Ok, Yes, No, Cancel, YesToAll };
 enum class Kind { Information, Warning, Error, Question };
 enum class Buttons { YesNo, YesNoCancel, OkCancel };
 

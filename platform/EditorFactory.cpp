@@ -11,6 +11,9 @@
 #include <Qsci/qscilexersql.h>
 #include <Qsci/qsciscintilla.h>
 
+#include <QAccessible>
+#include <QAccessibleWidget>
+
 namespace halvora {
 
 namespace {
@@ -409,9 +412,45 @@ void applyEditorLook(QsciScintilla *editor)
         editor->setMarginWidth(0, 0);
 }
 
+namespace {
+
+// QScintilla's own accessible object counts characters from the start of the text on every
+// change and on every repaint once it exists, which makes typing in a text of many megabytes
+// slow; and showing an editor creates it even when no assistive technology listens. While
+// accessibility is not active the editors get the plain widget object instead.
+QAccessibleInterface *plainEditorAccessible(const QString &, QObject *object)
+{
+    if (QAccessible::isActive())
+        return nullptr;
+    auto *editor = qobject_cast<QsciScintillaBase *>(object);
+    return editor ? new QAccessibleWidget(editor, QAccessible::EditableText) : nullptr;
+}
+
+bool g_plainAccessibility = false;
+
+} // namespace
+
+void setPlainEditorAccessibility(bool on)
+{
+    if (on == g_plainAccessibility)
+        return;
+    g_plainAccessibility = on;
+    if (on)
+        QAccessible::installFactory(plainEditorAccessible);
+    else
+        QAccessible::removeFactory(plainEditorAccessible);
+}
+
 QsciScintilla *createSqlEditor(QWidget *parent, EditorRole role)
 {
     auto *e = new QsciScintilla(parent);
+    // The first editor installs QScintilla's factory; ours goes in after it, since the factory
+    // installed last is asked first.
+    static const bool installed = [] {
+        setPlainEditorAccessibility(true);
+        return true;
+    }();
+    Q_UNUSED(installed);
     e->setProperty("editorRole", int(role));
     auto *lexer = new MySqlLexer(e);
     e->setLexer(lexer);

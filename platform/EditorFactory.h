@@ -44,6 +44,9 @@ void setEditorLook(const EditorLook &look);
 const EditorLook &editorLook();
 
 QsciScintilla *createSqlEditor(QWidget *parent, EditorRole role);
+// Whether editors get a plain accessible object while accessibility is inactive (on from the
+// first editor on); QScintilla's own object makes editing a large text slow. For measuring.
+void setPlainEditorAccessibility(bool on);
 void applyEditorLook(QsciScintilla *editor);
 
 // Indents (or unindents) by one step every line the selection touches (a selection that ends

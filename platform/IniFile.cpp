@@ -302,6 +302,16 @@ bool IniFile::writeMany(const QList<Entry> &entries)
     });
 }
 
+bool IniFile::replaceSection(const QString &section, const QList<QPair<QString, QString>> &keysAndValues)
+{
+    return rewrite(m_path, m_fileMode, m_lastError, [&](Ini &ini) {
+        const QByteArray name = oneLine(section);
+        ini.Delete(name.constData(), nullptr);
+        for (const auto &[key, value] : keysAndValues)
+            ini.SetValue(name.constData(), oneLine(key).constData(), oneLine(value).constData(), nullptr, true);
+    });
+}
+
 bool IniFile::deleteKey(const QString &section, const QString &key)
 {
     return rewrite(m_path, m_fileMode, m_lastError, [&](Ini &ini) {

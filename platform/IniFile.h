@@ -46,6 +46,8 @@ public:
     bool deleteKeys(const QString &section, const QStringList &keys);
 
     bool writeMany(const QList<Entry> &entries);
+    // Erases a section and writes the given keys into it, in one replace of the file.
+    bool replaceSection(const QString &section, const QList<QPair<QString, QString>> &keysAndValues);
 
     // The text of the last failed write, for the caller's message.
     const QString &lastError() const { return m_lastError; }

@@ -6,6 +6,7 @@
 #include "platform/Icons.h"
 #include "platform/LanguageSource.h"
 #include "platform/Localizer.h"
+#include "sql/EditorCommands.h"
 #include "sql/HalvDBGrid.h"
 #include "sql/SqlTextFile.h"
 
@@ -57,19 +58,6 @@ QIcon markIcon(int mark)
     }
 }
 
-// Case change of the ASCII letters only: accented and Korean letters keep their form.
-QString asciiCase(QString s, bool upper)
-{
-    for (QChar &c : s) {
-        const char16_t u = c.unicode();
-        if (upper && u >= u'a' && u <= u'z')
-            c = QChar(char16_t(u - 32));
-        else if (!upper && u >= u'A' && u <= u'Z')
-            c = QChar(char16_t(u + 32));
-    }
-    return s;
-}
-
 // The white area of the "Data" page: shows its caption while no result panel covers it.
 class GridPanel : public QWidget {
 public:
@@ -88,81 +76,6 @@ protected:
         if (e->type() == QEvent::WindowTitleChange)
             update();
         return QWidget::event(e);
-    }
-};
-
-// Prints the editor's text under the main window's header and above its footer.
-class SqlPrinter : public QsciPrinter {
-public:
-    using Part = TFmain::PrintPart;
-    explicit SqlPrinter(PrinterMode mode) : QsciPrinter(mode) {}
-
-    QList<Part> header, footer;
-    QString title;
-    int pageCount = 0;   // shown as $PAGECOUNT$
-    int lastPage = 0;
-
-    void formatPage(QPainter &painter, bool drawing, QRect &area, int pagenr) override
-    {
-        lastPage = qMax(lastPage, pagenr);
-        const QRect page = area;
-        const int top = drawParts(painter, drawing, header, page, page.top(), pagenr, false);
-        const int bottom = drawParts(painter, drawing, footer, page, page.bottom(), pagenr, true);
-        const int gap = painter.fontMetrics().height() / 2;
-        area.setTop(top + gap);
-        area.setBottom(bottom - gap);
-    }
-
-private:
-    QString expand(QString text, int pagenr) const
-    {
-        const QDateTime now = QDateTime::currentDateTime();
-        text.replace(QStringLiteral("$PAGENUM$"), QString::number(pagenr));
-        text.replace(QStringLiteral("$PAGECOUNT$"), QString::number(pageCount));
-        text.replace(QStringLiteral("$DATE$"), QLocale().toString(now.date(), QLocale::ShortFormat));
-        text.replace(QStringLiteral("$TIME$"), QLocale().toString(now.time(), QLocale::ShortFormat));
-        text.replace(QStringLiteral("$TITLE$"), title);
-        return text;
-    }
-
-    // Draws the parts line by line from `edge` (downwards for the header, upwards for the
-    // footer) and returns the edge of the space that is left.
-    int drawParts(QPainter &painter, bool drawing, const QList<Part> &parts, const QRect &page, int edge,
-                  int pagenr, bool upwards)
-    {
-        QList<int> lines;
-        for (const Part &p : parts)
-            if (!lines.contains(p.line))
-                lines << p.line;
-        std::sort(lines.begin(), lines.end());
-        if (upwards)
-            std::reverse(lines.begin(), lines.end());
-        for (int line : lines) {
-            int height = 0;
-            for (const Part &p : parts)
-                if (p.line == line)
-                    height = qMax(height, QFontMetrics(fontOf(p), painter.device()).height());
-            const QRect row(page.left(), upwards ? edge - height : edge, page.width(), height);
-            if (drawing) {
-                for (const Part &p : parts) {
-                    if (p.line != line)
-                        continue;
-                    painter.setFont(fontOf(p));
-                    painter.drawText(row, int(p.alignment | Qt::AlignVCenter), expand(p.text, pagenr));
-                }
-            }
-            edge = upwards ? edge - height : edge + height;
-        }
-        return edge;
-    }
-
-    static QFont fontOf(const Part &p)
-    {
-        QFont f(QStringLiteral("Sans Serif"));
-        f.setPointSize(p.pointSize > 0 ? p.pointSize : 10);
-        f.setBold(p.bold);
-        f.setItalic(p.italic);
-        return f;
     }
 };
 
@@ -227,7 +140,7 @@ void TFSQL::buildEditor()
     connect(SQL_RichEdit, &QsciScintilla::modificationChanged, this, [this] { updateSaveMark(); });
     connect(SQL_RichEdit, &QsciScintilla::linesChanged, this, [this] { updateGutterWidth(); });
     connect(SQL_RichEdit, &QsciScintilla::marginClicked, this,
-            [this](int, int line, Qt::KeyboardModifiers) { selectGutterLine(line); });
+            [this](int, int line, Qt::KeyboardModifiers) { selectEditorLine(SQL_RichEdit, line); });
     connect(SQL_RichEdit, &QWidget::customContextMenuRequested, this,
             [this] { Rich_PopupMenu->popup(QCursor::pos()); });
 }
@@ -752,47 +665,7 @@ bool TFSQL::handleEditorKey(QKeyEvent *event)
 
     if (enter && mods == Qt::ControlModifier)
         return true;  // runs on release; no line break
-    const bool tab = event->key() == Qt::Key_Tab && mods == Qt::NoModifier;
-    const bool backtab = event->key() == Qt::Key_Backtab ||
-                         (event->key() == Qt::Key_Tab && mods == Qt::ShiftModifier);
-    // An open completion list takes its own keys.
-    if ((!tab && !backtab) || SQL_RichEdit->isListActive())
-        return false;
-    if (SQL_RichEdit->isReadOnly())
-        return true;
-    if (hasSelection(SQL_RichEdit))
-        blockIndent(SQL_RichEdit, tab);
-    else
-        moveToTabStop(tab);
-    return true;
-}
-
-void TFSQL::moveToTabStop(bool forward)
-{
-    const int width = qMax(1, SQL_RichEdit->tabWidth());
-    const long pos = SQL_RichEdit->SendScintilla(QsciScintillaBase::SCI_GETCURRENTPOS);
-    const long column = SQL_RichEdit->SendScintilla(QsciScintillaBase::SCI_GETCOLUMN, pos);
-    if (forward) {
-        // Blanks up to the next tab stop.
-        const int blanks = width - int(column % width);
-        SQL_RichEdit->insert(QString(blanks, QLatin1Char(' ')));
-        SQL_RichEdit->SendScintilla(QsciScintillaBase::SCI_GOTOPOS, pos + blanks);
-        return;
-    }
-    if (column == 0)
-        return;
-    const long line = SQL_RichEdit->SendScintilla(QsciScintillaBase::SCI_LINEFROMPOSITION, pos);
-    const long target = ((column - 1) / width) * width;
-    const long to = SQL_RichEdit->SendScintilla(QsciScintillaBase::SCI_FINDCOLUMN, line, target);
-    SQL_RichEdit->SendScintilla(QsciScintillaBase::SCI_GOTOPOS, to);
-}
-
-void TFSQL::selectGutterLine(int line)
-{
-    // The line's text, without its line break.
-    const long start = SQL_RichEdit->SendScintilla(QsciScintillaBase::SCI_POSITIONFROMLINE, line);
-    const long end = SQL_RichEdit->SendScintilla(QsciScintillaBase::SCI_GETLINEENDPOSITION, line);
-    SQL_RichEdit->SendScintilla(QsciScintillaBase::SCI_SETSEL, start, end);
+    return handleTabKey(SQL_RichEdit, event);
 }
 
 // ------------------------------------------------------------------------------------------
@@ -804,30 +677,7 @@ void TFSQL::changeCase(bool upper)
         Dialogs::showMessage(this, message(24));
         return;
     }
-    if (hasSelection(SQL_RichEdit)) {
-        int lineFrom = 0, indexFrom = 0, lineTo = 0, indexTo = 0;
-        SQL_RichEdit->getSelection(&lineFrom, &indexFrom, &lineTo, &indexTo);
-        const QString before = SQL_RichEdit->selectedText();
-        const QString after = asciiCase(before, upper);
-        if (after == before)
-            return;
-        SQL_RichEdit->replaceSelectedText(after);
-        SQL_RichEdit->setSelection(lineFrom, indexFrom, lineTo, indexTo);
-        return;
-    }
-    const QString before = SQL_RichEdit->text();
-    const QString after = asciiCase(before, upper);
-    if (after == before)
-        return;
-    int line = 0, index = 0;
-    SQL_RichEdit->getCursorPosition(&line, &index);
-    const int firstVisible = SQL_RichEdit->firstVisibleLine();
-    SQL_RichEdit->beginUndoAction();
-    SQL_RichEdit->selectAll();
-    SQL_RichEdit->replaceSelectedText(after);
-    SQL_RichEdit->endUndoAction();
-    SQL_RichEdit->setCursorPosition(line, index);
-    SQL_RichEdit->setFirstVisibleLine(firstVisible);
+    changeEditorCase(SQL_RichEdit, upper);
 }
 
 void TFSQL::Upper_BtnClick() { changeCase(true); }
@@ -851,20 +701,7 @@ void TFSQL::redo_BtnClick() { SQL_RichEdit->redo(); }
 
 void TFSQL::setFileCaption(const QString &path)
 {
-    // The login of the window's own session while that connection lasts, else the active one's.
-    QString login;
-    if (SessionTab.slot && SessionTab.sameAs(SessionTab.slot))
-        login = SessionTab.slot->login();
-    else if (Fmain && Fmain->ActiveSession)
-        login = Fmain->ActiveSession->login();
-    const QString caption = login + QStringLiteral("@ / ") + QFileInfo(path).fileName();
-    setWindowTitle(caption);
-    setProperty("windowsListText", caption);
-    if (Fmain && Fmain->MDITab) {
-        const int tab = Fmain->tabOfWindow(this);
-        if (tab >= 0)
-            Fmain->MDITab->setTabText(tab, caption);
-    }
+    setChildCaption(this, fileCaption(this, path), true);
 }
 
 bool TFSQL::Open_BtnClick()
@@ -887,16 +724,7 @@ bool TFSQL::openFile(const QString &path)
                              Dialogs::Kind::Error);
         return false;
     }
-    if (SQL_RichEdit->isModified()) {
-        // Changed text is replaced as one step that Undo takes back.
-        SQL_RichEdit->beginUndoAction();
-        SQL_RichEdit->selectAll();
-        SQL_RichEdit->replaceSelectedText(file.text);
-        SQL_RichEdit->endUndoAction();
-    } else {
-        SQL_RichEdit->setText(file.text);
-    }
-    SQL_RichEdit->setCursorPosition(0, 0);
+    replaceEditorText(SQL_RichEdit, file.text);
     FileName = path;
     SQL_RichEdit->setModified(false);
     updateSaveMark();
@@ -953,58 +781,12 @@ bool TFSQL::SaveAs_BtnClick()
 // ------------------------------------------------------------------------------------------
 // Printing
 
-namespace {
-
-bool printText(QsciScintilla *editor, SqlPrinter &printer, const QString &title)
-{
-    if (Fmain) {
-        printer.header = Fmain->printHeader;
-        printer.footer = Fmain->printFooter;
-    }
-    printer.title = title;
-
-    // A first pass into a PDF of the same page and resolution counts the pages.
-    QTemporaryDir dir;
-    if (dir.isValid()) {
-        SqlPrinter counter(QPrinter::HighResolution);
-        counter.setOutputFormat(QPrinter::PdfFormat);
-        counter.setOutputFileName(dir.filePath(QStringLiteral("count.pdf")));
-        counter.setPageLayout(printer.pageLayout());
-        counter.setResolution(printer.resolution());
-        counter.header = printer.header;
-        counter.footer = printer.footer;
-        counter.printRange(editor);
-        printer.pageCount = counter.lastPage;
-    }
-    printer.lastPage = 0;
-    return printer.printRange(editor) != 0;
-}
-
-} // namespace
-
 bool TFSQL::printToFile(const QString &pdfPath)
 {
-    SqlPrinter printer(QPrinter::HighResolution);
-    printer.setOutputFormat(QPrinter::PdfFormat);
-    printer.setOutputFileName(pdfPath);
-    printer.setDocName(documentName());
-    return printText(SQL_RichEdit, printer, documentName());
+    return printEditorToFile(SQL_RichEdit, pdfPath, documentName());
 }
 
-void TFSQL::Print_BtnClick()
-{
-    // The printer that "Print Setting" chose; the print dialog starts from it and keeps its
-    // choice for the next Print.
-    if (!Fmain)
-        return;
-    QPrinter &shared = Fmain->printer();
-    if (!Dialogs::choosePrinter(this, shared, false))
-        return;
-    SqlPrinter printer(QPrinter::HighResolution);
-    Dialogs::copyPrinterChoice(shared, printer);
-    printer.setDocName(documentName());
-    printText(SQL_RichEdit, printer, documentName());
-}
+void TFSQL::Print_BtnClick() { printEditorWithDialog(this, SQL_RichEdit, documentName()); }
 
 // ------------------------------------------------------------------------------------------
 // Closing

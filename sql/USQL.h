@@ -199,8 +199,6 @@ private:
     bool writeTo(const QString &path);
     void changeCase(bool upper);
     bool handleEditorKey(QKeyEvent *event);
-    void moveToTabStop(bool forward);
-    void selectGutterLine(int line);
     void pageChanged(int index);
     QString text(const char *key, const QString &fallback) const;
     QString message(int n) const;

@@ -15,6 +15,7 @@
 #include "sql/StatementSplitter.h"
 #include "sql/UParam.h"
 #include "sql/ScopeExit.h"
+#include "sql/UScript.h"
 #include "sql/USQL.h"
 #include "browser/UTable.h"
 #include "sql/dxGridBlockSelection.h"
@@ -79,6 +80,8 @@ void TFmain::Excute_BtnClick()
         runSqlWindow(sql);
     else if (auto *table = qobject_cast<TFTable *>(child))
         table->loadRows();
+    else if (auto *script = qobject_cast<TFScript *>(child))
+        script->Run_BtnClick();
 }
 
 void TFmain::Stop_BtnClick()

@@ -1,0 +1,66 @@
+#pragma once
+// Code templates: named pieces of SQL text with a shortcut and a description, kept in a pair
+// of line files in the folder "insite". Line i of the item file ("description<TAB>shortcut")
+// and line i of the insert file (the text on one line, each line break written "#13") belong
+// to one template. The program ships "itemlist.txt" and "insertlist.txt"; the user's edits are
+// saved as "itemlist2.txt" and "insertlist2.txt", which are read instead once
+// "insertlist2.txt" exists.
+//
+// Files are written UTF-8 with "\n" line ends and read as SQL text files are (UTF-8, else
+// CP949, the code page older copies were written in).
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+namespace halvora {
+
+struct CodeTemplate {
+    QString shortcut;
+    QString description;
+    QString text;
+    friend bool operator==(const CodeTemplate &, const CodeTemplate &) = default;
+};
+
+struct TemplateLists {
+    // The item lines as read, lines without a tab too: the completion list, whose position i
+    // pairs with inserts[i].
+    QStringList items;
+    // The insert lines with "#13" turned into "\n".
+    QStringList inserts;
+    // The rows of the template list: one per item line that holds a tab, with the insert line
+    // of the same number as its text (empty when the insert file is shorter).
+    QList<CodeTemplate> templates() const;
+};
+
+namespace CodeTemplateFiles {
+
+// The pair to read: the user's copies when `userInsite`/insertlist2.txt exists (also when
+// itemlist2.txt is missing), else the shipped files of `dataInsite`.
+struct Pair {
+    QString items;
+    QString inserts;
+};
+Pair choose(const QString &userInsite, const QString &dataInsite);
+
+// Reads a pair; a missing or unreadable file reads as no lines.
+TemplateLists read(const Pair &files);
+// The lists of two files' contents.
+TemplateLists parse(const QByteArray &itemBytes, const QByteArray &insertBytes);
+
+// A template's text on one insert line: each CR LF, CR or LF becomes "#13"; a last line break
+// is dropped.
+QString encodeText(const QString &text);
+// A template's item line; a tab inside the description or shortcut becomes a blank (it would
+// move the split between them).
+QString itemLine(const CodeTemplate &t);
+
+// Writes the user's copies into `userInsite` (created when missing). Both files are written
+// completely before either replaces its old copy, insertlist2.txt last, so that a failure
+// never leaves a new item file beside an old insert file as the pair that is read. False with
+// a reason when a file could not be written.
+bool write(const QString &userInsite, const QList<CodeTemplate> &templates, QString *error);
+
+} // namespace CodeTemplateFiles
+
+} // namespace halvora

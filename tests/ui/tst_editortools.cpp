@@ -1,0 +1,369 @@
+// Code templates, the completion list and the Code Convert commands in the main window, on a
+// session of the test server:
+// - the template list on the "Reserved Words" tab: add (the dialog's OK only with a shortcut),
+//   edit, delete (asked), save, and the saved copies read back after a restart;
+// - the completion list of an SQL window's editor after Ctrl+Space and after a typed ".":
+//   the chosen entry (by its position, two entries reading alike) replaces the typed word as
+//   one undo step;
+// - a double click on a template in an SQL window (shortcut, then the list), in a script
+//   window (the shortcut only), in a read-only editor (message, nothing inserted) and in
+//   another kind of window (nothing);
+// - Code Convert puts the editor's text on the clipboard as host-language source, and does
+//   nothing while a result grid has the focus.
+
+#include "app/ChildWindow.h"
+#include "app/Umain.h"
+#include "platform/AppPaths.h"
+#include "platform/Dialogs.h"
+#include "sql/HalvDBGrid.h"
+#include "sql/HostSource.h"
+#include "sql/UCodeInsight.h"
+#include "sql/UScript.h"
+#include "sql/USQL.h"
+#include "support/MainWindowHarness.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QClipboard>
+#include <QDir>
+#include <QFile>
+#include <QLineEdit>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QTest>
+#include <QToolBar>
+#include <QToolButton>
+#include <QTreeWidget>
+#include <QVBoxLayout>
+
+#include <Qsci/qsciscintilla.h>
+
+using namespace halvora;
+using Dialogs::Answer;
+
+namespace {
+
+class FakeTableWindow : public ChildWindow {
+public:
+    FakeTableWindow() { setObjectName(QStringLiteral("FTable")); }
+};
+
+bool listActive(QsciScintilla *e) { return e->SendScintilla(QsciScintillaBase::SCI_AUTOCACTIVE) != 0; }
+
+QTreeWidgetItem *rowWithShortcut(QTreeWidget *list, const QString &shortcut)
+{
+    for (int i = 0; i < list->topLevelItemCount(); ++i)
+        if (list->topLevelItem(i)->text(0) == shortcut)
+            return list->topLevelItem(i);
+    return nullptr;
+}
+
+void clickRow(QTreeWidget *list, QTreeWidgetItem *row)
+{
+    list->scrollToItem(row);
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(row).center());
+}
+
+} // namespace
+
+class TestEditorTools : public QObject {
+    Q_OBJECT
+
+    test::MainWindowHarness harness;
+    TFmain *window = nullptr;
+
+    QString userInsite() const { return AppPaths::userDir() + QStringLiteral("/insite"); }
+
+    void clickToolButton(const char *actionName)
+    {
+        auto *bar = window->findChild<QToolBar *>(QStringLiteral("ToolBar2"));
+        QVERIFY(bar);
+        QWidget *button = bar->widgetForAction(window->action(QString::fromLatin1(actionName)));
+        QVERIFY(button);
+        QTest::mouseClick(button, Qt::LeftButton);
+    }
+
+    void showTemplatePage()
+    {
+        window->Object_PageControl->tabBar()->setCurrentIndex(2);
+        QCOMPARE(window->Object_PageControl->currentWidget(), window->Keyword_Tabsheet);
+    }
+
+    // The editor gets the keys, in the active main window, with the commands' enabled state
+    // (which follows on the next event-loop turn) up to date.
+    void focusEditor(QsciScintilla *e)
+    {
+        QApplication::setActiveWindow(window);
+        e->setFocus();
+        QTRY_VERIFY(e->hasFocus());
+        QTest::qWait(20);
+    }
+
+    TFSQL *newSqlWindow()
+    {
+        QApplication::setActiveWindow(window);
+        QTest::keyClick(test::focusedOr(window), Qt::Key_N, Qt::ControlModifier);
+        auto *sql = qobject_cast<TFSQL *>(window->activeChild());
+        if (sql)
+            focusEditor(sql->SQL_RichEdit);
+        return sql;
+    }
+
+    // Template files of the test's own: two entries that read alike, a line without a tab
+    // and a two-line text.
+    void writeOwnTemplates()
+    {
+        QDir().mkpath(userInsite());
+        test::writeText(userInsite() + "/itemlist2.txt", "Same\ta\nSame\tb\nheading\nOther\to\n");
+        test::writeText(userInsite() + "/insertlist2.txt", "FIRST\nSECOND\nHEAD\nOTHER#13LINE\n");
+    }
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        QVERIFY2(harness.server().valid(), "no test server");
+        test::MainWindowHarness::setUpOnce();
+    }
+
+    void init()
+    {
+        window = harness.start();
+        QVERIFY(window);
+        window->resize(1100, 800);
+    }
+
+    void cleanup()
+    {
+        harness.stop();
+        window = nullptr;
+        QApplication::clipboard()->clear();
+    }
+
+    void templatesAreEditedSavedAndReadBack()
+    {
+        showTemplatePage();
+        QTreeWidget *list = window->Sight_TreeList;
+        const int shipped = list->topLevelItemCount();
+        QVERIFY(shipped > 5);  // the shipped pair
+        QVERIFY(rowWithShortcut(list, "sel"));
+
+        // Add: OK stays disabled until a shortcut is typed.
+        bool okWasDisabled = false;
+        test::whenModal([&okWasDisabled](QWidget *modal) {
+            auto *dialog = qobject_cast<TFCodeInsight *>(modal);
+            if (!dialog)
+                return false;
+            okWasDisabled = !dialog->OK_Btn->isEnabled();
+            QTest::keyClicks(dialog->Shot_Edit, "zz");
+            QTest::keyClicks(dialog->Desc_Edit, "Mine");
+            QTest::mouseClick(dialog->OK_Btn, Qt::LeftButton);
+            return true;
+        });
+        clickToolButton("AddCode_Btn");
+        QVERIFY(okWasDisabled);
+        QTreeWidgetItem *mine = rowWithShortcut(list, "zz");
+        QVERIFY(mine);
+        QCOMPARE(list->currentItem(), mine);
+        QCOMPARE(window->focusWidget(), window->Insight_SynEdit);
+        QTest::keyClicks(window->Insight_SynEdit, "SELECT 1");
+        QTest::keyClick(window->Insight_SynEdit, Qt::Key_Return);
+        QTest::keyClicks(window->Insight_SynEdit, "FROM dual");
+        QCOMPARE(mine->text(2), QStringLiteral("SELECT 1\nFROM dual"));
+
+        // Edit the description; a cancelled dialog changes nothing.
+        clickRow(list, mine);
+        test::whenModal([](QWidget *modal) {
+            auto *dialog = qobject_cast<TFCodeInsight *>(modal);
+            if (!dialog)
+                return false;
+            if (dialog->Shot_Edit->text() != QLatin1String("zz"))
+                return false;
+            dialog->Desc_Edit->selectAll();
+            QTest::keyClicks(dialog->Desc_Edit, "Mine, edited");
+            QTest::mouseClick(dialog->OK_Btn, Qt::LeftButton);
+            return true;
+        });
+        clickToolButton("EditCode_Btn");
+        QCOMPARE(mine->text(1), QStringLiteral("Mine, edited"));
+
+        // Delete: No keeps the row, Yes deletes it.
+        QTreeWidgetItem *doomed = rowWithShortcut(list, "sel");
+        clickRow(list, doomed);
+        Dialogs::queueAnswers({Answer::No});
+        clickToolButton("DeleteCode_Btn");
+        QCOMPARE(list->topLevelItemCount(), shipped + 1);
+        Dialogs::queueAnswers({Answer::Yes});
+        clickToolButton("DeleteCode_Btn");
+        QVERIFY(!rowWithShortcut(list, "sel"));
+        QVERIFY(Dialogs::shownTexts().last().endsWith(window->message(52)));
+
+        // Nothing is written before Save.
+        QVERIFY(!QFile::exists(userInsite() + "/insertlist2.txt"));
+        clickToolButton("SaveCode_Btn");
+        QVERIFY(test::readText(userInsite() + "/insertlist2.txt").contains("\nSELECT 1#13FROM dual\n"));
+        QVERIFY(test::readText(userInsite() + "/itemlist2.txt").contains("\nMine, edited\tzz\n"));
+
+        // A restart reads the copies.
+        harness.stop();
+        window = harness.startKeepingSettings();
+        QVERIFY(window);
+        list = window->Sight_TreeList;
+        QCOMPARE(list->topLevelItemCount(), shipped);
+        QVERIFY(!rowWithShortcut(list, "sel"));
+        mine = rowWithShortcut(list, "zz");
+        QVERIFY(mine);
+        QCOMPARE(mine->text(2), QStringLiteral("SELECT 1\nFROM dual"));
+        const qsizetype at = window->completionItems.indexOf(QStringLiteral("Mine, edited\tzz"));
+        QVERIFY(at >= 0);
+        QCOMPARE(window->completionInserts.value(at), QStringLiteral("SELECT 1\nFROM dual"));
+
+        // Ctrl+C on the list copies the focused row's text.
+        showTemplatePage();
+        clickRow(list, mine);
+        QTest::keyClick(list, Qt::Key_C, Qt::ControlModifier);
+        QCOMPARE(QApplication::clipboard()->text(), QStringLiteral("SELECT 1\nFROM dual"));
+    }
+
+    void completionReplacesTheTypedWord()
+    {
+        harness.stop();
+        writeOwnTemplates();
+        window = harness.startKeepingSettings();
+        QVERIFY(window);
+        QVERIFY(harness.connect(1));
+        TFSQL *sql = newSqlWindow();
+        QVERIFY(sql);
+        QsciScintilla *e = sql->SQL_RichEdit;
+
+        // Ctrl+Space: the second of two entries that read alike gives its own text.
+        QTest::keyClicks(e, "x sa");
+        QTest::keyClick(e, Qt::Key_Space, Qt::ControlModifier);
+        QVERIFY(listActive(e));
+        QTest::keyClick(e, Qt::Key_Down);
+        QTest::keyClick(e, Qt::Key_Return);
+        QVERIFY(!listActive(e));
+        QCOMPARE(e->text(), QStringLiteral("x SECOND"));
+        QTest::keyClick(e, Qt::Key_Z, Qt::ControlModifier);  // one undo step back to the typed word
+        QCOMPARE(e->text(), QStringLiteral("x sa"));
+
+        // A typed "." opens the list a second later; the fourth entry follows a line
+        // without a tab and inserts two lines.
+        e->clear();
+        QTest::keyClicks(e, "t.");
+        QVERIFY(!listActive(e));
+        QTRY_VERIFY_WITH_TIMEOUT(listActive(e), 3000);
+        for (int i = 0; i < 3; ++i)
+            QTest::keyClick(e, Qt::Key_Down);
+        QTest::keyClick(e, Qt::Key_Return);
+        QCOMPARE(e->text(), QStringLiteral("t.OTHER\nLINE"));
+
+        // Typing on after the "." keeps the list closed.
+        e->clear();
+        QTest::keyClicks(e, "t.a");
+        QTest::qWait(1300);
+        QVERIFY(!listActive(e));
+    }
+
+    void doubleClickInsertsTheShortcut()
+    {
+        harness.stop();
+        writeOwnTemplates();
+        window = harness.startKeepingSettings();
+        QVERIFY(window);
+        QVERIFY(harness.connect(1));
+        showTemplatePage();
+        QTreeWidget *list = window->Sight_TreeList;
+        QTreeWidgetItem *other = rowWithShortcut(list, "o");
+        QVERIFY(other);
+
+        TFSQL *sql = newSqlWindow();
+        QVERIFY(sql);
+        QsciScintilla *e = sql->SQL_RichEdit;
+
+        // Another kind of window in front: nothing happens.
+        auto *table = new FakeTableWindow;
+        QMdiSubWindow *sub = window->MDIArea->addSubWindow(table);
+        sub->show();
+        window->MDIArea->setActiveSubWindow(sub);
+        clickRow(list, other);
+        QTest::mouseDClick(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(other).center());
+        QVERIFY(Dialogs::shownTexts().isEmpty());
+        QCOMPARE(e->text(), QString());
+
+        window->MDIArea->setActiveSubWindow(window->subWindowOf(sql));
+        focusEditor(e);
+        QTest::keyClicks(e, "select ");
+        clickRow(list, other);
+        QTest::mouseDClick(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(other).center());
+        QCOMPARE(e->text(), QStringLiteral("select o"));
+        QVERIFY(listActive(e));
+        QTest::keyClick(e, Qt::Key_Escape);
+
+        // A script window takes the shortcut, without the list.
+        QApplication::setActiveWindow(window);
+        QTest::keyClick(test::focusedOr(window), Qt::Key_M, Qt::ControlModifier);
+        auto *script = qobject_cast<TFScript *>(window->activeChild());
+        QVERIFY(script);
+        QTest::mouseDClick(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(other).center());
+        QCOMPARE(script->SQL_RichEdit->text(), QStringLiteral("o"));
+        QVERIFY(!listActive(script->SQL_RichEdit));
+        window->MDIArea->setActiveSubWindow(window->subWindowOf(sql));
+
+        // A running window's editor is locked: a message, nothing inserted.
+        e->setReadOnly(true);
+        QTest::mouseDClick(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(other).center());
+        QCOMPARE(e->text(), QStringLiteral("select o"));
+        QCOMPARE(Dialogs::shownTexts(), QStringList{window->message(10)});
+        e->setReadOnly(false);
+    }
+
+    void codeConvertCopiesTheEditorText_data()
+    {
+        QTest::addColumn<QString>("command");
+        QTest::addColumn<int>("language");
+        QTest::newRow("delphi") << "Delphi_Btn" << int(HostLanguage::Delphi);
+        QTest::newRow("basic") << "basic_btn" << int(HostLanguage::VisualBasic);
+        QTest::newRow("asp") << "asp_btn" << int(HostLanguage::Asp);
+        QTest::newRow("php") << "php_btn" << int(HostLanguage::Php);
+        QTest::newRow("jsp") << "jsp_btn" << int(HostLanguage::Jsp);
+    }
+
+    void codeConvertCopiesTheEditorText()
+    {
+        QFETCH(QString, command);
+        QFETCH(int, language);
+        QVERIFY(harness.connect(1));
+        TFSQL *sql = newSqlWindow();
+        QVERIFY(sql);
+        const QString text = QStringLiteral("select \"a\", '$b' -- c\nfrom t\twhere x = '%>'");
+        sql->SQL_RichEdit->setText(text);
+        sql->SQL_RichEdit->setFocus();
+        QVERIFY(harness.clickMenuItem(QStringLiteral("CodeConvert_Btn"), command));
+        QCOMPARE(QApplication::clipboard()->text(), hostSource(HostLanguage(language), text));
+        QCOMPARE(Dialogs::shownTexts(), QStringList{window->message(103)});
+    }
+
+    void codeConvertIgnoresOtherControls()
+    {
+        QVERIFY(harness.connect(1));
+        TFSQL *sql = newSqlWindow();
+        QVERIFY(sql);
+        sql->SQL_RichEdit->setText(QStringLiteral("select 1"));
+        QApplication::clipboard()->setText(QStringLiteral("untouched"));
+        // A result grid has the focus.
+        focusEditor(sql->SQL_RichEdit);
+        QTest::keyClick(sql->SQL_RichEdit, Qt::Key_F5);
+        QTRY_VERIFY(sql->findChild<THalvDBGrid *>());
+        auto *grid = sql->findChild<THalvDBGrid *>();
+        QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, QPoint(5, 5));
+        QCOMPARE(sql->focusWidget(), grid);
+        QVERIFY(harness.clickMenuItem(QStringLiteral("CodeConvert_Btn"), QStringLiteral("Delphi_Btn")));
+        QCOMPARE(QApplication::clipboard()->text(), QStringLiteral("untouched"));
+        QVERIFY(Dialogs::shownTexts().isEmpty());
+    }
+};
+
+QTEST_MAIN(TestEditorTools)
+#include "tst_editortools.moc"

@@ -1,0 +1,243 @@
+// The script window against the test server: a whole script runs in order on the window's own
+// session while another session is active, one error window per failing statement at the
+// failing line, no report for the compile-error view the server lacks; EXECUTE in ORACLE
+// mode; a window whose session is gone refuses; a text the splitter cannot cut runs nothing;
+// the close question.
+
+#include "app/UDM.h"
+#include "app/Umain.h"
+#include "platform/Dialogs.h"
+#include "sql/UScript.h"
+#include "sql/USQL.h"
+#include "support/MainWindowHarness.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QFile>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QPointer>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTreeWidget>
+
+#include <Qsci/qsciscintilla.h>
+
+using namespace halvora;
+
+class TestScriptWindow : public QObject {
+    Q_OBJECT
+
+    test::MainWindowHarness harness;
+    TFmain *window = nullptr;
+    const test::ServerInfo &server = harness.server();
+    Session admin;
+
+    ConnectParams params(const QString &database) const { return test::connectParams(server, database); }
+
+    TFScript *newScript()
+    {
+        QWidget *focus = test::focusedOr(window);
+        QTest::keyClick(focus, Qt::Key_M, Qt::ControlModifier);
+        return qobject_cast<TFScript *>(window->activeChild());
+    }
+
+    QStringList column(const QString &sql)
+    {
+        QStringList out;
+        const auto rs = admin.open(sql);
+        if (rs)
+            for (int r = 0; r < rs->rowCount(); ++r)
+                out << rs->text(r, 0);
+        return out;
+    }
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        QVERIFY2(server.valid(), "no test server");
+        test::MainWindowHarness::setUpOnce();
+        QVERIFY(admin.connect(params("mysql")));
+        QVERIFY(admin.exec("DROP DATABASE IF EXISTS halvora_t_script").has_value());
+        QVERIFY(admin.exec("CREATE DATABASE halvora_t_script").has_value());
+        QVERIFY(admin.exec("CREATE PROCEDURE halvora_t_script.rows_back() SELECT 1 AS one UNION SELECT 2").has_value());
+    }
+
+    void init()
+    {
+        QVERIFY((window = harness.start()));
+        QVERIFY(harness.connect(1, "halvora_t_script", true));
+        Dialogs::clearShown();
+    }
+
+    void cleanup() { harness.stop(); }
+
+    void wholeScriptOnItsOwnSession()
+    {
+        TFScript *w = newScript();
+        QVERIFY(w);
+        QCOMPARE(w->objectName(), QStringLiteral("FScript"));
+        QVERIFY(w->windowTitle().endsWith(QStringLiteral("@ / PLSQL1")));
+        QCOMPARE(w->documentName(), QStringLiteral("PLSQL1"));
+        QCOMPARE(window->ActiveEditor.data(), w->SQL_RichEdit);
+        w->SQL_RichEdit->setText(
+            "DROP TABLE IF EXISTS s1;\n"
+            "CREATE TABLE s1 (id INT, v VARCHAR(40)) ENGINE=InnoDB;\n"
+            "INSERT INTO s1 VALUES (1, 'a;b'); -- a comment; with a semicolon\n"
+            "INSERT INTO s1\n  VALUES (2, 'x'), (3 'missing comma');\n"
+            "CALL rows_back();\n"
+            "SET @a = 5;\n"
+            "PREPARE st FROM 'INSERT INTO s1 VALUES (?, ''prepared'')';\n"
+            "EXECUTE st USING @a;\n"
+            "CREATE OR REPLACE PROCEDURE p9()\n"
+            "BEGIN\n"
+            "  INSERT INTO s1 VALUES (9, 'p9');\n"
+            "END\n"
+            "/\n"
+            "CALL p9();\n"
+            "INSERT INTO s1 VALUES (10, 'last')");
+
+        // Another session becomes the active one; the script still runs on its own.
+        QVERIFY(harness.connect(2, "mysql", true));
+        QVERIFY(window->ActiveSession != w->SessionTab.slot);
+        w->Run_BtnClick();
+
+        QCOMPARE(column("SELECT CONCAT(id, ':', v) FROM halvora_t_script.s1 ORDER BY id"),
+                 QStringList({"1:a;b", "5:prepared", "9:p9", "10:last"}));
+        // One error window, at the line of the failing part of the statement (its second
+        // line), and none for the compile-error view this server does not have.
+        const QStringList shown = Dialogs::shownTexts();
+        QCOMPARE(shown.size(), 1);
+        QVERIFY2(shown[0].startsWith(QStringLiteral("Error : ")), qPrintable(shown[0]));
+        QVERIFY2(shown[0].contains(QStringLiteral("Error position : 5 Line , 1 Column")), qPrintable(shown[0]));
+        QCOMPARE(w->CreatedObjectType, QStringLiteral("PROCEDURE"));
+        QCOMPARE(w->CreatedObjectName, QStringLiteral("P9"));
+        QCOMPARE(w->SQL_TreeList->topLevelItemCount(), 0);
+        QCOMPARE(w->statusText(TFScript::RunStatusPanel), QStringLiteral(" Complete execute"));
+        int line = -1, index = -1;
+        w->SQL_RichEdit->getCursorPosition(&line, &index);
+        QCOMPARE(line, 4);
+    }
+
+    void f5RunsFromTheErrorList()
+    {
+        TFScript *w = newScript();
+        QVERIFY(w);
+        w->SQL_RichEdit->setText("CREATE TABLE IF NOT EXISTS f5 (a INT);\nINSERT INTO f5 VALUES (42)");
+        admin.exec("DROP TABLE IF EXISTS halvora_t_script.f5");
+        w->SQL_TreeList->setFocus();
+        QTest::qWait(10);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_F5);
+        QCOMPARE(column("SELECT a FROM halvora_t_script.f5"), QStringList{"42"});
+        QVERIFY(Dialogs::shownTexts().isEmpty());
+    }
+
+    void executeInOracleMode()
+    {
+        TFScript *w = newScript();
+        QVERIFY(w);
+        admin.exec("DROP TABLE IF EXISTS halvora_t_script.ora");
+        admin.exec("CREATE TABLE halvora_t_script.ora (a INT)");
+        w->SQL_RichEdit->setText("SET sql_mode = 'ORACLE';\n"
+                                 "CREATE OR REPLACE PROCEDURE op AS\n"
+                                 "BEGIN\n"
+                                 "  INSERT INTO ora VALUES (7);\n"
+                                 "END;\n"
+                                 "/\n"
+                                 "EXECUTE op;\n"
+                                 "SET @b = 8;\n"
+                                 "PREPARE ps FROM 'INSERT INTO ora VALUES (?)';\n"
+                                 "EXECUTE ps USING @b;\n");
+        w->Run_BtnClick();
+        QVERIFY2(Dialogs::shownTexts().isEmpty(), qPrintable(Dialogs::shownTexts().join('\n')));
+        QCOMPARE(column("SELECT a FROM halvora_t_script.ora ORDER BY a"), QStringList({"7", "8"}));
+    }
+
+    void textThatCannotBeCutRunsNothing()
+    {
+        TFScript *w = newScript();
+        QVERIFY(w);
+        admin.exec("DROP TABLE IF EXISTS halvora_t_script.ff");
+        w->SQL_RichEdit->setText("CREATE TABLE ff (a INT);\nSELECT 1;\n\fSELECT 2;");
+        w->Run_BtnClick();
+        const QStringList shown = Dialogs::shownTexts();
+        QCOMPARE(shown.size(), 1);
+        QVERIFY2(shown[0].startsWith(QStringLiteral("Error : Parser: The unknown symbol")), qPrintable(shown[0]));
+        QVERIFY2(shown[0].contains(QStringLiteral("3 Line , 1 Column")), qPrintable(shown[0]));
+        QVERIFY(column("SHOW TABLES FROM halvora_t_script LIKE 'ff'").isEmpty());
+    }
+
+    void orphanedWindowRefuses()
+    {
+        TFScript *w = newScript();
+        QVERIFY(w);
+        QPointer<TFScript> kept = w;
+        w->SQL_RichEdit->setText("CREATE TABLE orphan (a INT)");
+        admin.exec("DROP TABLE IF EXISTS halvora_t_script.orphan");
+        // The disconnect asks about the changed text: Cancel keeps the window open.
+        Dialogs::queueAnswers({Dialogs::Answer::Cancel});
+        DM->disconnectSlot(DM->OraSession(1));
+        QVERIFY(kept);
+        // Another login fills the same slot.
+        QVERIFY(harness.connect(1, "halvora_t_script", true));
+        Dialogs::clearShown();
+        kept->Run_BtnClick();
+        QCOMPARE(Dialogs::shownTexts(), QStringList{window->message(13)});
+        QVERIFY(column("SHOW TABLES FROM halvora_t_script LIKE 'orphan'").isEmpty());
+    }
+
+    void closeQuestion_data()
+    {
+        QTest::addColumn<bool>("connected");
+        QTest::addColumn<int>("answer");   // Dialogs::Answer
+        QTest::addColumn<bool>("fileChosen");
+        QTest::addColumn<bool>("closes");
+        QTest::addColumn<bool>("saved");
+
+        for (bool connected : {true, false}) {
+            const char *c = connected ? "connected" : "no session";
+            QTest::addRow("%s: Yes, saved", c) << connected << int(Dialogs::Answer::Yes) << true << true << true;
+            QTest::addRow("%s: Yes, Save As cancelled", c) << connected << int(Dialogs::Answer::Yes) << false << false << false;
+            QTest::addRow("%s: No", c) << connected << int(Dialogs::Answer::No) << false << true << false;
+            QTest::addRow("%s: Cancel", c) << connected << int(Dialogs::Answer::Cancel) << false << false << false;
+        }
+    }
+    void closeQuestion()
+    {
+        QFETCH(bool, connected);
+        QFETCH(int, answer);
+        QFETCH(bool, fileChosen);
+        QFETCH(bool, closes);
+        QFETCH(bool, saved);
+
+        TFScript *w = newScript();
+        QVERIFY(w);
+        QPointer<TFScript> kept = w;
+        w->SQL_RichEdit->setFocus();
+        QTest::keyClicks(w->SQL_RichEdit, "SELECT 1");
+        QVERIFY(w->SQL_RichEdit->isModified());
+        if (!connected) {
+            // Closing the session asks first: Cancel leaves the window open, bound to nothing.
+            Dialogs::queueAnswers({Dialogs::Answer::Cancel});
+            DM->disconnectSlot(DM->OraSession(1));
+            QVERIFY(kept);
+            window->MDIArea->setActiveSubWindow(window->subWindowOf(kept));
+        }
+        QTemporaryDir dir;
+        const QString path = dir.filePath("closed.sql");
+        Dialogs::clearShown();
+        Dialogs::queueAnswers({Dialogs::Answer(answer)});
+        Dialogs::queueFileNames({fileChosen ? std::optional<QString>(path) : std::nullopt});
+        // The window's close button.
+        window->subWindowOf(kept)->close();
+        QTest::qWait(20);
+        QCOMPARE(Dialogs::shownTexts().value(0), QStringLiteral("Save change to PLSQL1 ?"));
+        QCOMPARE(kept.isNull(), closes);
+        QCOMPARE(QFile::exists(path), saved);
+        if (!closes)
+            QCOMPARE(kept->SQL_RichEdit->text(), QStringLiteral("SELECT 1"));
+    }
+};
+
+QTEST_MAIN(TestScriptWindow)
+#include "tst_scriptwindow.moc"

@@ -1,0 +1,245 @@
+// Workspace files in the main window, on a session of the test server: a workspace saved with
+// two SQL windows, a script window and a window of another kind restores the SQL and script
+// windows with their captions, numbers, document names and texts (markup characters, Korean,
+// CR LF) in front-first order; Close Workspace asks to save and closes every window; a file that is not a workspace (or
+// has a bad number) opens nothing and is not made the open workspace; a repeated number is
+// replaced; a text that XML cannot hold stops the save with a message naming the window; the
+// save question at exit.
+
+#include "app/ChildWindow.h"
+#include "app/Umain.h"
+#include "platform/Dialogs.h"
+#include "sql/UScript.h"
+#include "sql/USQL.h"
+#include "support/MainWindowHarness.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QFile>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <Qsci/qsciscintilla.h>
+
+using namespace halvora;
+using Dialogs::Answer;
+
+namespace {
+
+class FakeTableWindow : public ChildWindow {
+public:
+    FakeTableWindow() { setObjectName(QStringLiteral("FTable")); }
+};
+
+const QString kText1 = QStringLiteral("SELECT * FROM t WHERE a < 1 & b > '&lt;'\r\n-- 한글");
+const QString kText2 = QStringLiteral("SELECT 2;\n");
+
+} // namespace
+
+class TestWorkspace : public QObject {
+    Q_OBJECT
+
+    test::MainWindowHarness harness;
+    TFmain *window = nullptr;
+    QTemporaryDir dir;
+
+    TFSQL *newSqlWindow(const QString &text)
+    {
+        QApplication::setActiveWindow(window);
+        // The commands follow the session on the next event-loop turn.
+        QTest::qWaitFor([this] { return window->action(QStringLiteral("New_Btn"))->isEnabled(); });
+        const qsizetype before = window->childWindows().size();
+        QTest::keyClick(test::focusedOr(window), Qt::Key_N, Qt::ControlModifier);
+        auto *sql = qobject_cast<TFSQL *>(window->activeChild());
+        if (!sql || window->childWindows().size() != before + 1)
+            return nullptr;
+        sql->SQL_RichEdit->setText(text);
+        return sql;
+    }
+
+    QList<TFSQL *> sqlWindows() const
+    {
+        QList<TFSQL *> out;
+        for (QWidget *w : window->childWindows())
+            if (auto *sql = qobject_cast<TFSQL *>(w))
+                out << sql;
+        return out;
+    }
+
+    TFScript *scriptWindow() const
+    {
+        for (QWidget *w : window->childWindows())
+            if (auto *script = qobject_cast<TFScript *>(w))
+                return script;
+        return nullptr;
+    }
+
+    // Two SQL windows (the second renamed by its file), a script window and a table window.
+    void openWindows()
+    {
+        QVERIFY(newSqlWindow(kText1));
+        TFSQL *second = newSqlWindow(kText2);
+        QVERIFY(second);
+        second->setDocumentName(QStringLiteral("/tmp/second.sql"));
+        QTest::keyClick(test::focusedOr(window), Qt::Key_M, Qt::ControlModifier);
+        TFScript *script = scriptWindow();
+        QVERIFY(script);
+        script->SQL_RichEdit->setText(QStringLiteral("CREATE PROCEDURE p() BEGIN SELECT 1 > 0; END"));
+        auto *table = new FakeTableWindow;
+        QMdiSubWindow *sub = window->MDIArea->addSubWindow(table);
+        sub->show();
+        // The first window in front.
+        window->MDIArea->setActiveSubWindow(window->subWindowOf(sqlWindows().first()));
+    }
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        QVERIFY2(harness.server().valid(), "no test server");
+        test::MainWindowHarness::setUpOnce();
+    }
+
+    void init()
+    {
+        window = harness.start();
+        QVERIFY(window);
+        QVERIFY(harness.connect(1));
+        // The window a connection opens is not needed.
+        for (QMdiSubWindow *sub : window->MDIArea->subWindowList())
+            sub->close();
+        QVERIFY(window->childWindows().isEmpty());
+    }
+
+    void cleanup()
+    {
+        harness.stop();
+        window = nullptr;
+    }
+
+    void savedWindowsComeBack()
+    {
+        openWindows();
+        const QList<TFSQL *> saved = sqlWindows();
+        const int n1 = saved.at(0)->windowNumber(), n2 = saved.at(1)->windowNumber();
+        const QString caption1 = saved.at(0)->windowTitle(), document1 = saved.at(0)->documentName();
+        const QString scriptCaption = scriptWindow()->windowTitle(), scriptDocument = scriptWindow()->documentName();
+        const int scriptNumber = scriptWindow()->windowNumber();
+        QCOMPARE(document1, QStringLiteral("SQL%1").arg(n1));
+        const QString path = dir.filePath(QStringLiteral("two"));
+        Dialogs::queueFileNames({path});
+        QVERIFY(harness.clickMenuItem(QStringLiteral("File1"), QStringLiteral("SaveAsWork_Btn")));
+        QCOMPARE(window->WorkspaceFile, path + QStringLiteral(".xml"));
+        const QByteArray file = test::readText(window->WorkspaceFile);
+        QVERIFY2(file.count("<WORK ") == 3, file.constData());  // the table window is not recorded
+        QVERIFY(file.startsWith("<?xml version=\"1.0\" encoding=\"UTF-8\"?>"));
+
+        // Close: the workspace question (No), then every window (its text not saved).
+        Dialogs::clearShown();
+        Dialogs::queueAnswers({Answer::No, Answer::No, Answer::No, Answer::No});
+        QVERIFY(harness.clickMenuItem(QStringLiteral("File1"), QStringLiteral("CloseWork_Btn")));
+        QCOMPARE(Dialogs::shownTexts().first(), window->message(26) + path + QStringLiteral(".xml"));
+        QVERIFY(window->childWindows().isEmpty());
+        QVERIFY(window->WorkspaceFile.isEmpty());
+
+        Dialogs::queueFileNames({path + QStringLiteral(".xml")});
+        QVERIFY(harness.clickMenuItem(QStringLiteral("File1"), QStringLiteral("OpenWork_Btn")));
+        const QList<TFSQL *> restored = sqlWindows();
+        QCOMPARE(restored.size(), 2);
+        // Restored in the file's order, front window first; each new window comes to the
+        // front, so the last one ends there.
+        TFSQL *first = restored.at(0), *second = restored.at(1);
+        QCOMPARE(window->activeChild(), second);
+        QCOMPARE(first->windowNumber(), n1);
+        QCOMPARE(first->documentName(), document1);
+        QCOMPARE(first->windowTitle(), caption1);
+        QCOMPARE(first->SQL_RichEdit->text().replace(QStringLiteral("\r\n"), QStringLiteral("\n")),
+                 QString(kText1).replace(QStringLiteral("\r\n"), QStringLiteral("\n")));
+        QCOMPARE(second->windowNumber(), n2);
+        QCOMPARE(second->documentName(), QStringLiteral("/tmp/second.sql"));
+        QCOMPARE(second->SQL_RichEdit->text(), kText2);
+        TFScript *script = scriptWindow();
+        QVERIFY(script);
+        QCOMPARE(script->windowTitle(), scriptCaption);
+        QCOMPARE(script->documentName(), scriptDocument);
+        QCOMPARE(script->windowNumber(), scriptNumber);
+        QCOMPARE(script->SQL_RichEdit->text(), QStringLiteral("CREATE PROCEDURE p() BEGIN SELECT 1 > 0; END"));
+        QCOMPARE(window->WorkspaceFile, path + QStringLiteral(".xml"));
+        // A new window takes the next free number.
+        TFSQL *third = newSqlWindow(QString());
+        QVERIFY(third);
+        QCOMPARE(third->windowNumber(), n2 + 1);
+    }
+
+    void notAWorkspaceOpensNothing_data()
+    {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::newRow("root ROOT") << QByteArray("<?xml version=\"1.0\"?><ROOT/>");
+        QTest::newRow("bad number after a good window")
+            << QByteArray("<WORKSPACE><WORK><TYPESQL>FSQL</TYPESQL><TAG>1</TAG><SQL>a</SQL></WORK>"
+                          "<WORK><TYPESQL>FSQL</TYPESQL><TAG>one</TAG><SQL>b</SQL></WORK></WORKSPACE>");
+    }
+
+    void notAWorkspaceOpensNothing()
+    {
+        QFETCH(QByteArray, bytes);
+        const QString path = dir.filePath(QStringLiteral("bad.xml"));
+        test::writeText(path, bytes);
+        QVERIFY(newSqlWindow(QString()));
+        Dialogs::queueFileNames({path});
+        QVERIFY(harness.clickMenuItem(QStringLiteral("File1"), QStringLiteral("OpenWork_Btn")));
+        QCOMPARE(Dialogs::shownTexts(), QStringList{window->message(25)});
+        QVERIFY(window->childWindows().isEmpty());
+        QVERIFY(window->WorkspaceFile.isEmpty());
+    }
+
+    void repeatedNumbersAreReplaced()
+    {
+        const QString path = dir.filePath(QStringLiteral("twice.xml"));
+        test::writeText(path, "<WORKSPACE>"
+                        "<WORK><TABNAME>A</TABNAME><TYPESQL>FSQL</TYPESQL><HINT>SQL4</HINT><TAG>4</TAG><SQL>a</SQL></WORK>"
+                        "<WORK><TABNAME>B</TABNAME><TYPESQL>FSQL</TYPESQL><HINT>SQL4</HINT><TAG>4</TAG><SQL>b</SQL></WORK>"
+                        "<WORK><TABNAME>X</TABNAME><TYPESQL>FTable</TYPESQL><TAG>4</TAG></WORK>"
+                        "</WORKSPACE>");
+        Dialogs::queueFileNames({path});
+        QVERIFY(harness.clickMenuItem(QStringLiteral("File1"), QStringLiteral("OpenWork_Btn")));
+        const QList<TFSQL *> restored = sqlWindows();
+        QCOMPARE(restored.size(), 2);
+        QCOMPARE(restored.at(0)->windowNumber(), 4);
+        QCOMPARE(restored.at(1)->windowNumber(), 1);
+        QCOMPARE(restored.at(1)->windowTitle(), QStringLiteral("B"));
+        QCOMPARE(restored.at(1)->SQL_RichEdit->text(), QStringLiteral("b"));
+    }
+
+    void unwritableTextStopsTheSave()
+    {
+        TFSQL *sql = newSqlWindow(QStringLiteral("SELECT '\x01'"));
+        QVERIFY(sql);
+        const QString path = dir.filePath(QStringLiteral("ctl.xml"));
+        Dialogs::queueFileNames({path});
+        QVERIFY(harness.clickMenuItem(QStringLiteral("File1"), QStringLiteral("SaveAsWork_Btn")));
+        QVERIFY(!QFile::exists(path));
+        QCOMPARE(Dialogs::shownTexts(), QStringList{window->message(142).arg(sql->windowTitle())});
+    }
+
+    void exitOffersToSave()
+    {
+        TFSQL *sql = newSqlWindow(QStringLiteral("SELECT 1"));
+        QVERIFY(sql);
+        const QString path = dir.filePath(QStringLiteral("exit.xml"));
+        Dialogs::queueFileNames({path});
+        QVERIFY(harness.clickMenuItem(QStringLiteral("File1"), QStringLiteral("SaveAsWork_Btn")));
+        sql->SQL_RichEdit->setText(QStringLiteral("SELECT 'changed'"));
+        Dialogs::clearShown();
+        // The window's own question first (No: do not save its text), then the workspace's.
+        Dialogs::queueAnswers({Answer::No, Answer::Yes});
+        window->close();
+        QCOMPARE(Dialogs::shownTexts().size(), 2);
+        QCOMPARE(Dialogs::shownTexts().at(1), window->message(26) + path);
+        QVERIFY(test::readText(path).contains("SELECT 'changed'"));
+    }
+};
+
+QTEST_MAIN(TestWorkspace)
+#include "tst_workspace.moc"

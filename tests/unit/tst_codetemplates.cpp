@@ -1,0 +1,151 @@
+// Unit tests of the code-template files (sql/CodeTemplates):
+// - reading: item lines with and without a tab (the latter still count for the numbering),
+//   an insert file shorter than the item file, CR LF and LF files, a trailing line break,
+//   "#13" as a line break, an old CP949 copy;
+// - which pair is read: the user's copies as soon as insertlist2.txt exists;
+// - writing: every kind of line break becomes "#13" (a two-line template stays on one line),
+//   a tab in a shortcut or description becomes a blank, the round trip keeps every template;
+//   a write that fails leaves the old pair whole.
+
+#include "sql/CodeTemplates.h"
+#include "support/TestServer.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTest>
+
+using namespace halvora;
+using namespace halvora::CodeTemplateFiles;
+
+Q_DECLARE_METATYPE(halvora::CodeTemplate)
+
+class TestCodeTemplates : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void parse_data()
+    {
+        QTest::addColumn<QByteArray>("items");
+        QTest::addColumn<QByteArray>("inserts");
+        QTest::addColumn<QStringList>("itemList");
+        QTest::addColumn<QStringList>("insertList");
+        QTest::addColumn<QList<CodeTemplate>>("rows");
+
+        const auto T = [](const char *s, const char *d, const char *t) {
+            return CodeTemplate{QString::fromUtf8(s), QString::fromUtf8(d), QString::fromUtf8(t)};
+        };
+        QTest::newRow("one template, two-line text")
+            << QByteArray("Select all rows\tsel\n") << QByteArray("SELECT *#13FROM t\n")
+            << QStringList{"Select all rows\tsel"} << QStringList{"SELECT *\nFROM t"}
+            << QList<CodeTemplate>{T("sel", "Select all rows", "SELECT *\nFROM t")};
+        QTest::newRow("item without tab counts for the numbering")
+            << QByteArray("heading\nb\tsb\n") << QByteArray("first\nsecond\n")
+            << QStringList{"heading", "b\tsb"} << QStringList{"first", "second"}
+            << QList<CodeTemplate>{T("sb", "b", "second")};
+        QTest::newRow("missing insert line gives an empty text")
+            << QByteArray("a\tsa\nb\tsb") << QByteArray("only a")
+            << QStringList{"a\tsa", "b\tsb"} << QStringList{"only a"}
+            << QList<CodeTemplate>{T("sa", "a", "only a"), T("sb", "b", "")};
+        QTest::newRow("crlf files") << QByteArray("a\tsa\r\nb\tsb\r\n") << QByteArray("x#13y\r\n\r\n")
+            << QStringList{"a\tsa", "b\tsb"} << QStringList{"x\ny", ""}
+            << QList<CodeTemplate>{T("sa", "a", "x\ny"), T("sb", "b", "")};
+        QTest::newRow("second tab stays in the shortcut") << QByteArray("d\ts\tmore") << QByteArray("t")
+            << QStringList{"d\ts\tmore"} << QStringList{"t"}
+            << QList<CodeTemplate>{T("s\tmore", "d", "t")};
+        QTest::newRow("old CP949 copy") << QByteArray("\xC7\xD1\xB1\xDB\tk\r\n") << QByteArray("SELECT '\xC7\xD1'\r\n")
+            << QStringList{QStringLiteral("한글\tk")} << QStringList{QStringLiteral("SELECT '한'")}
+            << QList<CodeTemplate>{CodeTemplate{"k", QStringLiteral("한글"), QStringLiteral("SELECT '한'")}};
+        QTest::newRow("empty files") << QByteArray() << QByteArray() << QStringList() << QStringList()
+                                     << QList<CodeTemplate>();
+    }
+
+    void parse()
+    {
+        QFETCH(QByteArray, items);
+        QFETCH(QByteArray, inserts);
+        QFETCH(QStringList, itemList);
+        QFETCH(QStringList, insertList);
+        QFETCH(QList<CodeTemplate>, rows);
+        const TemplateLists lists = CodeTemplateFiles::parse(items, inserts);
+        QCOMPARE(lists.items, itemList);
+        QCOMPARE(lists.inserts, insertList);
+        QCOMPARE(lists.templates(), rows);
+    }
+
+    void pairChoice()
+    {
+        QTemporaryDir user, data;
+        test::writeText(data.filePath("itemlist.txt"), "shipped\tsh\n");
+        test::writeText(data.filePath("insertlist.txt"), "SHIPPED\n");
+        QCOMPARE(read(choose(user.path(), data.path())).templates().size(), 1);
+        // An item copy alone does not switch.
+        test::writeText(user.filePath("itemlist2.txt"), "mine\tm\n");
+        QCOMPARE(read(choose(user.path(), data.path())).templates().first().shortcut, QStringLiteral("sh"));
+        // The insert copy alone switches, and then the list is empty.
+        QFile::remove(user.filePath("itemlist2.txt"));
+        test::writeText(user.filePath("insertlist2.txt"), "MINE\n");
+        const TemplateLists lists = read(choose(user.path(), data.path()));
+        QVERIFY(lists.items.isEmpty());
+        QCOMPARE(lists.inserts, QStringList{"MINE"});
+    }
+
+    void encode_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("line");
+        QTest::newRow("lf") << "a\nb" << "a#13b";
+        QTest::newRow("crlf") << "a\r\nb" << "a#13b";
+        QTest::newRow("lone cr") << "a\rb" << "a#13b";
+        QTest::newRow("mixed, empty line kept") << "a\r\n\nb\r" << "a#13#13b";
+        QTest::newRow("trailing break dropped") << "SELECT 1\n" << "SELECT 1";
+        QTest::newRow("plain") << "x" << "x";
+    }
+
+    void encode()
+    {
+        QFETCH(QString, text);
+        QFETCH(QString, line);
+        QCOMPARE(encodeText(text), line);
+    }
+
+    void writeAndReadBack()
+    {
+        QTemporaryDir home;
+        const QString insite = home.filePath("insite");
+        const QList<CodeTemplate> rows{
+            {"two", "Two lines", "SELECT 1\nFROM dual"},
+            {"t\tab", "with\ttab", "x"},
+            {"kr", QStringLiteral("한글 설명"), QStringLiteral("SELECT '한'\r\n;")},
+            {"empty", "Empty", ""},
+        };
+        QString error;
+        QVERIFY2(write(insite, rows, &error), qPrintable(error));
+        QCOMPARE(test::readText(insite + "/insertlist2.txt"),
+                 QByteArray("SELECT 1#13FROM dual\nx\n") + QStringLiteral("SELECT '한'#13;").toUtf8() + "\n\n");
+        const QList<CodeTemplate> back = read(choose(insite, home.filePath("none"))).templates();
+        QCOMPARE(back.size(), 4);
+        QCOMPARE(back[0], rows[0]);
+        QCOMPARE(back[1], (CodeTemplate{"t ab", "with tab", "x"}));
+        QCOMPARE(back[2].text, QStringLiteral("SELECT '한'\n;"));
+        QCOMPARE(back[2].description, rows[2].description);
+        QCOMPARE(back[3], rows[3]);
+    }
+
+    void failedWriteKeepsThePair()
+    {
+        QTemporaryDir home;
+        const QString insite = home.filePath("insite");
+        QVERIFY(write(insite, {{"old", "Old", "OLD"}}, nullptr));
+        // The insert copy cannot be replaced: the item copy must stay the old one too.
+        QFile::remove(insite + "/insertlist2.txt");
+        QVERIFY(QDir(insite).mkdir("insertlist2.txt"));
+        QString error;
+        QVERIFY(!write(insite, {{"new", "New", "NEW"}}, &error));
+        QVERIFY(error.contains("insertlist2.txt"));
+        QCOMPARE(test::readText(insite + "/itemlist2.txt"), QByteArray("Old\told\n"));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestCodeTemplates)
+#include "tst_codetemplates.moc"
