@@ -65,6 +65,7 @@ TFmain::TFmain(QWidget *parent) : QMainWindow(parent)
     connectCommands();
     connectRoutedCommands();
     connectAdminCommands();
+    connectTableCommands();
     buildWindowNavigation();
     connect(this, &TFmain::firstPaintDone, this, &TFmain::installEnabling);
     resize(1024, 810);

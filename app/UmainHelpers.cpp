@@ -57,7 +57,41 @@ Result onActiveSession(TFmain &main, const std::optional<QString> &statement, co
     return Result{};
 }
 
+// Runs work(session, error) on the session of `ref`; a session that is gone gives message 13.
+template <typename Result, typename Work>
+Result onSessionOf(TFmain &main, const SessionRef &ref, const QString &sql, Work work)
+{
+    QString failure;
+    try {
+        if (Session *session = ref.session()) {
+            SqlError err;
+            if (Result r = work(*session, err))
+                return r;
+            failure = err.text.isEmpty() ? session->errorText() : err.text;
+        } else {
+            failure = main.message(13);
+        }
+    } catch (const std::exception &e) {
+        failure = exceptionText(e);
+    } catch (...) {
+        failure = QStringLiteral("Unknown error");
+    }
+    reportFailure(main, failure, sql, sql);
+    return Result{};
+}
+
 } // namespace
+
+bool TFmain::ExecSQLOn(const SessionRef &session, const QString &sql)
+{
+    return onSessionOf<bool>(*this, session, sql, [&sql](Session &s, SqlError &err) { return s.exec(sql, &err).has_value(); });
+}
+
+std::optional<ResultSet> TFmain::OpenSQLOn(const SessionRef &session, const QString &sql)
+{
+    return onSessionOf<std::optional<ResultSet>>(*this, session, sql,
+                                                 [&sql](Session &s, SqlError &err) { return s.open(sql, &err); });
+}
 
 bool TFmain::ExecSQLText(QObject *sender, const QString &sql)
 {
