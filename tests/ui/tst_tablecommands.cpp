@@ -209,7 +209,7 @@ private Q_SLOTS:
         inModal<TFCopyTable>([&](TFCopyTable *d) {
             defaultName = d->Rename_Edit->text() == QStringLiteral("Copy_") + table;
             if (withData)
-                QTest::mouseClick(d->WithData_Radio, Qt::LeftButton);
+                QTest::mouseClick(d->WithData_Radio, Qt::LeftButton, {}, QPoint(8, d->WithData_Radio->height() / 2));
             QTest::mouseClick(d->ok_btn, Qt::LeftButton);
         });
         QVERIFY(harness.clickMenuItem("TableSub_Btn", "saveasTable_Btn"));
@@ -240,7 +240,7 @@ private Q_SLOTS:
             QTest::keyClick(d->Rename_Edit, Qt::Key_Delete);
             QTest::mouseClick(d->ok_btn, Qt::LeftButton);
             stayed = d->isVisible();
-            focused = d->Rename_Edit->hasFocus() || QApplication::focusWidget() == d->Rename_Edit;
+            focused = d->focusWidget() == d->Rename_Edit;
         });
         QVERIFY(harness.clickMenuItem("TableSub_Btn", "saveasTable_Btn"));
         QVERIFY(stayed);
@@ -377,6 +377,7 @@ private Q_SLOTS:
         QFETCH(QString, name);
         Dialogs::clearShown();
         window->SelectedDatabase = name;  // as the database menu records it
+        QTRY_VERIFY(window->action("DropDatabase_Btn")->isEnabled());
         window->action("DropDatabase_Btn")->trigger();
         QCOMPARE(Dialogs::shownTexts(), QStringList{window->message(28) + name});
         QCOMPARE(scalar("SHOW DATABASES LIKE 'mysql'"), QStringLiteral("mysql"));

@@ -20,6 +20,8 @@
 #include <QComboBox>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMenu>
+#include <QTableView>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QPlainTextEdit>
@@ -433,6 +435,7 @@ private Q_SLOTS:
         QCOMPARE(listed, (QStringList{"PRIMARY", "uk", "order"}));
         QCOMPARE(keys("fx"), before);
         QTest::mouseClick(d->Close_Btn, Qt::LeftButton);
+        QTRY_VERIFY(!window->findChild<TFDDLGen *>());
 
         // Without AUTO_INCREMENT: off, then on again over both columns.
         TFDDLGen *p = openDesigner("plain");

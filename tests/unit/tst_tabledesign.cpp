@@ -86,10 +86,17 @@ private Q_SLOTS:
         QFETCH(QString, line);
         const QString text = createTableText("t", "db", "me", "T", {col}, {}, "`", qs);
         const QStringList lines = text.split('\n');
-        // Header (4 lines), an empty line, CREATE TABLE, the column (its trailing comma gone), ")".
-        QCOMPARE(lines.size(), 8);
-        QCOMPARE(lines.at(6), line);
-        QCOMPARE(lines.at(7), QStringLiteral(")"));
+        // Header (4 lines), an empty line, CREATE TABLE, the column, a key clause for a key
+        // column, ")". The last line before ")" has lost its comma.
+        QCOMPARE(lines.size(), col.primaryKey ? 9 : 8);
+        QString column = lines.at(6);
+        if (col.primaryKey) {
+            QVERIFY(column.endsWith(','));
+            column.chop(1);
+            QCOMPARE(lines.at(7), QStringLiteral("\tPRIMARY KEY ( `%1` )").arg(col.name));
+        }
+        QCOMPARE(column, line);
+        QCOMPARE(lines.last(), QStringLiteral(")"));
     }
 
     void wholeStatement()
