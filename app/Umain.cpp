@@ -66,6 +66,7 @@ TFmain::TFmain(QWidget *parent) : QMainWindow(parent)
     connectRoutedCommands();
     connectAdminCommands();
     connectTableCommands();
+    connectSchemaCommands();
     buildWindowNavigation();
     connect(this, &TFmain::firstPaintDone, this, &TFmain::installEnabling);
     resize(1024, 810);

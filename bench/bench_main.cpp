@@ -4,6 +4,7 @@
 //   halvora_bench grid [--host H --port P --user U ...]   (bench_grid.cpp)
 //   halvora_bench export [--host H --port P --user U ...] (bench_export.cpp)
 //   halvora_bench history [--entries N] [--runs N]          (bench_history.cpp)
+//   halvora_bench table [--host H --port P --user U ...]  (bench_table.cpp)
 //
 // A new benchmark is a function taking the arguments after its name and returning the exit
 // code, plus one row in kCommands.
@@ -28,6 +29,7 @@ using namespace Qt::StringLiterals;
 int benchGrid(const QStringList &args);     // bench_grid.cpp
 int benchExport(const QStringList &args);   // bench_export.cpp
 int benchHistory(const QStringList &args);  // bench_history.cpp
+int benchTable(const QStringList &args);    // bench_table.cpp
 
 namespace {
 
@@ -230,6 +232,11 @@ const Command kCommands[] = {
     {"history", "history [--entries N] [--runs N]   the login history at N entries (default 10,000): "
                 "loading the list, saving a login, removing rows and passwords",
      benchHistory},
+    {"table", "table [--host H] [--port P] [--user U] [--password W] [--server-env FILE] "
+              "[--database DB] [--rows N] [--runs N]\n"
+              "         the table window on the generated 1,000,000-row table against mariadb --batch, "
+              "and the DDL print of 1,000 tables against mariadb-dump --no-data: times, memory, ratios",
+     benchTable},
 };
 
 int usage()

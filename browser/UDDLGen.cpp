@@ -2,6 +2,7 @@
 
 #include "app/Umain.h"
 #include "browser/UFieldInfor.h"
+#include "browser/UForiegn.h"
 #include "platform/Dialogs.h"
 #include "platform/EditorFactory.h"
 #include "platform/Localizer.h"
@@ -811,7 +812,8 @@ void TFDDLGen::openFieldDialog(bool add, bool indexPage)
 
 void TFDDLGen::openForeignKeys()
 {
-    // The foreign-key dialog arrives with the table window's commands.
+    // On the designer's own session, for the table it shows.
+    TFForiegn::open(this, m_table, SessionTab);
 }
 
 void TFDDLGen::Foreignkey_BtnClick()

@@ -15,6 +15,7 @@
 #include "sql/StatementSplitter.h"
 #include "sql/UParam.h"
 #include "sql/USQL.h"
+#include "browser/UTable.h"
 #include "sql/dxGridBlockSelection.h"
 
 #include <QAction>
@@ -75,6 +76,8 @@ void TFmain::Excute_BtnClick()
         return;
     if (auto *sql = qobject_cast<TFSQL *>(child))
         runSqlWindow(sql);
+    else if (auto *table = qobject_cast<TFTable *>(child))
+        table->loadRows();
 }
 
 void TFmain::Stop_BtnClick()
