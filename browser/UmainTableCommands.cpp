@@ -180,8 +180,7 @@ void TFmain::isam_btnClick(const QString &engine)
         return;
     // A MERGE table holds no rows of its own: the rows would be gone.
     if (engine.compare(QLatin1String("MERGE"), Qt::CaseInsensitive) == 0 &&
-        Dialogs::ask(this, message(136).arg(t.database + QLatin1Char('.') + t.table), Dialogs::Buttons::YesNo,
-                     Dialogs::Kind::Warning) != Dialogs::Answer::Yes)
+        Dialogs::askNoByDefault(this, message(136).arg(t.database + QLatin1Char('.') + t.table)) != Dialogs::Answer::Yes)
         return;
     if (!ExecSQLText(sender(), changeEngineSql(t, engine, IdentQuote)))
         return;
