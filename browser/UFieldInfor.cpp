@@ -81,30 +81,30 @@ void TFFieldInfor::build()
     F_Values->setToolTip(QStringLiteral("Seperate from line"));
     F_Values->setTabChangesFocus(true);
     F_Values->setMinimumSize(241, 80);
-    form->addWidget(label(Fields_TabSheet, "L_Name", "Name"), 0, 0);
-    form->addWidget(F_Name, 0, 1);
-    form->addWidget(label(Fields_TabSheet, "L_DataType", "Data type"), 1, 0);
-    form->addWidget(F_DataType, 1, 1);
-    form->addWidget(label(Fields_TabSheet, "L_Size", "Size"), 2, 0);
-    form->addWidget(F_Size, 2, 1);
-    form->addWidget(label(Fields_TabSheet, "L_Pricesion", "Precision"), 3, 0);
-    form->addWidget(F_Pricesion, 3, 1);
-    form->addWidget(label(Fields_TabSheet, "L_DefaultValue", "Default Value"), 4, 0);
-    form->addWidget(F_DefaultValue, 4, 1);
-    form->addWidget(label(Fields_TabSheet, "L_Values", "Values"), 5, 0);
-    form->addWidget(F_Values, 5, 1);
+    const struct {
+        const char *label, *caption;
+        QWidget *field;
+    } rows[] = {{"L_Name", "Name", F_Name},          {"L_DataType", "Data type", F_DataType},
+                {"L_Size", "Size", F_Size},          {"L_Pricesion", "Precision", F_Pricesion},
+                {"L_DefaultValue", "Default Value", F_DefaultValue}, {"L_Values", "Values", F_Values}};
+    int line = 0;
+    for (const auto &r : rows) {
+        form->addWidget(label(Fields_TabSheet, r.label, r.caption), line, 0);
+        form->addWidget(r.field, line++, 1);
+    }
     Attribute_Group = static_cast<QGroupBox *>(named(new QGroupBox(QStringLiteral(" Attribute "), Fields_TabSheet), "Attribute_Group"));
     auto *checks = new QVBoxLayout(Attribute_Group);
-    const auto check = [&](const char *name, const char *text) {
-        auto *c = static_cast<QCheckBox *>(named(new QCheckBox(QString::fromLatin1(text), Attribute_Group), name));
-        checks->addWidget(c);
-        return c;
-    };
-    F_NotNull = check("F_NotNull", "Not Null");
-    F_AutoIncrement = check("F_AutoIncrement", "AutoIncrement");
-    F_Unsigned = check("F_Unsigned", "Unsigned");
-    F_ZeroFill = check("F_ZeroFill", "ZeroFill");
-    F_Binary = check("F_Binary", "Binary");
+    const struct {
+        QCheckBox **box;
+        const char *name, *text;
+    } attributes[] = {{&F_NotNull, "F_NotNull", "Not Null"},       {&F_AutoIncrement, "F_AutoIncrement", "AutoIncrement"},
+                      {&F_Unsigned, "F_Unsigned", "Unsigned"},     {&F_ZeroFill, "F_ZeroFill", "ZeroFill"},
+                      {&F_Binary, "F_Binary", "Binary"}};
+    for (const auto &a : attributes) {
+        *a.box = new QCheckBox(QString::fromLatin1(a.text), Attribute_Group);
+        named(*a.box, a.name);
+        checks->addWidget(*a.box);
+    }
     form->addWidget(Attribute_Group, 0, 2, 6, 1);
     L_Position = label(Fields_TabSheet, "L_Position", "Position");
     F_Position = static_cast<QComboBox *>(named(new QComboBox(Fields_TabSheet), "F_Position"));
@@ -140,15 +140,16 @@ void TFFieldInfor::build()
     SrcList = static_cast<QListWidget *>(named(new QListWidget(Index_TabSheet), "SrcList"));
     for (QListWidget *l : {DstList, SrcList})
         l->setSelectionMode(QAbstractItemView::ExtendedSelection);
-    const auto move = [&](const char *name, const char *text) {
-        auto *b = static_cast<QPushButton *>(named(new QPushButton(QString::fromLatin1(text), Index_TabSheet), name));
-        b->setAutoDefault(false);
-        return b;
-    };
-    IncludeBtn = move("IncludeBtn", "<");
-    IncAllBtn = move("IncAllBtn", "<<");
-    ExcludeBtn = move("ExcludeBtn", ">");
-    ExAllBtn = move("ExAllBtn", ">>");
+    const struct {
+        QPushButton **button;
+        const char *name, *text;
+    } moveButtons[] = {{&IncludeBtn, "IncludeBtn", "<"}, {&IncAllBtn, "IncAllBtn", "<<"},
+                       {&ExcludeBtn, "ExcludeBtn", ">"}, {&ExAllBtn, "ExAllBtn", ">>"}};
+    for (const auto &m : moveButtons) {
+        *m.button = new QPushButton(QString::fromLatin1(m.text), Index_TabSheet);
+        named(*m.button, m.name);
+        (*m.button)->setAutoDefault(false);
+    }
     ExcludeBtn->setEnabled(false);
     ExAllBtn->setEnabled(false);
     index->addWidget(label(Index_TabSheet, "L_IndexName", "Index Name"), 0, 0);

@@ -15,6 +15,7 @@
 #include "platform/Dialogs.h"
 #include "sql/HalvDBGrid.h"
 #include "support/MainWindowHarness.h"
+#include "support/WindowSteps.h"
 
 #include <QAbstractItemModel>
 #include <QApplication>
@@ -35,30 +36,6 @@ namespace {
 const QString kDbA = QStringLiteral("halvora_t_cmdA");
 const QString kDbB = QStringLiteral("halvora_t_cmdB");
 const QString kDbQuoted = QStringLiteral("halvora_t_new`db");
-
-QTreeWidgetItem *childNamed(QTreeWidgetItem *parent, const QString &text)
-{
-    for (int i = 0; parent && i < parent->childCount(); ++i)
-        if (parent->child(i)->text(0) == text)
-            return parent->child(i);
-    return nullptr;
-}
-
-// Runs `steps` on the dialog of type D that the next command opens modally; a dialog the
-// steps leave open is cancelled.
-template <typename D>
-void inModal(std::function<void(D *)> steps)
-{
-    test::whenModal([steps](QWidget *modal) {
-        auto *d = qobject_cast<D *>(modal);
-        if (!d)
-            return false;
-        steps(d);
-        if (d->isVisible())
-            d->reject();
-        return true;
-    });
-}
 
 } // namespace
 
@@ -94,10 +71,10 @@ class TestTableCommands : public QObject {
     {
         window->Object_PageControl->setCurrentIndex(1);
         QTreeWidgetItem *root = window->AllObject_Tree->topLevelItem(0);
-        QTreeWidgetItem *a = childNamed(root, kDbA);
+        QTreeWidgetItem *a = test::childNamed(root, kDbA);
         QVERIFY(a);
         a->setExpanded(true);
-        QTreeWidgetItem *orders = childNamed(a, QStringLiteral("Orders"));
+        QTreeWidgetItem *orders = test::childNamed(a, QStringLiteral("Orders"));
         QVERIFY(orders);
         window->AllObject_Tree->setCurrentItem(orders);
         Q_EMIT window->Treeview_Popupmenu->aboutToShow();
@@ -108,30 +85,20 @@ class TestTableCommands : public QObject {
     }
 
 private Q_SLOTS:
-    void initTestCase()
-    {
-        QVERIFY(harness.server().valid());
-        test::MainWindowHarness::setUpOnce();
-        QVERIFY(admin.connect(test::connectParams(harness.server())));
-    }
+    void initTestCase() { QVERIFY(test::setUpWithAdmin(harness, admin)); }
 
     void init()
     {
-        for (const QString &db : {kDbA, kDbB, kDbQuoted})
-            run(QStringLiteral("DROP DATABASE IF EXISTS %1").arg(Session::quoteIdentifier(db)));
-        for (const QString &db : {kDbA, kDbB}) {
-            const QString q = Session::quoteIdentifier(db);
-            run(QStringLiteral("CREATE DATABASE %1").arg(q));
+        QVERIFY(test::resetDatabases(admin, {kDbQuoted}, false));
+        QVERIFY(test::resetDatabases(admin, {kDbA, kDbB}, true));
+        for (const QString &db : {kDbA, kDbB})
             run(QStringLiteral("CREATE TABLE %1.Orders (id INT AUTO_INCREMENT PRIMARY KEY, name VARCHAR(20), "
-                               "twice INT AS (id * 2) VIRTUAL, KEY (name)) ENGINE=InnoDB").arg(q));
-        }
+                               "twice INT AS (id * 2) VIRTUAL, KEY (name)) ENGINE=InnoDB").arg(Session::quoteIdentifier(db)));
         run(QStringLiteral("INSERT INTO `halvora_t_cmdA`.Orders (name) VALUES ('a1'), ('a2'), ('a3')"));
         run(QStringLiteral("INSERT INTO `halvora_t_cmdB`.Orders (name) VALUES ('b1')"));
         run(QStringLiteral("CREATE VIEW `halvora_t_cmdA`.v_orders AS SELECT id, name FROM `halvora_t_cmdA`.Orders"));
-        window = harness.start();
+        window = test::startConnected(harness, kDbA, {1100, 800});
         QVERIFY(window);
-        window->resize(1100, 800);
-        QVERIFY(harness.connect(1, kDbA, true));
     }
 
     void cleanup()
@@ -140,11 +107,7 @@ private Q_SLOTS:
         window = nullptr;
     }
 
-    void cleanupTestCase()
-    {
-        for (const QString &db : {kDbA, kDbB, kDbQuoted})
-            admin.exec(QStringLiteral("DROP DATABASE IF EXISTS %1").arg(Session::quoteIdentifier(db)));
-    }
+    void cleanupTestCase() { test::resetDatabases(admin, {kDbA, kDbB, kDbQuoted}, false); }
 
     void dropHitsTheChosenTable()
     {
@@ -156,7 +119,7 @@ private Q_SLOTS:
         QVERIFY(!tablesOf(kDbA).contains("Orders"));
         QVERIFY(tablesOf(kDbB).contains("Orders"));
         // The All Object tree reopened the table's database.
-        QTreeWidgetItem *a = childNamed(window->AllObject_Tree->topLevelItem(0), kDbA);
+        QTreeWidgetItem *a = test::childNamed(window->AllObject_Tree->topLevelItem(0), kDbA);
         QVERIFY(a && a->isExpanded());
         QCOMPARE(a->childCount(), 1);  // the view is left
     }
@@ -199,14 +162,14 @@ private Q_SLOTS:
         QFETCH(bool, withData);
         QFETCH(QString, rows);
         chooseOrdersOfAThenMoveToB();
-        QTreeWidgetItem *node = childNamed(childNamed(window->AllObject_Tree->topLevelItem(0), kDbA), table);
+        QTreeWidgetItem *node = test::childNamed(test::childNamed(window->AllObject_Tree->topLevelItem(0), kDbA), table);
         QVERIFY(node);
         window->AllObject_Tree->setCurrentItem(node);
         Q_EMIT window->Treeview_Popupmenu->aboutToShow();
         window->DatabaseComboBox->setCurrentIndex(window->DatabaseComboBox->findText(kDbB));
         window->DatabaseComboBoxChange();
         bool defaultName = false;
-        inModal<TFCopyTable>([&](TFCopyTable *d) {
+        test::inModal<TFCopyTable>([&](TFCopyTable *d) {
             defaultName = d->Rename_Edit->text() == QStringLiteral("Copy_") + table;
             if (withData)
                 QTest::mouseClick(d->WithData_Radio, Qt::LeftButton, {}, QPoint(8, d->WithData_Radio->height() / 2));
@@ -234,7 +197,7 @@ private Q_SLOTS:
         chooseOrdersOfAThenMoveToB();
         Dialogs::clearShown();
         bool stayed = false, focused = false;
-        inModal<TFCopyTable>([&](TFCopyTable *d) {
+        test::inModal<TFCopyTable>([&](TFCopyTable *d) {
             d->Rename_Edit->setFocus();
             d->Rename_Edit->selectAll();
             QTest::keyClick(d->Rename_Edit, Qt::Key_Delete);
@@ -300,7 +263,7 @@ private Q_SLOTS:
     {
         window->Object_PageControl->setCurrentIndex(0);
         QStringList ordersRow, captions;
-        inModal<TFTableStatus>([&](TFTableStatus *d) {
+        test::inModal<TFTableStatus>([&](TFTableStatus *d) {
             QTreeWidget *list = d->TableState_TreeList;
             for (int i = 0; i < list->topLevelItemCount(); ++i)
                 if (list->topLevelItem(i)->text(0) == QLatin1String("Orders"))
@@ -328,7 +291,7 @@ private Q_SLOTS:
         chooseOrdersOfAThenMoveToB();
         int rows = -1;
         QString firstTable;
-        inModal<TFDiagnosis>([&](TFDiagnosis *d) {
+        test::inModal<TFDiagnosis>([&](TFDiagnosis *d) {
             QAbstractItemModel *m = d->All_DBGrid->model();
             rows = m->rowCount();
             firstTable = m->index(0, 0).data().toString();

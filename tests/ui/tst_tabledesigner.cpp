@@ -14,6 +14,7 @@
 #include "platform/Dialogs.h"
 #include "support/CommandWindow.h"
 #include "support/MainWindowHarness.h"
+#include "support/WindowSteps.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -53,20 +54,6 @@ const char *const kFixture =
     " g INT AS (id + 1) VIRTUAL, `order` INT,"
     " dec1 DECIMAL(10,2) UNSIGNED, tx TEXT DEFAULT 'x',"
     " UNIQUE KEY uk (c1, cb(5)), KEY `order` (`order`)) ENGINE=InnoDB CHARSET=utf8mb4";
-
-template <typename D>
-void inModal(std::function<void(D *)> steps)
-{
-    test::whenModal([steps](QWidget *modal) {
-        auto *d = qobject_cast<D *>(modal);
-        if (!d)
-            return false;
-        steps(d);
-        if (d->isVisible())
-            d->reject();
-        return true;
-    });
-}
 
 void typeInto(QWidget *w, const QString &text)
 {
@@ -155,28 +142,19 @@ class TestTableDesigner : public QObject {
     }
 
 private Q_SLOTS:
-    void initTestCase()
-    {
-        QVERIFY(harness.server().valid());
-        test::MainWindowHarness::setUpOnce();
-        QVERIFY(admin.connect(test::connectParams(harness.server())));
-    }
+    void initTestCase() { QVERIFY(test::setUpWithAdmin(harness, admin)); }
 
     void init()
     {
-        for (const QString &db : {kDb, kOther}) {
-            run(QStringLiteral("DROP DATABASE IF EXISTS %1").arg(Session::quoteIdentifier(db)));
-            run(QStringLiteral("CREATE DATABASE %1").arg(Session::quoteIdentifier(db)));
+        QVERIFY(test::resetDatabases(admin, {kDb, kOther}, true));
+        for (const QString &db : {kDb, kOther})
             run(QString::fromLatin1(kFixture).arg(Session::quoteIdentifier(db)));
-        }
         run(QStringLiteral("INSERT INTO `halvora_t_design`.fx (fu, dbl, e, s, vb, dt, c1, c2, cm, cb, `order`, dec1, tx) VALUES "
                            "(1.5, 2.25, 'x,y', 'p,q', 0x00ff, '2024-01-02 03:04:05.123456', 'one', 'NULL', 7, 'Bin', 3, 12.34, 'text'),"
                            "(2.5, -1, 'a\\\\b', 'q', 'v', '2025-06-07 08:09:10.654321', 'two', NULL, NULL, 'bin', NULL, 0.5, DEFAULT)"));
         run(QStringLiteral("CREATE TABLE `halvora_t_design`.plain (a INT NOT NULL, b INT NOT NULL, PRIMARY KEY (a))"));
-        window = harness.start();
+        window = test::startConnected(harness, kDb, {1200, 860});
         QVERIFY(window);
-        window->resize(1200, 860);
-        QVERIFY(harness.connect(1, kDb, true));
     }
 
     void cleanup()
@@ -185,11 +163,7 @@ private Q_SLOTS:
         window = nullptr;
     }
 
-    void cleanupTestCase()
-    {
-        for (const QString &db : {kDb, kOther})
-            admin.exec(QStringLiteral("DROP DATABASE IF EXISTS %1").arg(Session::quoteIdentifier(db)));
-    }
+    void cleanupTestCase() { test::resetDatabases(admin, {kDb, kOther}, false); }
 
     void loadedCells_data()
     {
@@ -256,7 +230,7 @@ private Q_SLOTS:
             Dialogs::clearShown();
             QString sent;
             bool closed = false;
-            inModal<TFFieldInfor>([&](TFFieldInfor *f) {
+            test::inModal<TFFieldInfor>([&](TFFieldInfor *f) {
                 QCOMPARE(f->Modify_Btn->text(), window->message(80));
                 QTest::mouseClick(f->Modify_Btn, Qt::LeftButton);
                 sent = f->SQL_memo->toPlainText();
@@ -276,7 +250,7 @@ private Q_SLOTS:
         TFDDLGen *d = openDesigner("fx");
         QVERIFY(d);
         // Rename `order` (a reserved word) to ord.
-        inModal<TFFieldInfor>([&](TFFieldInfor *f) {
+        test::inModal<TFFieldInfor>([&](TFFieldInfor *f) {
             typeInto(f->F_Name, "ord");
             QTest::mouseClick(f->Modify_Btn, Qt::LeftButton);
         });
@@ -291,7 +265,7 @@ private Q_SLOTS:
         } adds[] = {{"At Beginning of Table", "first_col"}, {"AFTER ord", "after_ord"}, {"AFTER nowhere", "bad"}};
         for (const auto &a : adds) {
             Dialogs::clearShown();
-            inModal<TFFieldInfor>([&](TFFieldInfor *f) {
+            test::inModal<TFFieldInfor>([&](TFFieldInfor *f) {
                 QCOMPARE(f->F_Name->text(), QStringLiteral("NewField"));
                 QCOMPARE(f->F_DataType->currentText(), QStringLiteral("CHAR"));
                 QCOMPARE(f->F_Size->text(), QStringLiteral("10"));
@@ -326,7 +300,7 @@ private Q_SLOTS:
         TFDDLGen *d = openDesigner("fx");
         QVERIFY(d);
         // Renaming keeps the fractional seconds, the expression default and ON UPDATE.
-        inModal<TFFieldInfor>([&](TFFieldInfor *f) {
+        test::inModal<TFFieldInfor>([&](TFFieldInfor *f) {
             QCOMPARE(f->F_Size->text(), QStringLiteral("6"));
             typeInto(f->F_Name, "stamp");
             QTest::mouseClick(f->Modify_Btn, Qt::LeftButton);
@@ -336,7 +310,7 @@ private Q_SLOTS:
                  qPrintable(showCreate("fx")));
         QVERIFY(rows("fx").contains("2024-01-02 03:04:05.123456"));
         // A new default with a comma is one literal.
-        inModal<TFFieldInfor>([&](TFFieldInfor *f) {
+        test::inModal<TFFieldInfor>([&](TFFieldInfor *f) {
             f->F_DefaultValue->setFocus();
             f->F_DefaultValue->lineEdit()->selectAll();
             QTest::keyClicks(f->F_DefaultValue->lineEdit(), "a,b");
@@ -352,7 +326,7 @@ private Q_SLOTS:
         QVERIFY(d);
         d->Table_TreeList->setCurrentIndex(d->model->index(0, Name));
         // uk gets c2 as well: it stays unique and keeps the prefix of cb.
-        inModal<TFFieldInfor>([&](TFFieldInfor *f) {
+        test::inModal<TFFieldInfor>([&](TFFieldInfor *f) {
             QCOMPARE(f->Modify_Btn->text(), window->message(81));
             typeInto(f->IndexName_PickEdit->lineEdit(), "uk");
             QVERIFY(f->Unique_Check->isChecked());
@@ -373,7 +347,7 @@ private Q_SLOTS:
         Dialogs::clearShown();
         Dialogs::queueAnswers({Dialogs::Answer::Yes});
         Dialogs::queueInputs({QStringLiteral("idx new")});
-        inModal<TFFieldInfor>([&](TFFieldInfor *f) {
+        test::inModal<TFFieldInfor>([&](TFFieldInfor *f) {
             typeInto(f->IndexName_PickEdit->lineEdit(), "order");
             QTest::mouseClick(f->Delete_Btn, Qt::LeftButton);
             QTest::mouseClick(f->AddIndex_Btn, Qt::LeftButton);
@@ -398,7 +372,7 @@ private Q_SLOTS:
         Dialogs::clearShown();
         Dialogs::queueInputs({QStringLiteral("primary"), QStringLiteral("UK")});
         int names = 0;
-        inModal<TFFieldInfor>([&](TFFieldInfor *f) {
+        test::inModal<TFFieldInfor>([&](TFFieldInfor *f) {
             QTest::mouseClick(f->AddIndex_Btn, Qt::LeftButton);
             QTest::mouseClick(f->AddIndex_Btn, Qt::LeftButton);
             names = f->IndexName_PickEdit->count();
@@ -420,7 +394,7 @@ private Q_SLOTS:
         QVERIFY(d);
         const QStringList before = keys("fx");
         QStringList listed;
-        inModal<TFFieldInfor>([&](TFFieldInfor *f) {
+        test::inModal<TFFieldInfor>([&](TFFieldInfor *f) {
             QCOMPARE(f->IndexName_PickEdit->currentText(), QStringLiteral("PRIMARY"));
             QVERIFY(!f->Unique_Check->isEnabled());
             QTest::mouseClick(f->ExAllBtn, Qt::LeftButton);
@@ -441,7 +415,7 @@ private Q_SLOTS:
         TFDDLGen *p = openDesigner("plain");
         QVERIFY(p);
         bool addPkEnabled = false;
-        inModal<TFFieldInfor>([&](TFFieldInfor *f) {
+        test::inModal<TFFieldInfor>([&](TFFieldInfor *f) {
             QTest::mouseClick(f->ExAllBtn, Qt::LeftButton);
             QTest::mouseClick(f->Modify_Btn, Qt::LeftButton);
             addPkEnabled = f->AddPk_Btn->isEnabled();
