@@ -221,7 +221,7 @@ QString tableColumnsSql(const TableRef &table, const QuoteString &quoteString)
            QStringLiteral(" ORDER BY ORDINAL_POSITION");
 }
 
-QList<ColumnDef> readColumnRows(const ResultSet &rows)
+QList<ColumnDef> readColumnDefs(const ResultSet &rows)
 {
     const int name = rows.columnIndex(QStringLiteral("COLUMN_NAME"));
     const int type = rows.columnIndex(QStringLiteral("COLUMN_TYPE"));

@@ -80,7 +80,7 @@ DefaultCell readDefault(const QString &columnDefault, bool isNull);
 
 // The columns of a table from information_schema, in their order, and their reading.
 QString tableColumnsSql(const TableRef &table, const QuoteString &quoteString);
-QList<ColumnDef> readColumnRows(const ResultSet &rows);
+QList<ColumnDef> readColumnDefs(const ResultSet &rows);
 
 // The type with its size ("INT(11)", "DECIMAL(10,2)", "DATETIME(6)", "INT" when the size is
 // empty) or the quoted values of ENUM and SET.

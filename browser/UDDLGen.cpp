@@ -510,7 +510,7 @@ bool TFDDLGen::LoadTableFields()
     const auto rows = m_main->OpenSQLOn(SessionTab, tableColumnsSql(m_table, qs));
     if (!rows)
         return false;
-    m_loaded = readColumnRows(*rows);
+    m_loaded = readColumnDefs(*rows);
     for (const ColumnDef &c : std::as_const(m_loaded)) {
         DesignRow r;
         r.cells[Name] = c.name;

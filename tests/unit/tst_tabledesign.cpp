@@ -44,7 +44,7 @@ const QStringList kColumnRowNames{"COLUMN_NAME", "COLUMN_TYPE",   "IS_NULLABLE",
 ColumnDef readOne(const QList<std::optional<QString>> &row)
 {
     ResultSet rs = ResultSetBuilder(kColumnRowNames).row(row).take();
-    const QList<ColumnDef> cols = readColumnRows(rs);
+    const QList<ColumnDef> cols = readColumnDefs(rs);
     return cols.value(0);
 }
 
