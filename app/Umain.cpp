@@ -65,6 +65,7 @@ TFmain::TFmain(QWidget *parent) : QMainWindow(parent)
     connectCommands();
     connectRoutedCommands();
     connectAdminCommands();
+    connectTableCommands();
     connectSchemaCommands();
     connectTransferCommands();
     connectCodeCommands();

@@ -375,6 +375,30 @@ public:
     void PrivilegesFlush_BtnClick();
     // Shows the error window with these lines, modally.
     void showErrorWindow(const QStringList &lines);
+    // The helpers on a window's own session instead of the active one: a session that has
+    // gone since the window was opened gives message 13 and sends nothing.
+    bool ExecSQLOn(const SessionRef &session, const QString &sql);
+    std::optional<ResultSet> OpenSQLOn(const SessionRef &session, const QString &sql);
+
+    // --- table, database and server commands of the object browser ---------------------
+    // 1 for a new table, 2 for an existing one: set just before the designer is made.
+    int DesignerMode = 0;
+    void EditTable_BtnClick();
+    void CreateTable_BtnClick();
+    void Drop_BtnClick();
+    void RenameTable_BtnClick();
+    void saveasTable_BtnClick();
+    // The "&Change Type" items: the engine keyword of the item.
+    void isam_btnClick(const QString &engine);
+    void OptimizeTable_BtnClick();
+    void CheckTable_BtnClick();
+    void AnalyzeTable_BtnClick();
+    void RepareTable_BtnClick();
+    void TableState_BtnClick();
+    void CreataDatabase_BtnClick();
+    void DropDatabase_BtnClick();
+    // Reloads the tree of the visible browser page; the All Object tree reopens `database`.
+    void reloadVisibleTree(const QString &database);
 
     // --- host-language source, snippets, templates, workspace files ---------------------
     // The five Code Convert commands: the text of the active child window's SQL editor (SQL,
@@ -450,6 +474,7 @@ private:
     void connectRoutedCommands();
     void connectAdminCommands();
     void connectTransferCommands();
+    void connectTableCommands();
     void installEnabling();
     bool m_enablingInstalled = false;
     bool m_enablingQueued = false;

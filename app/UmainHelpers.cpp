@@ -33,14 +33,15 @@ void reportFailure(TFmain &main, const QString &error, const std::optional<QStri
 
 QString exceptionText(const std::exception &e) { return QString::fromLocal8Bit(e.what()); }
 
-// Runs work(session, error) on the active connection. A missing connection, a failure the
+// Runs work(session, error) on `session`. A missing connection (message 13), a failure the
 // work reports and an exception all end in the error window; nothing escapes to the caller.
 template <typename Result, typename Work>
-Result onActiveSession(TFmain &main, const std::optional<QString> &statement, const QString &sent, Work work)
+Result onSession(TFmain &main, Session *session, const std::optional<QString> &statement, const QString &sent,
+                 Work work)
 {
     QString failure;
     try {
-        if (Session *session = main.activeConnection()) {
+        if (session) {
             SqlError err;
             if (Result r = work(*session, err))
                 return r;
@@ -57,7 +58,27 @@ Result onActiveSession(TFmain &main, const std::optional<QString> &statement, co
     return Result{};
 }
 
+// The same on the active connection.
+template <typename Result, typename Work>
+Result onActiveSession(TFmain &main, const std::optional<QString> &statement, const QString &sent, Work work)
+{
+    return onSession<Result>(main, main.activeConnection(), statement, sent, work);
+}
+
 } // namespace
+
+bool TFmain::ExecSQLOn(const SessionRef &session, const QString &sql)
+{
+    // A session that is gone (or whose slot a later login reused) gives message 13.
+    return onSession<bool>(*this, session.session(), sql, sql,
+                           [&sql](Session &s, SqlError &err) { return s.exec(sql, &err).has_value(); });
+}
+
+std::optional<ResultSet> TFmain::OpenSQLOn(const SessionRef &session, const QString &sql)
+{
+    return onSession<std::optional<ResultSet>>(*this, session.session(), sql, sql,
+                                               [&sql](Session &s, SqlError &err) { return s.open(sql, &err); });
+}
 
 bool TFmain::ExecSQLText(QObject *sender, const QString &sql)
 {

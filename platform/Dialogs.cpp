@@ -83,6 +83,16 @@ Answer ask(QWidget *parent, const QString &text, Buttons buttons, Kind kind)
     }
 }
 
+Answer askNoByDefault(QWidget *parent, const QString &text, Kind kind)
+{
+    if (script().on)
+        return ask(parent, text, Buttons::YesNo, kind);
+    script().lastKind = kind;
+    QMessageBox box(iconOf(kind), boxTitle(), text, QMessageBox::Yes | QMessageBox::No, parent);
+    box.setDefaultButton(QMessageBox::No);
+    return box.exec() == QMessageBox::Yes ? Answer::Yes : Answer::No;
+}
+
 std::optional<QString> inputText(QWidget *parent, const QString &title, const QString &label,
                                  const QString &initial, std::optional<QPoint> at)
 {

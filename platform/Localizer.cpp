@@ -14,6 +14,7 @@
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QRadioButton>
+#include <QTabWidget>
 #include <QRegularExpression>
 #include <QTableWidget>
 #include <QTextEdit>
@@ -144,8 +145,13 @@ bool setLocalizedProperty(QObject *object, const QString &property, const QStrin
         else if (auto *b = qobject_cast<QAbstractButton *>(object)) b->setText(value);
         else if (auto *g = qobject_cast<QGroupBox *>(object)) g->setTitle(value);
         else if (auto *e = qobject_cast<QLineEdit *>(object)) e->setText(value);
-        else if (auto *w = qobject_cast<QWidget *>(object)) w->setWindowTitle(value);
-        else return false;
+        else if (auto *w = qobject_cast<QWidget *>(object)) {
+            w->setWindowTitle(value);
+            // A page of a tab widget: its tab shows the caption.
+            if (auto *tabs = w->parentWidget() ? qobject_cast<QTabWidget *>(w->parentWidget()->parentWidget()) : nullptr)
+                if (const int i = tabs->indexOf(w); i >= 0)
+                    tabs->setTabText(i, value);
+        } else return false;
         return true;
     }
     if (p == QLatin1String("hint")) {

@@ -18,6 +18,7 @@
 #include <QStandardItemModel>
 #include <QTableView>
 #include <QTemporaryDir>
+#include <QTabWidget>
 #include <QTest>
 #include <QTreeWidget>
 
@@ -39,6 +40,7 @@ struct Fixture {
     QTreeWidget *tree = nullptr;
     QTableView *table = nullptr;
     QLabel *band = nullptr;
+    QTabWidget *pages = nullptr;
 
     explicit Fixture(const QString &name = QStringLiteral("FTest"))
     {
@@ -71,6 +73,10 @@ struct Fixture {
         band = new QLabel(QStringLiteral("design"), window.get());
         named(band, "Plan_Band");
         setBands(tree, {band});
+        pages = new QTabWidget(window.get());
+        auto *page = new QWidget;
+        named(page, "Main_TabSheet");
+        pages->addTab(page, QStringLiteral("design"));
     }
 
     QList<QRadioButton *> radioButtons() const { return radios->findChildren<QRadioButton *>(); }
@@ -124,6 +130,7 @@ private Q_SLOTS:
             << QByteArray("Plan_TreeList.Columns[5].Caption=\"x\"") << "tree" << "a|b";
         QTest::newRow("grid column over a model") << QByteArray("Data_Grid.Columns[0].Caption=\"Name\"") << "table"
                                                   << "Name|2";
+        QTest::newRow("tab page caption") << QByteArray("Main_TabSheet.Caption=\"Seite\"") << "tab" << "Seite";
         QTest::newRow("band") << QByteArray("Plan_TreeList.Bands[0].Caption=\"Plan\"") << "band" << "Plan";
         QTest::newRow("band past the end") << QByteArray("Plan_TreeList.Bands[1].Caption=\"x\"") << "band" << "design";
         QTest::newRow("unknown object") << QByteArray("Nobody.Caption=\"x\"") << "label" << "design";
@@ -169,6 +176,8 @@ private Q_SLOTS:
                 shown << f.table->model()->headerData(c, Qt::Horizontal).toString();
         } else if (object == u"band") {
             shown << f.band->text();
+        } else if (object == u"tab") {
+            shown << f.pages->tabText(0);
         }
         QCOMPARE(shown.join(u'|'), expected);
     }

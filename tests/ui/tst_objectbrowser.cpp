@@ -492,7 +492,6 @@ private Q_SLOTS:
         QCOMPARE(window->action("Open1")->text(), window->message(53) + QStringLiteral("Orders"));
         QCOMPARE(window->action("Paste100_Btn")->text(),
                  window->message(58) + QStringLiteral(" | SELECT * FROM Orders LIMIT 0, 99"));
-        QVERIFY(!window->action("Drop_Btn")->isEnabled());  // arrives with its command
 
         // On the All Object tab: database "." table. The dot inside the database name splits
         // the text fields wrongly; the pair carries the table whole.
@@ -573,9 +572,10 @@ private Q_SLOTS:
         tree->setFocus();
         QTRY_COMPARE(QApplication::focusWidget(), tree);
 
-        // The rename command itself arrives later: with it disabled the key runs nothing.
+        // With the rename command disabled the key runs nothing.
         QAction *rename = window->action("RenameTable_Btn");
         QVERIFY(rename);
+        rename->setEnabled(false);
         QSignalSpy triggered(rename, &QAction::triggered);
         window->SelectedTable.clear();
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_F2);

@@ -224,7 +224,14 @@ private Q_SLOTS:
     void numbersOutsideTheCatalogue_data()
     {
         QTest::addColumn<int>("n");
-        QTest::newRow("one past the end") << kMessageCount;
+        // Entries are numbered in blocks per feature, so the last one is found in the file.
+        int last = -1;
+        const QString english = QString::fromUtf8(test::readText(AppPaths::dataFile(QStringLiteral("language/MySQL_English.lng"))));
+        static const QRegularExpression item(QStringLiteral("^Ml\\.Items\\[(\\d+)\\]="), QRegularExpression::MultilineOption);
+        for (auto it = item.globalMatch(english); it.hasNext();)
+            last = qMax(last, it.next().captured(1).toInt());
+        QVERIFY(last >= kMessageCount - 1);
+        QTest::newRow("one past the end") << last + 1;
         QTest::newRow("far beyond") << 100000;
         QTest::newRow("negative") << -1;
     }

@@ -1,0 +1,538 @@
+// The table designer and its field and index dialog against the test server, on a fixture
+// table with rows and the column kinds a column change can lose (zerofill key, float
+// unsigned, an enum whose values hold a quote, a comma and a backslash, set, varbinary,
+// datetime(6) with an expression default and ON UPDATE, '' and 'NULL' defaults, a comment, a
+// binary collation, a generated column, a column named order, decimal unsigned, a text
+// default): the loaded cells; Update without an edit leaves the table and its rows as they
+// were; renaming, adding at a position, dropping; index changes; the primary key; a new
+// table in the database captured at opening; and the designer's own session.
+
+#include "app/UDM.h"
+#include "app/Umain.h"
+#include "browser/UDDLGen.h"
+#include "browser/UFieldInfor.h"
+#include "platform/Dialogs.h"
+#include "support/CommandWindow.h"
+#include "support/MainWindowHarness.h"
+#include "support/WindowSteps.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMenu>
+#include <QTableView>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTabBar>
+#include <QTabWidget>
+#include <QTest>
+#include <QTreeWidget>
+
+#include <Qsci/qsciscintilla.h>
+
+using namespace halvora;
+using namespace halvora::DesignColumn;
+
+namespace {
+
+const QString kDb = QStringLiteral("halvora_t_design");
+const QString kOther = QStringLiteral("halvora_t_design2");
+
+const char *const kFixture =
+    "CREATE TABLE %1.fx ("
+    " id INT(8) UNSIGNED ZEROFILL NOT NULL AUTO_INCREMENT PRIMARY KEY,"
+    " fu FLOAT UNSIGNED, dbl DOUBLE,"
+    " e ENUM('a','it''s','x,y','a\\\\b') DEFAULT 'it''s',"
+    " s SET('p','q'), vb VARBINARY(20),"
+    " dt DATETIME(6) DEFAULT CURRENT_TIMESTAMP(6) ON UPDATE CURRENT_TIMESTAMP(6),"
+    " c1 VARCHAR(10) NOT NULL DEFAULT '', c2 VARCHAR(10) DEFAULT 'NULL',"
+    " cm INT COMMENT 'my comment', cb VARCHAR(10) COLLATE utf8mb4_bin,"
+    " g INT AS (id + 1) VIRTUAL, `order` INT,"
+    " dec1 DECIMAL(10,2) UNSIGNED, tx TEXT DEFAULT 'x',"
+    " UNIQUE KEY uk (c1, cb(5)), KEY `order` (`order`)) ENGINE=InnoDB CHARSET=utf8mb4";
+
+void typeInto(QWidget *w, const QString &text)
+{
+    w->setFocus();
+    if (auto *e = qobject_cast<QLineEdit *>(w))
+        e->selectAll();
+    QTest::keyClicks(w, text);
+}
+
+} // namespace
+
+class TestTableDesigner : public QObject {
+    Q_OBJECT
+
+    test::MainWindowHarness harness;
+    TFmain *window = nullptr;
+    Session admin;
+
+    void run(const QString &sql)
+    {
+        SqlError err;
+        QVERIFY2(admin.exec(sql, &err).has_value(), qPrintable(sql + QStringLiteral(": ") + err.text));
+    }
+    QString showCreate(const QString &table, const QString &db = kDb)
+    {
+        const auto rs = admin.open(QStringLiteral("SHOW CREATE TABLE %1.%2").arg(Session::quoteIdentifier(db), Session::quoteIdentifier(table)));
+        return rs && rs->rowCount() ? rs->text(0, 1) : QString();
+    }
+    QString rows(const QString &table)
+    {
+        const auto rs = admin.open(QStringLiteral("SELECT * FROM %1.%2 ORDER BY 1").arg(Session::quoteIdentifier(kDb), Session::quoteIdentifier(table)));
+        QStringList out;
+        for (int r = 0; rs && r < rs->rowCount(); ++r)
+            for (int c = 0; c < rs->columnCount(); ++c)
+                out << (rs->isNull(r, c) ? QStringLiteral("<null>") : rs->text(r, c));
+        return out.join('|');
+    }
+    QStringList keys(const QString &table, const QString &db = kDb)
+    {
+        QStringList out;
+        if (const auto rs = admin.open(QStringLiteral("SHOW KEYS FROM %1.%2").arg(Session::quoteIdentifier(db), Session::quoteIdentifier(table))))
+            for (int r = 0; r < rs->rowCount(); ++r)
+                out << rs->text(r, rs->columnIndex("Key_name")) + ":" + rs->text(r, rs->columnIndex("Non_unique")) + ":" +
+                           rs->text(r, rs->columnIndex("Column_name")) + ":" + rs->text(r, rs->columnIndex("Sub_part"));
+        return out;
+    }
+
+    // Chooses a table of the object tree as its pop-up menu records it.
+    void chooseTable(const QString &table)
+    {
+        window->Object_PageControl->setCurrentIndex(0);
+        QTreeWidgetItem *root = window->Object_Tree->topLevelItem(0);
+        QVERIFY(root && root->childCount() == 1);
+        QTreeWidgetItem *db = root->child(0);
+        for (int i = 0; i < db->childCount(); ++i)
+            if (db->child(i)->text(0) == table)
+                window->Object_Tree->setCurrentItem(db->child(i));
+        QCOMPARE(window->Object_Tree->currentItem()->text(0), table);
+        Q_EMIT window->Treeview_Popupmenu->aboutToShow();
+    }
+
+    TFDDLGen *openDesigner(const QString &table)
+    {
+        chooseTable(table);
+        return test::openFromCommand<TFDDLGen>(window, QStringLiteral("EditTable_Btn"));
+    }
+
+    int rowOf(TFDDLGen *d, const QString &name)
+    {
+        for (int r = 0; r < d->model->rowCount(); ++r)
+            if (d->model->row(r).cells[Name] == name)
+                return r;
+        return -1;
+    }
+
+    QString caption(TFDDLGen *d) { return window->MDITab->tabText(window->tabOfWindow(d)); }
+
+    void doubleClickRow(TFDDLGen *d, int row)
+    {
+        QTableView *view = d->Table_TreeList;
+        const QModelIndex i = d->model->index(row, Name);
+        view->scrollTo(i);
+        const QPoint at = view->visualRect(i).center();
+        QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, at);
+        QTest::mouseDClick(view->viewport(), Qt::LeftButton, {}, at);
+    }
+
+private Q_SLOTS:
+    void initTestCase() { QVERIFY(test::setUpWithAdmin(harness, admin)); }
+
+    void init()
+    {
+        QVERIFY(test::resetDatabases(admin, {kDb, kOther}, true));
+        for (const QString &db : {kDb, kOther})
+            run(QString::fromLatin1(kFixture).arg(Session::quoteIdentifier(db)));
+        run(QStringLiteral("INSERT INTO `halvora_t_design`.fx (fu, dbl, e, s, vb, dt, c1, c2, cm, cb, `order`, dec1, tx) VALUES "
+                           "(1.5, 2.25, 'x,y', 'p,q', 0x00ff, '2024-01-02 03:04:05.123456', 'one', 'NULL', 7, 'Bin', 3, 12.34, 'text'),"
+                           "(2.5, -1, 'a\\\\b', 'q', 'v', '2025-06-07 08:09:10.654321', 'two', NULL, NULL, 'bin', NULL, 0.5, DEFAULT)"));
+        run(QStringLiteral("CREATE TABLE `halvora_t_design`.plain (a INT NOT NULL, b INT NOT NULL, PRIMARY KEY (a))"));
+        window = test::startConnected(harness, kDb, {1200, 860});
+        QVERIFY(window);
+    }
+
+    void cleanup()
+    {
+        harness.stop();
+        window = nullptr;
+    }
+
+    void cleanupTestCase() { test::resetDatabases(admin, {kDb, kOther}, false); }
+
+    void loadedCells_data()
+    {
+        QTest::addColumn<QString>("column");
+        QTest::addColumn<QString>("type");
+        QTest::addColumn<QString>("size");
+        QTest::addColumn<QString>("flags");  // p n a u z b: key, not null, auto, unsigned, zerofill, binary
+        QTest::addColumn<QString>("defaultCell");
+        QTest::addColumn<QString>("values");
+        QTest::newRow("key") << "id" << "INT" << "8" << "pnauz" << "" << "";
+        QTest::newRow("float unsigned") << "fu" << "FLOAT" << "" << "u" << "" << "";
+        QTest::newRow("enum") << "e" << "ENUM" << "" << "" << "it's" << "a\nit's\nx,y\na\\b";
+        QTest::newRow("varbinary") << "vb" << "VARBINARY" << "20" << "" << "" << "";
+        QTest::newRow("datetime(6)") << "dt" << "DATETIME" << "6" << "" << "current_timestamp(6)" << "";
+        QTest::newRow("empty default") << "c1" << "VARCHAR" << "10" << "n" << "" << "";
+        QTest::newRow("the string NULL") << "c2" << "VARCHAR" << "10" << "" << "NULL" << "";
+        QTest::newRow("decimal unsigned") << "dec1" << "DECIMAL" << "10" << "u" << "" << "";
+        QTest::newRow("text default") << "tx" << "TEXT" << "" << "" << "x" << "";
+    }
+
+    void loadedCells()
+    {
+        QFETCH(QString, column);
+        QFETCH(QString, type);
+        QFETCH(QString, size);
+        QFETCH(QString, flags);
+        QFETCH(QString, defaultCell);
+        QFETCH(QString, values);
+        TFDDLGen *d = openDesigner("fx");
+        QVERIFY(d);
+        QCOMPARE(d->TableName_Edit->text(), QStringLiteral("fx"));
+        QCOMPARE(d->TableType_Listbox->currentText(), QStringLiteral("INNODB"));
+        QVERIFY(!d->TableType_Listbox->isEnabled());
+        QVERIFY(d->Create_Btn->isHidden());
+        const int r = rowOf(d, column);
+        QVERIFY(r >= 0);
+        const DesignRow &row = d->model->row(r);
+        QCOMPARE(row.cells[DataType], type);
+        QCOMPARE(row.cells[Size], size);
+        const auto on = [&](int c) { return row.cells[c] == QLatin1String("True"); };
+        QCOMPARE(on(PrimaryKey), flags.contains('p'));
+        QCOMPARE(on(NotNull), flags.contains('n'));
+        QCOMPARE(on(AutoIncrement), flags.contains('a'));
+        QCOMPARE(on(Unsigned), flags.contains('u'));
+        QCOMPARE(on(ZeroFill), flags.contains('z'));
+        QCOMPARE(on(Binary), flags.contains('b'));
+        QCOMPARE(row.cells[DefaultValue], defaultCell);
+        QCOMPARE(row.cells[Values], values);
+        QCOMPARE(row.cells[State], QStringLiteral("True"));
+        // Loaded rows are read-only in the grid.
+        QVERIFY(!(d->model->flags(d->model->index(r, Name)) & Qt::ItemIsEditable));
+        QCOMPARE(caption(d), DM->OraSession(1)->login() + QStringLiteral("@ / fx"));
+    }
+
+    void updateWithoutAnEditChangesNothing()
+    {
+        TFDDLGen *d = openDesigner("fx");
+        QVERIFY(d);
+        const QString create = showCreate("fx"), data = rows("fx");
+        QVERIFY(!data.isEmpty());
+        const int count = d->model->rowCount();
+        QCOMPARE(count, 15);
+        for (int r = 0; r < count; ++r) {
+            Dialogs::clearShown();
+            QString sent;
+            bool closed = false;
+            test::inModal<TFFieldInfor>([&](TFFieldInfor *f) {
+                QCOMPARE(f->Modify_Btn->text(), window->message(80));
+                QTest::mouseClick(f->Modify_Btn, Qt::LeftButton);
+                sent = f->SQL_memo->toPlainText();
+                closed = !f->isVisible();
+            });
+            doubleClickRow(d, r);
+            const QString name = d->model->row(r).cells[Name];
+            QVERIFY2(closed, qPrintable(name + ": " + Dialogs::shownTexts().join('\n')));
+            QVERIFY2(sent.startsWith(QStringLiteral("ALTER TABLE `halvora_t_design`.`fx` CHANGE ")), qPrintable(sent));
+            QCOMPARE(showCreate("fx"), create);
+            QCOMPARE(rows("fx"), data);
+        }
+    }
+
+    void renameAddAndDropColumns()
+    {
+        TFDDLGen *d = openDesigner("fx");
+        QVERIFY(d);
+        // Rename `order` (a reserved word) to ord.
+        test::inModal<TFFieldInfor>([&](TFFieldInfor *f) {
+            typeInto(f->F_Name, "ord");
+            QTest::mouseClick(f->Modify_Btn, Qt::LeftButton);
+        });
+        doubleClickRow(d, rowOf(d, "order"));
+        QVERIFY(showCreate("fx").contains("`ord` int(11) DEFAULT NULL"));
+        QVERIFY(rowOf(d, "ord") >= 0);  // the grid was reloaded
+
+        // Add at the beginning and after a column; a typed position that is no column is refused.
+        const struct {
+            const char *position;
+            const char *name;
+        } adds[] = {{"At Beginning of Table", "first_col"}, {"AFTER ord", "after_ord"}, {"AFTER nowhere", "bad"}};
+        for (const auto &a : adds) {
+            Dialogs::clearShown();
+            test::inModal<TFFieldInfor>([&](TFFieldInfor *f) {
+                QCOMPARE(f->F_Name->text(), QStringLiteral("NewField"));
+                QCOMPARE(f->F_DataType->currentText(), QStringLiteral("CHAR"));
+                QCOMPARE(f->F_Size->text(), QStringLiteral("10"));
+                QCOMPARE(f->Modify_Btn->text(), window->message(113));
+                typeInto(f->F_Name, QString::fromLatin1(a.name));
+                f->F_Position->setFocus();
+                f->F_Position->lineEdit()->selectAll();
+                QTest::keyClicks(f->F_Position->lineEdit(), QString::fromLatin1(a.position));
+                QTest::mouseClick(f->Modify_Btn, Qt::LeftButton);
+            });
+            QTest::mouseClick(d->AddField_Btn, Qt::LeftButton);
+        }
+        const QString create = showCreate("fx");
+        QVERIFY2(create.contains("(\n  `first_col` char(10) DEFAULT NULL,\n  `id`"), qPrintable(create));
+        QVERIFY(create.contains("`ord` int(11) DEFAULT NULL,\n  `after_ord` char(10) DEFAULT NULL,"));
+        QVERIFY(!create.contains("`bad`"));
+        QCOMPARE(Dialogs::shownTexts(), QStringList{window->message(137).arg("AFTER nowhere")});
+
+        // Drop Field asks, then drops on the designer's table.
+        Dialogs::clearShown();
+        d->Table_TreeList->setCurrentIndex(d->model->index(rowOf(d, "after_ord"), Name));
+        Dialogs::queueAnswers({Dialogs::Answer::Yes});
+        QTest::mouseClick(d->DropField_Btn, Qt::LeftButton);
+        QCOMPARE(Dialogs::shownTexts().value(0), window->message(65) + "`after_ord`" + window->message(66));
+        QVERIFY(!showCreate("fx").contains("after_ord"));
+        QCOMPARE(rowOf(d, "after_ord"), -1);
+        QVERIFY(showCreate("fx", kOther).contains("`order`"));  // the namesake elsewhere is untouched
+    }
+
+    void changeKeepsWhatTheDialogDoesNotShow()
+    {
+        TFDDLGen *d = openDesigner("fx");
+        QVERIFY(d);
+        // Renaming keeps the fractional seconds, the expression default and ON UPDATE.
+        test::inModal<TFFieldInfor>([&](TFFieldInfor *f) {
+            QCOMPARE(f->F_Size->text(), QStringLiteral("6"));
+            typeInto(f->F_Name, "stamp");
+            QTest::mouseClick(f->Modify_Btn, Qt::LeftButton);
+        });
+        doubleClickRow(d, rowOf(d, "dt"));
+        QVERIFY2(showCreate("fx").contains("`stamp` datetime(6) DEFAULT current_timestamp(6) ON UPDATE current_timestamp(6)"),
+                 qPrintable(showCreate("fx")));
+        QVERIFY(rows("fx").contains("2024-01-02 03:04:05.123456"));
+        // A new default with a comma is one literal.
+        test::inModal<TFFieldInfor>([&](TFFieldInfor *f) {
+            f->F_DefaultValue->setFocus();
+            f->F_DefaultValue->lineEdit()->selectAll();
+            QTest::keyClicks(f->F_DefaultValue->lineEdit(), "a,b");
+            QTest::mouseClick(f->Modify_Btn, Qt::LeftButton);
+        });
+        doubleClickRow(d, rowOf(d, "c2"));
+        QVERIFY(showCreate("fx").contains("`c2` varchar(10) DEFAULT 'a,b'"));
+    }
+
+    void indexChanges()
+    {
+        TFDDLGen *d = openDesigner("fx");
+        QVERIFY(d);
+        d->Table_TreeList->setCurrentIndex(d->model->index(0, Name));
+        // uk gets c2 as well: it stays unique and keeps the prefix of cb.
+        test::inModal<TFFieldInfor>([&](TFFieldInfor *f) {
+            QCOMPARE(f->Modify_Btn->text(), window->message(81));
+            typeInto(f->IndexName_PickEdit->lineEdit(), "uk");
+            QVERIFY(f->Unique_Check->isChecked());
+            QCOMPARE(f->DstList->count(), 2);
+            QListWidgetItem *c2 = f->SrcList->findItems("c2", Qt::MatchExactly).value(0);
+            QVERIFY(c2);
+            QTest::mouseClick(f->SrcList->viewport(), Qt::LeftButton, {}, f->SrcList->visualItemRect(c2).center());
+            QTest::mouseClick(f->IncludeBtn, Qt::LeftButton);
+            QTest::mouseClick(f->Modify_Btn, Qt::LeftButton);
+        });
+        Dialogs::clearShown();
+        QTest::mouseClick(d->ModifyIndex_Btn, Qt::LeftButton);
+        QCOMPARE(Dialogs::shownTexts(), QStringList{"uk" + window->message(69)});
+        const QStringList k = keys("fx");
+        QVERIFY2(k.contains("uk:0:c1:") && k.contains("uk:0:cb:5") && k.contains("uk:0:c2:"), qPrintable(k.join(' ')));
+
+        // The index named order is dropped; a new index is added.
+        Dialogs::clearShown();
+        Dialogs::queueAnswers({Dialogs::Answer::Yes});
+        Dialogs::queueInputs({QStringLiteral("idx new")});
+        test::inModal<TFFieldInfor>([&](TFFieldInfor *f) {
+            typeInto(f->IndexName_PickEdit->lineEdit(), "order");
+            QTest::mouseClick(f->Delete_Btn, Qt::LeftButton);
+            QTest::mouseClick(f->AddIndex_Btn, Qt::LeftButton);
+            QCOMPARE(f->IndexName_PickEdit->currentText(), QStringLiteral("idx new"));
+            QCOMPARE(f->DstList->count(), 0);
+            QListWidgetItem *fu = f->SrcList->findItems("fu", Qt::MatchExactly).value(0);
+            QTest::mouseClick(f->SrcList->viewport(), Qt::LeftButton, {}, f->SrcList->visualItemRect(fu).center());
+            QTest::mouseClick(f->IncludeBtn, Qt::LeftButton);
+            QTest::mouseClick(f->Modify_Btn, Qt::LeftButton);
+        });
+        QTest::mouseClick(d->ModifyIndex_Btn, Qt::LeftButton);
+        const QStringList after = keys("fx");
+        QVERIFY2(!after.join(' ').contains("order:"), qPrintable(after.join(' ')));
+        QVERIFY(after.contains("idx new:1:fu:"));
+        QVERIFY(Dialogs::shownTexts().contains(window->message(78) + "'order'" + window->message(79)));
+    }
+
+    void newIndexNamesRefused()
+    {
+        TFDDLGen *d = openDesigner("fx");
+        QVERIFY(d);
+        Dialogs::clearShown();
+        Dialogs::queueInputs({QStringLiteral("primary"), QStringLiteral("UK")});
+        int names = 0;
+        test::inModal<TFFieldInfor>([&](TFFieldInfor *f) {
+            QTest::mouseClick(f->AddIndex_Btn, Qt::LeftButton);
+            QTest::mouseClick(f->AddIndex_Btn, Qt::LeftButton);
+            names = f->IndexName_PickEdit->count();
+            // A typed name that is in no list has nothing to apply.
+            typeInto(f->IndexName_PickEdit->lineEdit(), "nothing");
+            QTest::mouseClick(f->Modify_Btn, Qt::LeftButton);
+        });
+        QTest::mouseClick(d->ModifyIndex_Btn, Qt::LeftButton);
+        QCOMPARE(names, 3);
+        QCOMPARE(Dialogs::shownTexts(), (QStringList{window->message(75), window->message(71), window->message(75),
+                                                     window->message(72) + "`UK`" + window->message(73), window->message(70)}));
+    }
+
+    void primaryKeyOffAndOn()
+    {
+        // On the fixture the key holds the AUTO_INCREMENT column: the server refuses (1075)
+        // and the list stays as it was.
+        TFDDLGen *d = openDesigner("fx");
+        QVERIFY(d);
+        const QStringList before = keys("fx");
+        QStringList listed;
+        test::inModal<TFFieldInfor>([&](TFFieldInfor *f) {
+            QCOMPARE(f->IndexName_PickEdit->currentText(), QStringLiteral("PRIMARY"));
+            QVERIFY(!f->Unique_Check->isEnabled());
+            QTest::mouseClick(f->ExAllBtn, Qt::LeftButton);
+            QTest::mouseClick(f->Modify_Btn, Qt::LeftButton);
+            for (int i = 0; i < f->IndexName_PickEdit->count(); ++i)
+                listed << f->IndexName_PickEdit->itemText(i);
+        });
+        Dialogs::clearShown();
+        QTest::mouseClick(d->ModifyIndex_Btn, Qt::LeftButton);
+        QCOMPARE(Dialogs::shownTexts().size(), 1);
+        QVERIFY2(Dialogs::shownTexts().first().contains("auto column"), qPrintable(Dialogs::shownTexts().first()));
+        QCOMPARE(listed, (QStringList{"PRIMARY", "uk", "order"}));
+        QCOMPARE(keys("fx"), before);
+        QTest::mouseClick(d->Close_Btn, Qt::LeftButton);
+        QTRY_VERIFY(!window->findChild<TFDDLGen *>());
+
+        // Without AUTO_INCREMENT: off, then on again over both columns.
+        TFDDLGen *p = openDesigner("plain");
+        QVERIFY(p);
+        bool addPkEnabled = false;
+        test::inModal<TFFieldInfor>([&](TFFieldInfor *f) {
+            QTest::mouseClick(f->ExAllBtn, Qt::LeftButton);
+            QTest::mouseClick(f->Modify_Btn, Qt::LeftButton);
+            addPkEnabled = f->AddPk_Btn->isEnabled();
+            QTest::mouseClick(f->AddPk_Btn, Qt::LeftButton);
+            QTest::mouseClick(f->IncAllBtn, Qt::LeftButton);
+            QTest::mouseClick(f->Modify_Btn, Qt::LeftButton);
+        });
+        QTest::mouseClick(p->ModifyIndex_Btn, Qt::LeftButton);
+        QVERIFY(addPkEnabled);
+        QCOMPARE(keys("plain"), (QStringList{"PRIMARY:0:a:", "PRIMARY:0:b:"}));
+    }
+
+    void newTableInTheCapturedDatabase()
+    {
+        auto *d = test::openFromCommand<TFDDLGen>(window, QStringLiteral("CreateTable_Btn"));
+        QVERIFY(d);
+        QCOMPARE(caption(d), DM->OraSession(1)->login() + QStringLiteral("@ / CREATE1"));
+        QCOMPARE(d->model->rowCount(), 12);
+        // The drop-down moves to the other database after the designer opened.
+        window->DatabaseComboBox->setCurrentIndex(window->DatabaseComboBox->findText(kOther));
+        window->DatabaseComboBoxChange();
+
+        typeInto(d->TableName_Edit, "x.y");
+        QTableView *view = d->Table_TreeList;
+        const auto clickCell = [&](int row, int column) {
+            view->setFocus();
+            QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, view->visualRect(d->model->index(row, column)).center());
+            QTest::qWait(5);
+        };
+        // Only Name and Data type are open until the row has both.
+        clickCell(0, Name);
+        QVERIFY(!(d->model->flags(d->model->index(0, Size)) & Qt::ItemIsEditable));
+        QTest::keyClicks(test::focusedOr(view), "id");
+        QTest::keyClick(test::focusedOr(view), Qt::Key_Tab);
+        QTest::keyClicks(test::focusedOr(view), "INT");
+        QTest::keyClick(test::focusedOr(view), Qt::Key_Tab);
+        QTest::keyClicks(test::focusedOr(view), "11");
+        QTest::keyClick(test::focusedOr(view), Qt::Key_Tab);
+        QCOMPARE(d->model->row(0).cells[DataType], QStringLiteral("INT"));
+        QCOMPARE(d->model->row(0).cells[Size], QStringLiteral("11"));
+        // Space toggles a check cell; Primary Key also sets Not Null.
+        clickCell(0, PrimaryKey);
+        QTest::keyClick(view, Qt::Key_Space);
+        QCOMPARE(d->model->row(0).cells[PrimaryKey], QStringLiteral("True"));
+        QCOMPARE(d->model->row(0).cells[NotNull], QStringLiteral("True"));
+
+        Dialogs::clearShown();
+        Dialogs::queueAnswers({Dialogs::Answer::Ok});  // the close question after Create
+        QTest::mouseClick(d->Create_Btn, Qt::LeftButton);
+        QCOMPARE(Dialogs::shownTexts().value(0), window->message(63));
+        QVERIFY(Dialogs::shownTexts().value(1).startsWith(window->message(67)));
+        QVERIFY2(showCreate("x.y").contains("PRIMARY KEY (`id`)"), qPrintable(Dialogs::shownTexts().join('\n')));
+        QVERIFY(showCreate("x.y", kOther).isEmpty());
+        QTRY_VERIFY(window->findChild<TFDDLGen *>() == nullptr);
+        QCOMPARE(window->NextCreateNumber, 2);
+    }
+
+    void showSqlOfANewTable()
+    {
+        auto *d = test::openFromCommand<TFDDLGen>(window, QStringLiteral("CreateTable_Btn"));
+        QVERIFY(d);
+        Dialogs::clearShown();
+        // A blank name: message 61, the editor stays empty.
+        QTest::mouseClick(d->ShowSQL_Btn, Qt::LeftButton);
+        QCOMPARE(Dialogs::shownTexts(), QStringList{window->message(61)});
+        QVERIFY(d->memo->text().isEmpty());
+        // Typing a name into the last row appends a row.
+        QTableView *view = d->Table_TreeList;
+        view->setFocus();
+        QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, view->visualRect(d->model->index(11, Name)).center());
+        QTest::qWait(5);
+        QTest::keyClicks(test::focusedOr(view), "last");
+        QTest::keyClick(test::focusedOr(view), Qt::Key_Tab);
+        QCOMPARE(d->model->rowCount(), 13);
+        typeInto(d->TableName_Edit, "t1");
+        d->TableType_Listbox->setCurrentIndex(d->TableType_Listbox->findText("INNODB"));
+        QTest::mouseClick(d->ShowSQL_Btn, Qt::LeftButton);
+        QCOMPARE(d->DDLPageControl->currentWidget(), d->SQLTabSheet);
+        QVERIFY(d->memo->text().contains("CREATE TABLE `halvora_t_design`.`t1` ("));
+        QVERIFY(d->memo->text().contains("\t`last`" + QString(14, ' ') + " NULL"));
+        QVERIFY(d->memo->text().endsWith(") ENGINE=INNODB"));
+        QVERIFY(d->memo->isReadOnly());
+        // The close question once the name was edited; Cancel keeps the window.
+        Dialogs::clearShown();
+        Dialogs::queueAnswers({Dialogs::Answer::Cancel});
+        QTest::mouseClick(d->Close_Btn, Qt::LeftButton);
+        QCOMPARE(Dialogs::shownTexts(), QStringList{window->message(67) + " t1 " + window->message(68)});
+        QVERIFY(window->findChild<TFDDLGen *>());
+        Dialogs::queueAnswers({Dialogs::Answer::Ok});  // the question when the program closes
+    }
+
+    void dropFieldUsesTheDesignersSession()
+    {
+        // Session 2 works in the other database, where a table of the same name exists.
+        TFDDLGen *d = openDesigner("fx");
+        QVERIFY(d);
+        QVERIFY(harness.connect(2, kOther, true));
+        QCOMPARE(window->sessionTabHint(), kOther);
+        window->MDIArea->setActiveSubWindow(window->subWindowOf(d));
+        d->Table_TreeList->setCurrentIndex(d->model->index(rowOf(d, "cm"), Name));
+        Dialogs::queueAnswers({Dialogs::Answer::Yes});
+        QTest::mouseClick(d->DropField_Btn, Qt::LeftButton);
+        QVERIFY(!showCreate("fx").contains("`cm`"));
+        QVERIFY(showCreate("fx", kOther).contains("`cm`"));
+
+        // The designer's session gone: message 13, nothing sent anywhere.
+        DM->disconnectSlot(DM->OraSession(1));
+        Dialogs::clearShown();
+        d->Table_TreeList->setCurrentIndex(d->model->index(rowOf(d, "c2"), Name));
+        Dialogs::queueAnswers({Dialogs::Answer::Yes});
+        QTest::mouseClick(d->DropField_Btn, Qt::LeftButton);
+        QCOMPARE(Dialogs::shownTexts().size(), 2);
+        QVERIFY(Dialogs::shownTexts().at(1).contains(window->message(13)));
+        QVERIFY(showCreate("fx", kOther).contains("`c2`"));
+        QVERIFY(showCreate("fx").contains("`c2`"));
+    }
+};
+
+QTEST_MAIN(TestTableDesigner)
+#include "tst_tabledesigner.moc"
