@@ -10,6 +10,7 @@
 #include "sql/DataNavigator.h"
 #include "sql/EditableResult.h"
 #include "sql/ExportDialog.h"
+#include "sql/GridExportSource.h"
 #include "sql/HalvDBGrid.h"
 #include "sql/ResultModel.h"
 #include "sql/UFieldSorting.h"
@@ -25,22 +26,6 @@
 #include <QToolBar>
 
 namespace halvora {
-
-namespace {
-
-ExportSource exportSourceOf(THalvDBGrid *grid)
-{
-    ExportSource s;
-    ResultModel *model = grid->resultModel();
-    s.result = model->result().get();
-    s.columns = grid->visibleColumns();
-    s.order = &model->rowOrder();
-    s.orderIsList = model->orderIsList();
-    s.edit = model->editable().get();
-    return s;
-}
-
-} // namespace
 
 void TFSQL::buildGridCommands()
 {
@@ -199,7 +184,7 @@ void TFSQL::gridexport_btnClick()
     std::shared_ptr<const void> owner = model->editable() ? std::shared_ptr<const void>(model->editable())
                                                           : std::shared_ptr<const void>(model->result());
     const EditTarget target = analyseEditTarget(model->result()->fields());
-    ExportDialog::showFor(exportSourceOf(grid), owner, target.table, this);
+    ExportDialog::showFor(gridExportSource(grid), owner, target.table, this);
 }
 
 bool TFSQL::SaveGridAs(ExportFormat format)
@@ -216,7 +201,7 @@ bool TFSQL::SaveGridAs(ExportFormat format)
         return false;
     grid->commitEdit();
     QString error;
-    if (!exportToFile(format, exportSourceOf(grid), ExportOptions{}, *path, &error)) {
+    if (!exportToFile(format, gridExportSource(grid), ExportOptions{}, *path, &error)) {
         Dialogs::showMessage(this, text("SaveFailed", QStringLiteral("The file %1 could not be written: %2")).arg(*path, error),
                              Dialogs::Kind::Error);
         return false;
@@ -245,7 +230,7 @@ void TFSQL::SaveXML_BtnClick()
     }
     grid->commitEdit();
     // Every name must be able to name an element before any file is written.
-    const QString bad = invalidXmlName(exportSourceOf(grid));
+    const QString bad = invalidXmlName(gridExportSource(grid));
     if (!bad.isEmpty()) {
         Dialogs::showMessage(this, text("XmlBadName", QStringLiteral("The column name %1 cannot be an XML element "
                                                                      "name. Name the column with AS and run the "
@@ -254,7 +239,7 @@ void TFSQL::SaveXML_BtnClick()
         return;
     }
     QString error;
-    if (!writeGridXml(exportSourceOf(grid), *path, session->params().charset, &error))
+    if (!writeGridXml(gridExportSource(grid), *path, session->params().charset, &error))
         Dialogs::showMessage(this, text("SaveFailed", QStringLiteral("The file %1 could not be written: %2")).arg(*path, error),
                              Dialogs::Kind::Error);
 }
