@@ -11,6 +11,7 @@ packages=(
   libmariadb-dev libsodium-dev libsimpleini-dev libicu-dev libxlsxwriter-dev
   mariadb-server mariadb-client
   xvfb xauth imagemagick xsltproc unzip
+  php-cli php-mysql
   fonts-nanum fonts-dejavu-core tango-icon-theme
 )
 
