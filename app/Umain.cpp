@@ -49,7 +49,7 @@ namespace {
 constexpr int kEnglishTag = 81;
 
 // The kinds of child window that are translated again when the language changes.
-constexpr const char *kTranslatedKinds[] = {"FSQL", "FScript", "FTable", "FQueryBuilder"};
+constexpr const char *kTranslatedKinds[] = {"FSQL", "FScript", "FTable", "FQueryBuilder", "FFilterBox"};
 
 IniFile settings() { return IniFile(AppPaths::settingsFile()); }
 
@@ -65,6 +65,8 @@ TFmain::TFmain(QWidget *parent) : QMainWindow(parent)
     connectCommands();
     connectRoutedCommands();
     connectAdminCommands();
+    connectFilterCommands();
+    connectBuilderCommands();
     buildWindowNavigation();
     connect(this, &TFmain::firstPaintDone, this, &TFmain::installEnabling);
     resize(1024, 810);

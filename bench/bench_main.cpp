@@ -4,6 +4,7 @@
 //   halvora_bench grid [--host H --port P --user U ...]   (bench_grid.cpp)
 //   halvora_bench export [--host H --port P --user U ...] (bench_export.cpp)
 //   halvora_bench history [--entries N] [--runs N]          (bench_history.cpp)
+//   halvora_bench filter [--host H --port P --user U ...] (bench_filter.cpp)
 //
 // A new benchmark is a function taking the arguments after its name and returning the exit
 // code, plus one row in kCommands.
@@ -28,6 +29,7 @@ using namespace Qt::StringLiterals;
 int benchGrid(const QStringList &args);     // bench_grid.cpp
 int benchExport(const QStringList &args);   // bench_export.cpp
 int benchHistory(const QStringList &args);  // bench_history.cpp
+int benchFilter(const QStringList &args);   // bench_filter.cpp
 
 namespace {
 
@@ -230,6 +232,11 @@ const Command kCommands[] = {
     {"history", "history [--entries N] [--runs N]   the login history at N entries (default 10,000): "
                 "loading the list, saving a login, removing rows and passwords",
      benchHistory},
+    {"filter", "filter [--host H] [--port P] [--user U] [--password W] [--server-env FILE] "
+               "[--database DB] [--rows N] [--runs N]\n"
+               "         the filter window choosing the 1,000,000-row table, offscreen, against "
+               "mariadb --batch -e \"SELECT * FROM t\": times, peak memory, ratios",
+     benchFilter},
 };
 
 int usage()
