@@ -67,6 +67,7 @@ TFmain::TFmain(QWidget *parent) : QMainWindow(parent)
     connectAdminCommands();
     connectFilterCommands();
     connectBuilderCommands();
+    connectSchemaCommands();
     buildWindowNavigation();
     connect(this, &TFmain::firstPaintDone, this, &TFmain::installEnabling);
     resize(1024, 810);

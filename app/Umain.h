@@ -42,6 +42,7 @@ namespace halvora {
 class ChildWindow;
 class EditableResult;
 class IniFile;
+struct ScriptNames;
 class TFSQL;
 class TFFilterBox;
 class TFQueryBuilder;
@@ -314,6 +315,20 @@ public:
     TableRef SelectedTableRef;
     QString SelectedTable, SelectedTableName, SelectedOwner, AllObjectTableName, SelectedDatabase;
     QTreeWidget *PopupTree = nullptr;
+
+    // --- schema commands (browser/UmainSchema.cpp) ---------------------------------------
+    // The schema script of `table`, read with SHOW CREATE TABLE on `session` and headed by
+    // `names`; none, with the server's error, when the statement fails.
+    std::optional<QString> BuildTableScript(Session &session, const TableRef &table, const ScriptNames &names,
+                                            bool drop, SqlError *err = nullptr);
+    // The script of the selected table in a new SQL window (only once it could be read).
+    void OpenSchemaWindow();
+    void ViewScript_BtnClick();
+    void PrintDDL_BtnClick();
+    void foreignKey_BtnClick();
+    // A table window for the selected table.
+    void Open1Click();
+    void connectSchemaCommands();
 
     // --- statement helpers --------------------------------------------------------------
     // Each runs one statement on the active session; a failure is shown in the error window

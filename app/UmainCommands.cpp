@@ -7,6 +7,7 @@
 #include "platform/Dialogs.h"
 #include "platform/LanguageSource.h"
 #include "sql/USQL.h"
+#include "browser/UTable.h"
 
 #include <QAction>
 #include <QApplication>
@@ -83,6 +84,8 @@ void TFmain::Queryprint_BtnClick()
 {
     if (TFSQL *sql = activeSql(*this))
         sql->Print_BtnClick();
+    else if (auto *table = qobject_cast<TFTable *>(activeChild()))
+        table->Print_BtnClick();
 }
 
 void TFmain::GridView_BtnClick()

@@ -131,6 +131,12 @@ bool ensureTable(Session &s, const Options &o)
 // when present, else from the rusage wait4 reports.
 ClientRun runClient(const QString &client, const Options &o, const QString &sql, const QByteArray &mode)
 {
+    return runProgram(client, {mode}, o, o.database, {"-e", sql.toUtf8()});
+}
+
+ClientRun runProgram(const QString &program, const QList<QByteArray> &options, const Options &o,
+                     const QString &database, const QList<QByteArray> &tail)
+{
     ClientRun run;
     const QString timeTool = QFile::exists(u"/usr/bin/time"_s) ? u"/usr/bin/time"_s : QString();
     QTemporaryFile timeOut;
@@ -140,10 +146,10 @@ ClientRun runClient(const QString &client, const Options &o, const QString &sql,
     QList<QByteArray> argv;
     if (!timeTool.isEmpty())
         argv << timeTool.toLocal8Bit() << "-f" << "%M" << "-o" << timeOut.fileName().toLocal8Bit();
-    argv << client.toLocal8Bit() << "--no-defaults" << mode
+    argv << program.toLocal8Bit() << "--no-defaults" << options
          << ("--host=" + o.server.host.toUtf8()) << ("--port=" + QByteArray::number(o.server.port))
          << ("--user=" + o.server.user.toUtf8()) << "--default-character-set=utf8mb4"
-         << o.database.toUtf8() << "-e" << sql.toUtf8();
+         << database.toUtf8() << tail;
     std::vector<char *> cargv;
     for (QByteArray &a : argv)
         cargv.push_back(a.data());

@@ -37,6 +37,10 @@ struct ClientRun {
 };
 // `mariadb <mode> -e SQL` with its output thrown away (mode: "--batch", "--xml", "--html").
 ClientRun runClient(const QString &client, const Options &o, const QString &sql, const QByteArray &mode = "--batch");
+// Any client program of the server (mariadb-dump, ...) the same way: `program --no-defaults
+// options --host.. --port.. --user.. database tail`, its output thrown away.
+ClientRun runProgram(const QString &program, const QList<QByteArray> &options, const Options &o,
+                     const QString &database, const QList<QByteArray> &tail = {});
 // The client program (mariadb, else mysql); empty when there is none.
 QString clientProgram();
 // What both benchmarks do first: finds the client program, connects the session and makes

@@ -5,6 +5,7 @@
 //   halvora_bench export [--host H --port P --user U ...] (bench_export.cpp)
 //   halvora_bench history [--entries N] [--runs N]          (bench_history.cpp)
 //   halvora_bench filter [--host H --port P --user U ...] (bench_filter.cpp)
+//   halvora_bench table [--host H --port P --user U ...]  (bench_table.cpp)
 //
 // A new benchmark is a function taking the arguments after its name and returning the exit
 // code, plus one row in kCommands.
@@ -30,6 +31,7 @@ int benchGrid(const QStringList &args);     // bench_grid.cpp
 int benchExport(const QStringList &args);   // bench_export.cpp
 int benchHistory(const QStringList &args);  // bench_history.cpp
 int benchFilter(const QStringList &args);   // bench_filter.cpp
+int benchTable(const QStringList &args);    // bench_table.cpp
 
 namespace {
 
@@ -237,6 +239,11 @@ const Command kCommands[] = {
                "         the filter window choosing the 1,000,000-row table, offscreen, against "
                "mariadb --batch -e \"SELECT * FROM t\": times, peak memory, ratios",
      benchFilter},
+    {"table", "table [--host H] [--port P] [--user U] [--password W] [--server-env FILE] "
+              "[--database DB] [--rows N] [--runs N]\n"
+              "         the table window on the generated 1,000,000-row table against mariadb --batch, "
+              "and the DDL print of 1,000 tables against mariadb-dump --no-data: times, memory, ratios",
+     benchTable},
 };
 
 int usage()

@@ -1,17 +1,15 @@
 #include "browser/UFilterBox.h"
 
 #include "app/Umain.h"
+#include "browser/UDDLSQL.h"
 #include "platform/Dialogs.h"
 #include "platform/EditorFactory.h"
 #include "platform/LanguageSource.h"
-#include "sql/ExportDialog.h"
-#include "sql/EditableResult.h"
-#include "sql/GridExportSource.h"
+#include "sql/GridCommands.h"
 #include "sql/HalvDBGrid.h"
 #include "sql/UText.h"
 #include "sql/dxGridBlockSelection.h"
 #include "sql/writers/DataWriters.h"
-#include "sql/writers/GridXml.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -538,11 +536,7 @@ bool TFFilterBox::openIntoGrid(const QString &sql)
     return true;
 }
 
-void TFFilterBox::ViewSQL_BtnClick()
-{
-    // TODO(SQL-text dialog)
-    Dialogs::showMessage(this, statement());
-}
+void TFFilterBox::ViewSQL_BtnClick() { TFDDLSQL::showSql(this, statement()); }
 
 void TFFilterBox::contextMenuEvent(QContextMenuEvent *event)
 {
@@ -600,59 +594,26 @@ void TFFilterBox::PreviewDetail1Click()
 
 void TFFilterBox::gridexport_btnClick()
 {
-    if (!All_DBGrid->hasResult())
-        return;
-    const auto &result = All_DBGrid->result();
-    ExportDialog::showFor(gridExportSource(All_DBGrid), std::shared_ptr<const void>(result), m_table.table, this);
+    if (All_DBGrid->hasResult())
+        GridCommands::exportDialog(this, All_DBGrid);
 }
 
-void TFFilterBox::saveGridAs(int formatNumber)
+void TFFilterBox::SaveHTML_BtnClick()
 {
-    if (!All_DBGrid->hasResult())
-        return;
-    const auto format = ExportFormat(formatNumber);
-    const ExportFormatInfo &info = exportFormatInfo(format);
-    const QString filter = QString::fromLatin1(info.filter) + QStringLiteral(";;All Files (*)");
-    const std::optional<QString> path = Dialogs::getSaveFileName(
-        this, text("SaveGridDialog.Title", QStringLiteral("Save")), QString(), filter,
-        format == ExportFormat::Html ? QStringLiteral("htm") : QString::fromLatin1(info.extension));
-    if (!path || path->isEmpty())
-        return;
-    QString error;
-    if (!exportToFile(format, gridExportSource(All_DBGrid), ExportOptions{}, *path, &error))
-        Dialogs::showMessage(this, text("SaveFailed", QStringLiteral("The file %1 could not be written: %2")).arg(*path, error),
-                             Dialogs::Kind::Error);
+    if (All_DBGrid->hasResult())
+        GridCommands::saveAs(this, kSection, All_DBGrid, ExportFormat::Html);
 }
 
-void TFFilterBox::SaveHTML_BtnClick() { saveGridAs(int(ExportFormat::Html)); }
-
-void TFFilterBox::SaveExcel_BtnClick() { saveGridAs(int(ExportFormat::Excel)); }
+void TFFilterBox::SaveExcel_BtnClick()
+{
+    if (All_DBGrid->hasResult())
+        GridCommands::saveAs(this, kSection, All_DBGrid, ExportFormat::Excel);
+}
 
 void TFFilterBox::SaveXML_BtnClick()
 {
-    if (!All_DBGrid->hasResult())
-        return;
-    const std::optional<QString> path = Dialogs::getSaveFileName(
-        this, text("SaveGridDialog.Title", QStringLiteral("Save")), QString(),
-        QStringLiteral("XML Files (*.xml);;All Files (*)"), QStringLiteral("xml"));
-    if (!path || path->isEmpty())
-        return;
-    Session *session = m_session.session();
-    if (!session) {
-        Dialogs::showMessage(this, message(13));
-        return;
-    }
-    const ExportSource source = gridExportSource(All_DBGrid);
-    const QString bad = invalidXmlName(source);
-    if (!bad.isEmpty()) {
-        Dialogs::showMessage(this, text("XmlBadName", QStringLiteral("The column name %1 cannot be an XML element name.")).arg(bad),
-                             Dialogs::Kind::Error);
-        return;
-    }
-    QString error;
-    if (!writeGridXml(source, *path, session->params().charset, &error))
-        Dialogs::showMessage(this, text("SaveFailed", QStringLiteral("The file %1 could not be written: %2")).arg(*path, error),
-                             Dialogs::Kind::Error);
+    if (All_DBGrid->hasResult())
+        GridCommands::saveXml(this, kSection, All_DBGrid, m_session.session());
 }
 
 } // namespace halvora

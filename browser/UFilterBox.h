@@ -128,7 +128,6 @@ private:
     // fails, the grid then empty.
     bool openIntoGrid(const QString &sql);
     void fillColumns();
-    void saveGridAs(int format);
     QString text(const char *key, const QString &fallback) const;
     QString message(int n) const;
 

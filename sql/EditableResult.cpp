@@ -268,6 +268,19 @@ bool EditableResult::setValue(int record, int column, const CellValue &v)
     return true;
 }
 
+bool EditableResult::setBytes(int record, int column, const CellValue &v)
+{
+    if (!m_target.editable() || column < 0 || size_t(column) >= m_target.baseName.size() ||
+        m_target.baseName[size_t(column)].isEmpty())
+        return false;
+    if (v == value(record, column))
+        return true;
+    if (!edit(record))
+        return false;
+    m_pending[size_t(column)] = v;
+    return true;
+}
+
 bool EditableResult::setText(int record, int column, const QString &text)
 {
     if (!isColumnEditable(column))

@@ -108,6 +108,9 @@ public:
     // cell cannot be written or another record is in edit.
     bool setText(int record, int column, const QString &text);
     bool setValue(int record, int column, const CellValue &value);
+    // A whole value of any column of the table, byte columns included (which the grid does not
+    // edit): what the BLOB pane loads or clears.
+    bool setBytes(int record, int column, const CellValue &value);
     // A new record at the end, in Insert state; its id, or -1.
     int append();
     // Writes the edited row; on success the row is read again and the state is Browse. On

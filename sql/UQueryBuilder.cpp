@@ -4,9 +4,7 @@
 #include "platform/Dialogs.h"
 #include "platform/EditorFactory.h"
 #include "platform/LanguageSource.h"
-#include "sql/EditableResult.h"
-#include "sql/ExportDialog.h"
-#include "sql/GridExportSource.h"
+#include "sql/GridCommands.h"
 #include "sql/HalvDBGrid.h"
 #include "sql/QueryDiagramView.h"
 #include "sql/UText.h"
@@ -306,8 +304,7 @@ void TFQueryBuilder::gridexport_btnClick()
 {
     if (!All_DBGrid->hasResult())
         return;
-    ExportDialog::showFor(gridExportSource(All_DBGrid), std::shared_ptr<const void>(All_DBGrid->result()),
-                          analyseEditTarget(All_DBGrid->result()->fields()).table, this);
+    GridCommands::exportDialog(this, All_DBGrid);
 }
 
 void TFQueryBuilder::AutoSize_BtnClick()

@@ -10,7 +10,7 @@
 #include "sql/DataNavigator.h"
 #include "sql/EditableResult.h"
 #include "sql/ExportDialog.h"
-#include "sql/GridExportSource.h"
+#include "sql/GridCommands.h"
 #include "sql/HalvDBGrid.h"
 #include "sql/ResultModel.h"
 #include "sql/UFieldSorting.h"
@@ -26,6 +26,7 @@
 #include <QToolBar>
 
 namespace halvora {
+
 
 void TFSQL::buildGridCommands()
 {
@@ -177,36 +178,14 @@ void TFSQL::GridColumnClick(THalvDBGrid *grid, int column)
 
 void TFSQL::gridexport_btnClick()
 {
-    THalvDBGrid *grid = gridForCommand(false);
-    if (!grid || !grid->hasResult())
-        return;
-    ResultModel *model = grid->resultModel();
-    std::shared_ptr<const void> owner = model->editable() ? std::shared_ptr<const void>(model->editable())
-                                                          : std::shared_ptr<const void>(model->result());
-    const EditTarget target = analyseEditTarget(model->result()->fields());
-    ExportDialog::showFor(gridExportSource(grid), owner, target.table, this);
+    if (THalvDBGrid *grid = gridForCommand(false))
+        GridCommands::exportDialog(this, grid);
 }
 
 bool TFSQL::SaveGridAs(ExportFormat format)
 {
     THalvDBGrid *grid = gridForCommand();
-    if (!grid)
-        return false;
-    const ExportFormatInfo &info = exportFormatInfo(format);
-    const QString filter = QString::fromLatin1(info.filter) + QStringLiteral(";;All Files (*)");
-    const std::optional<QString> path = Dialogs::getSaveFileName(
-        this, text("SaveGridDialog.Title", QStringLiteral("Save")), QString(), filter,
-        format == ExportFormat::Html ? QStringLiteral("htm") : QString::fromLatin1(info.extension));
-    if (!path || path->isEmpty())
-        return false;
-    grid->commitEdit();
-    QString error;
-    if (!exportToFile(format, gridExportSource(grid), ExportOptions{}, *path, &error)) {
-        Dialogs::showMessage(this, text("SaveFailed", QStringLiteral("The file %1 could not be written: %2")).arg(*path, error),
-                             Dialogs::Kind::Error);
-        return false;
-    }
-    return true;
+    return grid && GridCommands::saveAs(this, QStringLiteral("FSQL"), grid, format);
 }
 
 void TFSQL::SaveHTML_BtnClick() { SaveGridAs(ExportFormat::Html); }
@@ -215,33 +194,8 @@ void TFSQL::SaveExcel_BtnClick() { SaveGridAs(ExportFormat::Excel); }
 
 void TFSQL::SaveXML_BtnClick()
 {
-    THalvDBGrid *grid = gridForCommand();
-    if (!grid)
-        return;
-    const std::optional<QString> path = Dialogs::getSaveFileName(
-        this, text("SaveGridDialog.Title", QStringLiteral("Save")), QString(),
-        QStringLiteral("XML Files (*.xml);;All Files (*)"), QStringLiteral("xml"));
-    if (!path || path->isEmpty())
-        return;
-    Session *session = SessionTab.session();
-    if (!session || !session->isConnected()) {
-        Dialogs::showMessage(this, message(13));
-        return;
-    }
-    grid->commitEdit();
-    // Every name must be able to name an element before any file is written.
-    const QString bad = invalidXmlName(gridExportSource(grid));
-    if (!bad.isEmpty()) {
-        Dialogs::showMessage(this, text("XmlBadName", QStringLiteral("The column name %1 cannot be an XML element "
-                                                                     "name. Name the column with AS and run the "
-                                                                     "statement again.")).arg(bad),
-                             Dialogs::Kind::Error);
-        return;
-    }
-    QString error;
-    if (!writeGridXml(gridExportSource(grid), *path, session->params().charset, &error))
-        Dialogs::showMessage(this, text("SaveFailed", QStringLiteral("The file %1 could not be written: %2")).arg(*path, error),
-                             Dialogs::Kind::Error);
+    if (THalvDBGrid *grid = gridForCommand())
+        GridCommands::saveXml(this, QStringLiteral("FSQL"), grid, SessionTab.session());
 }
 
 } // namespace halvora

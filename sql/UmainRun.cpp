@@ -17,6 +17,7 @@
 #include "sql/UQueryBuilder.h"
 #include "sql/UParam.h"
 #include "sql/USQL.h"
+#include "browser/UTable.h"
 #include "sql/dxGridBlockSelection.h"
 
 #include <QAction>
@@ -81,6 +82,8 @@ void TFmain::Excute_BtnClick()
         filter->RunSQL_BtnClick();
     else if (auto *builder = qobject_cast<TFQueryBuilder *>(child))
         builder->RunQuery();
+    else if (auto *table = qobject_cast<TFTable *>(child))
+        table->loadRows();
 }
 
 void TFmain::Stop_BtnClick()

@@ -15,6 +15,7 @@
 #include "sql/StatementSplitter.h"
 #include "sql/UFieldsList.h"
 #include "sql/USQL.h"
+#include "browser/UTable.h"
 
 #include <QElapsedTimer>
 #include <QRegularExpression>
@@ -285,18 +286,24 @@ void TFmain::SaveXML_BtnClick()
 {
     if (TFSQL *window = activeSqlWindow(*this))
         window->SaveXML_BtnClick();
+    else if (auto *table = qobject_cast<TFTable *>(activeChild()))
+        table->SaveXML_BtnClick();
 }
 
 void TFmain::SaveHTML_BtnClick()
 {
     if (TFSQL *window = activeSqlWindow(*this))
         window->SaveHTML_BtnClick();
+    else if (auto *table = qobject_cast<TFTable *>(activeChild()))
+        table->SaveHTML_BtnClick();
 }
 
 void TFmain::SaveExcel_BtnClick()
 {
     if (TFSQL *window = activeSqlWindow(*this))
         window->SaveExcel_BtnClick();
+    else if (auto *table = qobject_cast<TFTable *>(activeChild()))
+        table->SaveExcel_BtnClick();
 }
 
 void TFmain::FieldListBox1Click()

@@ -4,6 +4,7 @@
 
 #include "app/UDM.h"
 #include "app/Umain.h"
+#include "browser/UDDLSQL.h"
 #include "browser/UFilterBox.h"
 #include "platform/Dialogs.h"
 #include "sql/HalvDBGrid.h"
@@ -21,6 +22,8 @@
 #include <QStatusBar>
 #include <QTest>
 #include <QTreeWidget>
+
+#include <Qsci/qsciscintilla.h>
 
 using namespace halvora;
 
@@ -208,10 +211,18 @@ private Q_SLOTS:
         QCOMPARE(f->All_DBGrid->sortMark(0), SortMark::None);
         QCOMPARE(f->statusText(TFFilterBox::RecordPanel), QStringLiteral("1 / 1"));
 
-        // Show SQL gives the same text.
-        Dialogs::clearShown();
+        // Show SQL gives the same text, in the read-only SQL-text dialog.
+        auto shown = std::make_shared<QString>();
+        test::whenModal([shown](QWidget *modal) {
+            auto *text = qobject_cast<TFDDLSQL *>(modal);
+            if (!text)
+                return false;
+            *shown = text->Script_memo->isReadOnly() ? text->text() : QStringLiteral("<editable>");
+            QTest::keyClick(text, Qt::Key_Escape);
+            return true;
+        });
         QTest::mouseClick(f->ViewSQL_Btn, Qt::LeftButton);
-        QVERIFY2(Dialogs::shownTexts().join(QString()).contains(expected), qPrintable(Dialogs::shownTexts().join('|')));
+        QCOMPARE(*shown, expected);
 
         // The main window's Run reaches the window too, with an OR joined condition.
         addCondition(f, QStringLiteral("name"), QStringLiteral("="), QStringLiteral("Bob"), true);

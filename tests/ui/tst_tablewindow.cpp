@@ -1,0 +1,456 @@
+// The table window against the test server, driven by keys and clicks: opening from both
+// browser tabs, editing through the grid and the navigator (also rows without a key that
+// differ only by case, accent or trailing blank), the column, index and script tabs, the
+// BLOB pane, re-reading after a USE elsewhere, and the closing question.
+
+#include "app/UDM.h"
+#include "app/Umain.h"
+#include "browser/UTable.h"
+#include "platform/AppPaths.h"
+#include "platform/Dialogs.h"
+#include "platform/IniFile.h"
+#include "sql/DataNavigator.h"
+#include "sql/EditableResult.h"
+#include "sql/HalvDBGrid.h"
+#include "sql/ResultModel.h"
+#include "sql/USQL.h"
+#include "support/MainWindowHarness.h"
+
+#include <QApplication>
+#include <QBuffer>
+#include <QCheckBox>
+#include <QClipboard>
+#include <QImage>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QMenu>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QToolButton>
+#include <QTreeWidget>
+
+#include <Qsci/qsciscintilla.h>
+
+using namespace halvora;
+
+namespace {
+
+const QString kDb = QStringLiteral("halvora_t_tablewin");
+const QString kOther = QStringLiteral("halvora_t_tablewin_other");
+
+QTreeWidgetItem *childNamed(QTreeWidgetItem *parent, const QString &text)
+{
+    for (int i = 0; parent && i < parent->childCount(); ++i)
+        if (parent->child(i)->text(0) == text)
+            return parent->child(i);
+    return nullptr;
+}
+
+QByteArray picture(const char *format)
+{
+    QImage image(8, 6, QImage::Format_RGB32);
+    image.fill(Qt::red);
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, format);
+    return bytes;
+}
+
+} // namespace
+
+class TestTableWindow : public QObject {
+    Q_OBJECT
+
+    test::MainWindowHarness harness;
+    TFmain *window = nullptr;
+    const test::ServerInfo &server = harness.server();
+    SessionSlot *slot = nullptr;
+
+    void exec(const QString &sql, const QString &db = kDb)
+    {
+        Session s;
+        QVERIFY(s.connect(test::connectParams(server, db)));
+        SqlError err;
+        QVERIFY2(s.exec(sql, &err).has_value(), qPrintable(err.text));
+    }
+
+    QString scalar(const QString &sql, const QString &db = kDb)
+    {
+        Session s;
+        if (!s.connect(test::connectParams(server, db)))
+            return QStringLiteral("<no connection>");
+        auto rs = s.open(sql);
+        return rs && rs->rowCount() == 1 ? rs->text(0, 0) : QStringLiteral("<no row>");
+    }
+
+    // Opens the table window from a browser tab through the table menu's Open command.
+    TFTable *open(const QString &table, int page = 0)
+    {
+        window->Object_PageControl->setCurrentIndex(page);
+        QTreeWidget *tree = page == 0 ? window->Object_Tree : window->AllObject_Tree;
+        QTreeWidgetItem *node = nullptr;
+        if (page == 0) {
+            QTreeWidgetItem *root = tree->topLevelItem(0);
+            node = childNamed(root ? root->child(0) : nullptr, table);
+        } else {
+            QTreeWidgetItem *db = childNamed(tree->topLevelItem(0), kDb);
+            if (db)
+                db->setExpanded(true);
+            node = childNamed(db, table);
+        }
+        if (!node)
+            return nullptr;
+        test::click(tree->viewport(), Qt::RightButton, tree->visualItemRect(node).center());
+        QMenu *menu = window->Treeview_Popupmenu;
+        if (!menu->isVisible())
+            return nullptr;
+        QAction *open = window->action("Open1");
+        QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(open).center());
+        for (int i = 0; i < 200 && !qobject_cast<TFTable *>(window->activeChild()); ++i)
+            QTest::qWait(10);
+        auto *t = qobject_cast<TFTable *>(window->activeChild());
+        if (t)
+            QTest::qWaitForWindowExposed(t);
+        return t;
+    }
+
+    QToolButton *nav(TFTable *t, DataNavigator::Button b) const { return t->SQL_DBNavigator->button(b); }
+
+    void typeInto(THalvDBGrid *g, int row, int column, const QString &text)
+    {
+        g->setFocus();
+        QTRY_VERIFY(g->hasFocus());
+        const QModelIndex cell = g->model()->index(row, column);
+        g->setCurrentIndex(cell);
+        QTest::keyClick(g, Qt::Key_F2);
+        auto *line = qobject_cast<QLineEdit *>(g->indexWidget(cell));
+        QVERIFY2(line, "no cell editor");
+        line->selectAll();
+        QTest::keyClicks(line, text);
+        QTest::keyClick(line, Qt::Key_Return);
+        QTRY_VERIFY(!g->indexWidget(cell));
+    }
+
+    void focusCell(THalvDBGrid *g, int row, int column)
+    {
+        g->setFocus();
+        QTest::mouseClick(g->viewport(), Qt::LeftButton, {}, g->visualRect(g->model()->index(row, column)).center());
+    }
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        QVERIFY2(server.valid(), "no test server");
+        test::MainWindowHarness::setUpOnce();
+        Session admin;
+        QVERIFY(admin.connect(test::connectParams(server, "mysql")));
+        for (const QString &db : {kDb, kOther}) {
+            QVERIFY(admin.exec("DROP DATABASE IF EXISTS " + db).has_value());
+            QVERIFY(admin.exec("CREATE DATABASE " + db + " DEFAULT CHARSET utf8mb4").has_value());
+        }
+    }
+
+    void init()
+    {
+        exec("DROP TABLE IF EXISTS t, k, b");
+        exec("CREATE TABLE t (id INT PRIMARY KEY, name VARCHAR(20), n INT, KEY by_name (name, n))");
+        exec("INSERT INTO t VALUES (1, 'one', 10), (2, 'two', 20)");
+        exec("CREATE TABLE k (s VARCHAR(10)) COLLATE utf8mb4_general_ci");
+        exec("INSERT INTO k VALUES ('a'), ('A'), ('a '), ('á')");
+        exec("CREATE TABLE b (id INT PRIMARY KEY, note VARCHAR(10), data BLOB, memo TEXT)");
+        exec("DROP TABLE IF EXISTS t", kOther);
+        exec("CREATE TABLE t (id INT PRIMARY KEY, name VARCHAR(20))", kOther);
+        exec("INSERT INTO t VALUES (9, 'other')", kOther);
+        QVERIFY((window = harness.start()));
+        QVERIFY((slot = harness.connect(1, kDb, true)));
+        Dialogs::clearShown();
+    }
+
+    void cleanup() { harness.stop(); }
+
+    void opensFromBothTabs_data()
+    {
+        QTest::addColumn<int>("page");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("object tree") << 0 << "t";
+        QTest::newRow("all objects") << 1 << "t";
+    }
+    void opensFromBothTabs()
+    {
+        QFETCH(int, page);
+        QFETCH(QString, shown);
+        const int number = window->NextTableNumber;
+        TFTable *t = open("t", page);
+        QVERIFY(t);
+        QCOMPARE(t->windowNumber(), number);
+        QCOMPARE(window->NextTableNumber, number + 1);
+        QCOMPARE(t->windowTitle(), server.user + "@ / " + shown);
+        QCOMPARE(t->TableName_Panel->text(), shown);
+        QCOMPARE(t->All_DBGrid->recordCount(), 2);
+        QCOMPARE(t->statusText(TFTable::RecordPanel), "1 / 2");
+        QCOMPARE(t->statusText(TFTable::MessagePanel), window->message(109));
+        QVERIFY(t->objectName().startsWith("FTable"));
+    }
+
+    void editInsertDeleteWithAKey()
+    {
+        TFTable *t = open("t");
+        QVERIFY(t);
+        THalvDBGrid *g = t->All_DBGrid;
+        typeInto(g, 1, 1, "deux");
+        QCOMPARE(t->statusText(TFTable::MessagePanel), window->message(106));
+        QTest::mouseClick(nav(t, DataNavigator::Post), Qt::LeftButton);
+        QCOMPARE(t->statusText(TFTable::MessagePanel), window->message(107));
+        QCOMPARE(scalar("SELECT name FROM t WHERE id = 2"), "deux");
+
+        QTest::mouseClick(nav(t, DataNavigator::Insert), Qt::LeftButton);
+        QCOMPARE(t->statusText(TFTable::MessagePanel), window->message(105));
+        typeInto(g, 2, 0, "3");
+        typeInto(g, 2, 1, "three");
+        QTest::mouseClick(nav(t, DataNavigator::Post), Qt::LeftButton);
+        QCOMPARE(scalar("SELECT name FROM t WHERE id = 3"), "three");
+
+        focusCell(g, 0, 0);
+        Dialogs::queueAnswers({Dialogs::Answer::Ok});
+        QTest::mouseClick(nav(t, DataNavigator::Delete), Qt::LeftButton);
+        QCOMPARE(scalar("SELECT COUNT(*) FROM t"), "2");
+        QCOMPARE(scalar("SELECT COUNT(*) FROM t WHERE id = 1"), "0");
+    }
+
+    void keylessRowsEachEditHitsItsOwnRow()
+    {
+        TFTable *t = open("k");
+        QVERIFY(t);
+        THalvDBGrid *g = t->All_DBGrid;
+        QCOMPARE(g->recordCount(), 4);
+        const QStringList now{"a1", "A2", "a3", "á4"};
+        for (int r = 0; r < 4; ++r) {
+            typeInto(g, r, 0, now.at(r));
+            QTest::mouseClick(nav(t, DataNavigator::Post), Qt::LeftButton);
+            QVERIFY2(Dialogs::shownTexts().isEmpty(), qPrintable(Dialogs::shownTexts().join('\n')));
+        }
+        Session s;
+        QVERIFY(s.connect(test::connectParams(server, kDb)));
+        auto rows = s.open("SELECT s FROM k ORDER BY s COLLATE utf8mb4_bin");
+        QStringList got;
+        for (int r = 0; r < rows->rowCount(); ++r)
+            got << rows->text(r, 0);
+        QCOMPARE(got, QStringList({"A2", "a1", "a3", "á4"}));
+    }
+
+    void rowDeletedElsewhereKeepsTheEdit()
+    {
+        TFTable *t = open("t");
+        QVERIFY(t);
+        exec("DELETE FROM t WHERE id = 1");
+        typeInto(t->All_DBGrid, 0, 1, "gone");
+        QTest::mouseClick(nav(t, DataNavigator::Post), Qt::LeftButton);
+        QCOMPARE(Dialogs::shownTexts().size(), 1);
+        QCOMPARE(t->editable()->state(), EditableResult::State::Edit);
+        QVERIFY(t->statusText(TFTable::MessagePanel) != window->message(107));
+        t->editable()->cancel();
+    }
+
+    void runAfterUseElsewhereRereadsTheSameTable()
+    {
+        TFTable *t = open("t");
+        QVERIFY(t);
+        // A USE on the same session, from an SQL window.
+        QVERIFY(slot->session()->exec("USE " + kOther).has_value());
+        exec("INSERT INTO t VALUES (5, 'five', 50)");
+        window->MDIArea->setActiveSubWindow(window->subWindowOf(t));
+        QTest::keyClick(test::focusedOr(t), Qt::Key_F5);
+        QCOMPARE(t->All_DBGrid->recordCount(), 3);
+        QCOMPARE(t->All_DBGrid->resultModel()->cellText(2, 1), "five");
+        typeInto(t->All_DBGrid, 2, 1, "cinq");
+        QTest::mouseClick(nav(t, DataNavigator::Post), Qt::LeftButton);
+        QCOMPARE(scalar("SELECT name FROM t WHERE id = 5"), "cinq");
+        QCOMPARE(scalar("SELECT name FROM t WHERE id = 9", kOther), "other");
+    }
+
+    void columnIndexAndScriptTabs()
+    {
+        TFTable *t = open("t");
+        QVERIFY(t);
+        QTabWidget *tabs = t->Table_PageControl;
+        tabs->setCurrentIndex(TFTable::ColumnPage);
+        QCOMPARE(t->Object_List->topLevelItemCount(), 3);
+        QCOMPARE(t->Object_List->topLevelItem(0)->text(2), "id");
+        exec("ALTER TABLE t ADD COLUMN extra INT");
+        tabs->setCurrentIndex(TFTable::DataPage);
+        tabs->setCurrentIndex(TFTable::ColumnPage);
+        QCOMPARE(t->Object_List->topLevelItemCount(), 3);  // not reloaded
+        QTest::mouseClick(t->refresh_Btn, Qt::LeftButton);
+        QCOMPARE(t->Object_List->topLevelItemCount(), 4);
+
+        // Ctrl+C in the column list: the names of the selected rows.
+        t->Object_List->setFocus();
+        t->Object_List->setCurrentItem(t->Object_List->topLevelItem(0));
+        t->Object_List->topLevelItem(1)->setSelected(true);
+        QTest::keyClick(t->Object_List, Qt::Key_C, Qt::ControlModifier);
+        QCOMPARE(QGuiApplication::clipboard()->text(), "id,name");
+        QCOMPARE(t->statusText(TFTable::MessagePanel), window->message(103));
+
+        tabs->setCurrentIndex(TFTable::IndexesPage);
+        QCOMPARE(t->Index_TreeList->topLevelItemCount(), 2);
+        QCOMPARE(t->Index_TreeList->topLevelItem(1)->text(3), "name,n");
+        QCOMPARE(t->Index_TreeList->topLevelItem(1)->text(0), "3");
+
+        QVERIFY(!t->Drop_CheckBox->isVisible());
+        tabs->setCurrentIndex(TFTable::ScriptPage);
+        QVERIFY(t->Drop_CheckBox->isVisible());
+        QVERIFY(t->SQL_RichEdit->text().contains("DROP TABLE `t` ;"));
+        t->Drop_CheckBox->setChecked(false);
+        tabs->setCurrentIndex(TFTable::DataPage);
+        tabs->setCurrentIndex(TFTable::ScriptPage);
+        QVERIFY(t->SQL_RichEdit->text().contains("DROP TABLE `t` ;"));  // kept
+        QTest::mouseClick(t->refresh_Btn, Qt::LeftButton);
+        QVERIFY(!t->SQL_RichEdit->text().contains("DROP TABLE"));
+        QVERIFY(t->SQL_RichEdit->text().contains("CREATE TABLE `t`"));
+        QCOMPARE(IniFile(AppPaths::settingsFile()).readBool("system", "drop_flag", true), false);
+    }
+
+    void scriptUsesTheWindowsOwnSession()
+    {
+        TFTable *t = open("t");
+        QVERIFY(t);
+        SessionSlot *second = harness.connect(2, kOther, true);
+        QVERIFY(second);
+        QCOMPARE(window->ActiveSession.data(), second);
+        t->Table_PageControl->setCurrentIndex(TFTable::ScriptPage);
+        QVERIFY(t->SQL_RichEdit->text().contains("`extra`") == false);
+        QVERIFY(t->SQL_RichEdit->text().contains("KEY `by_name`"));
+    }
+
+    void blobPictures_data()
+    {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<bool>("shown");
+        QTest::newRow("gif") << picture("GIF") << true;
+        QTest::newRow("bmp") << picture("BMP") << true;
+        QTest::newRow("jpeg") << picture("JPEG") << true;
+        QTest::newRow("two bytes") << QByteArray("BM") << false;
+        QTest::newRow("broken gif") << QByteArray("GIF89a....") << false;
+    }
+    void blobPictures()
+    {
+        QFETCH(QByteArray, bytes);
+        QFETCH(bool, shown);
+        Session s;
+        QVERIFY(s.connect(test::connectParams(server, kDb)));
+        QVERIFY(s.exec("INSERT INTO b VALUES (1, 'x', X'" + QString::fromLatin1(bytes.toHex()) + "', 'text')").has_value());
+        TFTable *t = open("b");
+        QVERIFY(t);
+        QVERIFY(!t->SQLBlob_Panel->isVisible());
+        focusCell(t->All_DBGrid, 0, 3);  // TEXT opens nothing
+        QVERIFY(!t->SQLBlob_Panel->isVisible());
+        focusCell(t->All_DBGrid, 0, 2);
+        QVERIFY(t->SQLBlob_Panel->isVisible());
+        QCOMPARE(t->showsPicture(), shown);
+    }
+
+    void viewingNeverAltersABlob()
+    {
+        exec("INSERT INTO b VALUES (1, 'x', X'00FF80FE00', 'm')");
+        TFTable *t = open("b");
+        QVERIFY(t);
+        focusCell(t->All_DBGrid, 0, 2);
+        t->Blob_PageControl->setCurrentWidget(t->Text_TabSheet);
+        QVERIFY(t->SQLBlob_DBMemo->isReadOnly());  // not UTF-8
+        t->Blob_PageControl->setCurrentWidget(t->Image_TabSheet);
+        typeInto(t->All_DBGrid, 0, 1, "y");
+        QTest::mouseClick(nav(t, DataNavigator::Post), Qt::LeftButton);
+        QVERIFY2(Dialogs::shownTexts().isEmpty(), qPrintable(Dialogs::shownTexts().join('\n')));
+        QCOMPARE(scalar("SELECT HEX(data) FROM b"), "00FF80FE00");
+        QCOMPARE(scalar("SELECT note FROM b"), "y");
+    }
+
+    void blobOpenAndClear_data()
+    {
+        QTest::addColumn<QString>("file");
+        QTest::addColumn<bool>("imageTab");
+        QTest::newRow(".JPEG") << "p.JPEG" << true;
+        QTest::newRow(".txt") << "n.txt" << false;
+    }
+    void blobOpenAndClear()
+    {
+        QFETCH(QString, file);
+        QFETCH(bool, imageTab);
+        exec("INSERT INTO b VALUES (1, 'x', NULL, 'm')");
+        QTemporaryDir dir;
+        const QByteArray bytes = imageTab ? picture("JPEG") : QByteArray("plain text");
+        {
+            QFile f(dir.filePath(file));
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write(bytes);
+        }
+        TFTable *t = open("b");
+        QVERIFY(t);
+        focusCell(t->All_DBGrid, 0, 2);
+        Dialogs::queueFileNames({dir.filePath(file)});
+        QTest::mouseClick(t->OpenImage_Btn, Qt::LeftButton);
+        QCOMPARE(t->Blob_PageControl->currentWidget(), imageTab ? t->Image_TabSheet : t->Text_TabSheet);
+        QCOMPARE(t->editable()->state(), EditableResult::State::Edit);
+        QCOMPARE(scalar("SELECT data IS NULL FROM b"), "1");  // not posted
+        QTest::mouseClick(nav(t, DataNavigator::Post), Qt::LeftButton);
+        QCOMPARE(scalar("SELECT HEX(data) FROM b"), QString::fromLatin1(bytes.toHex().toUpper()));
+
+        Dialogs::queueFileNames({dir.filePath("saved.dat")});
+        QTest::mouseClick(t->SaveImage_Btn, Qt::LeftButton);
+        QFile saved(dir.filePath("saved.dat"));
+        QVERIFY(saved.open(QIODevice::ReadOnly));
+        QCOMPARE(saved.readAll(), bytes);
+
+        QTest::mouseClick(t->ClearImage_Btn, Qt::LeftButton);
+        QTest::mouseClick(nav(t, DataNavigator::Post), Qt::LeftButton);
+        QCOMPARE(scalar("SELECT data IS NULL FROM b"), "1");
+    }
+
+    void closingWithAnUnpostedInsert_data()
+    {
+        QTest::addColumn<int>("answer");
+        QTest::addColumn<QString>("count");
+        QTest::newRow("no discards") << int(Dialogs::Answer::No) << "2";
+        QTest::newRow("yes posts") << int(Dialogs::Answer::Yes) << "3";
+    }
+    void closingWithAnUnpostedInsert()
+    {
+        QFETCH(int, answer);
+        QFETCH(QString, count);
+        TFTable *t = open("t");
+        QVERIFY(t);
+        QTest::mouseClick(nav(t, DataNavigator::Insert), Qt::LeftButton);
+        typeInto(t->All_DBGrid, 2, 0, "7");
+        Dialogs::queueAnswers({Dialogs::Answer(answer)});
+        QPointer<TFTable> guard(t);
+        QTest::keyClick(test::focusedOr(t), Qt::Key_F4, Qt::ControlModifier);
+        QCOMPARE(Dialogs::shownTexts().value(0), window->message(45));
+        QTRY_VERIFY(!guard);
+        QCOMPARE(scalar("SELECT COUNT(*) FROM t"), count);
+    }
+
+    void failingPostOnCloseKeepsTheWindow()
+    {
+        TFTable *t = open("t");
+        QVERIFY(t);
+        QTest::mouseClick(nav(t, DataNavigator::Insert), Qt::LeftButton);
+        typeInto(t->All_DBGrid, 2, 0, "1");  // a duplicate key
+        Dialogs::queueAnswers({Dialogs::Answer::Yes});
+        QPointer<TFTable> guard(t);
+        window->CloseTab_BtnClick();
+        QTest::qWait(50);
+        QVERIFY(guard);
+        QCOMPARE(Dialogs::shownTexts().size(), 2);  // the question, then the server's error
+        QCOMPARE(t->editable()->state(), EditableResult::State::Insert);
+        t->editable()->cancel();
+    }
+};
+
+QTEST_MAIN(TestTableWindow)
+#include "tst_tablewindow.moc"
