@@ -301,41 +301,26 @@ QAction *TFFilterBox::command(const QString &name) const { return m_commands.val
 
 void TFFilterBox::buildCommands()
 {
-    const auto add = [this](const char *name, const char *caption, auto handler) {
-        auto *a = new QAction(QString::fromUtf8(caption), this);
-        a->setObjectName(QString::fromLatin1(name));
-        connect(a, &QAction::triggered, this, handler);
-        m_commands.insert(a->objectName().toLower(), a);
-        return a;
-    };
-    add("ppmCopy", "Copy Cell", [this] { ppmCopyClick(); });
-    add("CopyRow_Btn", "Copy Select Row", [this] { CopyRow_BtnClick(); });
-    add("CopyAll_Btn", "Copy &All record", [this] { CopyAll_BtnClick(); });
-    add("SaveXML_Btn", "Save to &XML", [this] { SaveXML_BtnClick(); });
-    add("SaveHTML_Btn", "Save to &HTML", [this] { SaveHTML_BtnClick(); });
-    add("SaveExcel_Btn", "Save to &Excel", [this] { SaveExcel_BtnClick(); });
-    add("gridexport_btn", "Export grid &data", [this] { gridexport_btnClick(); });
-    add("AutoSize_Btn", "Auto &field size width", [this] { AutoSize_BtnClick(); });
-    add("PreviewDetail1", "Preview Detail", [this] { PreviewDetail1Click(); });
+    Grid_PopupMenu = GridCommands::buildMenu(
+        this,
+        {{{"ppmCopy", "Copy Cell", [this] { ppmCopyClick(); }},
+          {"CopyRow_Btn", "Copy Select Row", [this] { CopyRow_BtnClick(); }},
+          {"CopyAll_Btn", "Copy &All record", [this] { CopyAll_BtnClick(); }}},
+         {{"SaveXML_Btn", "Save to &XML", [this] { SaveXML_BtnClick(); }},
+          {"SaveHTML_Btn", "Save to &HTML", [this] { SaveHTML_BtnClick(); }},
+          {"SaveExcel_Btn", "Save to &Excel", [this] { SaveExcel_BtnClick(); }}},
+         {{"gridexport_btn", "Export grid &data", [this] { gridexport_btnClick(); }}},
+         {{"AutoSize_Btn", "Auto &field size width", [this] { AutoSize_BtnClick(); }}},
+         {{"PreviewDetail1", "Preview Detail", [this] { PreviewDetail1Click(); }}}},
+        m_commands);
     // F5 in the window runs the statement (the main window's Run reaches it too).
-    auto *run = add("Run_Btn", "Run", [this] { RunSQL_BtnClick(); });
+    auto *run = new QAction(QStringLiteral("Run"), this);
+    run->setObjectName(QStringLiteral("Run_Btn"));
     run->setShortcut(QKeySequence(Qt::Key_F5));
     run->setShortcutContext(Qt::WidgetWithChildrenShortcut);
+    connect(run, &QAction::triggered, this, &TFFilterBox::RunSQL_BtnClick);
+    m_commands.insert(QStringLiteral("run_btn"), run);
     addAction(run);
-
-    Grid_PopupMenu = new QMenu(this);
-    Grid_PopupMenu->setObjectName(QStringLiteral("Grid_PopupMenu"));
-    const QList<QStringList> groups = {{QStringLiteral("ppmCopy"), QStringLiteral("CopyRow_Btn"), QStringLiteral("CopyAll_Btn")},
-                                       {QStringLiteral("SaveXML_Btn"), QStringLiteral("SaveHTML_Btn"), QStringLiteral("SaveExcel_Btn")},
-                                       {QStringLiteral("gridexport_btn")},
-                                       {QStringLiteral("AutoSize_Btn")},
-                                       {QStringLiteral("PreviewDetail1")}};
-    for (const QStringList &group : groups) {
-        if (!Grid_PopupMenu->isEmpty())
-            Grid_PopupMenu->addSeparator();
-        for (const QString &name : group)
-            Grid_PopupMenu->addAction(command(name));
-    }
 }
 
 void TFFilterBox::showEvent(QShowEvent *event)
@@ -540,14 +525,8 @@ void TFFilterBox::ViewSQL_BtnClick() { TFDDLSQL::showSql(this, statement()); }
 
 void TFFilterBox::contextMenuEvent(QContextMenuEvent *event)
 {
-    for (QWidget *w = childAt(event->pos()); w && w != this; w = w->parentWidget()) {
-        if (w == All_DBGrid) {
-            Grid_PopupMenu->popup(event->globalPos());
-            event->accept();
-            return;
-        }
-    }
-    ChildWindow::contextMenuEvent(event);
+    if (!GridCommands::popupOverGrid(this, event, All_DBGrid, Grid_PopupMenu))
+        ChildWindow::contextMenuEvent(event);
 }
 
 // ------------------------------------------------------------------------------------------
@@ -555,29 +534,20 @@ void TFFilterBox::contextMenuEvent(QContextMenuEvent *event)
 
 void TFFilterBox::ppmCopyClick()
 {
-    if (!All_DBGrid->hasResult())
-        return;
-    if (All_DBGrid->multiSelectRows())
-        All_DBGrid->copySelectedRows();
-    else if (TSelectionBlock *block = All_DBGrid->selectionBlock())
-        block->copyToClipboard();
-    m_status[MessagePanel]->setText(message(103));
+    if (GridCommands::copyCell(All_DBGrid))
+        m_status[MessagePanel]->setText(message(103));
 }
 
 void TFFilterBox::CopyRow_BtnClick()
 {
-    if (!All_DBGrid->hasResult())
-        return;
-    All_DBGrid->copySelectedRows();
-    m_status[MessagePanel]->setText(message(103));
+    if (GridCommands::copyRows(All_DBGrid))
+        m_status[MessagePanel]->setText(message(103));
 }
 
 void TFFilterBox::CopyAll_BtnClick()
 {
-    if (!All_DBGrid->hasResult())
-        return;
-    All_DBGrid->copyAllRows();
-    m_status[MessagePanel]->setText(message(103));
+    if (GridCommands::copyAll(All_DBGrid))
+        m_status[MessagePanel]->setText(message(103));
 }
 
 void TFFilterBox::AutoSize_BtnClick()

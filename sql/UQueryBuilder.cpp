@@ -128,31 +128,15 @@ QAction *TFQueryBuilder::command(const QString &name) const { return m_commands.
 
 void TFQueryBuilder::buildCommands()
 {
-    const auto add = [this](const char *name, const char *caption, auto handler) {
-        auto *a = new QAction(QString::fromUtf8(caption), this);
-        a->setObjectName(QString::fromLatin1(name));
-        connect(a, &QAction::triggered, this, handler);
-        m_commands.insert(a->objectName().toLower(), a);
-        return a;
-    };
-    add("PreviewDetail1", "Preview Detail", [this] { PreviewDetail1Click(); });
-    add("ppmCopy", "Copy Cell", [this] { ppmCopyClick(); });
-    add("CopyRow_Btn", "Copy Select Row", [this] { CopyRow_BtnClick(); });
-    add("CopyAll_Btn", "Copy &All record", [this] { CopyAll_BtnClick(); });
-    add("gridexport_btn", "Export grid &data", [this] { gridexport_btnClick(); });
-    add("AutoSize_Btn", "Auto &field size width", [this] { AutoSize_BtnClick(); });
-    Grid_PopupMenu = new QMenu(this);
-    Grid_PopupMenu->setObjectName(QStringLiteral("Grid_PopupMenu"));
-    const QList<QStringList> groups = {{QStringLiteral("PreviewDetail1")},
-                                       {QStringLiteral("ppmCopy"), QStringLiteral("CopyRow_Btn"), QStringLiteral("CopyAll_Btn")},
-                                       {QStringLiteral("gridexport_btn")},
-                                       {QStringLiteral("AutoSize_Btn")}};
-    for (const QStringList &group : groups) {
-        if (!Grid_PopupMenu->isEmpty())
-            Grid_PopupMenu->addSeparator();
-        for (const QString &name : group)
-            Grid_PopupMenu->addAction(command(name));
-    }
+    Grid_PopupMenu = GridCommands::buildMenu(
+        this,
+        {{{"PreviewDetail1", "Preview Detail", [this] { PreviewDetail1Click(); }}},
+         {{"ppmCopy", "Copy Cell", [this] { ppmCopyClick(); }},
+          {"CopyRow_Btn", "Copy Select Row", [this] { CopyRow_BtnClick(); }},
+          {"CopyAll_Btn", "Copy &All record", [this] { CopyAll_BtnClick(); }}},
+         {{"gridexport_btn", "Export grid &data", [this] { gridexport_btnClick(); }}},
+         {{"AutoSize_Btn", "Auto &field size width", [this] { AutoSize_BtnClick(); }}}},
+        m_commands);
 }
 
 void TFQueryBuilder::showEvent(QShowEvent *event)
@@ -253,14 +237,8 @@ bool TFQueryBuilder::RunQuery()
 
 void TFQueryBuilder::contextMenuEvent(QContextMenuEvent *event)
 {
-    for (QWidget *w = childAt(event->pos()); w && w != this; w = w->parentWidget()) {
-        if (w == All_DBGrid) {
-            Grid_PopupMenu->popup(event->globalPos());
-            event->accept();
-            return;
-        }
-    }
-    ChildWindow::contextMenuEvent(event);
+    if (!GridCommands::popupOverGrid(this, event, All_DBGrid, Grid_PopupMenu))
+        ChildWindow::contextMenuEvent(event);
 }
 
 bool TFQueryBuilder::eventFilter(QObject *watched, QEvent *event)
@@ -277,27 +255,24 @@ bool TFQueryBuilder::eventFilter(QObject *watched, QEvent *event)
 
 void TFQueryBuilder::ppmCopyClick()
 {
-    if (!All_DBGrid->hasResult())
+    // The cell block, whatever the row selection option.
+    TSelectionBlock *block = All_DBGrid->selectionBlock();
+    if (!All_DBGrid->hasResult() || !block)
         return;
-    if (TSelectionBlock *block = All_DBGrid->selectionBlock())
-        block->copyToClipboard();
+    block->copyToClipboard();
     m_status[MessagePanel]->setText(message(103));
 }
 
 void TFQueryBuilder::CopyRow_BtnClick()
 {
-    if (!All_DBGrid->hasResult())
-        return;
-    All_DBGrid->copySelectedRows();
-    m_status[MessagePanel]->setText(message(103));
+    if (GridCommands::copyRows(All_DBGrid))
+        m_status[MessagePanel]->setText(message(103));
 }
 
 void TFQueryBuilder::CopyAll_BtnClick()
 {
-    if (!All_DBGrid->hasResult())
-        return;
-    All_DBGrid->copyAllRows();
-    m_status[MessagePanel]->setText(message(103));
+    if (GridCommands::copyAll(All_DBGrid))
+        m_status[MessagePanel]->setText(message(103));
 }
 
 void TFQueryBuilder::gridexport_btnClick()

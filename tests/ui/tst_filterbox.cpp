@@ -16,11 +16,13 @@
 #include <QComboBox>
 #include <QFrame>
 #include <QGuiApplication>
+#include <QInputMethodEvent>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QStatusBar>
 #include <QTest>
+#include <QToolButton>
 #include <QTreeWidget>
 
 #include <Qsci/qsciscintilla.h>
@@ -41,12 +43,11 @@ class TestFilterBox : public QObject {
 
     TFFilterBox *filter() const { return qobject_cast<TFFilterBox *>(window->activeChild()); }
 
-    // Ctrl+W in the main window, as a user opens the window.
+    // The Query menu's Query Filter, as a user opens the window.
     TFFilterBox *openFilter()
     {
-        window->activateWindow();
-        QApplication::setActiveWindow(window);
-        QTest::keyClick(window, Qt::Key_W, Qt::ControlModifier);
+        if (!harness.clickMenuItem(QStringLiteral("Query1"), QStringLiteral("QueryFilter_Btn")))
+            return nullptr;
         TFFilterBox *f = filter();
         if (f)
             QTest::qWait(10);
@@ -117,7 +118,14 @@ class TestFilterBox : public QObject {
             pick(row->findChild<QComboBox *>(QStringLiteral("Join")), QStringLiteral("OR"));
         auto *edit = row->findChild<QLineEdit *>(QStringLiteral("Value"));
         edit->setFocus();
-        QTest::keyClicks(edit, value);
+        if (value.toLatin1() == value.toUtf8()) {
+            QTest::keyClicks(edit, value);
+        } else {
+            // Korean text arrives through the input method, as the committed string.
+            QInputMethodEvent commit;
+            commit.setCommitString(value);
+            QCoreApplication::sendEvent(edit, &commit);
+        }
     }
 
     QStringList column(TFFilterBox *f, int c) const
@@ -266,7 +274,7 @@ private Q_SLOTS:
         addCondition(f, QStringLiteral("id"), QStringLiteral("="), QStringLiteral("1"));
         QTest::mouseClick(f->FieldStr_Btn, Qt::LeftButton);
         QTRY_VERIFY(f->Field_Panel->isVisible());
-        QTest::mouseClick(f->AllField_CheckEdit, Qt::LeftButton);
+        QTest::mouseClick(f->AllField_CheckEdit, Qt::LeftButton, {}, QPoint(8, f->AllField_CheckEdit->height() / 2));
         setSort(f, QStringLiteral("name"), 2);
         f->Field_Panel->hide();
         QCOMPARE(f->FieldStr_Edit->text(), QString());

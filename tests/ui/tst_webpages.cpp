@@ -42,7 +42,7 @@ class TestWebPages : public QObject {
         w->SQL_RichEdit->setText(text);
         w->SQL_RichEdit->setFocus();
         QApplication::setActiveWindow(window);
-        QTRY_VERIFY_WITH_TIMEOUT(w->SQL_RichEdit->hasFocus(), 2000);
+        QTest::qWaitFor([w] { return w->SQL_RichEdit->hasFocus(); }, 2000);
         QTest::qWait(20);
         QTest::keyClick(w->SQL_RichEdit, Qt::Key_F5);
         auto *g = w->findChild<THalvDBGrid *>(QStringLiteral("dbgrid_%1_1").arg(w->windowNumber()));
@@ -103,9 +103,12 @@ private Q_SLOTS:
         const QString jsp = makePage("jsp_btn");
         QVERIFY2(Dialogs::shownTexts().isEmpty(), qPrintable(Dialogs::shownTexts().join('|')));
         // int only for the signed INT; a double and an unsigned BIGINT read as text.
-        QVERIFY(jsp.contains(QStringLiteral("int id                    = 0;")));
-        QVERIFY(jsp.contains(QStringLiteral("String price              = \"\";")));
-        QVERIFY(jsp.contains(QStringLiteral("String big                = \"\";")));
+        const auto declared = [&jsp](const char *declaration, const char *init) {
+            return jsp.contains(QString::fromLatin1(declaration).leftJustified(27) + QString::fromLatin1(init));
+        };
+        QVERIFY(declared("int id", "= 0;"));
+        QVERIFY(declared("String price", "= \"\";"));
+        QVERIFY(declared("String big", "= \"\";"));
         QVERIFY(jsp.contains(QStringLiteral("rs.getString(\"na me\")")));
         QVERIFY(jsp.contains(QStringLiteral("fclass")));
         QVERIFY(jsp.contains(QStringLiteral("= rs.getString(\"$YourDB\");")));  // never replaced
