@@ -313,14 +313,6 @@ void TFFilterBox::buildCommands()
          {{"AutoSize_Btn", "Auto &field size width", [this] { AutoSize_BtnClick(); }}},
          {{"PreviewDetail1", "Preview Detail", [this] { PreviewDetail1Click(); }}}},
         m_commands);
-    // F5 in the window runs the statement (the main window's Run reaches it too).
-    auto *run = new QAction(QStringLiteral("Run"), this);
-    run->setObjectName(QStringLiteral("Run_Btn"));
-    run->setShortcut(QKeySequence(Qt::Key_F5));
-    run->setShortcutContext(Qt::WidgetWithChildrenShortcut);
-    connect(run, &QAction::triggered, this, &TFFilterBox::RunSQL_BtnClick);
-    m_commands.insert(QStringLiteral("run_btn"), run);
-    addAction(run);
 }
 
 void TFFilterBox::showEvent(QShowEvent *event)
