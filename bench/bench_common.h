@@ -47,4 +47,18 @@ QString clientProgram();
 // sure the table is there; false (with the reason printed) when any of it fails.
 bool prepareRun(const Options &o, Session &session, QString *client);
 
+// The best (shortest) time and the highest peak of one side over its runs.
+struct Side {
+    const char *label;
+    double best = 0;
+    qint64 peak = 0;
+    int runs = 0;
+    void add(double seconds, qint64 peakBytes)
+    {
+        best = runs == 0 ? seconds : qMin(best, seconds);
+        peak = qMax(peak, peakBytes);
+        ++runs;
+    }
+};
+
 } // namespace halvora::bench

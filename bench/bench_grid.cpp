@@ -211,20 +211,6 @@ OurRun runOurs(Session &s, const QString &sql, bool measureScroll, const QString
 
 } // namespace
 
-// The best (shortest) time and the highest peak of one side over its runs.
-struct Side {
-    const char *label;
-    double best = 0;
-    qint64 peak = 0;
-    int runs = 0;
-    void add(double seconds, qint64 peakBytes)
-    {
-        best = runs == 0 ? seconds : qMin(best, seconds);
-        peak = qMax(peak, peakBytes);
-        ++runs;
-    }
-};
-
 int benchGrid(const QStringList &args)
 {
     Options o;

@@ -52,19 +52,6 @@ bool ensureDdlDatabase(Session &s, const QString &database, int count)
     return true;
 }
 
-struct Side {
-    const char *label;
-    double best = 0;
-    qint64 peak = 0;
-    int runs = 0;
-    void add(double seconds, qint64 peakBytes)
-    {
-        best = runs == 0 ? seconds : qMin(best, seconds);
-        peak = qMax(peak, peakBytes);
-        ++runs;
-    }
-};
-
 } // namespace
 
 int benchTable(const QStringList &args)

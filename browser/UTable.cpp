@@ -86,6 +86,15 @@ void setKeyImage(QTreeWidgetItem *row, int column, int image)
         row->setText(column, QStringLiteral("\u2022"));
 }
 
+// A tab page whose caption the language file sets (its window title) shows on its tab.
+void addPage(QTabWidget *tabs, QWidget *page, const QString &caption)
+{
+    page->setWindowTitle(caption);
+    tabs->addTab(page, caption);
+    QObject::connect(page, &QWidget::windowTitleChanged, tabs,
+                     [tabs, page](const QString &title) { tabs->setTabText(tabs->indexOf(page), title); });
+}
+
 void fitColumns(QTreeWidget *list)
 {
     for (int c = 0; c + 1 < list->columnCount(); ++c)
@@ -95,7 +104,7 @@ void fitColumns(QTreeWidget *list)
 bool isUtf8(const QByteArray &bytes)
 {
     QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
-    (void)decoder.decode(bytes);
+    const QString text = decoder.decode(bytes);
     return !decoder.hasError();
 }
 
@@ -143,6 +152,8 @@ TFTable::TFTable(const SessionRef &session, const TableRef &table, QWidget *pare
 TFTable::~TFTable()
 {
     disconnect(qApp, nullptr, this, nullptr);
+    for (QObject *watched : {static_cast<QObject *>(Graphic), static_cast<QObject *>(All_DBGrid), static_cast<QObject *>(Object_List)})
+        watched->removeEventFilter(this);
     SQL_DBNavigator->setGrid(nullptr);
 }
 
@@ -150,7 +161,7 @@ void TFTable::buildDataPage()
 {
     Data_TabSheet = new QWidget;
     Data_TabSheet->setObjectName(QStringLiteral("Data_TabSheet"));
-    Table_PageControl->addTab(Data_TabSheet, QStringLiteral("&Data"));
+    addPage(Table_PageControl, Data_TabSheet, QStringLiteral("&Data"));
 
     ToolBar1 = new QToolBar(Data_TabSheet);
     ToolBar1->setObjectName(QStringLiteral("ToolBar1"));
@@ -188,6 +199,7 @@ void TFTable::buildDataPage()
     Graphic->setAlignment(Qt::AlignCenter);
     Graphic->setMinimumSize(1, 1);
     Graphic->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Ignored);
+    Graphic->installEventFilter(this);
     auto *imageLayout = new QVBoxLayout(Image_TabSheet);
     imageLayout->setContentsMargins(0, 0, 0, 0);
     imageLayout->addWidget(Graphic);
@@ -198,8 +210,8 @@ void TFTable::buildDataPage()
     auto *textLayout = new QVBoxLayout(Text_TabSheet);
     textLayout->setContentsMargins(0, 0, 0, 0);
     textLayout->addWidget(SQLBlob_DBMemo);
-    Blob_PageControl->addTab(Image_TabSheet, QStringLiteral("Image"));
-    Blob_PageControl->addTab(Text_TabSheet, QStringLiteral("Text"));
+    addPage(Blob_PageControl, Image_TabSheet, QStringLiteral("Image"));
+    addPage(Blob_PageControl, Text_TabSheet, QStringLiteral("Text"));
     auto *blobLayout = new QHBoxLayout(SQLBlob_Panel);
     blobLayout->setContentsMargins(2, 2, 2, 2);
     blobLayout->addLayout(blobButtons);
@@ -244,7 +256,7 @@ void TFTable::buildListPages()
 {
     Column_TabSheet = new QWidget;
     Column_TabSheet->setObjectName(QStringLiteral("Column_TabSheet"));
-    Table_PageControl->addTab(Column_TabSheet, QStringLiteral("&Column"));
+    addPage(Table_PageControl, Column_TabSheet, QStringLiteral("&Column"));
     Object_List = newList(Column_TabSheet, "Object_List",
                           {QStringLiteral("#"), QString(), QStringLiteral("Field"), QStringLiteral("Type"),
                            QStringLiteral("Null"), QStringLiteral("Key"), QStringLiteral("Default"), QStringLiteral("Extra")});
@@ -255,7 +267,7 @@ void TFTable::buildListPages()
 
     Indexes_TabSheet = new QWidget;
     Indexes_TabSheet->setObjectName(QStringLiteral("Indexes_TabSheet"));
-    Table_PageControl->addTab(Indexes_TabSheet, QStringLiteral("Indexes"));
+    addPage(Table_PageControl, Indexes_TabSheet, QStringLiteral("Indexes"));
     Index_TreeList = newList(Indexes_TabSheet, "Index_TreeList",
                              {QStringLiteral("#"), QString(), QStringLiteral("Key Name"), QStringLiteral("Column Name"),
                               QStringLiteral("Unique"), QStringLiteral("Collation"), QStringLiteral("Cardinality"),
@@ -268,7 +280,7 @@ void TFTable::buildScriptPage()
 {
     Script_TabSheet = new QWidget;
     Script_TabSheet->setObjectName(QStringLiteral("Script_TabSheet"));
-    Table_PageControl->addTab(Script_TabSheet, QStringLiteral("S&cript"));
+    addPage(Table_PageControl, Script_TabSheet, QStringLiteral("S&cript"));
     auto *top = new QHBoxLayout;
     refresh_Btn = newButton(Script_TabSheet, top, "refresh_Btn", QStringLiteral("Refresh Script"));
     New_Btn = newButton(Script_TabSheet, top, "New_Btn", QStringLiteral("Copy to SQL Editor"));
@@ -616,6 +628,8 @@ void TFTable::Object_ListCopy()
 
 bool TFTable::eventFilter(QObject *watched, QEvent *event)
 {
+    if (watched == Graphic && event->type() == QEvent::Resize)
+        fitPicture();
     if (event->type() == QEvent::KeyPress) {
         auto *key = static_cast<QKeyEvent *>(event);
         if (key->matches(QKeySequence::Copy)) {
@@ -645,13 +659,29 @@ void TFTable::All_DBGridChangeColumn()
     showBlob();
 }
 
-bool TFTable::showsPicture() const { return Graphic->pixmap().isNull() == false; }
+bool TFTable::showsPicture() const { return !m_picture.isNull(); }
+
+void TFTable::fitPicture()
+{
+    // Scaled down to the pane (never up), again whenever the pane changes size.
+    if (m_picture.isNull()) {
+        Graphic->clear();
+        return;
+    }
+    const QSize room = Graphic->size();
+    if (room.width() < 2 || room.height() < 2)
+        return;  // not laid out yet: the resize will show it
+    Graphic->setPixmap(m_picture.width() > room.width() || m_picture.height() > room.height()
+                           ? m_picture.scaled(room, Qt::KeepAspectRatio, Qt::SmoothTransformation)
+                           : m_picture);
+}
 
 void TFTable::showBlob()
 {
     const auto e = editable();
     const QModelIndex focus = All_DBGrid->currentIndex();
     if (m_blobColumn < 0 || !e || !focus.isValid()) {
+        m_picture = QPixmap();
         Graphic->clear();
         m_loadingBlob = true;
         SQLBlob_DBMemo->clear();
@@ -662,12 +692,8 @@ void TFTable::showBlob()
     const CellValue v = e->value(record, m_blobColumn);
     QImage picture;
     const char *format = pictureFormat(pictureKind(v.bytes));
-    if (!v.null && format && picture.loadFromData(v.bytes, format))
-        Graphic->setPixmap(QPixmap::fromImage(picture.width() > 0 && (picture.width() > Graphic->width() || picture.height() > Graphic->height())
-                                                  ? picture.scaled(Graphic->size().expandedTo(QSize(1, 1)), Qt::KeepAspectRatio, Qt::SmoothTransformation)
-                                                  : picture));
-    else
-        Graphic->clear();
+    m_picture = !v.null && format && picture.loadFromData(v.bytes, format) ? QPixmap::fromImage(picture) : QPixmap();
+    fitPicture();
     // Text that is not UTF-8 shows read-only: only Open, Clear or a real edit writes the field.
     m_loadingBlob = true;
     const bool text = v.null || isUtf8(v.bytes);

@@ -7,6 +7,7 @@
 #include "app/ChildWindow.h"
 #include "browser/ObjectBrowserRules.h"
 
+#include <QPixmap>
 #include <QPointer>
 
 #include <memory>
@@ -146,7 +147,8 @@ private:
     bool m_loadingBlob = false;
     QLabel *m_panels[4] = {};
     QPointer<QWidget> m_lastFocus;
-    QByteArray m_pictureBytes;
+    QPixmap m_picture;  // the BLOB's picture at its own size; shown scaled to fit
+    void fitPicture();
 };
 
 } // namespace halvora

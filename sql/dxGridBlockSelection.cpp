@@ -86,6 +86,15 @@ public:
         return m_saved && m_saved->helpEvent(event, view, option, index);
     }
 
+    // The view installs the delegate it asks for (this one) on each cell editor; the keys
+    // that commit or close the editor (Return, Tab, Esc, focus out) are the wrapped delegate's
+    // to handle, which emits through this one.
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        QObject *saved = m_saved.data();
+        return saved ? saved->eventFilter(watched, event) : false;
+    }
+
 private:
     QPointer<TSelectionBlock> m_block;  // once the block is gone, cells are drawn as they are
     QPointer<QAbstractItemDelegate> m_saved;

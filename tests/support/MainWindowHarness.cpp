@@ -5,9 +5,13 @@
 #include "app/Ulogin.h"
 #include "app/Umain.h"
 #include "platform/Dialogs.h"
+#include "sql/HalvDBGrid.h"
 
 #include <QApplication>
 #include <QContextMenuEvent>
+#include <QLineEdit>
+#include <QTabWidget>
+#include <QTreeWidget>
 #include <QMenu>
 #include <QSignalSpy>
 #include <QTest>
@@ -28,6 +32,72 @@ void click(QWidget *w, Qt::MouseButton button, const QPoint &pos)
         QContextMenuEvent menu(QContextMenuEvent::Mouse, pos, w->mapToGlobal(pos));
         QApplication::sendEvent(w, &menu);
     }
+}
+
+namespace {
+
+QTreeWidgetItem *childNamed(QTreeWidgetItem *parent, const QString &text)
+{
+    for (int i = 0; parent && i < parent->childCount(); ++i)
+        if (parent->child(i)->text(0) == text)
+            return parent->child(i);
+    return nullptr;
+}
+
+} // namespace
+
+QTreeWidgetItem *openTableMenu(TFmain *main, int page, const QString &database, const QString &table)
+{
+    main->Object_PageControl->setCurrentIndex(page);
+    QTreeWidget *tree = page == 0 ? main->Object_Tree : main->AllObject_Tree;
+    QTreeWidgetItem *databaseNode = childNamed(tree->topLevelItem(0), database);
+    if (databaseNode && page == 1)
+        databaseNode->setExpanded(true);
+    QTreeWidgetItem *node = childNamed(databaseNode, table);
+    if (!node)
+        return nullptr;
+    tree->scrollToItem(node);
+    click(tree->viewport(), Qt::RightButton, tree->visualItemRect(node).center());
+    if (!main->Treeview_Popupmenu->isVisible())
+        return nullptr;
+    main->Treeview_Popupmenu->close();
+    return node;
+}
+
+bool typeIntoCell(THalvDBGrid *grid, int row, int column, const QString &text)
+{
+    if (QWidget *top = grid->window())
+        QApplication::setActiveWindow(top);
+    grid->setFocus();
+    const QModelIndex cell = grid->model()->index(row, column);
+    grid->setCurrentIndex(cell);
+    QTest::keyClick(grid, Qt::Key_F2);
+    auto *line = qobject_cast<QLineEdit *>(grid->indexWidget(cell));
+    if (!line) {
+        qWarning("no cell editor at %d, %d", row, column);
+        return false;
+    }
+    line->selectAll();
+    if (text.isEmpty())
+        QTest::keyClick(line, Qt::Key_Delete);
+    else
+        QTest::keyClicks(line, text);
+    QTest::keyClick(line, Qt::Key_Return);
+    // The editor commits on the next event-loop turn.
+    for (int i = 0; i < 100 && grid->indexWidget(cell); ++i)
+        QTest::qWait(10);
+    return !grid->indexWidget(cell);
+}
+
+bool execOn(const ServerInfo &server, const QString &database, const QString &sql)
+{
+    Session s;
+    SqlError err;
+    if (!s.connect(connectParams(server, database), &err) || !s.exec(sql, &err)) {
+        qWarning("%s", qPrintable(err.text));
+        return false;
+    }
+    return true;
 }
 
 void whenModal(std::function<bool(QWidget *modal)> act)

@@ -12,9 +12,12 @@
 #include <functional>
 #include <memory>
 
+class QTreeWidgetItem;
+
 namespace halvora {
 class SessionSlot;
 class TFmain;
+class THalvDBGrid;
 }
 
 namespace halvora::test {
@@ -31,6 +34,19 @@ QWidget *focusedOr(QWidget *fallback);
 // A mouse click on `w` at `pos`; a right click is followed by the context-menu request, as the
 // window system delivers it.
 void click(QWidget *w, Qt::MouseButton button, const QPoint &pos);
+
+// The table node `table` of `database` on a browser tab (0 the object tree, 1 the All Object
+// tree, whose database node is opened), its table menu opened with the right button and
+// closed again, as a user who points at it; null when the node is missing or no menu opened.
+QTreeWidgetItem *openTableMenu(TFmain *main, int page, const QString &database, const QString &table);
+
+// Opens the cell editor of an editable grid with F2, types `text` over the cell's text and
+// ends with Return; false (with a warning) when no editor opened or it did not close.
+bool typeIntoCell(THalvDBGrid *grid, int row, int column, const QString &text);
+
+// Runs one statement on a connection of its own to `database`; false (with the server's
+// error as a warning) when it fails.
+bool execOn(const ServerInfo &server, const QString &database, const QString &sql);
 
 // Records the addresses the program hands to the desktop instead of opening them (install it
 // with QDesktopServices::setUrlHandler(scheme, &catcher, "open")).

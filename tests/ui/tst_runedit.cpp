@@ -80,24 +80,7 @@ class TestRunEdit : public QObject {
     QToolButton *navButton(TFSQL *w, DataNavigator::Button b) const { return w->SQL_DBNavigator->button(b); }
 
     // Focuses a cell of the grid and types a new value, ended by Enter.
-    void typeInto(THalvDBGrid *g, int row, int column, const QString &text)
-    {
-        g->setFocus();
-        QTRY_VERIFY(g->hasFocus());
-        const QModelIndex cell = g->model()->index(row, column);
-        g->setCurrentIndex(cell);
-        QTest::keyClick(g, Qt::Key_F2);
-        auto *line = qobject_cast<QLineEdit *>(g->indexWidget(cell));
-        QVERIFY2(line, "no cell editor");
-        QTRY_VERIFY(line->hasFocus());
-        line->selectAll();
-        if (text.isEmpty())
-            QTest::keyClick(line, Qt::Key_Delete);
-        else
-            QTest::keyClicks(line, text);
-        QTest::keyClick(line, Qt::Key_Return);
-        QTRY_VERIFY(!g->indexWidget(cell));  // the editor commits on the next event-loop turn
-    }
+    void typeInto(THalvDBGrid *g, int row, int column, const QString &text) { QVERIFY(test::typeIntoCell(g, row, column, text)); }
 
 private Q_SLOTS:
     void initTestCase()
@@ -155,6 +138,9 @@ private Q_SLOTS:
         THalvDBGrid *g = grid(w);
         QVERIFY(g);
         QCOMPARE(g->mode(), GridMode::RunEdit);
+        // The run is over: the editor takes keys again and Run & Edit can run again.
+        QCOMPARE(w->runningMark(), TFSQL::kMarkIdle);
+        QVERIFY(!w->SQL_RichEdit->isReadOnly());
         QVERIFY(!g->selectionBlock());
         QVERIFY(w->SQL_CenterPanel->isVisible());
         QVERIFY(g->resultModel()->editable()->isEditable());

@@ -41,14 +41,6 @@ const QString kEmptyDb = QStringLiteral("halvora_t_schema_empty");
 const QString kOneDb = QStringLiteral("halvora_t_schema_one");
 const QString kOdd = QStringLiteral("a.b`c한글");
 
-QTreeWidgetItem *childNamed(QTreeWidgetItem *parent, const QString &text)
-{
-    for (int i = 0; parent && i < parent->childCount(); ++i)
-        if (parent->child(i)->text(0) == text)
-            return parent->child(i);
-    return nullptr;
-}
-
 } // namespace
 
 class TestSchemaTools : public QObject {
@@ -59,13 +51,7 @@ class TestSchemaTools : public QObject {
     const test::ServerInfo &server = harness.server();
     SessionSlot *slot = nullptr;
 
-    void exec(const QString &sql, const QString &db = kDb)
-    {
-        Session s;
-        QVERIFY(s.connect(test::connectParams(server, db)));
-        SqlError err;
-        QVERIFY2(s.exec(sql, &err).has_value(), qPrintable(err.text));
-    }
+    void exec(const QString &sql, const QString &db = kDb) { QVERIFY(test::execOn(server, db, sql)); }
 
     QString createText(const QString &table, const QString &db = kDb)
     {
@@ -78,30 +64,7 @@ class TestSchemaTools : public QObject {
 
     TFSQL *sqlWindow() const { return qobject_cast<TFSQL *>(window->activeChild()); }
 
-    // The table node of the visible browser tab, its menu opened with the right button.
-    QTreeWidgetItem *openTableMenu(int page, const QString &table)
-    {
-        window->Object_PageControl->setCurrentIndex(page);
-        QTreeWidget *tree = page == 0 ? window->Object_Tree : window->AllObject_Tree;
-        QTreeWidgetItem *node = nullptr;
-        if (page == 0) {
-            QTreeWidgetItem *root = tree->topLevelItem(0);
-            node = childNamed(root ? root->child(0) : nullptr, table);
-        } else {
-            QTreeWidgetItem *db = childNamed(tree->topLevelItem(0), kDb);
-            if (db)
-                db->setExpanded(true);
-            node = childNamed(db, table);
-        }
-        if (!node)
-            return nullptr;
-        tree->scrollToItem(node);
-        test::click(tree->viewport(), Qt::RightButton, tree->visualItemRect(node).center());
-        if (!window->Treeview_Popupmenu->isVisible())
-            return nullptr;
-        window->Treeview_Popupmenu->close();
-        return node;
-    }
+    QTreeWidgetItem *openTableMenu(int page, const QString &table) { return test::openTableMenu(window, page, kDb, table); }
 
 private Q_SLOTS:
     void initTestCase()
@@ -175,7 +138,7 @@ private Q_SLOTS:
         exec("CREATE VIEW v AS SELECT id FROM t1");
         QStringList columns;
         for (int i = 0; i < 150; ++i)
-            columns << QStringLiteral("column_with_a_long_name_%1 VARCHAR(20) DEFAULT 'x'").arg(i);
+            columns << QStringLiteral("column_with_a_long_name_%1 INT DEFAULT 0").arg(i);
         exec("CREATE TABLE wide (" + columns.join(", ") + ")");
         const QString wide = createText("wide");
         QVERIFY(wide.size() > 4000);
@@ -190,7 +153,8 @@ private Q_SLOTS:
             seen->range = QStringLiteral("%1..%2=%3").arg(dialog->ProgressBar1->minimum()).arg(dialog->ProgressBar1->maximum()).arg(dialog->ProgressBar1->value());
             return true;
         });
-        window->action("PrintDDL_Btn")->trigger();
+        QTest::qWait(20);  // the commands are enabled on the next event-loop turn
+        QVERIFY(harness.clickMenuItem("PrintSub_Btn", "PrintDDL_Btn"));
         QTRY_VERIFY(seen->found);
         QCOMPARE(seen->range, "0..5=5");
         delete seen;
@@ -221,7 +185,8 @@ private Q_SLOTS:
             QTest::mouseClick(dialog->PreviewBtn, Qt::LeftButton);
             return true;
         });
-        window->action("PrintDDL_Btn")->trigger();
+        QTest::qWait(20);  // the commands are enabled on the next event-loop turn
+        QVERIFY(harness.clickMenuItem("PrintSub_Btn", "PrintDDL_Btn"));
         QTRY_VERIFY(*found);
         delete found;
         QCOMPARE(window->NextSQLNumber, before + 1);
