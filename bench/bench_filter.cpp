@@ -24,19 +24,6 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-struct Side {
-    const char *label;
-    double best = 0;
-    qint64 peak = 0;
-    int runs = 0;
-    void add(double seconds, qint64 peakBytes)
-    {
-        best = runs == 0 ? seconds : qMin(best, seconds);
-        peak = qMax(peak, peakBytes);
-        ++runs;
-    }
-};
-
 // One choice of the table in a new filter window; the seconds from the choice to the painted
 // window, and the rows the grid then holds.
 bool chooseOnce(const Options &o, double *seconds, int *rows)
