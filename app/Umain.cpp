@@ -49,7 +49,7 @@ namespace {
 constexpr int kEnglishTag = 81;
 
 // The kinds of child window that are translated again when the language changes.
-constexpr const char *kTranslatedKinds[] = {"FSQL", "FScript", "FTable", "FQueryBuilder"};
+constexpr const char *kTranslatedKinds[] = {"FSQL", "FScript", "FTable", "FQueryBuilder", "FFilterBox"};
 
 IniFile settings() { return IniFile(AppPaths::settingsFile()); }
 
@@ -66,6 +66,8 @@ TFmain::TFmain(QWidget *parent) : QMainWindow(parent)
     connectRoutedCommands();
     connectAdminCommands();
     connectTableCommands();
+    connectFilterCommands();
+    connectBuilderCommands();
     connectSchemaCommands();
     connectTransferCommands();
     connectCodeCommands();

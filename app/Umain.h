@@ -46,6 +46,8 @@ class EditableResult;
 class IniFile;
 struct ScriptNames;
 class TFSQL;
+class TFFilterBox;
+class TFQueryBuilder;
 class THalvDBGrid;
 struct RunStatement;
 class LanguageSource;
@@ -140,6 +142,17 @@ public:
     // the active child and its editor ActiveEditor.
     bool CreateScriptWindow(const QString &caption, const QString &hint, int number);
     void plsqlNew_BtnClick();
+    // The filter window: the factory (null with no session tab, after message 0), the main
+    // menu's command and the object browser's, which chooses the selected table in it.
+    TFFilterBox *CreateFilterWindow(const QString &caption, const QString &hint, int number);
+    TFFilterBox *QueryFilter_BtnClick();
+    void QueryFilterTable_BtnClick();
+    void connectFilterCommands();
+    // The query builder: a new window (null with no session tab, after message 6), and the
+    // object browser's command that adds the selected table to the active one.
+    TFQueryBuilder *QueryBuilder_BtnClick();
+    void QueryBuilderAdd_BtnClick();
+    void connectBuilderCommands();
     // Adds a child window to the MDI area, the window tab bar and the windows list.
     QMdiSubWindow *addChildWindow(ChildWindow *child, const QString &caption, const QString &kind, bool maximized);
     // The shown, not minimized child windows in the order they were opened.

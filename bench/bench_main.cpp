@@ -4,6 +4,7 @@
 //   halvora_bench grid [--host H --port P --user U ...]   (bench_grid.cpp)
 //   halvora_bench export [--host H --port P --user U ...] (bench_export.cpp)
 //   halvora_bench history [--entries N] [--runs N]          (bench_history.cpp)
+//   halvora_bench filter [--host H --port P --user U ...] (bench_filter.cpp)
 //   halvora_bench table [--host H --port P --user U ...]  (bench_table.cpp)
 //   halvora_bench script [FILE] [--host H ...]              (bench_script.cpp)
 //   halvora_bench editor [--mb N]                           (bench_editor.cpp)
@@ -31,6 +32,7 @@ using namespace Qt::StringLiterals;
 int benchGrid(const QStringList &args);     // bench_grid.cpp
 int benchExport(const QStringList &args);   // bench_export.cpp
 int benchHistory(const QStringList &args);  // bench_history.cpp
+int benchFilter(const QStringList &args);   // bench_filter.cpp
 int benchTable(const QStringList &args);    // bench_table.cpp
 int benchSqlExport(const QStringList &args); // bench_sqlexport.cpp
 int benchImport(const QStringList &args);    // bench_import.cpp
@@ -248,6 +250,11 @@ const Command kCommands[] = {
     {"history", "history [--entries N] [--runs N]   the login history at N entries (default 10,000): "
                 "loading the list, saving a login, removing rows and passwords",
      benchHistory},
+    {"filter", "filter [--host H] [--port P] [--user U] [--password W] [--server-env FILE] "
+               "[--database DB] [--rows N] [--runs N]\n"
+               "         the filter window choosing the 1,000,000-row table, offscreen, against "
+               "mariadb --batch -e \"SELECT * FROM t\": times, peak memory, ratios",
+     benchFilter},
     {"table", "table [--host H] [--port P] [--user U] [--password W] [--server-env FILE] "
               "[--database DB] [--rows N] [--runs N]\n"
               "         the table window on the generated 1,000,000-row table against mariadb --batch, "

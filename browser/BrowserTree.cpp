@@ -2,6 +2,7 @@
 #include "browser/ObjectBrowserRules.h"
 #include "browser/ObjectTreeCache.h"
 #include "platform/Icons.h"
+#include "sql/QueryDiagram.h"
 
 #include <QAction>
 #include <QFocusEvent>
@@ -91,8 +92,13 @@ void BrowserTree::focusOutEvent(QFocusEvent *event)
 QMimeData *BrowserTree::mimeData(const QList<QTreeWidgetItem *> &items) const
 {
     QMimeData *data = QTreeWidget::mimeData(items);
-    if (data && !items.isEmpty())
-        data->setText(items.first()->text(0));
+    if (data && !items.isEmpty()) {
+        QTreeWidgetItem *node = items.first();
+        data->setText(node->text(0));
+        // A table row also carries {database, table}, which the query builder takes.
+        if (nodeLevel(node) == TreeLevel::Table && node->parent())
+            data->setData(QString::fromLatin1(kTableMimeType), encodeTableDrag({node->parent()->text(0), node->text(0)}));
+    }
     return data;
 }
 

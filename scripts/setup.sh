@@ -10,7 +10,8 @@ packages=(
   libqscintilla2-qt6-dev
   libmariadb-dev libsodium-dev libsimpleini-dev libicu-dev libxlsxwriter-dev libzip-dev
   mariadb-server mariadb-client
-  xvfb xauth imagemagick xsltproc unzip php-cli
+  xvfb xauth imagemagick xsltproc unzip
+  php-cli php-mysql
   fonts-nanum fonts-dejavu-core tango-icon-theme
 )
 

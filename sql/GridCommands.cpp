@@ -8,7 +8,12 @@
 #include "sql/HalvDBGrid.h"
 #include "sql/ResultModel.h"
 #include "sql/writers/DataWriters.h"
+#include "sql/dxGridBlockSelection.h"
 #include "sql/writers/GridXml.h"
+
+#include <QAction>
+#include <QContextMenuEvent>
+#include <QMenu>
 
 namespace halvora::GridCommands {
 
@@ -100,6 +105,63 @@ bool saveXml(QWidget *owner, const QString &section, THalvDBGrid *grid, Session 
         return false;
     }
     return true;
+}
+
+bool copyCell(THalvDBGrid *grid)
+{
+    if (!grid->hasResult())
+        return false;
+    if (grid->multiSelectRows())
+        grid->copySelectedRows();
+    else if (TSelectionBlock *block = grid->selectionBlock())
+        block->copyToClipboard();
+    return true;
+}
+
+bool copyRows(THalvDBGrid *grid)
+{
+    if (!grid->hasResult())
+        return false;
+    grid->copySelectedRows();
+    return true;
+}
+
+bool copyAll(THalvDBGrid *grid)
+{
+    if (!grid->hasResult())
+        return false;
+    grid->copyAllRows();
+    return true;
+}
+
+QMenu *buildMenu(QWidget *owner, const QList<QList<MenuCommand>> &groups, QHash<QString, QAction *> &byName)
+{
+    auto *menu = new QMenu(owner);
+    menu->setObjectName(QStringLiteral("Grid_PopupMenu"));
+    for (const QList<MenuCommand> &group : groups) {
+        if (!menu->isEmpty())
+            menu->addSeparator();
+        for (const MenuCommand &c : group) {
+            auto *a = new QAction(QString::fromUtf8(c.caption), owner);
+            a->setObjectName(QString::fromLatin1(c.name));
+            QObject::connect(a, &QAction::triggered, owner, c.run);
+            byName.insert(a->objectName().toLower(), a);
+            menu->addAction(a);
+        }
+    }
+    return menu;
+}
+
+bool popupOverGrid(QWidget *window, QContextMenuEvent *event, THalvDBGrid *grid, QMenu *menu)
+{
+    for (QWidget *w = window->childAt(event->pos()); w && w != window; w = w->parentWidget()) {
+        if (w == grid) {
+            menu->popup(event->globalPos());
+            event->accept();
+            return true;
+        }
+    }
+    return false;
 }
 
 } // namespace halvora::GridCommands

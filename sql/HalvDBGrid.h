@@ -51,6 +51,9 @@ public:
     // focus goes to the first cell, the cell block (if any) starts again on it.
     void setResult(std::shared_ptr<const ResultSet> result);
     const std::shared_ptr<const ResultSet> &result() const;
+    // The statement whose result the grid shows (the web pages rebuild it from this).
+    void setStatementText(const QString &sql) { m_statementText = sql; }
+    const QString &statementText() const { return m_statementText; }
     ResultModel *resultModel() const { return m_model; }
     bool hasResult() const;
 
@@ -137,6 +140,7 @@ private:
     class SortMarkHeader *m_sortHeader = nullptr;
     GridMode m_mode = GridMode::Run;
     bool m_multiSelectRows = false;
+    QString m_statementText;
 };
 
 } // namespace halvora

@@ -306,12 +306,6 @@ void TFSQL::buildCommands()
         routeToMain(a, main);
         return a;
     };
-    // Commands whose feature comes later: they exist, disabled, so that it can take them.
-    const auto later = [this](const char *name, const char *caption, const char *shortcut) {
-        QAction *a = addCommand(name, QString::fromUtf8(caption), QString::fromLatin1(shortcut));
-        a->setEnabled(false);
-        return a;
-    };
 
     routed("Run_Btn", "Run", "F5", "Excute_Btn");
     routed("RunEdit_Btn", "Run Edit", "F6", "RunEdit_Btn");
@@ -355,9 +349,9 @@ void TFSQL::buildCommands()
     local("SaveExcel_Btn", "Save to &Excel", "", [this] { SaveExcel_BtnClick(); });
     local("gridexport_btn", "Export grid &data", "", [this] { gridexport_btnClick(); });
     addCommand("sub_btn", QStringLiteral("Code Generator"));
-    later("asp_btn", "Active Server Page(ASP)", "");
-    later("jsp_btn", "Java Server Page(JSP)", "");
-    later("php_btn", "Hypertext Preprocessor(PHP)", "");
+    local("asp_btn", "Active Server Page(ASP)", "", [this] { asp_btnClick(); });
+    local("jsp_btn", "Java Server Page(JSP)", "", [this] { jsp_btnClick(); });
+    local("php_btn", "Hypertext Preprocessor(PHP)", "", [this] { php_btnClick(); });
     local("AutoSize_Btn", "Auto &field size width", "", [this] { AutoSize_BtnClick(); });
     local("Size_Btn", "Autosize", "", [this] { AutoSize_BtnClick(); });
     local("Fieldlisbox_Btn", "&View Field list box", "", [this] { Fieldlisbox_BtnClick(); });

@@ -165,6 +165,12 @@ public:
     void GridColumnClick(THalvDBGrid *grid, int column);
     // The save step of Save to HTML and Save to Excel; true when a file was written.
     bool SaveGridAs(ExportFormat format);
+    // The Code Generator items: a server page of the active grid's result.
+    void asp_btnClick();
+    void jsp_btnClick();
+    void php_btnClick();
+    // A PageKind as a number; true when the page was written.
+    bool makeWebPage(int kind);
 
     bool queryClose() override;
     void applyOptions(const MainOptions &options) override;

@@ -6,6 +6,7 @@
 #include "app/UIngShow.h"
 #include "app/Umain.h"
 #include "app/WindowNames.h"
+#include "browser/UFilterBox.h"
 #include "platform/Dialogs.h"
 #include "platform/EditorFactory.h"
 #include "platform/LanguageSource.h"
@@ -13,6 +14,7 @@
 #include "sql/OrderBy.h"
 #include "sql/RunReport.h"
 #include "sql/StatementSplitter.h"
+#include "sql/UQueryBuilder.h"
 #include "sql/UParam.h"
 #include "sql/ScopeExit.h"
 #include "sql/UScript.h"
@@ -78,6 +80,10 @@ void TFmain::Excute_BtnClick()
         return;
     if (auto *sql = qobject_cast<TFSQL *>(child))
         runSqlWindow(sql);
+    else if (auto *filter = qobject_cast<TFFilterBox *>(child))
+        filter->RunSQL_BtnClick();
+    else if (auto *builder = qobject_cast<TFQueryBuilder *>(child))
+        builder->RunQuery();
     else if (auto *table = qobject_cast<TFTable *>(child))
         table->loadRows();
     else if (auto *script = qobject_cast<TFScript *>(child))
@@ -287,6 +293,7 @@ bool TFmain::RunWindowStatement(TFSQL *window, Session &session, const RunStatem
     if (grid && rows) {
         // After open: the rows, the sort marks of the ORDER BY list, the column widths.
         grid->setResult(rows);
+        grid->setStatementText(*bound);
         grid->applyOrderBy(ReadOrderByList(statement.sql));
         grid->fitColumns();
         grid->show();

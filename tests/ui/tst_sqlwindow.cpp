@@ -193,8 +193,8 @@ private Q_SLOTS:
         QCOMPARE(w->statusText(TFSQL::CaretPanel), window->message(98).arg(1).arg(1));
         QVERIFY(!w->gaugeEnabled());
 
-        // Commands of later features exist, disabled; the window's own work.
-        QVERIFY(w->command("asp_btn") && !w->command("asp_btn")->isEnabled());
+        // The window's own commands work.
+        QVERIFY(w->command("asp_btn") && w->command("asp_btn")->isEnabled());
         QVERIFY(w->command("ppmCopy") && w->command("ppmCopy")->isEnabled());
         QVERIFY(w->command("upper_btn") && w->command("upper_btn")->isEnabled());
         QVERIFY(w->Rich_PopupMenu->actions().contains(w->command("GridView_Btn")));

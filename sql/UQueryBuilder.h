@@ -1,0 +1,91 @@
+#pragma once
+// The query-builder window: tables dragged from the object browser (or sent by its
+// "QueryBuilder" command) are placed on a diagram whose statement the "SQL" page shows and
+// Run executes into the grid of the "Data" page (hidden until a run succeeds).
+//
+// Two diagrams: one for a server that quotes names with backquotes (session Tag 1), one in
+// the generic form (Tag 0); the window shows the one its session's Tag chooses each time it
+// is activated, and each keeps its own tables.
+
+#include "app/ChildWindow.h"
+#include "browser/ObjectBrowserRules.h"
+
+#include <QHash>
+
+class QAction;
+class QLabel;
+class QMdiSubWindow;
+class QMenu;
+class QStatusBar;
+class QTabWidget;
+class QsciScintilla;
+
+namespace halvora {
+
+class QueryDiagramView;
+class THalvDBGrid;
+
+class TFQueryBuilder : public ChildWindow {
+    Q_OBJECT
+public:
+    enum Page { BuilderPage = 0, SqlPage = 1, DataPage = 2 };
+    enum StatusPanel { RecordPanel = 0, MessagePanel = 1 };
+
+    explicit TFQueryBuilder(QWidget *parent = nullptr);
+    ~TFQueryBuilder() override;
+
+    int windowNumber() const { return m_windowNumber; }
+    void setWindowNumber(int number) { m_windowNumber = number; }
+
+    QTabWidget *Builder_PageControl = nullptr;
+    QWidget *Builder_TabSheet = nullptr, *SQL_TabSheet = nullptr, *Data_TabSheet = nullptr;
+    QueryDiagramView *emsQueryBuilder2 = nullptr;  // names in backquotes (Tag 1)
+    QueryDiagramView *emsQueryBuilder1 = nullptr;  // the generic form (Tag 0)
+    QsciScintilla *SQL_RichEdit = nullptr;
+    THalvDBGrid *All_DBGrid = nullptr;
+    QStatusBar *SQL_StatusBar = nullptr;
+    QMenu *Grid_PopupMenu = nullptr;
+
+    // The diagram the session's Tag chooses (the one shown).
+    QueryDiagramView *builder() const;
+    bool quotesNames() const;
+    // The statement of the shown diagram.
+    QString builderSql() const;
+    bool dataPageVisible() const;
+    QString statusText(int panel) const;
+    QAction *command(const QString &name) const;
+
+    // Activation: the editor commands go to the SQL editor, the diagram follows the Tag.
+    void FormActivate();
+    // Adds {database, table} with the columns of its one-row query on the window's session;
+    // a failure shows the server's text and adds nothing. False when nothing was added.
+    bool AddSelectedTable(const TableRef &table);
+    void Builder_PageControlChange(int index);
+    // Runs the diagram's statement (never the SQL page's edits) on the active session.
+    bool RunQuery();
+
+    void ppmCopyClick();
+    void CopyRow_BtnClick();
+    void CopyAll_BtnClick();
+    void gridexport_btnClick();
+    void AutoSize_BtnClick();
+    void PreviewDetail1Click();
+
+protected:
+    void showEvent(QShowEvent *event) override;
+    void contextMenuEvent(QContextMenuEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    void buildCommands();
+    void setDataPageVisible(bool on);
+    QString text(const char *key, const QString &fallback) const;
+    QString message(int n) const;
+
+    int m_windowNumber = 0;
+    bool m_firstShowDone = false;
+    QHash<QString, QAction *> m_commands;
+    QLabel *m_status[2] = {};
+};
+
+} // namespace halvora

@@ -1,0 +1,258 @@
+// The query-builder window against the test server: tables dropped from the object browser
+// (table rows only), a table of another database, ticks and a join drawn with the mouse,
+// Run into the Data page, a failing run, the SQL page, removal, and the close on disconnect.
+
+#include "app/UDM.h"
+#include "app/Umain.h"
+#include "platform/Dialogs.h"
+#include "sql/HalvDBGrid.h"
+#include "sql/QueryDiagramView.h"
+#include "sql/UQueryBuilder.h"
+#include "support/MainWindowHarness.h"
+
+#include <QAction>
+#include <QDragEnterEvent>
+#include <QMimeData>
+#include <QTabBar>
+#include <QTabWidget>
+#include <QTest>
+#include <QTreeWidget>
+
+#include <Qsci/qsciscintilla.h>
+
+using namespace halvora;
+
+namespace {
+const QString kDb = QStringLiteral("halvora_t_builder");
+const QString kOtherDb = QStringLiteral("halvora_t_builder2");
+
+QTreeWidgetItem *childNamed(QTreeWidgetItem *parent, const QString &text)
+{
+    for (int i = 0; parent && i < parent->childCount(); ++i)
+        if (parent->child(i)->text(0) == text)
+            return parent->child(i);
+    return nullptr;
+}
+} // namespace
+
+class TestQueryBuilder : public QObject {
+    Q_OBJECT
+
+    test::MainWindowHarness harness;
+    TFmain *window = nullptr;
+    const test::ServerInfo &server = harness.server();
+    SessionSlot *slot = nullptr;
+
+    TFQueryBuilder *builder() const { return qobject_cast<TFQueryBuilder *>(window->activeChild()); }
+
+    TFQueryBuilder *openBuilder()
+    {
+        if (!harness.clickMenuItem(QStringLiteral("Query1"), QStringLiteral("QueryBuilder_Btn")))
+            return nullptr;
+        TFQueryBuilder *b = builder();
+        if (b)
+            QTest::qWait(10);
+        return b;
+    }
+
+    QTreeWidgetItem *objectTable(const QString &name) const
+    {
+        QTreeWidgetItem *root = window->Object_Tree->topLevelItem(0);
+        return root && root->childCount() > 0 ? childNamed(root->child(0), name) : nullptr;
+    }
+
+    // Drags a tree row onto the diagram as the window system delivers it: the tree's own drag
+    // data, an enter, a move and (when the view takes it) the drop. True when it was taken.
+    bool dragOnto(QTreeWidget *tree, QTreeWidgetItem *row, QueryDiagramView *view)
+    {
+        const QModelIndex index = tree->indexFromItem(row);
+        std::unique_ptr<QMimeData> data(tree->model()->mimeData({index}));
+        const QPoint at(200, 200);
+        QDragEnterEvent enter(at, Qt::CopyAction, data.get(), Qt::LeftButton, {});
+        QCoreApplication::sendEvent(view->viewport(), &enter);
+        if (!enter.isAccepted())
+            return false;
+        QDragMoveEvent move(at, Qt::CopyAction, data.get(), Qt::LeftButton, {});
+        QCoreApplication::sendEvent(view->viewport(), &move);
+        if (!move.isAccepted())
+            return false;
+        QDropEvent drop(QPointF(at), Qt::CopyAction, data.get(), Qt::LeftButton, {});
+        QCoreApplication::sendEvent(view->viewport(), &drop);
+        return drop.isAccepted();
+    }
+
+    void joinByMouse(QueryDiagramView *view, int fromTable, int fromColumn, int toTable, int toColumn)
+    {
+        QWidget *vp = view->viewport();
+        const QPoint from = view->columnPoint(fromTable, fromColumn), to = view->columnPoint(toTable, toColumn);
+        QTest::mousePress(vp, Qt::LeftButton, {}, from);
+        QMouseEvent moveEvent(QEvent::MouseMove, QPointF(to), vp->mapToGlobal(QPointF(to)), Qt::NoButton,
+                              Qt::LeftButton, {});
+        QCoreApplication::sendEvent(vp, &moveEvent);
+        QTest::mouseRelease(vp, Qt::LeftButton, {}, to);
+    }
+
+    void run()
+    {
+        window->activateWindow();
+        QApplication::setActiveWindow(window);
+        QTest::keyClick(window, Qt::Key_F5);
+    }
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        QVERIFY2(server.valid(), "no test server");
+        test::MainWindowHarness::setUpOnce();
+        Session admin;
+        QVERIFY(admin.connect(test::connectParams(server)));
+        for (const QString &sql : {
+                 QStringLiteral("DROP DATABASE IF EXISTS %1").arg(kDb),
+                 QStringLiteral("DROP DATABASE IF EXISTS %1").arg(kOtherDb),
+                 QStringLiteral("CREATE DATABASE %1").arg(kDb),
+                 QStringLiteral("CREATE DATABASE %1").arg(kOtherDb),
+                 QStringLiteral("CREATE TABLE %1.t (x INT, y INT)").arg(kDb),
+                 QStringLiteral("CREATE TABLE %1.u (a INT, b VARCHAR(9))").arg(kDb),
+                 QStringLiteral("INSERT INTO %1.t VALUES (1,10),(2,20),(3,30)").arg(kDb),
+                 QStringLiteral("INSERT INTO %1.u VALUES (1,'one'),(2,'two'),(2,'deux'),(9,'nine')").arg(kDb),
+                 QStringLiteral("CREATE TABLE %1.v (k INT)").arg(kOtherDb),
+             }) {
+            SqlError err;
+            QVERIFY2(admin.exec(sql, &err).has_value(), qPrintable(sql + QStringLiteral(": ") + err.text));
+        }
+    }
+
+    void init()
+    {
+        window = harness.start();
+        QVERIFY(window);
+        window->resize(1200, 850);
+        slot = harness.connect(1, kDb, true);
+        QVERIFY(slot);
+        Dialogs::clearShown();
+    }
+
+    void cleanup() { harness.stop(); }
+
+    void dropsOnlyTableRows()
+    {
+        TFQueryBuilder *b = openBuilder();
+        QVERIFY(b);
+        QVERIFY(b->windowTitle().endsWith(QStringLiteral("@ / Builder1")));
+        QVERIFY(!b->dataPageVisible());
+        QueryDiagramView *view = b->builder();
+        QCOMPARE(view, b->emsQueryBuilder2);  // the test server quotes names
+        QTreeWidgetItem *root = window->Object_Tree->topLevelItem(0);
+        QVERIFY(root);
+        QVERIFY(!dragOnto(window->Object_Tree, root, view));
+        QVERIFY(!dragOnto(window->Object_Tree, root->child(0), view));
+        QVERIFY(view->model().isEmpty());
+        QVERIFY(dragOnto(window->Object_Tree, objectTable(QStringLiteral("t")), view));
+        QCOMPARE(view->model().tables().size(), 1);
+        QCOMPARE(view->model().tables().first().table, (TableRef{kDb, QStringLiteral("t")}));
+        QCOMPARE(view->model().tables().first().columns, (QStringList{"x", "y"}));
+    }
+
+    void tableOfAnotherDatabase()
+    {
+        TFQueryBuilder *b = openBuilder();
+        QVERIFY(b);
+        window->Object_PageControl->setCurrentIndex(1);
+        QTreeWidgetItem *database = childNamed(window->AllObject_Tree->topLevelItem(0), kOtherDb);
+        QVERIFY(database);
+        database->setExpanded(true);
+        QTRY_VERIFY(childNamed(database, QStringLiteral("v")));
+        QVERIFY(dragOnto(window->AllObject_Tree, childNamed(database, QStringLiteral("v")), b->builder()));
+        QCOMPARE(b->builderSql(), QStringLiteral("SELECT *\nFROM `halvora_t_builder2`.`v` AS `v`"));
+        run();
+        QVERIFY2(Dialogs::shownTexts().isEmpty(), qPrintable(Dialogs::shownTexts().join('|')));
+        QVERIFY(b->dataPageVisible());
+    }
+
+    void ticksJoinRunAndTheSqlPage()
+    {
+        TFQueryBuilder *b = openBuilder();
+        QVERIFY(b);
+        QueryDiagramView *view = b->builder();
+        QVERIFY(dragOnto(window->Object_Tree, objectTable(QStringLiteral("t")), view));
+        QVERIFY(dragOnto(window->Object_Tree, objectTable(QStringLiteral("u")), view));
+        QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, view->checkPoint(0, 1));  // t.y
+        QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, view->checkPoint(1, 1));  // u.b
+        joinByMouse(view, 0, 0, 1, 0);  // t.x = u.a
+        QCOMPARE(view->model().joins().size(), 1);
+        const QString expected = QStringLiteral("SELECT `t`.`y`\n, `u`.`b`\nFROM `halvora_t_builder`.`t` AS `t`\n"
+                                                "INNER JOIN `halvora_t_builder`.`u` AS `u` ON `t`.`x` = `u`.`a`");
+        QCOMPARE(b->builderSql(), expected);
+
+        // The SQL page shows the statement; edits there are not what Run executes.
+        QTabBar *tabs = b->Builder_PageControl->tabBar();
+        QTest::mouseClick(tabs, Qt::LeftButton, {}, tabs->tabRect(TFQueryBuilder::SqlPage).center());
+        QCOMPARE(b->SQL_RichEdit->text(), expected);
+        QCOMPARE(window->ActiveEditor.data(), b->SQL_RichEdit);
+        b->SQL_RichEdit->setFocus();
+        QTest::keyClicks(b->SQL_RichEdit, QStringLiteral("garbage "));
+        run();
+        QVERIFY2(Dialogs::shownTexts().isEmpty(), qPrintable(Dialogs::shownTexts().join('|')));
+        QVERIFY(b->dataPageVisible());
+        QCOMPARE(b->Builder_PageControl->currentIndex(), int(TFQueryBuilder::DataPage));
+        QCOMPARE(b->All_DBGrid->recordCount(), 3);
+        QCOMPARE(b->statusText(TFQueryBuilder::RecordPanel), QStringLiteral("1 / 3"));
+    }
+
+    void secondCopyAndRemoval()
+    {
+        TFQueryBuilder *b = openBuilder();
+        QVERIFY(b);
+        QueryDiagramView *view = b->builder();
+        QVERIFY(dragOnto(window->Object_Tree, objectTable(QStringLiteral("t")), view));
+        // The browser's command adds the selected table to the active builder.
+        window->SelectedTableRef = {kDb, QStringLiteral("t")};
+        window->action(QStringLiteral("QueryBuilderAdd_Btn"))->trigger();
+        QCOMPARE(view->model().tables().size(), 2);
+        QCOMPARE(view->model().tables().at(1).alias, QStringLiteral("t_1"));
+        joinByMouse(view, 1, 0, 0, 1);
+        QCOMPARE(view->model().joins().size(), 1);
+
+        // A click on a title selects the box; Delete takes it with its join.
+        QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, view->titlePoint(0));
+        QCOMPARE(view->selectedTable(), 0);
+        QTest::keyClick(view, Qt::Key_Delete);
+        QCOMPARE(view->model().tables().size(), 1);
+        QVERIFY(view->model().joins().isEmpty());
+    }
+
+    void failingRunShowsTheSqlPage()
+    {
+        TFQueryBuilder *b = openBuilder();
+        QVERIFY(b);
+        QVERIFY(dragOnto(window->Object_Tree, objectTable(QStringLiteral("u")), b->builder()));
+        Session admin;
+        QVERIFY(admin.connect(test::connectParams(server)));
+        QVERIFY(admin.exec(QStringLiteral("ALTER TABLE %1.u RENAME TO %1.u_gone").arg(kDb)));
+        run();
+        QVERIFY(admin.exec(QStringLiteral("ALTER TABLE %1.u_gone RENAME TO %1.u").arg(kDb)));
+        QCOMPARE(Dialogs::shownTexts().size(), 1);
+        QVERIFY(!b->dataPageVisible());
+        QCOMPARE(b->Builder_PageControl->currentIndex(), int(TFQueryBuilder::SqlPage));
+
+        // A table whose one-row query fails is not added.
+        window->SelectedTableRef = {kDb, QStringLiteral("nope")};
+        Dialogs::clearShown();
+        window->action(QStringLiteral("QueryBuilderAdd_Btn"))->trigger();
+        QCOMPARE(Dialogs::shownTexts().size(), 1);
+        QVERIFY(Dialogs::shownTexts().first().startsWith(window->message(7)));
+        QCOMPARE(b->builder()->model().tables().size(), 1);
+    }
+
+    void closedOnDisconnect()
+    {
+        TFQueryBuilder *b = openBuilder();
+        QVERIFY(b);
+        QPointer<TFQueryBuilder> guard(b);
+        DM->disconnectSlot(slot);
+        QTRY_VERIFY(!guard);
+    }
+};
+
+QTEST_MAIN(TestQueryBuilder)
+#include "tst_querybuilder.moc"
