@@ -227,6 +227,9 @@ public:
                              int areaHeight, RunProgress &progress);
     // Run & Edit and Explain Plan of the active SQL window.
     void RunEdit_BtnClick();
+    // Run & Edit in the given window (the active one for the command; the window's own
+    // navigator for Refresh, also while a dialog of that window is the active one).
+    void runEditWindow(TFSQL *window);
     void ExcutePlan_BtnClick();
     void FillPlanList(TFSQL *window, const ResultSet &plan);
     // Makes a Run & Edit grid editable: its result's base table and key, the navigator.

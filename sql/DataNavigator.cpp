@@ -226,7 +226,7 @@ bool DataNavigator::post()
         return true;
     // The open cell editor's text belongs to the row.
     m_grid->commitEdit();
-    Session *session = m_session ? m_session() : nullptr;
+    Session *session = this->session();
     if (!session || !session->isConnected()) {
         Dialogs::showMessage(this, message(13));
         return false;
@@ -317,7 +317,7 @@ bool DataNavigator::remove()
         return false;
     if (e->state() != EditableResult::State::Browse)
         cancel();
-    Session *session = m_session ? m_session() : nullptr;
+    Session *session = this->session();
     if (!session || !session->isConnected()) {
         Dialogs::showMessage(this, message(13));
         return false;

@@ -30,6 +30,7 @@ public:
     void setGrid(THalvDBGrid *grid);
     THalvDBGrid *grid() const { return m_grid; }
     void setSession(std::function<Session *()> session) { m_session = std::move(session); }
+    Session *session() const { return m_session ? m_session() : nullptr; }
     // What Refresh does (runs the statement again); without it Refresh is disabled.
     void setRefresh(std::function<void()> refresh) { m_refresh = std::move(refresh); }
 

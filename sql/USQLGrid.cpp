@@ -19,6 +19,8 @@
 #include "sql/writers/DataWriters.h"
 #include "sql/writers/GridXml.h"
 
+#include <algorithm>
+
 #include <QApplication>
 #include <QClipboard>
 #include <QHeaderView>
@@ -89,8 +91,16 @@ void TFSQL::attachNavigator(THalvDBGrid *grid)
 {
     SQL_DBNavigator->setGrid(grid);
     SQL_DBNavigator->setRefresh([this] {
-        if (QAction *run = command(QStringLiteral("RunEdit_Btn")))
-            run->trigger();
+        // The statement runs again into a new grid; the focus keeps its row and column there.
+        const QModelIndex focus = SQL_DBNavigator->grid() ? SQL_DBNavigator->grid()->currentIndex() : QModelIndex();
+        if (Fmain)
+            Fmain->runEditWindow(this);
+        THalvDBGrid *fresh = SQL_DBNavigator->grid();
+        if (focus.isValid() && fresh && fresh->recordCount() > 0) {
+            const QAbstractItemModel *model = fresh->model();
+            fresh->setCurrentIndex(model->index(std::min(focus.row(), model->rowCount() - 1),
+                                                std::min(focus.column(), model->columnCount() - 1)));
+        }
     });
     SQL_CenterPanel->show();
 }
@@ -162,7 +172,7 @@ void TFSQL::PreviewDetail1Click()
     THalvDBGrid *grid = activeGrid();
     if (!grid)
         return;
-    TFText::showFor(grid, this);
+    TFText::showFor(grid, this, SQL_DBNavigator);
 }
 
 void TFSQL::Fieldlisbox_BtnClick()

@@ -61,18 +61,48 @@ TFText::TFText(THalvDBGrid *grid, int column, QWidget *parent) : QDialog(parent)
     resize(520, 360);
 
     connect(Save_Btn1, &QAction::triggered, this, [this] { Save_Btn1Click(); });
-    if (grid) {
+    // Typing puts the row into edit at once (Post and Cancel enable), as in the grid's cells.
+    connect(DBMemo1, &QPlainTextEdit::textChanged, this, &TFText::store);
+    connect(DBNavigator_1, &DataNavigator::aboutToAct, this, &TFText::store);
+    connect(DBNavigator_1, &DataNavigator::acted, this, &TFText::load);
+    if (grid)
         DBMemo1->setFont(grid->font());
-        m_bytes = grid->hasResult() && column >= 0 && column < grid->resultModel()->columnCount() &&
-                  cellKind(grid->result()->field(column)) == CellKind::Bytes;
-        DBNavigator_1->setGrid(grid);
-        connect(DBNavigator_1, &DataNavigator::aboutToAct, this, &TFText::store);
-        connect(DBNavigator_1, &DataNavigator::acted, this, &TFText::load);
-        connect(grid->selectionModel(), &QItemSelectionModel::currentRowChanged, this, &TFText::load);
-    }
+    bindGrid(grid);
     if (Fmain && Fmain->LangSource)
         localize(this, *Fmain->LangSource, objectName());
     load();
+}
+
+void TFText::bindGrid(THalvDBGrid *grid)
+{
+    disconnect(m_rowConnection);
+    m_grid = grid;
+    m_bytes = grid && grid->hasResult() && m_column >= 0 && m_column < grid->resultModel()->columnCount() &&
+              cellKind(grid->result()->field(m_column)) == CellKind::Bytes;
+    DBNavigator_1->setGrid(grid);
+    if (grid)
+        m_rowConnection = connect(grid->selectionModel(), &QItemSelectionModel::currentRowChanged, this, &TFText::load);
+}
+
+void TFText::follow(DataNavigator *owner)
+{
+    m_owner = owner;
+    DBNavigator_1->setSession([this]() -> Session * {
+        return m_owner ? m_owner->session() : nullptr;
+    });
+    DBNavigator_1->setRefresh([this] {
+        if (!m_owner || !m_owner->refresh())
+            return;
+        // The run replaced the grid; the same column of the new rows, if the result still has it.
+        THalvDBGrid *grid = m_owner ? m_owner->grid() : nullptr;
+        if (!grid || !grid->hasResult() || m_column >= grid->resultModel()->columnCount()) {
+            close();
+            return;
+        }
+        bindGrid(grid);
+        load();
+    });
+    DBNavigator_1->updateButtons();
 }
 
 QByteArray TFText::valueBytes() const
@@ -159,7 +189,7 @@ void TFText::showEvent(QShowEvent *event)
     DBMemo1->setFocus();
 }
 
-TFText *TFText::showFor(THalvDBGrid *grid, QWidget *parent)
+TFText *TFText::showFor(THalvDBGrid *grid, QWidget *parent, DataNavigator *owner)
 {
     if (!grid)
         return nullptr;
@@ -179,6 +209,8 @@ TFText *TFText::showFor(THalvDBGrid *grid, QWidget *parent)
     }
     auto *viewer = new TFText(grid, focus.column(), parent);
     viewer->setAttribute(Qt::WA_DeleteOnClose);
+    if (owner && owner->grid() == grid)
+        viewer->follow(owner);
     viewer->open();
     if (const QScreen *screen = viewer->screen())
         viewer->move(screen->availableGeometry().center() - viewer->rect().center());

@@ -38,7 +38,10 @@ public:
     // Opens the viewer on the grid's focused field (window-modal, no nested event loop).
     // Nothing opens for a date-and-time or time field; a failure shows the program's
     // version, a blank and message 33.
-    static TFText *showFor(THalvDBGrid *grid, QWidget *parent);
+    // `owner` is the navigator of the grid's window, when it has one: posts go to its session
+    // and Refresh runs its refresh, after which the viewer follows the grid that holds the
+    // new rows (or closes when there is none).
+    static TFText *showFor(THalvDBGrid *grid, QWidget *parent, DataNavigator *owner = nullptr);
 
 protected:
     void keyPressEvent(QKeyEvent *event) override;
@@ -47,7 +50,11 @@ protected:
 private:
     void load();
     void store();
+    void bindGrid(THalvDBGrid *grid);
+    void follow(DataNavigator *owner);
     QPointer<THalvDBGrid> m_grid;
+    QPointer<DataNavigator> m_owner;
+    QMetaObject::Connection m_rowConnection;
     int m_column;
     bool m_bytes = false;
     bool m_loading = false;

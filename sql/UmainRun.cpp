@@ -14,6 +14,7 @@
 #include "sql/RunReport.h"
 #include "sql/StatementSplitter.h"
 #include "sql/UParam.h"
+#include "sql/ScopeExit.h"
 #include "sql/UScript.h"
 #include "sql/USQL.h"
 #include "sql/dxGridBlockSelection.h"
@@ -93,27 +94,6 @@ void TFmain::removeRunResults(TFSQL *window)
         delete s;
     window->SQL_CenterPanel->hide();
 }
-
-namespace {
-
-// Runs its work once: when asked to (done()), or else when the scope it guards ends.
-class OnExit {
-public:
-    explicit OnExit(std::function<void()> work) : m_work(std::move(work)) {}
-    ~OnExit() { done(); }
-    OnExit(const OnExit &) = delete;
-    OnExit &operator=(const OnExit &) = delete;
-    void done()
-    {
-        if (auto work = std::exchange(m_work, nullptr))
-            work();
-    }
-
-private:
-    std::function<void()> m_work;
-};
-
-} // namespace
 
 void TFmain::runSqlWindow(TFSQL *window)
 {

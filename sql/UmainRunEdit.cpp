@@ -14,6 +14,7 @@
 #include "sql/RunReport.h"
 #include "sql/StatementSplitter.h"
 #include "sql/UFieldsList.h"
+#include "sql/ScopeExit.h"
 #include "sql/USQL.h"
 
 #include <QElapsedTimer>
@@ -71,9 +72,12 @@ void TFmain::endWindowRun(TFSQL *window)
 
 void TFmain::RunEdit_BtnClick()
 {
-    TFSQL *window = activeSqlWindow(*this);
-    if (!window)
-        return;
+    if (TFSQL *window = activeSqlWindow(*this))
+        runEditWindow(window);
+}
+
+void TFmain::runEditWindow(TFSQL *window)
+{
     window->SQL_PageControl->setCurrentWidget(window->Data_TabSheet);
     if (window->isRunning() || window->SQL_RichEdit->text().isEmpty())
         return;
@@ -84,34 +88,32 @@ void TFmain::RunEdit_BtnClick()
     if (!beginWindowRun(window, &session))
         return;
 
+    // Every way out closes the busy window and returns the window to idle; where a message
+    // follows, that happens first.
+    OnExit idle([this, window] {
+        if (FIngShow)
+            FIngShow->closeNow();
+        endWindowRun(window);
+    });
     const QString text = runText(window->SQL_RichEdit);
     repaint();
     if (FIngShow) {
         FIngShow->setCaption(message(42));
         FIngShow->showNow();
     }
-    const auto notBusy = [] {
-        if (FIngShow)
-            FIngShow->closeNow();
-    };
     const RunSplit split = SplitForRun(text, 1);
     if (split.error) {
-        notBusy();
-        endWindowRun(window);
+        idle.done();
         Dialogs::showMessage(this, split.error->message, Dialogs::Kind::Error);
         return;
     }
     if (split.count >= 2) {
-        notBusy();
-        endWindowRun(window);
+        idle.done();
         Dialogs::showMessage(this, message(11));
         return;
     }
-    if (split.count == 0) {
-        notBusy();
-        endWindowRun(window);
+    if (split.count == 0)
         return;
-    }
 
     window->setGaugeEnabled(false);
     window->setStatusText(TFSQL::CaretPanel, QString());
@@ -134,11 +136,8 @@ void TFmain::RunEdit_BtnClick()
     progress.edit = true;
     PrepareRunStatement(window, *session, split.statements.front(), area, window->SQL_GridPanel->height(), progress);
     window->statementCount = 1;
-    if (progress.cancelled) {
-        notBusy();
-        endWindowRun(window);
+    if (progress.cancelled)
         return;
-    }
     finishRun(window, progress, clock.elapsed());
     window->setStatusText(TFSQL::CaretPanel, QString());
     // Whether and how the rows can be written (read-only and why, or the key that finds them).

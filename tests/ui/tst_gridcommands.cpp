@@ -5,6 +5,7 @@
 #include "app/Umain.h"
 #include "platform/Dialogs.h"
 #include "platform/LanguageSource.h"
+#include "sql/DataNavigator.h"
 #include "sql/HalvDBGrid.h"
 #include "sql/ResultModel.h"
 #include "sql/UFieldSorting.h"
@@ -21,11 +22,13 @@
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QPointer>
 #include <QProcess>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QStandardPaths>
 #include <QTemporaryDir>
+#include <QToolButton>
 #include <QTest>
 #include <QTreeWidget>
 #include <QXmlStreamReader>
@@ -262,7 +265,7 @@ private Q_SLOTS:
     void textViewer()
     {
         // A date and time field opens nothing.
-        THalvDBGrid *g = runAndFocus("SELECT d, b, bin FROM g ORDER BY a", Qt::Key_F6);
+        THalvDBGrid *g = runAndFocus("SELECT d, b, bin, c FROM g ORDER BY a", Qt::Key_F6);
         trigger(sqlWindow(), "PreviewDetail1");
         QVERIFY(!topLevel<TFText>("FText"));
         // A byte column: read-only, saved as its bytes.
@@ -289,6 +292,33 @@ private Q_SLOTS:
         QTest::keyClick(viewer->DBMemo1, Qt::Key_A, Qt::ControlModifier);
         QCOMPARE(viewer->DBMemo1->textCursor().selectedText(), QStringLiteral("<b>x</b> 😀"));
         viewer->close();
+        QTRY_VERIFY(!topLevel<TFText>("FText"));
+
+        // An edit in the viewer is posted through the window's session, and Refresh runs the
+        // statement again and shows the re-read value of the new grid's row.
+        g->setCurrentIndex(g->model()->index(2, 3));
+        trigger(sqlWindow(), "PreviewDetail1");
+        viewer = topLevel<TFText>("FText");
+        QVERIFY(viewer);
+        QTest::keyClick(viewer->DBMemo1, Qt::Key_End);
+        QTest::keyClicks(viewer->DBMemo1, "x");
+        QTest::mouseClick(viewer->DBNavigator_1->button(DataNavigator::Post), Qt::LeftButton);
+        QVERIFY2(Dialogs::shownTexts().isEmpty(), qPrintable(Dialogs::shownTexts().join('\n')));
+        Session admin;
+        QVERIFY(admin.connect(test::connectParams(server, db)));
+        auto stored = admin.open("SELECT c FROM g WHERE a = 3");
+        QVERIFY(stored && stored->rowCount() == 1);
+        QCOMPARE(stored->text(0, 0), QStringLiteral("c3x"));
+        QVERIFY(admin.exec("UPDATE g SET c = 'c3y' WHERE a = 3").has_value());
+        QToolButton *refresh = viewer->DBNavigator_1->button(DataNavigator::Refresh);
+        QVERIFY(refresh->isEnabled());
+        const QPointer<THalvDBGrid> before(g);
+        QTest::mouseClick(refresh, Qt::LeftButton);
+        QVERIFY(topLevel<TFText>("FText") == viewer);
+        QVERIFY(!before);
+        QCOMPARE(viewer->DBMemo1->toPlainText(), QStringLiteral("c3y"));
+        viewer->close();
+        QVERIFY(admin.exec("UPDATE g SET c = 'c3' WHERE a = 3").has_value());
     }
 
     void saveToXml()

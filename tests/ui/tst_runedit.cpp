@@ -155,6 +155,9 @@ private Q_SLOTS:
         THalvDBGrid *g = grid(w);
         QVERIFY(g);
         QCOMPARE(g->mode(), GridMode::RunEdit);
+        // The run is over: the editor takes keys again and Run & Edit can run again.
+        QCOMPARE(w->runningMark(), TFSQL::kMarkIdle);
+        QVERIFY(!w->SQL_RichEdit->isReadOnly());
         QVERIFY(!g->selectionBlock());
         QVERIFY(w->SQL_CenterPanel->isVisible());
         QVERIFY(g->resultModel()->editable()->isEditable());
