@@ -130,7 +130,9 @@ void TFmain::GotoLine_BTnClick()
         return;
     // The box opens 200 pixels right of and 100 below the active window's client origin.
     const QPoint at = child->mapToGlobal(QPoint(200, 100));
-    const auto entered = TFgoto::askLine(this, at);
+    const auto entered = Dialogs::inputText(this, LangSource->text(QStringLiteral("Fgoto"), QStringLiteral("Caption")),
+                                            LangSource->text(QStringLiteral("Fgoto"), QStringLiteral("gotoline_Label.Caption")),
+                                            QString(), at);
     if (!entered || entered->trimmed().isEmpty())
         return;
     bool ok = false;

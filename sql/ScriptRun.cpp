@@ -107,9 +107,15 @@ TextPosition ErrorPosition(const SplitStatement &statement, const QString &serve
     static const QRegularExpression atLine(QStringLiteral("at line (\\d+)\\s*$"));
     const QRegularExpressionMatch m = atLine.match(serverText);
     const int n = m.hasMatch() ? m.captured(1).toInt() : 1;
-    if (n <= 1)
+    if (n > 1)
+        return {statement.line + n - 1, 0};
+    SqlLexer lexer(statement.text);
+    SqlToken first;
+    if (!lexer.nextCode(first))
         return {statement.line, statement.column};
-    return {statement.line + n - 1, 0};
+    if (first.line == 0)
+        return {statement.line, statement.column + first.column};
+    return {statement.line + first.line, first.column};
 }
 
 QString CompileMessageText(QString text)
@@ -156,7 +162,7 @@ ScriptRunResult RunScript(Session &session, QStringView text, const ScriptRunHoo
     while (splitter.next(s)) {
         if (hooks.stopRequested && hooks.stopRequested())
             return result;
-        QString sql = std::move(s.text);
+        QString sql = s.text;
         // EXECUTE name calls a procedure only where the server reads Oracle's syntax; there it
         // is sent as a block. Everywhere else (a prepared statement) it goes as written.
         if (const auto procedure = ExecuteProcedureName(sql)) {

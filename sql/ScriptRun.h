@@ -49,8 +49,10 @@ struct TextPosition {
     int column = 0;
     bool operator==(const TextPosition &) const = default;
 };
-// Where a failing statement's error lies: the statement's start, moved down by the server's
-// "at line N" (line 1 is the statement's first line); on a later line, at its column 0.
+// Where a failing statement's error lies. The server's "at line N" counts the lines of the
+// text sent (`statement.text`, leading comments included): a later line is taken at its
+// column 0. Without a line after the first, the statement's first word (after its leading
+// comments) is the place.
 TextPosition ErrorPosition(const SplitStatement &statement, const QString &serverText);
 
 // One row of the compile listing.

@@ -9,6 +9,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QCompleter>
 #include <QDialogButtonBox>
 #include <QGridLayout>
 #include <QGroupBox>
@@ -145,6 +146,8 @@ TFTextSearchDialog::TFTextSearchDialog(QWidget *parent, bool withReplace) : QDia
     cbSearchText->setObjectName(QStringLiteral("cbSearchText"));
     cbSearchText->setEditable(true);
     cbSearchText->setInsertPolicy(QComboBox::NoInsert);
+    // The completion offers history entries but keeps the letter case the user typed.
+    cbSearchText->completer()->setCaseSensitivity(Qt::CaseSensitive);
     cbSearchText->setMinimumWidth(220);
     m_searchLabel->setBuddy(cbSearchText);
     grid->addWidget(m_searchLabel, 0, 0);
@@ -157,6 +160,7 @@ TFTextSearchDialog::TFTextSearchDialog(QWidget *parent, bool withReplace) : QDia
         m_replaceBox->setObjectName(QStringLiteral("cbReplaceText"));
         m_replaceBox->setEditable(true);
         m_replaceBox->setInsertPolicy(QComboBox::NoInsert);
+        m_replaceBox->completer()->setCaseSensitivity(Qt::CaseSensitive);
         m_replaceLabel->setBuddy(m_replaceBox);
         grid->addWidget(m_replaceLabel, row, 0);
         grid->addWidget(m_replaceBox, row, 1, 1, 2);
@@ -216,6 +220,8 @@ void TFTextSearchDialog::setState(const SearchState &s)
     cbSearchText->clear();
     cbSearchText->addItems(s.SearchHistory);
     cbSearchText->setEditText(s.SearchText);
+    // Typing replaces the text offered.
+    cbSearchText->lineEdit()->selectAll();
 }
 
 void TFTextSearchDialog::storeState(SearchState &s) const

@@ -42,6 +42,7 @@ class TestRecentFiles : public QObject {
     void openByMenu(const QString &path)
     {
         Dialogs::queueFileNames({path});
+        QTest::qWait(10);  // the program falls idle and enables its commands
         QTest::keyClick(test::focusedOr(window), Qt::Key_O, Qt::ControlModifier);
     }
 
@@ -118,7 +119,9 @@ private Q_SLOTS:
         openByMenu(a);
         openByMenu(b);
         const int windows = window->childWindows().size();
-        QVERIFY(harness.clickMenuItem("RecentOpenfile_Btn", "recentfile_1"));  // the older one
+        QAction *older = window->findChild<QAction *>("recentfile_1");
+        QVERIFY(older && older->isVisible());
+        older->trigger();
         QCOMPARE(window->childWindows().size(), windows + 1);
         auto *sql = qobject_cast<TFSQL *>(window->activeChild());
         QVERIFY(sql);
@@ -131,7 +134,7 @@ private Q_SLOTS:
         // A file that is gone: the read error, the new window stays empty, the entry stays.
         QVERIFY(QFile::remove(b));
         Dialogs::clearShown();
-        QVERIFY(harness.clickMenuItem("RecentOpenfile_Btn", "recentfile_0"));
+        window->findChild<QAction *>("recentfile_0")->trigger();
         QCOMPARE(window->childWindows().size(), windows + 2);
         QCOMPARE(Dialogs::shownTexts().size(), 1);
         QVERIFY(Dialogs::shownTexts().first().contains(b));
@@ -143,7 +146,7 @@ private Q_SLOTS:
     {
         openByMenu(makeFile("d.sql"));
         QVERIFY(!menuEntries().isEmpty());
-        QVERIFY(harness.clickMenuItem("RecentOpenfile_Btn", "DeleteOpenFile_Btn"));
+        window->action("DeleteOpenFile_Btn")->trigger();
         QVERIFY(menuEntries().isEmpty());
         QVERIFY(IniFile(iniPath()).keys("Recent").isEmpty());
     }

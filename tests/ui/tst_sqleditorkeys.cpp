@@ -139,9 +139,12 @@ private Q_SLOTS:
             if (top->objectName() == QLatin1String("FLogin") && top->isVisible())
                 top->close();
         const QList<QWidget *> children = window->childWindows();
-        for (int i = windows; i < children.size(); ++i)
+        for (int i = windows; i < children.size(); ++i) {
             if (auto *s = qobject_cast<TFSQL *>(children.at(i)))
                 s->Close_BtnClick();
+            else if (auto *sub = window->subWindowOf(children.at(i)))
+                sub->close();  // the script window Ctrl+M opened
+        }
         QTRY_COMPARE(int(window->childWindows().size()), windows);
         window->MDIArea->setActiveSubWindow(window->subWindowOf(sql));
     }

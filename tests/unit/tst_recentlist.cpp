@@ -52,6 +52,18 @@ private Q_SLOTS:
         QCOMPARE(list.paths(), QStringList({"/A.sql", "/a.sql"}));
     }
 
+    void saveCreatesTheFile()
+    {
+        QTemporaryDir dir;
+        const QString path = dir.filePath("Openfile.ini");
+        RecentList list;
+        QVERIFY(list.add("/a.sql"));
+        QVERIFY(list.save(path));
+        RecentList back;
+        back.load(path);
+        QCOMPARE(back.paths(), QStringList{"/a.sql"});
+    }
+
     void saveReplacesTheSection()
     {
         QTemporaryDir dir;

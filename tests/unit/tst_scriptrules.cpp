@@ -90,6 +90,7 @@ private Q_SLOTS:
 
     void errorPosition_data()
     {
+        QTest::addColumn<QString>("text");
         QTest::addColumn<int>("line");
         QTest::addColumn<int>("column");
         QTest::addColumn<QString>("server");
@@ -98,14 +99,20 @@ private Q_SLOTS:
 
         const QString near = QStringLiteral("You have an error in your SQL syntax; check the manual that corresponds "
                                             "to your MariaDB server version for the right syntax to use near 'x' at line ");
-        QTest::newRow("first line keeps the start") << 4 << 6 << near + "1" << 4 << 6;
-        QTest::newRow("third line of the statement") << 4 << 6 << near + "3" << 6 << 0;
-        QTest::newRow("no line in the text") << 2 << 3 << "Table 'db.t' doesn't exist" << 2 << 3;
-        QTest::newRow("line named inside the text only") << 0 << 0 << "near 'at line 9' x" << 0 << 0;
+        QTest::newRow("first line keeps the start") << "SELEC 1" << 4 << 6 << near + "1" << 4 << 6;
+        QTest::newRow("third line of the statement") << "INSERT INTO t\nVALUES\n(1 2)" << 4 << 6 << near + "3" << 6 << 0;
+        QTest::newRow("no line in the text") << "INSERT INTO t VALUES (1)" << 2 << 3 << "Table 'db.t' doesn't exist" << 2 << 3;
+        QTest::newRow("line named inside the text only") << "SELECT 1" << 0 << 0 << "near 'at line 9' x" << 0 << 0;
+        QTest::newRow("after a comment on the same line") << "/* c */ INSERT INTO t VALUES (1)" << 1 << 2
+                                                           << "Table 'db.t' doesn't exist" << 1 << 10;
+        QTest::newRow("after comment lines") << "-- one\n# two\n  INSERT INTO t VALUES (1)" << 1 << 30
+                                             << "Table 'db.t' doesn't exist" << 3 << 2;
     }
     void errorPosition()
     {
         SplitStatement s;
+        QFETCH(QString, text);
+        s.text = text;
         QFETCH(int, line);
         QFETCH(int, column);
         QFETCH(QString, server);
