@@ -176,7 +176,7 @@ private Q_SLOTS:
         QVERIFY(enabled("New_Btn"));
         QVERIFY(enabled("Uppercase_Btn"));
         // A command whose feature is not built yet stays disabled whatever the situation.
-        QVERIFY(!enabled("QueryBuilder_Btn"));
+        QVERIFY(!enabled("ProgramOption1"));
         QVERIFY(enabled("Export_Btn"));
         QVERIFY(enabled("RunEdit_Btn"));
         QVERIFY(enabled("Usermanager_Btn"));

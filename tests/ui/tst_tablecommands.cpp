@@ -322,8 +322,10 @@ private Q_SLOTS:
         window->Object_Tree->setCurrentItem(root->child(0));
         Dialogs::queueAnswers({Dialogs::Answer::Yes});
         QVERIFY(harness.clickMenuItem("Database_PopupMenu", "DropDatabase_Btn"));
-        QCOMPARE(Dialogs::shownTexts().last(),
-                 QStringLiteral("Drop database %1 ?\n\n").arg(kDbQuoted) + window->message(29) + kDbQuoted);
+        // The question is asked; what follows may be a box about the database chosen next, which
+        // tests running beside this one can drop in the meantime.
+        QVERIFY(Dialogs::shownTexts().contains(QStringLiteral("Drop database %1 ?\n\n").arg(kDbQuoted) +
+                                               window->message(29) + kDbQuoted));
         QVERIFY(scalar("SHOW DATABASES LIKE 'halvora\\_t\\_new`db'").isEmpty());
         QVERIFY(window->DatabaseComboBox->findText(kDbQuoted) < 0);
     }
