@@ -4,7 +4,8 @@
 # (build-asan/: Debug with AddressSanitizer and UndefinedBehaviorSanitizer) runs the unit, UI
 # and server tests again; any sanitizer report fails the test that caused it. Arguments go to
 # both ctest runs (e.g. -R sqlwindow). The checking build runs when HALVORA_SANITIZE_TESTS=1:
-# it is not yet clean (three UI tests fail there) nor timed on a two-core machine.
+# the windows added last have not been through it yet, and the two builds together do not yet
+# fit the time a two-core machine allows.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/setup.sh
