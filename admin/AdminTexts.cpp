@@ -14,12 +14,6 @@
 
 namespace halvora::admin {
 
-QString windowText(const QString &section, const QString &key, const QString &english)
-{
-    const QString t = Fmain && Fmain->LangSource ? Fmain->LangSource->text(section, key) : QString();
-    return t.isEmpty() ? english : t;
-}
-
 void translateAdminWindow(QWidget *window, const QList<QTabWidget *> &pages, const QList<QTreeWidget *> &lists)
 {
     const QString section = window->objectName();

@@ -3,6 +3,8 @@
 // object name, and those the generic localizer leaves to their owners (page titles, list
 // column captions), each with its English design text when the file has none.
 
+#include "app/AppTexts.h"
+
 #include <QString>
 
 class QBoxLayout;
@@ -14,8 +16,7 @@ class QWidget;
 
 namespace halvora::admin {
 
-// A text of `section`; `english` when the language file has none.
-QString windowText(const QString &section, const QString &key, const QString &english);
+using halvora::windowText;
 
 // The window's texts by object name, then its page titles ("<page>.Caption") and the column
 // captions of the given lists ("<list>.Columns[n].Caption").

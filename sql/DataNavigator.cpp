@@ -1,5 +1,6 @@
 #include "sql/DataNavigator.h"
 
+#include "app/AppTexts.h"
 #include "app/Umain.h"
 #include "platform/Dialogs.h"
 #include "platform/Icons.h"
@@ -31,13 +32,7 @@ const ButtonSpec kSpecs[DataNavigator::ButtonCount] = {
     {"nbRefresh", "view-refresh", "R", "Refresh data"},
 };
 
-QString message(int n)
-{
-    if (Fmain && Fmain->LangSource)
-        return Fmain->LangSource->message(n);
-    static const LanguageSource builtin;
-    return builtin.message(n);
-}
+QString message(int n) { return catalogMessage(n); }
 
 } // namespace
 

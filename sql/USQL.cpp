@@ -1,5 +1,6 @@
 #include "sql/USQL.h"
 
+#include "app/AppTexts.h"
 #include "app/Umain.h"
 #include "platform/Dialogs.h"
 #include "platform/EditorFactory.h"
@@ -413,21 +414,10 @@ void TFSQL::buildMenus()
 
 QString TFSQL::text(const char *key, const QString &fallback) const
 {
-    if (Fmain && Fmain->LangSource) {
-        const QString t = Fmain->LangSource->text(kSection, QString::fromLatin1(key));
-        if (!t.isEmpty())
-            return t;
-    }
-    return fallback;
+    return windowText(kSection, QString::fromLatin1(key), fallback);
 }
 
-QString TFSQL::message(int n) const
-{
-    if (Fmain && Fmain->LangSource)
-        return Fmain->LangSource->message(n);
-    static const LanguageSource builtin;
-    return builtin.message(n);
-}
+QString TFSQL::message(int n) const { return catalogMessage(n); }
 
 void TFSQL::setWindowNumber(int number)
 {

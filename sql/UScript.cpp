@@ -1,5 +1,6 @@
 #include "sql/UScript.h"
 
+#include "app/AppTexts.h"
 #include "app/Umain.h"
 #include "platform/Dialogs.h"
 #include "platform/EditorFactory.h"
@@ -238,21 +239,10 @@ void TFScript::buildCommands()
 
 QString TFScript::text(const char *key, const QString &fallback) const
 {
-    if (Fmain && Fmain->LangSource) {
-        const QString t = Fmain->LangSource->text(kSection, QString::fromLatin1(key));
-        if (!t.isEmpty())
-            return t;
-    }
-    return fallback;
+    return windowText(kSection, QString::fromLatin1(key), fallback);
 }
 
-QString TFScript::message(int n) const
-{
-    if (Fmain && Fmain->LangSource)
-        return Fmain->LangSource->message(n);
-    static const LanguageSource builtin;
-    return builtin.message(n);
-}
+QString TFScript::message(int n) const { return catalogMessage(n); }
 
 void TFScript::setWindowNumber(int number)
 {

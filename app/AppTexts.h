@@ -1,0 +1,16 @@
+#pragma once
+// The program's texts as the windows read them: through the main window's language source
+// while it exists, else the built-in English (windows made before or without the main window,
+// as in tests).
+
+#include <QString>
+
+namespace halvora {
+
+// A text of `section`; `english` when the language file has none.
+QString windowText(const QString &section, const QString &key, const QString &english);
+
+// Message N of the catalogue.
+QString catalogMessage(int n);
+
+} // namespace halvora
