@@ -29,7 +29,7 @@ using admin::Level;
 
 namespace {
 
-const QString kSection = QStringLiteral("FUser");
+const QString kUserSection = QStringLiteral("FUser");
 
 // Images of the privilege tree.
 constexpr int kAccountImage = 88;
@@ -40,7 +40,7 @@ constexpr int kFixedColumns = 3;  // Host, User, Password
 
 QString text(const char *key, const char *english)
 {
-    return admin::windowText(kSection, QString::fromLatin1(key), QString::fromLatin1(english));
+    return admin::windowText(kUserSection, QString::fromLatin1(key), QString::fromLatin1(english));
 }
 
 // A node's image index (kept as the browser's trees keep theirs) and its picture.
@@ -145,7 +145,7 @@ private:
 
 TFUser::TFUser(QWidget *parent) : QDialog(parent)
 {
-    setObjectName(kSection);
+    setObjectName(kUserSection);
     setWindowTitle(QStringLiteral("User Manager"));
     if (Fmain)
         setFont(Fmain->font());
@@ -392,7 +392,7 @@ void TFUser::translate()
 {
     admin::translateAdminWindow(this, {Object_PageControl}, {AllObject_Tree});
     for (int c = 0; c < kFixedColumns; ++c)
-        m_model->captions[c] = admin::windowText(kSection, QStringLiteral("User_DBGrid.Columns[%1].Caption").arg(c),
+        m_model->captions[c] = admin::windowText(kUserSection, QStringLiteral("User_DBGrid.Columns[%1].Caption").arg(c),
                                                  m_model->captions[c]);
 }
 

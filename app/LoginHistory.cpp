@@ -15,9 +15,9 @@ namespace halvora {
 
 namespace {
 
-const QString kSection = QStringLiteral("login");
+const QString kHistorySection = QStringLiteral("login");
 const QString kCount = QStringLiteral("item_Count");
-const QString kRecent = QStringLiteral("recent_login");
+const QString kRecentLogin = QStringLiteral("recent_login");
 const QString kItemSave = QStringLiteral("item_save");
 constexpr int kFileMode = 0600;
 
@@ -113,7 +113,7 @@ LoginHistory::Section LoginHistory::readSection() const
     // One reading of the file, then lookups in memory: a history of thousands of entries opens
     // and saves in one pass instead of one parse of the file per entry.
     Section sec;
-    const QList<IniFile::Entry> lines = IniFile(m_path).readSection(kSection);
+    const QList<IniFile::Entry> lines = IniFile(m_path).readSection(kHistorySection);
     sec.byKey.reserve(lines.size());
     for (const IniFile::Entry &line : lines) {
         const QString key = line.key.toLower();
@@ -126,7 +126,7 @@ LoginHistory::Section LoginHistory::readSection() const
     };
     sec.count = number(kCount, 0);
     sec.itemSave = number(kItemSave, 1);
-    sec.recent = sec.value(kRecent);
+    sec.recent = sec.value(kRecentLogin);
     // Walking the keys the file has (rather than every number up to item_Count) gives the same
     // entries and stays quick when item_Count is large or damaged.
     QSet<int> seen;
@@ -163,13 +163,13 @@ QList<LoginEntry> LoginHistory::rows() { return load().rows; }
 
 std::optional<LoginEntry> LoginHistory::recentLogin()
 {
-    const QString text = IniFile(m_path).readString(kSection, kRecent);
+    const QString text = IniFile(m_path).readString(kHistorySection, kRecentLogin);
     if (text.isEmpty())
         return std::nullopt;
     return decodeEntry(text);
 }
 
-bool LoginHistory::itemSaveChecked() const { return IniFile(m_path).readInteger(kSection, kItemSave, 1) == 1; }
+bool LoginHistory::itemSaveChecked() const { return IniFile(m_path).readInteger(kHistorySection, kItemSave, 1) == 1; }
 
 bool LoginHistory::finishWrite(bool ok, const QString &error)
 {
@@ -251,11 +251,11 @@ LoginHistory::SaveResult LoginHistory::saveLogin(const LoginFields &fields, bool
         }
         r.key = itemKey(count + 1);
         r.appended = true;
-        writes << IniFile::Entry{kSection, kCount, QString::number(count + 1)} << IniFile::Entry{kSection, r.key, text};
+        writes << IniFile::Entry{kHistorySection, kCount, QString::number(count + 1)} << IniFile::Entry{kHistorySection, r.key, text};
     } else if (r.upgraded) {
-        writes << IniFile::Entry{kSection, r.key, text};
+        writes << IniFile::Entry{kHistorySection, r.key, text};
     }
-    writes << IniFile::Entry{kSection, kRecent, text};
+    writes << IniFile::Entry{kHistorySection, kRecentLogin, text};
     if (!finishWrite(ini.writeMany(writes), ini.lastError())) {
         r.status = SaveStatus::WriteFailed;
         r.error = m_lastError;
@@ -272,12 +272,12 @@ bool LoginHistory::deleteRows(const QStringList &keys)
     for (const QString &key : keys)
         recentRemoved = recentRemoved || sameLogin(sec.value(key), sec.recent);
     IniFile ini(m_path, kFileMode);
-    if (!ini.deleteKeys(kSection, keys))
+    if (!ini.deleteKeys(kHistorySection, keys))
         return finishWrite(false, ini.lastError());
     if (recentRemoved) {
         LoginFields f = splitEntry(sec.recent);
         f.password.clear();
-        return finishWrite(ini.writeString(kSection, kRecent, joinEntry(f)), ini.lastError());
+        return finishWrite(ini.writeString(kHistorySection, kRecentLogin, joinEntry(f)), ini.lastError());
     }
     return finishWrite(true, {});
 }
@@ -295,9 +295,9 @@ bool LoginHistory::deletePasswords(const QStringList &keys)
         LoginFields f = splitEntry(text);
         f.password.clear();
         const QString stripped = joinEntry(f);
-        writes << IniFile::Entry{kSection, key, stripped};
+        writes << IniFile::Entry{kHistorySection, key, stripped};
         if (sameLogin(text, sec.recent))
-            writes << IniFile::Entry{kSection, kRecent, stripped};
+            writes << IniFile::Entry{kHistorySection, kRecentLogin, stripped};
     }
     if (writes.isEmpty())
         return finishWrite(true, {});
@@ -321,7 +321,7 @@ bool LoginHistory::eraseAll()
     if (!QFileInfo::exists(m_path))
         return true;
     IniFile ini(m_path, kFileMode);
-    return finishWrite(ini.eraseSection(kSection), ini.lastError());
+    return finishWrite(ini.eraseSection(kHistorySection), ini.lastError());
 }
 
 } // namespace halvora

@@ -28,7 +28,7 @@ namespace halvora {
 
 namespace {
 
-const QString kSection = QStringLiteral("FLogin");
+const QString kLoginSection = QStringLiteral("FLogin");
 const QString kDefaultPort = QStringLiteral("3306");
 // Database names are case-sensitive on servers that keep tables in files of a case-sensitive
 // file system: the system database is "mysql".
@@ -76,7 +76,7 @@ Tflogin::~Tflogin() = default;
 
 QString Tflogin::formText(const QString &key, const QString &english) const
 {
-    const QString t = Fmain && Fmain->LangSource ? Fmain->LangSource->text(kSection, key) : QString();
+    const QString t = Fmain && Fmain->LangSource ? Fmain->LangSource->text(kLoginSection, key) : QString();
     return t.isEmpty() ? english : t;
 }
 

@@ -66,7 +66,7 @@ Run ours(Session &s, const Options &o, const QString &table, const QString &path
     ScriptFileSink sink(path);
     if (!sink.open())
         return run;
-    ExportOptions options;
+    ScriptExportOptions options;
     const ExportResult r = ScriptExport(s, o.database).run({{table, false, true}}, options, sink, true);
     run.ok = r.ok && sink.commit();
     run.seconds = double(t.nsecsElapsed()) / 1e9;

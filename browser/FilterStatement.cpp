@@ -1,17 +1,9 @@
 #include "browser/FilterStatement.h"
+#include "browser/ObjectBrowserRules.h"
 
 #include "platform/mysql/Session.h"
 
 namespace halvora {
-
-namespace {
-
-QString quoted(const QString &name, const QString &quote)
-{
-    return Session::quoteIdentifier(name, quote.isEmpty() ? QChar() : quote.at(0));
-}
-
-} // namespace
 
 const QList<FilterOperator> &filterOperators()
 {
@@ -73,9 +65,9 @@ QString filterOrderList(const QList<FilterColumn> &columns, const QString &quote
     QStringList items;
     for (const FilterColumn &c : columns) {
         if (c.sort == 1)
-            items << quoted(c.name, quote) + QStringLiteral(" DESC");
+            items << quotedName(c.name, quote) + QStringLiteral(" DESC");
         else if (c.sort == 2)
-            items << quoted(c.name, quote) + QStringLiteral(" ASC");
+            items << quotedName(c.name, quote) + QStringLiteral(" ASC");
     }
     return items.join(QLatin1Char(','));
 }
@@ -86,7 +78,7 @@ QString filterStatement(const TableRef &table, const QList<FilterColumn> &column
     QStringList names;
     for (const FilterColumn &c : columns)
         if (c.ticked)
-            names << quoted(c.name, quote);
+            names << quotedName(c.name, quote);
     QString sql = QStringLiteral("SELECT ") + names.join(QLatin1Char(',')) + QStringLiteral("\nFROM ") +
                   qualifiedTableName(table, quote);
     if (!condition.isEmpty())

@@ -1,19 +1,7 @@
 #include "browser/ForeignKeyRules.h"
+#include "browser/ObjectBrowserRules.h"
 
 namespace halvora {
-
-namespace {
-
-QString quoted(const QString &name, const QString &quote)
-{
-    if (quote.isEmpty())
-        return name;
-    QString doubled = name;
-    doubled.replace(quote, quote + quote);
-    return quote + doubled + quote;
-}
-
-} // namespace
 
 QString deleteActionText(DeleteAction action)
 {
@@ -28,9 +16,9 @@ DeleteAction deleteActionFromText(const QString &text)
 QString foreignKeyStatement(const TableRef &original, const ForeignKeyRow &row, const QString &quote)
 {
     return QStringLiteral("ALTER TABLE ") + qualifiedTableName(original, quote) + QStringLiteral(" ADD FOREIGN KEY (") +
-           quoted(row.field, quote) + QStringLiteral(") REFERENCES ") +
+           quotedName(row.field, quote) + QStringLiteral(") REFERENCES ") +
            qualifiedTableName({original.database, row.referenceTable}, quote) + QLatin1Char('(') +
-           quoted(row.referenceField, quote) + QStringLiteral(") ") + deleteActionText(row.action) + QLatin1Char(';');
+           quotedName(row.referenceField, quote) + QStringLiteral(") ") + deleteActionText(row.action) + QLatin1Char(';');
 }
 
 bool containsForeignKey(const QList<ForeignKeyRow> &rows, const QString &field, const QString &referenceTable,

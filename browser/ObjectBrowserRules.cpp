@@ -11,19 +11,16 @@ int tableImage(const QString &engine)
                                                                              : TreeImage::Table;
 }
 
-namespace {
-// The one quoting helper of the program: the quote character inside the name is doubled.
-QString quoted(const QString &name, const QString &quote)
+QString quotedName(const QString &name, const QString &quote)
 {
     return Session::quoteIdentifier(name, quote.isEmpty() ? QChar() : quote.at(0));
 }
-} // namespace
 
 QString qualifiedTableName(const TableRef &ref, const QString &quote)
 {
     if (ref.database.isEmpty())
-        return quoted(ref.table, quote);
-    return quoted(ref.database, quote) + QLatin1Char('.') + quoted(ref.table, quote);
+        return quotedName(ref.table, quote);
+    return quotedName(ref.database, quote) + QLatin1Char('.') + quotedName(ref.table, quote);
 }
 
 OwnerAndTable splitSelectedTable(const QString &selectedTable, const QString &login)
@@ -42,7 +39,7 @@ QString joinedFieldNames(const QStringList &names, bool lowerCase)
 
 QString columnInsertText(const QString &field, const QString &quote, bool replacesSelection)
 {
-    const QString name = quoted(field, quote);
+    const QString name = quotedName(field, quote);
     return replacesSelection ? name : name + QLatin1Char(',');
 }
 
@@ -82,7 +79,7 @@ QStringList quotedAll(const QStringList &names, const QString &quote)
 {
     QStringList out;
     for (const QString &n : names)
-        out << quoted(n, quote);
+        out << quotedName(n, quote);
     return out;
 }
 } // namespace
@@ -145,7 +142,7 @@ QString cellOrEmpty(const ResultSet &rows, int row, int column)
 QString tableListSql(const QString &database, const QString &quote, bool withStatus)
 {
     return (withStatus ? QStringLiteral("SHOW TABLE STATUS FROM ") : QStringLiteral("SHOW TABLES FROM ")) +
-           quoted(database, quote);
+           quotedName(database, quote);
 }
 
 QString fieldListSql(const TableRef &table, const QString &quote)
@@ -155,7 +152,7 @@ QString fieldListSql(const TableRef &table, const QString &quote)
 
 QString tableStatusSql(const QString &database, const QString &quote, const QString &escapedLikePattern)
 {
-    return QStringLiteral("SHOW TABLE STATUS FROM ") + quoted(database, quote) + QStringLiteral(" LIKE '") +
+    return QStringLiteral("SHOW TABLE STATUS FROM ") + quotedName(database, quote) + QStringLiteral(" LIKE '") +
            escapedLikePattern + QLatin1Char('\'');
 }
 

@@ -42,6 +42,10 @@ struct TableRef {
     friend bool operator==(const TableRef &, const TableRef &) = default;
 };
 
+// A name between quote characters, each quote character inside it written twice; with an empty
+// quote, the name as it stands. Every generated statement quotes its names through this.
+QString quotedName(const QString &name, const QString &quote);
+
 // `db`.`table` with each quote character inside a name written twice; with an empty quote,
 // db.table; without a database, the table alone.
 QString qualifiedTableName(const TableRef &ref, const QString &quote);

@@ -1,4 +1,5 @@
 #include "browser/TableCommandRules.h"
+#include "browser/ObjectBrowserRules.h"
 
 #include "platform/mysql/ResultSet.h"
 #include "platform/mysql/Session.h"
@@ -6,10 +7,6 @@
 namespace halvora {
 
 namespace {
-QString quoted(const QString &name, const QString &quote)
-{
-    return Session::quoteIdentifier(name, quote.isEmpty() ? QChar() : quote.at(0));
-}
 QString sibling(const TableRef &table, const QString &name, const QString &quote)
 {
     return qualifiedTableName({table.database, name}, quote);
@@ -59,7 +56,7 @@ QString copyRowsSql(const TableRef &table, const QString &newName, const QString
 {
     QStringList names;
     for (const QString &c : columns)
-        names << quoted(c, quote);
+        names << quotedName(c, quote);
     const QString list = names.join(QLatin1Char(','));
     return QStringLiteral("INSERT INTO ") + sibling(table, newName, quote) + QStringLiteral(" (") + list +
            QStringLiteral(") SELECT ") + list + QStringLiteral(" FROM ") + qualifiedTableName(table, quote);
@@ -89,12 +86,12 @@ bool isViewType(const QString &tableType) { return tableType.compare(QLatin1Stri
 
 QString createDatabaseSql(const QString &name, const QString &quote)
 {
-    return QStringLiteral("CREATE DATABASE ") + quoted(name, quote);
+    return QStringLiteral("CREATE DATABASE ") + quotedName(name, quote);
 }
 
 QString dropDatabaseSql(const QString &name, const QString &quote)
 {
-    return QStringLiteral("DROP DATABASE ") + quoted(name, quote);
+    return QStringLiteral("DROP DATABASE ") + quotedName(name, quote);
 }
 
 bool isSystemDatabase(const QString &name) { return name.toUpper() == QLatin1String("MYSQL"); }

@@ -1,4 +1,5 @@
 #include "browser/TableDesignRules.h"
+#include "browser/ObjectBrowserRules.h"
 
 #include "platform/mysql/ResultSet.h"
 #include "platform/mysql/Session.h"
@@ -6,11 +7,6 @@
 namespace halvora {
 
 namespace {
-
-QString quoted(const QString &name, const QString &quote)
-{
-    return Session::quoteIdentifier(name, quote.isEmpty() ? QChar() : quote.at(0));
-}
 
 bool oneOf(const QString &t, std::initializer_list<const char *> words)
 {
@@ -326,7 +322,7 @@ QString changeColumnSql(const TableRef &table, const QString &oldName, const Col
                         const QuoteString &quoteString)
 {
     return QStringLiteral("ALTER TABLE ") + qualifiedTableName(table, quote) + QStringLiteral(" CHANGE ") +
-           quoted(oldName, quote) + QLatin1Char(' ') + quoted(column.name, quote) + QLatin1Char(' ') +
+           quotedName(oldName, quote) + QLatin1Char(' ') + quotedName(column.name, quote) + QLatin1Char(' ') +
            columnDefinition(column, quote, quoteString);
 }
 
@@ -334,18 +330,18 @@ QString addColumnSql(const TableRef &table, const ColumnDef &column, const Colum
                      const QString &quote, const QuoteString &quoteString)
 {
     QString s = QStringLiteral("ALTER TABLE ") + qualifiedTableName(table, quote) + QStringLiteral(" ADD ") +
-                quoted(column.name, quote) + QLatin1Char(' ') + columnDefinition(column, quote, quoteString);
+                quotedName(column.name, quote) + QLatin1Char(' ') + columnDefinition(column, quote, quoteString);
     if (position.kind == ColumnPosition::First)
         s += QStringLiteral("FIRST");
     else if (position.kind == ColumnPosition::After)
-        s += QStringLiteral("AFTER ") + quoted(position.column, quote);
+        s += QStringLiteral("AFTER ") + quotedName(position.column, quote);
     return s;
 }
 
 QString dropColumnSql(const TableRef &table, const QString &column, const QString &quote)
 {
     return QStringLiteral("ALTER TABLE ") + qualifiedTableName(table, quote) + QStringLiteral(" DROP ") +
-           quoted(column, quote);
+           quotedName(column, quote);
 }
 
 std::optional<ColumnPosition> readPosition(const QString &text, const QString &endItem, const QString &firstItem,
@@ -389,7 +385,7 @@ QString createTableText(const QString &name, const QString &database, const QStr
     for (const ColumnDef &c : rows) {
         if (c.name.isEmpty())
             continue;
-        s += QStringLiteral("\n\t") + padRight(quoted(c.name, quote), 18) + QLatin1Char(' ');
+        s += QStringLiteral("\n\t") + padRight(quotedName(c.name, quote), 18) + QLatin1Char(' ');
         if (const QString t = typeText(c, quoteString); !t.isEmpty())
             s += padRight(t, 14);
         if (c.isUnsigned)
@@ -409,12 +405,12 @@ QString createTableText(const QString &name, const QString &database, const QStr
         if (c.name.isEmpty())
             continue;
         if (c.primaryKey)
-            primary += (primary.isEmpty() ? QStringLiteral("\n\tPRIMARY KEY ( ") : QString()) + quoted(c.name, quote) +
+            primary += (primary.isEmpty() ? QStringLiteral("\n\tPRIMARY KEY ( ") : QString()) + quotedName(c.name, quote) +
                        QLatin1Char(',');
         if (c.unique) {
             if (unique.isEmpty())
-                unique = QStringLiteral("\n\tUNIQUE KEY ") + quoted(c.name, quote) + QStringLiteral(" ( ");
-            unique += quoted(c.name, quote) + QLatin1Char(',');
+                unique = QStringLiteral("\n\tUNIQUE KEY ") + quotedName(c.name, quote) + QStringLiteral(" ( ");
+            unique += quotedName(c.name, quote) + QLatin1Char(',');
         }
     }
     for (QString *list : {&primary, &unique}) {
@@ -483,7 +479,7 @@ QString indexChangeSql(const TableRef &table, const IndexChange &change, const Q
         return QString();
     QStringList cols;
     for (const IndexColumn &c : change.columns)
-        cols << quoted(c.name, quote) + (c.subPart.isEmpty() ? QString() : QLatin1Char('(') + c.subPart + QLatin1Char(')'));
+        cols << quotedName(c.name, quote) + (c.subPart.isEmpty() ? QString() : QLatin1Char('(') + c.subPart + QLatin1Char(')'));
     const QString list = cols.isEmpty() ? QString() : QLatin1Char('(') + cols.join(QLatin1Char(',')) + QLatin1Char(')');
     const QString alter = QStringLiteral("ALTER TABLE ") + qualifiedTableName(table, quote);
     if (isPrimaryName(change.name)) {
@@ -494,9 +490,9 @@ QString indexChangeSql(const TableRef &table, const IndexChange &change, const Q
     const QString kind = change.fulltext ? QStringLiteral("FULLTEXT INDEX ")
                          : change.unique ? QStringLiteral("UNIQUE INDEX ")
                                          : QStringLiteral("INDEX ");
-    const QString add = QStringLiteral("ADD ") + kind + quoted(change.name, quote) + QLatin1Char(' ') + list;
+    const QString add = QStringLiteral("ADD ") + kind + quotedName(change.name, quote) + QLatin1Char(' ') + list;
     if (change.existing)
-        return alter + QStringLiteral(" DROP INDEX ") + quoted(change.name, quote) +
+        return alter + QStringLiteral(" DROP INDEX ") + quotedName(change.name, quote) +
                (list.isEmpty() ? QString() : QStringLiteral(", ") + add);
     return list.isEmpty() ? QString() : alter + QLatin1Char(' ') + add;
 }
@@ -506,7 +502,7 @@ QString dropIndexSql(const TableRef &table, const QString &name, const QString &
     const QString alter = QStringLiteral("ALTER TABLE ") + qualifiedTableName(table, quote);
     if (isPrimaryName(name))
         return alter + QStringLiteral(" DROP PRIMARY KEY");
-    return alter + QStringLiteral(" DROP INDEX ") + quoted(name, quote);
+    return alter + QStringLiteral(" DROP INDEX ") + quotedName(name, quote);
 }
 
 NewIndexName checkNewIndexName(const QString &name, const QStringList &existing)

@@ -1,5 +1,6 @@
 #include "sql/ExportDialog.h"
 
+#include "app/AppTexts.h"
 #include "app/Umain.h"
 #include "platform/Dialogs.h"
 #include "platform/LanguageSource.h"
@@ -22,13 +23,11 @@ namespace halvora {
 
 namespace {
 
-const QString kSection = QStringLiteral("ExportDialog");
+const QString kExportSection = QStringLiteral("ExportDialog");
 
-QString text(const char *key, const QString &fallback)
+QString exportText(const char *key, const QString &fallback)
 {
-    const QString t = Fmain && Fmain->LangSource ? Fmain->LangSource->text(kSection, QString::fromLatin1(key))
-                                                 : LanguageSource::builtinEnglish().value(kSection, QString::fromLatin1(key));
-    return t.isEmpty() ? fallback : t;
+    return windowText(kExportSection, QString::fromLatin1(key), fallback);
 }
 
 } // namespace
@@ -49,7 +48,7 @@ ExportDialog::ExportDialog(const ExportSource &source, std::shared_ptr<const voi
     FormatList = new QListWidget(this);
     FormatList->setObjectName(QStringLiteral("FormatList"));
     for (const ExportFormatInfo &f : exportFormats()) {
-        auto *item = new QListWidgetItem(text((QByteArray("Format.") + f.key).constData(), QString::fromUtf8(f.caption)),
+        auto *item = new QListWidgetItem(exportText((QByteArray("Format.") + f.key).constData(), QString::fromUtf8(f.caption)),
                                          FormatList);
         item->setData(Qt::UserRole, int(f.format));
     }
@@ -120,7 +119,7 @@ ExportDialog::ExportDialog(const ExportSource &source, std::shared_ptr<const voi
     connect(Cancel_Btn, &QPushButton::clicked, this, &QDialog::reject);
     FormatList->setCurrentRow(0);
     if (Fmain && Fmain->LangSource)
-        localize(this, *Fmain->LangSource, kSection);
+        localize(this, *Fmain->LangSource, kExportSection);
 }
 
 ExportFormat ExportDialog::format() const
@@ -192,7 +191,7 @@ bool ExportDialog::exportNow()
         return false;
     }
     if (!exportToFile(format(), source, options, path, &error)) {
-        Dialogs::showMessage(this, text("ExportFailed", QStringLiteral("The file %1 could not be written: %2")).arg(path, error),
+        Dialogs::showMessage(this, exportText("ExportFailed", QStringLiteral("The file %1 could not be written: %2")).arg(path, error),
                              Dialogs::Kind::Error);
         return false;
     }

@@ -8,16 +8,10 @@ namespace halvora {
 
 namespace {
 
-inline bool isWordChar(char16_t c)
-{
-    return (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z') || (c >= u'0' && c <= u'9')
-        || c == u'_' || c == u'$' || c >= 0x80;
-}
-
 bool allWordChars(QStringView s)
 {
     for (QChar c : s) {
-        if (!isWordChar(c.unicode()))
+        if (!isSqlWordChar(c.unicode()))
             return false;
     }
     return !s.isEmpty();
@@ -50,7 +44,7 @@ QString nameOf(const SqlToken &t, QStringView sql)
 inline bool needsGap(QChar c)
 {
     const char16_t u = c.unicode();
-    return isWordChar(u) || u == u'\'' || u == u'"' || u == u'`' || u == u'@';
+    return isSqlWordChar(u) || u == u'\'' || u == u'"' || u == u'`' || u == u'@';
 }
 
 template <typename Text>

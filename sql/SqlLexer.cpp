@@ -9,12 +9,6 @@ inline bool isHexDigit(char16_t c)
 {
     return isDigit(c) || (c >= u'a' && c <= u'f') || (c >= u'A' && c <= u'F');
 }
-inline bool isAsciiLetter(char16_t c) { return (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z'); }
-// Characters of an unquoted name. MySQL allows every character from U+0080 up in names.
-inline bool isWordChar(char16_t c)
-{
-    return isAsciiLetter(c) || isDigit(c) || c == u'_' || c == u'$' || c >= 0x80;
-}
 // A control character that no token outside strings, names and comments may hold.
 inline bool isInvalidChar(char16_t c)
 {
@@ -64,7 +58,7 @@ qsizetype SqlLexer::lexWord(qsizetype pos) const
 {
     const char16_t *d = m_text.utf16();
     const qsizetype n = m_text.size();
-    while (pos < n && isWordChar(d[pos]))
+    while (pos < n && isSqlWordChar(d[pos]))
         ++pos;
     return pos;
 }
@@ -77,7 +71,7 @@ static qsizetype lexDigits(const char16_t *d, qsizetype n, qsizetype pos, bool *
     *word = false;
     const qsizetype start = pos;
     auto wordEnd = [&](qsizetype i) {
-        while (i < n && isWordChar(d[i]))
+        while (i < n && isSqlWordChar(d[i]))
             ++i;
         return i;
     };
@@ -87,7 +81,7 @@ static qsizetype lexDigits(const char16_t *d, qsizetype n, qsizetype pos, bool *
         qsizetype i = pos + 2;
         while (i < n && (hex ? isHexDigit(d[i]) : (d[i] == u'0' || d[i] == u'1')))
             ++i;
-        if (i > pos + 2 && (i == n || !isWordChar(d[i])))
+        if (i > pos + 2 && (i == n || !isSqlWordChar(d[i])))
             return i;
         *word = true;
         return wordEnd(start);
@@ -111,7 +105,7 @@ static qsizetype lexDigits(const char16_t *d, qsizetype n, qsizetype pos, bool *
             return i;
         }
     }
-    if (!fraction && pos < n && isWordChar(d[pos])) {
+    if (!fraction && pos < n && isSqlWordChar(d[pos])) {
         *word = true;
         return wordEnd(pos);
     }
@@ -240,7 +234,7 @@ bool SqlLexer::next(SqlToken &token)
         // ".5" is a number, but not in t.5 or `t`.5, where the dot qualifies a name.
         if (isDigit(at(start + 1))) {
             const char16_t before = start > 0 ? d[start - 1] : char16_t(0);
-            if (!isWordChar(before) && before != u'`' && before != u'"' && before != u'\''
+            if (!isSqlWordChar(before) && before != u'`' && before != u'"' && before != u'\''
                 && before != u')') {
                 kind = SqlTokenKind::Number;
                 end = start + 1;
@@ -287,7 +281,7 @@ bool SqlLexer::next(SqlToken &token)
             bool word = false;
             end = lexDigits(d, n, start, &word);
             kind = word ? SqlTokenKind::Word : SqlTokenKind::Number;
-        } else if (isWordChar(c)) {
+        } else if (isSqlWordChar(c)) {
             kind = SqlTokenKind::Word;
             end = lexWord(start + 1);
         } else if (isInvalidChar(c)) {

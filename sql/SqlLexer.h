@@ -106,4 +106,11 @@ std::vector<SqlToken> TokenizeSql(QStringView text);
 // `word` equals `upperKeyword` (upper case ASCII), ignoring the case of the letters A to Z.
 bool SqlWordEquals(QStringView word, QLatin1StringView upperKeyword);
 
+// A character of an unquoted name. MySQL allows every character from U+0080 up in names.
+constexpr bool isSqlWordChar(char16_t c)
+{
+    return (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z') || (c >= u'0' && c <= u'9') || c == u'_' || c == u'$'
+        || c >= 0x80;
+}
+
 } // namespace halvora

@@ -1,5 +1,6 @@
 #include "sql/UFieldsList.h"
 
+#include "app/AppTexts.h"
 #include "app/Umain.h"
 #include "platform/Dialogs.h"
 #include "platform/Icons.h"
@@ -23,21 +24,19 @@ QPointer<TFFieldList> FFieldList;
 
 namespace {
 
-const QString kSection = QStringLiteral("FFieldList");
+const QString kFieldListSection = QStringLiteral("FFieldList");
 
-QString text(const char *key, const QString &fallback)
+QString fieldListText(const char *key, const QString &fallback)
 {
-    const QString t = Fmain && Fmain->LangSource ? Fmain->LangSource->text(kSection, QString::fromLatin1(key))
-                                                 : LanguageSource::builtinEnglish().value(kSection, QString::fromLatin1(key));
-    return t.isEmpty() ? fallback : t;
+    return windowText(kFieldListSection, QString::fromLatin1(key), fallback);
 }
 
 QString sortCaption(int sort)
 {
     switch (sort) {
-    case TFFieldList::SortDown: return text("SortDown", QStringLiteral("Down"));
-    case TFFieldList::SortUp: return text("SortUp", QStringLiteral("Up"));
-    default: return text("SortNone", QStringLiteral("None"));
+    case TFFieldList::SortDown: return fieldListText("SortDown", QStringLiteral("Down"));
+    case TFFieldList::SortUp: return fieldListText("SortUp", QStringLiteral("Up"));
+    default: return fieldListText("SortNone", QStringLiteral("None"));
     }
 }
 
@@ -111,7 +110,7 @@ TFFieldList::TFFieldList(QWidget *parent) : QWidget(parent, Qt::Tool | Qt::Windo
             setSort(item, (sortOf(item) + 1) % 3);
     });
     if (Fmain && Fmain->LangSource)
-        localize(this, *Fmain->LangSource, kSection);
+        localize(this, *Fmain->LangSource, kFieldListSection);
 }
 
 TFFieldList::~TFFieldList() = default;
@@ -160,7 +159,7 @@ void TFFieldList::Ok_BtnClick()
 {
     const int rows = TreeList->topLevelItemCount();
     if (rows == 0 || !Grid) {
-        Dialogs::showMessage(this, text("NoField", QStringLiteral("Do not exist selected field")));
+        Dialogs::showMessage(this, fieldListText("NoField", QStringLiteral("Do not exist selected field")));
         return;
     }
     // Rows map to the grid's columns by position: two columns of one name stay apart.

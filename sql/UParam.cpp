@@ -32,7 +32,7 @@ namespace halvora {
 
 namespace {
 
-const QString kSection = QStringLiteral("FParam");
+const QString kParamSection = QStringLiteral("FParam");
 const QString kIniSection = QStringLiteral("Param");
 constexpr int kNameColumn = 0;
 constexpr int kValueColumn = 1;
@@ -46,7 +46,7 @@ int g_scriptedShown = 0;
 
 QString formText(const QString &key, const QString &english)
 {
-    const QString t = Fmain && Fmain->LangSource ? Fmain->LangSource->text(kSection, key) : QString();
+    const QString t = Fmain && Fmain->LangSource ? Fmain->LangSource->text(kParamSection, key) : QString();
     return t.isEmpty() ? english : t;
 }
 

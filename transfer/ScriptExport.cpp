@@ -164,7 +164,7 @@ bool ScriptExport::sourceFailure(ExportResult &r, const QString &sql, const SqlE
     return false;
 }
 
-ExportResult ScriptExport::run(const QList<ExportTable> &tables, const ExportOptions &options, ScriptSink &sink,
+ExportResult ScriptExport::run(const QList<ExportTable> &tables, const ScriptExportOptions &options, ScriptSink &sink,
                                bool toFile)
 {
     ExportResult r;
@@ -196,7 +196,7 @@ ExportResult ScriptExport::run(const QList<ExportTable> &tables, const ExportOpt
     return r;
 }
 
-bool ScriptExport::exportTable(const ExportTable &t, const ExportOptions &o, ScriptSink &sink, ExportResult &r)
+bool ScriptExport::exportTable(const ExportTable &t, const ScriptExportOptions &o, ScriptSink &sink, ExportResult &r)
 {
     const TextCodec &codec = m_source.codec();
     auto sinkFailed = [&] {

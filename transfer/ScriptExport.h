@@ -111,7 +111,7 @@ struct ExportTable {
     bool ticked = true;
 };
 
-struct ExportOptions {
+struct ScriptExportOptions {
     bool schema = true;
     bool data = true;
     bool useLine = true;       // files only: "USE `db`;" as the first line
@@ -145,10 +145,10 @@ public:
 
     // toFile: the USE line (when asked for) and the foreign-key line open the script; a
     // target got its USE and foreign-key settings from prepareTarget().
-    ExportResult run(const QList<ExportTable> &tables, const ExportOptions &options, ScriptSink &sink, bool toFile);
+    ExportResult run(const QList<ExportTable> &tables, const ScriptExportOptions &options, ScriptSink &sink, bool toFile);
 
 private:
-    bool exportTable(const ExportTable &t, const ExportOptions &o, ScriptSink &sink, ExportResult &r);
+    bool exportTable(const ExportTable &t, const ScriptExportOptions &o, ScriptSink &sink, ExportResult &r);
     bool sourceFailure(ExportResult &r, const QString &sql, const SqlError &err);
 
     Session &m_source;

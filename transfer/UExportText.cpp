@@ -387,7 +387,7 @@ void TFExportText::ExportStart_BtnClick()
         const QListWidgetItem *item = Table_CheckListBox->item(i);
         tables.append({item->text(), item->data(kViewRole).toBool(), item->checkState() == Qt::Checked});
     }
-    ExportOptions options;
+    ScriptExportOptions options;
     options.schema = TableSchema_CheckBox->isChecked();
     options.data = Data_CheckBox->isChecked();
     options.useLine = Includeuse_CheckBox->isChecked();

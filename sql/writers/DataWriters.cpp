@@ -65,17 +65,11 @@ QString cellName(const ExportSource &s, int i, int c)
     return QStringLiteral("row %1, column %2 (%3)").arg(i + 1).arg(c + 1).arg(s.caption(c));
 }
 
-bool fail(QString *error, const QString &text)
-{
-    if (error)
-        *error = text;
-    return false;
-}
 
 bool finish(Sink &sink, QIODevice &out, QString *error)
 {
     if (!sink.flush())
-        return fail(error, out.errorString());
+        return failWith(error, out.errorString());
     return true;
 }
 
@@ -284,7 +278,7 @@ bool writeSylk(const ExportSource &s, const ExportOptions &o, QIODevice &out, QS
         for (int c = 0; c < cols; ++c) {
             const QByteArray caption = s.caption(c).toUtf8();
             if (hasLineBreak(caption))
-                return fail(error, QStringLiteral("SYLK cannot hold the line break in the name of column %1.").arg(c + 1));
+                return failWith(error, QStringLiteral("SYLK cannot hold the line break in the name of column %1.").arg(c + 1));
             text(caption, c + 1);
         }
         ++y;
@@ -302,7 +296,7 @@ bool writeSylk(const ExportSource &s, const ExportOptions &o, QIODevice &out, QS
                 continue;
             }
             if (hasLineBreak(v))
-                return fail(error, QStringLiteral("SYLK cannot hold a line break inside a cell: %1.").arg(cellName(s, i, c)));
+                return failWith(error, QStringLiteral("SYLK cannot hold a line break inside a cell: %1.").arg(cellName(s, i, c)));
             text(v, c + 1);
         }
         sink.maybeFlush();
@@ -342,7 +336,7 @@ bool writeDif(const ExportSource &s, const ExportOptions &o, QIODevice &out, QSt
         for (int c = 0; c < cols; ++c) {
             const QByteArray caption = s.caption(c).toUtf8();
             if (hasLineBreak(caption))
-                return fail(error, QStringLiteral("DIF cannot hold the line break in the name of column %1.").arg(c + 1));
+                return failWith(error, QStringLiteral("DIF cannot hold the line break in the name of column %1.").arg(c + 1));
             string(caption);
         }
     }
@@ -359,7 +353,7 @@ bool writeDif(const ExportSource &s, const ExportOptions &o, QIODevice &out, QSt
                 continue;
             }
             if (hasLineBreak(v))
-                return fail(error, QStringLiteral("DIF cannot hold a line break inside a cell: %1.").arg(cellName(s, i, c)));
+                return failWith(error, QStringLiteral("DIF cannot hold a line break inside a cell: %1.").arg(cellName(s, i, c)));
             string(v);
         }
         sink.maybeFlush();
@@ -590,7 +584,7 @@ bool writeDbf(const ExportSource &s, const ExportOptions &, QIODevice &out, QStr
 {
     const int cols = s.columnCount(), rows = s.rowCount();
     if (cols > 255)
-        return fail(error, QStringLiteral("DBF holds at most 255 columns."));
+        return failWith(error, QStringLiteral("DBF holds at most 255 columns."));
     struct Desc { QByteArray name; char type; int width; int decimals; };
     std::vector<Desc> desc(static_cast<size_t>(cols));
     QList<QByteArray> used;
@@ -627,7 +621,7 @@ bool writeDbf(const ExportSource &s, const ExportOptions &, QIODevice &out, QStr
                 continue;
             const QByteArray v = s.utf8(i, c);
             if (v.size() > 254)
-                return fail(error, QStringLiteral("DBF cannot hold a value longer than 254 bytes: %1.").arg(cellName(s, i, c)));
+                return failWith(error, QStringLiteral("DBF cannot hold a value longer than 254 bytes: %1.").arg(cellName(s, i, c)));
             d.width = qMax(d.width, int(v.size()));
             if (d.type == 'N') {
                 const qsizetype dot = v.indexOf('.');
@@ -663,7 +657,7 @@ bool writeDbf(const ExportSource &s, const ExportOptions &, QIODevice &out, QStr
     le32(h, 4, quint32(rows));
     le16(h, 8, quint16(headerSize));
     if (recordSize > 65535)
-        return fail(error, QStringLiteral("The rows are too wide for DBF."));
+        return failWith(error, QStringLiteral("The rows are too wide for DBF."));
     le16(h, 10, quint16(recordSize));
     sink.put(h);
     for (const Desc &d : desc) {
@@ -768,6 +762,13 @@ QByteArray xmlEscaped(QByteArrayView utf8, bool quotes)
     return out;
 }
 
+bool failWith(QString *error, const QString &text)
+{
+    if (error)
+        *error = text;
+    return false;
+}
+
 std::optional<double> exactDouble(QByteArrayView digits)
 {
     // The decimal text, normalised: sign, integer digits without leading zeros, fraction
@@ -854,7 +855,7 @@ bool writeExport(ExportFormat format, const ExportSource &source, const ExportOp
                  QString *error)
 {
     if (!source.result)
-        return fail(error, QStringLiteral("There is no result to export."));
+        return failWith(error, QStringLiteral("There is no result to export."));
     switch (format) {
     case ExportFormat::Html: return writeHtml(source, options, out, error);
     case ExportFormat::Xml: return writeXml(source, options, out, error);
@@ -870,7 +871,7 @@ bool writeExport(ExportFormat format, const ExportSource &source, const ExportOp
     case ExportFormat::Dbf: return writeDbf(source, options, out, error);
     case ExportFormat::Excel: break;
     }
-    return fail(error, QStringLiteral("This format is written to a file only."));
+    return failWith(error, QStringLiteral("This format is written to a file only."));
 }
 
 bool exportToFile(ExportFormat format, const ExportSource &source, const ExportOptions &options, const QString &path,
@@ -882,25 +883,25 @@ bool exportToFile(ExportFormat format, const ExportSource &source, const ExportO
         QTemporaryFile temp(target.absolutePath() + QStringLiteral("/.") + target.fileName() +
                             QStringLiteral(".XXXXXX"));
         if (!temp.open())
-            return fail(error, temp.errorString());
+            return failWith(error, temp.errorString());
         temp.close();
         if (!writeXlsx(source, options, temp.fileName(), error))
             return false;  // the temporary file removes itself
         if (std::rename(QFile::encodeName(temp.fileName()).constData(), QFile::encodeName(path).constData()) != 0)
-            return fail(error, QString::fromLocal8Bit(std::strerror(errno)));
+            return failWith(error, QString::fromLocal8Bit(std::strerror(errno)));
         temp.setAutoRemove(false);
         QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::ReadOther);
         return true;
     }
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly))
-        return fail(error, file.errorString());
+        return failWith(error, file.errorString());
     if (!writeExport(format, source, options, file, error)) {
         file.cancelWriting();
         return false;
     }
     if (!file.commit())
-        return fail(error, file.errorString());
+        return failWith(error, file.errorString());
     return true;
 }
 

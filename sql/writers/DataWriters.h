@@ -62,6 +62,9 @@ bool writeXlsx(const ExportSource &source, const ExportOptions &options, const Q
 // The text `digits` (a number as the server writes it) as a double, when the double holds
 // exactly the value the text names; else nothing.
 std::optional<double> exactDouble(QByteArrayView digits);
+
+// Puts text into *error (when given) and returns false: the writers' one way to report a failure.
+bool failWith(QString *error, const QString &text);
 constexpr int kXlsxMaxRows = 1048576;       // rows of a sheet, the header row included
 constexpr int kXlsxMaxChars = 32767;        // characters of a cell
 

@@ -12,13 +12,6 @@ namespace halvora {
 
 namespace {
 
-bool fail(QString *error, const QString &text)
-{
-    if (error)
-        *error = text;
-    return false;
-}
-
 int maxBytesPerChar(const QString &charset)
 {
     const QString c = charset.toLower();
@@ -196,13 +189,13 @@ bool writeGridXmlData(const ExportSource &s, QIODevice &out, const QString &xslH
         b += "</RECORD>\r\n";
         if (b.size() >= 256 * 1024) {
             if (out.write(b) != b.size())
-                return fail(error, out.errorString());
+                return failWith(error, out.errorString());
             b.clear();
         }
     }
     b += "</ROOT>\r\n";
     if (out.write(b) != b.size())
-        return fail(error, out.errorString());
+        return failWith(error, out.errorString());
     return true;
 }
 
@@ -210,13 +203,13 @@ bool writeGridXml(const ExportSource &s, const QString &xmlPath, const QString &
 {
     const QString bad = invalidXmlName(s);
     if (!bad.isEmpty())
-        return fail(error, QStringLiteral("The column name %1 cannot be an XML element name. Give the column a "
+        return failWith(error, QStringLiteral("The column name %1 cannot be an XML element name. Give the column a "
                                           "name with AS and run the statement again.").arg(bad));
     const QString xslPath = gridXslPath(xmlPath);
 
     QSaveFile xml(xmlPath);
     if (!xml.open(QIODevice::WriteOnly))
-        return fail(error, xml.errorString());
+        return failWith(error, xml.errorString());
     const QString href = QUrl::fromLocalFile(QFileInfo(xslPath).absoluteFilePath()).toString(QUrl::FullyEncoded);
     if (!writeGridXmlData(s, xml, href, error)) {
         xml.cancelWriting();
@@ -229,12 +222,12 @@ bool writeGridXml(const ExportSource &s, const QString &xmlPath, const QString &
         const QString why = xsl.errorString();
         xsl.cancelWriting();
         xml.cancelWriting();
-        return fail(error, why);
+        return failWith(error, why);
     }
     if (!xml.commit()) {
         const QString why = xml.errorString();
         QFile::remove(xslPath);
-        return fail(error, why);
+        return failWith(error, why);
     }
     return true;
 }

@@ -9,13 +9,6 @@ namespace halvora {
 
 namespace {
 
-bool fail(QString *error, const QString &text)
-{
-    if (error)
-        *error = text;
-    return false;
-}
-
 QString libraryError(lxw_error e) { return QString::fromUtf8(lxw_strerror(e)); }
 
 } // namespace
@@ -27,7 +20,7 @@ bool writeXlsx(const ExportSource &s, const ExportOptions &o, const QString &pat
     options.constant_memory = LXW_TRUE;
     lxw_workbook *book = workbook_new_opt(file.constData(), &options);
     if (!book)
-        return fail(error, QStringLiteral("The workbook could not be created."));
+        return failWith(error, QStringLiteral("The workbook could not be created."));
     // Closing writes the file; after a failure it is closed too, and the caller removes it.
     struct Closer {
         lxw_workbook *book;
@@ -38,7 +31,7 @@ bool writeXlsx(const ExportSource &s, const ExportOptions &o, const QString &pat
     format_set_bold(bold);
     const int cols = s.columnCount(), rows = s.rowCount();
     if (cols > 16384)
-        return fail(error, QStringLiteral("A sheet holds at most 16,384 columns."));
+        return failWith(error, QStringLiteral("A sheet holds at most 16,384 columns."));
     std::vector<CellKind> kinds(static_cast<size_t>(cols));
     for (int c = 0; c < cols; ++c)
         kinds[size_t(c)] = cellKind(s.field(c));
@@ -65,11 +58,11 @@ bool writeXlsx(const ExportSource &s, const ExportOptions &o, const QString &pat
         return true;
     };
     if (!newSheet())
-        return fail(error, QStringLiteral("The worksheet could not be added."));
+        return failWith(error, QStringLiteral("The worksheet could not be added."));
 
     for (int i = 0; i < rows; ++i) {
         if (i > 0 && i % perSheet == 0 && !newSheet())
-            return fail(error, QStringLiteral("The worksheet could not be added."));
+            return failWith(error, QStringLiteral("The worksheet could not be added."));
         for (int c = 0; c < cols; ++c) {
             if (s.isNull(i, c))
                 continue;
@@ -80,29 +73,29 @@ bool writeXlsx(const ExportSource &s, const ExportOptions &o, const QString &pat
                 if (const std::optional<double> number = exactDouble(v)) {
                     e = worksheet_write_number(sheet, y, lxw_col_t(c), *number, nullptr);
                     if (e != LXW_NO_ERROR)
-                        return fail(error, libraryError(e));
+                        return failWith(error, libraryError(e));
                     continue;
                 }
             }
             // The format counts characters in UTF-16 units.
             if (v.size() > kXlsxMaxChars && QString::fromUtf8(v).size() > kXlsxMaxChars)
-                return fail(error, QStringLiteral("A cell of the workbook holds at most %1 characters; row %2, "
+                return failWith(error, QStringLiteral("A cell of the workbook holds at most %1 characters; row %2, "
                                                   "column %3 (%4) is longer.")
                                        .arg(kXlsxMaxChars).arg(i + 1).arg(c + 1).arg(s.caption(c)));
             if (v.contains('\0'))
-                return fail(error, QStringLiteral("A cell of the workbook cannot hold a NUL character; row %1, "
+                return failWith(error, QStringLiteral("A cell of the workbook cannot hold a NUL character; row %1, "
                                                   "column %2 (%3) has one.")
                                        .arg(i + 1).arg(c + 1).arg(s.caption(c)));
             e = worksheet_write_string(sheet, y, lxw_col_t(c), v.constData(), nullptr);
             if (e != LXW_NO_ERROR)
-                return fail(error, libraryError(e));
+                return failWith(error, libraryError(e));
         }
         ++y;
     }
     closer.book = nullptr;
     const lxw_error e = workbook_close(book);
     if (e != LXW_NO_ERROR)
-        return fail(error, libraryError(e));
+        return failWith(error, libraryError(e));
     return true;
 }
 

@@ -65,7 +65,7 @@ class TestScriptExport : public QObject {
             out.append({rs->text(r, 0), rs->text(r, 1) == u"VIEW", true});
         return out;
     }
-    ExportResult toFile(const QString &path, const ExportOptions &o)
+    ExportResult toFile(const QString &path, const ScriptExportOptions &o)
     {
         ScriptFileSink sink(path);
         if (!sink.open())
@@ -169,7 +169,7 @@ private Q_SLOTS:
     {
         QFETCH(bool, byClient);
         const QString path = dir.filePath(u"copy.sql"_s);
-        ExportOptions o;
+        ScriptExportOptions o;
         o.useLine = false;
         const ExportResult r = toFile(path, o);
         QVERIFY2(r.ok, qPrintable(r.sourceError.text + r.sinkError));
@@ -200,7 +200,7 @@ private Q_SLOTS:
     void useLineOpensTheFile()
     {
         const QString path = dir.filePath(u"use.sql"_s);
-        ExportOptions o;
+        ScriptExportOptions o;
         o.schema = o.data = o.drop = false;
         QVERIFY(toFile(path, o).ok);
         QFile f(path);
@@ -223,7 +223,7 @@ private Q_SLOTS:
         ScriptExport ex(s, kDb);
         int done = 0;
         ex.setTableDone([&](int n) { done = n; });
-        const ExportResult r = ex.run(listed(), ExportOptions{}, sink, false);
+        const ExportResult r = ex.run(listed(), ScriptExportOptions{}, sink, false);
         QVERIFY2(r.ok, qPrintable(r.sourceError.text + r.sinkError));
         QVERIFY2(memo.isEmpty(), qPrintable(memo.join(u'\n')));
         QCOMPARE(done, kTables.size());
@@ -241,7 +241,7 @@ private Q_SLOTS:
         const TargetSetup setup = prepareTarget(s, kDb, other, kCopy);
         QVERIFY(setup.ok);
         ScriptStatementSink sink(other, s.codec(), {});
-        const ExportResult r = ScriptExport(s, kDb).run(listed(), ExportOptions{}, sink, false);
+        const ExportResult r = ScriptExport(s, kDb).run(listed(), ScriptExportOptions{}, sink, false);
         QVERIFY(r.ok);
         QCOMPARE(sink.failures(), 0);
         QVERIFY(restoreTarget(other, setup));
@@ -301,7 +301,7 @@ private Q_SLOTS:
         QVERIFY(prepareTarget(s, kDb, own, kCopy).ok);
         QStringList memo;
         ScriptStatementSink sink(own, s.codec(), [&](const QString &e, const QString &st) { memo << e << st; });
-        ExportOptions o;
+        ScriptExportOptions o;
         o.schema = o.drop = false;
         const ExportResult r = ScriptExport(s, kDb).run({{u"begin"_s, false, true}}, o, sink, false);
         QVERIFY(r.ok);
@@ -326,7 +326,7 @@ private Q_SLOTS:
         {
             test::FileSizeLimit limit(100000);
             QVERIFY(limit.active());
-            r = ScriptExport(s, kCopy).run({{u"big"_s, false, true}}, ExportOptions{}, sink, true);
+            r = ScriptExport(s, kCopy).run({{u"big"_s, false, true}}, ScriptExportOptions{}, sink, true);
             if (r.ok)
                 QVERIFY(!sink.commit());
             else
