@@ -57,6 +57,34 @@ QByteArray picture(const char *format)
     return bytes;
 }
 
+// The value list of the editing layer, each value checked byte for byte after the window's
+// edits: name, SQL type, the literal stored.
+struct ValueColumn { const char *name; const char *type; const char *literal; };
+const ValueColumn kValues[] = {
+    {"b", "VARBINARY(4)", "X'00FF'"},
+    {"bits", "BIT(10)", "b'1000000001'"},
+    {"n", "VARCHAR(20) NULL", "NULL"},
+    {"e", "VARCHAR(20)", "''"},
+    {"word_null", "VARCHAR(10)", "'NULL'"},
+    {"emoji", "VARCHAR(20)", "'😀 x'"},
+    {"hangul", "VARCHAR(20)", "'한글'"},
+    {"quote", "VARCHAR(20)", "'a''b\\\\c'"},
+    {"decm", "DECIMAL(65,30)", "'12345678901234567890.123456789012345678901234567890'"},
+    {"dt", "DATETIME(6)", "'2024-01-02 03:04:05.123456'"},
+    {"zd", "DATETIME", "'0000-00-00 00:00:00'"},
+    {"j", "JSON", "'{\"k\": [1, \"é\"]}'"},
+    {"f", "FLOAT", "1.23457"},
+    {"big", "BIGINT UNSIGNED", "18446744073709551615"},
+};
+
+bool isAscii(const QString &text)
+{
+    for (const QChar c : text)
+        if (c.unicode() > 126)
+            return false;
+    return true;
+}
+
 } // namespace
 
 class TestTableWindow : public QObject {
@@ -95,6 +123,13 @@ class TestTableWindow : public QObject {
         auto *t = qobject_cast<TFTable *>(window->activeChild());
         if (t)
             QTest::qWaitForWindowExposed(t);
+        // The offscreen platform delivers the pop-up menu's activation only after the menu has
+        // closed, leaving the hidden menu the active window: no widget of the main window then
+        // has the focus and the main window's shortcuts (F5) do not apply. A window manager
+        // gives the main window back its activation; here it is asked for.
+        window->activateWindow();
+        if (!QTest::qWaitForWindowActive(window))
+            return nullptr;
         return t;
     }
 
@@ -223,18 +258,28 @@ private Q_SLOTS:
         t->editable()->cancel();
     }
 
+    void runAfterUseElsewhereRereadsTheSameTable_data()
+    {
+        QTest::addColumn<bool>("key");
+        QTest::newRow("Query > Run") << false;
+        QTest::newRow("F5 in the grid") << true;
+    }
     void runAfterUseElsewhereRereadsTheSameTable()
     {
+        QFETCH(bool, key);
         TFTable *t = open("t");
         QVERIFY(t);
         // A USE on the same session, from an SQL window.
         QVERIFY(slot->session()->exec("USE " + kOther).has_value());
         exec("INSERT INTO t VALUES (5, 'five', 50)");
-        window->MDIArea->setActiveSubWindow(window->subWindowOf(t));
-        QApplication::setActiveWindow(window);
-        t->All_DBGrid->setFocus();
         QTest::qWait(20);  // the commands' enabled state follows on the next event-loop turn
-        QVERIFY(harness.clickMenuItem("Query1", "Excute_Btn"));
+        if (key) {
+            // The new window's grid has the focus: the user just presses F5.
+            QCOMPARE(QApplication::focusWidget(), t->All_DBGrid);
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_F5);
+        } else {
+            QVERIFY(harness.clickMenuItem("Query1", "Excute_Btn"));
+        }
         QCOMPARE(t->All_DBGrid->recordCount(), 3);
         int five = -1;
         for (int r = 0; r < 3; ++r)
@@ -246,6 +291,118 @@ private Q_SLOTS:
         QTest::mouseClick(nav(t, DataNavigator::Post), Qt::LeftButton);
         QCOMPARE(scalar("SELECT name FROM t WHERE id = 5"), "cinq");
         QCOMPARE(scalar("SELECT name FROM t WHERE id = 9", kOther), "other");
+    }
+
+    // The value table's rows as bytes (HEX of each value's own text, NULL apart).
+    QStringList valueBytes()
+    {
+        QStringList cols;
+        for (const ValueColumn &c : kValues)
+            cols << QStringLiteral("IFNULL(HEX(CAST(%1 AS BINARY)), 'NULL')").arg(QString::fromLatin1(c.name));
+        Session s;
+        if (!s.connect(test::connectParams(server, kDb)))
+            return {};
+        QStringList out;
+        if (const auto rs = s.open(QStringLiteral("SELECT CONCAT_WS('|', %1) FROM vals ORDER BY other").arg(cols.join(','))))
+            for (int r = 0; r < rs->rowCount(); ++r)
+                out << rs->text(r, 0);
+        return out;
+    }
+
+    // F2 on the cell and Return without a change: the editor's text goes back to the row.
+    bool reenterCell(THalvDBGrid *g, int row, int column)
+    {
+        const QModelIndex cell = g->model()->index(row, column);
+        g->setFocus();
+        g->setCurrentIndex(cell);
+        QTest::keyClick(g, Qt::Key_F2);
+        QWidget *editor = g->indexWidget(cell);
+        if (!editor)
+            return false;  // a read-only column
+        QTest::keyClick(editor, Qt::Key_Return);
+        QTest::qWaitFor([&] { return !g->indexWidget(cell); }, 1000);
+        return true;
+    }
+
+    void valueListThroughTheWindow_data()
+    {
+        QTest::addColumn<bool>("key");
+        QTest::addColumn<bool>("noBackslash");
+        QTest::newRow("primary key") << true << false;
+        QTest::newRow("all values") << false << false;
+        QTest::newRow("primary key, NO_BACKSLASH_ESCAPES") << true << true;
+        QTest::newRow("all values, NO_BACKSLASH_ESCAPES") << false << true;
+    }
+    // Every value of the list survives an edit of another column, its own cell committed
+    // unchanged, and (where the keys can type it) a change and a change back, all through the
+    // grid and the navigator; the other row is never touched.
+    void valueListThroughTheWindow()
+    {
+        QFETCH(bool, key);
+        QFETCH(bool, noBackslash);
+        QStringList defs, names, literals;
+        for (const ValueColumn &c : kValues) {
+            defs << QString::fromLatin1(c.name) + ' ' + QString::fromLatin1(c.type);
+            names << QString::fromLatin1(c.name);
+            literals << QString::fromUtf8(c.literal);
+        }
+        exec("DROP TABLE IF EXISTS vals");
+        exec(QStringLiteral("CREATE TABLE vals (%1%2, other VARCHAR(10)) DEFAULT CHARSET=utf8mb4 COLLATE utf8mb4_general_ci")
+                 .arg(key ? "id INT AUTO_INCREMENT PRIMARY KEY, " : "", defs.join(", ")));
+        exec(QStringLiteral("INSERT INTO vals (%1, other) VALUES (%2, 'one'), (%2, 'two')").arg(names.join(','), literals.join(',')));
+        const QStringList before = valueBytes();
+        QCOMPARE(before.size(), 2);
+        QCOMPARE(before.at(0), before.at(1));
+        if (noBackslash)
+            QVERIFY(slot->session()->exec("SET SESSION sql_mode = CONCAT(@@sql_mode, ',NO_BACKSLASH_ESCAPES')").has_value());
+
+        QVERIFY(window->LoadObjectTree());  // the table is newer than the tree
+        TFTable *t = open("vals");
+        QVERIFY(t);
+        THalvDBGrid *g = t->All_DBGrid;
+        const ResultSet &rs = *g->result();
+        int row = -1;
+        for (int r = 0; r < g->recordCount(); ++r)
+            if (g->resultModel()->cellText(r, rs.columnIndex("other")) == "one")
+                row = r;
+        QVERIFY(row >= 0);
+        const auto post = [&](const QString &what) {
+            QTest::mouseClick(nav(t, DataNavigator::Post), Qt::LeftButton);
+            QVERIFY2(Dialogs::shownTexts().isEmpty(), qPrintable(what + ": " + Dialogs::shownTexts().join('\n')));
+            QCOMPARE(t->editable()->state(), EditableResult::State::Browse);
+        };
+
+        typeInto(g, row, rs.columnIndex("other"), "one1");  // still sorts first
+        post("other");
+        QCOMPARE(valueBytes(), QStringList({before.at(0), before.at(0)}));
+
+        QStringList reentered;
+        for (const ValueColumn &c : kValues) {
+            const int col = rs.columnIndex(QString::fromLatin1(c.name));
+            if (!reenterCell(g, row, col))
+                continue;
+            reentered << QString::fromLatin1(c.name);
+            QVERIFY2(!g->indexWidget(g->model()->index(row, col)), c.name);
+            if (t->editable()->state() != EditableResult::State::Browse)
+                post(QString::fromLatin1(c.name) + " unchanged");
+            QVERIFY2(valueBytes().value(0) == before.at(0), c.name);
+            const QString original = t->editable()->text(g->resultModel()->sourceRow(row), col);
+            if (QByteArray(c.literal) == "NULL" || !isAscii(original))
+                continue;
+            const QString changed = QByteArray(c.type).startsWith("DATETIME") ? "2001-01-01 00:00:00"
+                                    : QByteArray(c.type) == "JSON"             ? "[]"
+                                    : rs.field(col).isNumeric                  ? "7"
+                                                                                : "x";
+            typeInto(g, row, col, changed);
+            post(QString::fromLatin1(c.name) + " changed");
+            QVERIFY2(valueBytes().value(0) != before.at(0), c.name);
+            typeInto(g, row, col, original);
+            post(QString::fromLatin1(c.name) + " back");
+            QVERIFY2(valueBytes().value(0) == before.at(0), c.name);
+        }
+        QCOMPARE(valueBytes(), QStringList({before.at(0), before.at(0)}));
+        // Only the byte columns have no cell editor.
+        QCOMPARE(reentered.size(), int(std::size(kValues)) - 2);
     }
 
     void columnIndexAndScriptTabs()
