@@ -8,6 +8,7 @@
 #include "platform/EditorFactory.h"
 #include "platform/Icons.h"
 #include "platform/IniFile.h"
+#include "platform/LanguageSource.h"
 #include "platform/Localizer.h"
 #include "sql/DataNavigator.h"
 #include "sql/EditableResult.h"
@@ -393,6 +394,9 @@ void TFTable::FormShow()
             if (sub && sub->widget() == this)
                 FormActivate();
         });
+    // The edit state in the status bar is a message: it follows a change of language.
+    if (Fmain && Fmain->LangSource)
+        connect(Fmain->LangSource, &LanguageSource::languageChanged, this, &TFTable::showState);
     loadRows();
     // The rows are what the window is opened for: the keys go to the grid from the start.
     All_DBGrid->setFocus(Qt::OtherFocusReason);

@@ -197,6 +197,12 @@ private Q_SLOTS:
         QCOMPARE(t->statusText(TFTable::RecordPanel), "1 / 2");
         QCOMPARE(t->statusText(TFTable::MessagePanel), window->message(109));
         QVERIFY(t->objectName().startsWith("FTable"));
+
+        // Another language: the captions and the state in the status bar follow it.
+        QVERIFY(harness.clickMenuItem("Languages1", "KoreanLanguage_Btn"));
+        QCOMPARE(window->message(109), QStringLiteral("조회 중"));
+        QCOMPARE(t->statusText(TFTable::MessagePanel), window->message(109));
+        QCOMPARE(t->Index_TreeList->headerItem()->text(2), QStringLiteral("키 이름"));
     }
 
     void editInsertDeleteWithAKey()
