@@ -15,6 +15,7 @@
 #include "sql/ResultModel.h"
 #include "sql/USQL.h"
 #include "support/MainWindowHarness.h"
+#include "support/ValueTable.h"
 
 #include <QApplication>
 #include <QBuffer>
@@ -56,26 +57,6 @@ QByteArray picture(const char *format)
     image.save(&buffer, format);
     return bytes;
 }
-
-// The value list of the editing layer, each value checked byte for byte after the window's
-// edits: name, SQL type, the literal stored.
-struct ValueColumn { const char *name; const char *type; const char *literal; };
-const ValueColumn kValues[] = {
-    {"b", "VARBINARY(4)", "X'00FF'"},
-    {"bits", "BIT(10)", "b'1000000001'"},
-    {"n", "VARCHAR(20) NULL", "NULL"},
-    {"e", "VARCHAR(20)", "''"},
-    {"word_null", "VARCHAR(10)", "'NULL'"},
-    {"emoji", "VARCHAR(20)", "'😀 x'"},
-    {"hangul", "VARCHAR(20)", "'한글'"},
-    {"quote", "VARCHAR(20)", "'a''b\\\\c'"},
-    {"decm", "DECIMAL(65,30)", "'12345678901234567890.123456789012345678901234567890'"},
-    {"dt", "DATETIME(6)", "'2024-01-02 03:04:05.123456'"},
-    {"zd", "DATETIME", "'0000-00-00 00:00:00'"},
-    {"j", "JSON", "'{\"k\": [1, \"é\"]}'"},
-    {"f", "FLOAT", "1.23457"},
-    {"big", "BIGINT UNSIGNED", "18446744073709551615"},
-};
 
 bool isAscii(const QString &text)
 {
@@ -303,7 +284,7 @@ private Q_SLOTS:
     QStringList valueBytes()
     {
         QStringList cols;
-        for (const ValueColumn &c : kValues)
+        for (const test::ValueColumn &c : test::kValueColumns)
             cols << QStringLiteral("IFNULL(HEX(CAST(%1 AS BINARY)), 'NULL')").arg(QString::fromLatin1(c.name));
         Session s;
         if (!s.connect(test::connectParams(server, kDb)))
@@ -326,19 +307,11 @@ private Q_SLOTS:
         if (!editor)
             return false;  // a read-only column
         QTest::keyClick(editor, Qt::Key_Return);
-        QTest::qWaitFor([&] { return !g->indexWidget(cell); }, 1000);
+        (void)QTest::qWaitFor([&] { return !g->indexWidget(cell); }, 1000);  // checked by the caller
         return true;
     }
 
-    void valueListThroughTheWindow_data()
-    {
-        QTest::addColumn<bool>("key");
-        QTest::addColumn<bool>("noBackslash");
-        QTest::newRow("primary key") << true << false;
-        QTest::newRow("all values") << false << false;
-        QTest::newRow("primary key, NO_BACKSLASH_ESCAPES") << true << true;
-        QTest::newRow("all values, NO_BACKSLASH_ESCAPES") << false << true;
-    }
+    void valueListThroughTheWindow_data() { test::addValueTableCases(); }
     // Every value of the list survives an edit of another column, its own cell committed
     // unchanged, and (where the keys can type it) a change and a change back, all through the
     // grid and the navigator; the other row is never touched.
@@ -346,16 +319,8 @@ private Q_SLOTS:
     {
         QFETCH(bool, key);
         QFETCH(bool, noBackslash);
-        QStringList defs, names, literals;
-        for (const ValueColumn &c : kValues) {
-            defs << QString::fromLatin1(c.name) + ' ' + QString::fromLatin1(c.type);
-            names << QString::fromLatin1(c.name);
-            literals << QString::fromUtf8(c.literal);
-        }
-        exec("DROP TABLE IF EXISTS vals");
-        exec(QStringLiteral("CREATE TABLE vals (%1%2, other VARCHAR(10)) DEFAULT CHARSET=utf8mb4 COLLATE utf8mb4_general_ci")
-                 .arg(key ? "id INT AUTO_INCREMENT PRIMARY KEY, " : "", defs.join(", ")));
-        exec(QStringLiteral("INSERT INTO vals (%1, other) VALUES (%2, 'one'), (%2, 'two')").arg(names.join(','), literals.join(',')));
+        for (const QString &sql : test::valueTableSql(QStringLiteral("vals"), key))
+            exec(sql);
         const QStringList before = valueBytes();
         QCOMPARE(before.size(), 2);
         QCOMPARE(before.at(0), before.at(1));
@@ -383,7 +348,7 @@ private Q_SLOTS:
         QCOMPARE(valueBytes(), QStringList({before.at(0), before.at(0)}));
 
         QStringList reentered;
-        for (const ValueColumn &c : kValues) {
+        for (const test::ValueColumn &c : test::kValueColumns) {
             const int col = rs.columnIndex(QString::fromLatin1(c.name));
             if (!reenterCell(g, row, col))
                 continue;
@@ -408,7 +373,7 @@ private Q_SLOTS:
         }
         QCOMPARE(valueBytes(), QStringList({before.at(0), before.at(0)}));
         // Only the byte columns have no cell editor.
-        QCOMPARE(reentered.size(), int(std::size(kValues)) - 2);
+        QCOMPARE(reentered.size(), int(std::size(test::kValueColumns)) - 2);
     }
 
     void columnIndexAndScriptTabs()
