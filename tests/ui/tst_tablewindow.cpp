@@ -102,8 +102,8 @@ class TestTableWindow : public QObject {
         for (int i = 0; i < 200 && !qobject_cast<TFTable *>(window->activeChild()); ++i)
             QTest::qWait(10);
         auto *t = qobject_cast<TFTable *>(window->activeChild());
-        if (t)
-            QTest::qWaitForWindowExposed(t);
+        if (!t || !QTest::qWaitForWindowExposed(t))
+            return nullptr;
         // The offscreen platform delivers the pop-up menu's activation only after the menu has
         // closed, leaving the hidden menu the active window: no widget of the main window then
         // has the focus and the main window's shortcuts (F5) do not apply. A window manager
