@@ -1,5 +1,6 @@
 #include "browser/UCopyTable.h"
 
+#include "app/Umain.h"
 #include "platform/Dialogs.h"
 
 #include <QGroupBox>
@@ -53,7 +54,7 @@ TFCopyTable::TFCopyTable(QWidget *parent) : QDialog(parent)
 void TFCopyTable::ok_btnClick()
 {
     if (Rename_Edit->text().isEmpty()) {
-        Dialogs::showMessage(this, QStringLiteral("Insert copy table name"));
+        Dialogs::showMessage(this, Fmain ? Fmain->message(153) : QStringLiteral("Insert copy table name"));
         Rename_Edit->setFocus();
         return;
     }

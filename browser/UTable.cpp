@@ -6,7 +6,9 @@
 #include "platform/AppPaths.h"
 #include "platform/Dialogs.h"
 #include "platform/EditorFactory.h"
+#include "platform/Icons.h"
 #include "platform/IniFile.h"
+#include "platform/LanguageSource.h"
 #include "platform/Localizer.h"
 #include "sql/DataNavigator.h"
 #include "sql/EditableResult.h"
@@ -80,10 +82,23 @@ QPushButton *newButton(QWidget *parent, QBoxLayout *row, const char *name, const
 void setKeyImage(QTreeWidgetItem *row, int column, int image)
 {
     row->setData(column, kKeyImageRole, image);
-    if (image == KeyImage::Primary)
-        row->setText(column, QStringLiteral("\u26bf"));  // a key
-    else if (image == KeyImage::Other)
-        row->setText(column, QStringLiteral("\u2022"));
+    if (image == KeyImage::Primary || image == KeyImage::Other)
+        row->setIcon(column, keyIcon(image == KeyImage::Primary));
+}
+
+// A list filling its page under its band, the title above its columns.
+void addListWithBand(QWidget *page, QTreeWidget *list, const QString &title)
+{
+    auto *band = new QLabel(title, page);
+    band->setObjectName(list->objectName() + QStringLiteral("Band"));
+    band->setAlignment(Qt::AlignCenter);
+    band->setFrameShape(QFrame::StyledPanel);
+    setBands(list, {band});
+    auto *layout = new QVBoxLayout(page);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    layout->addWidget(band);
+    layout->addWidget(list, 1);
 }
 
 // A tab page whose caption the language file sets (its window title) shows on its tab.
@@ -262,8 +277,7 @@ void TFTable::buildListPages()
                            QStringLiteral("Null"), QStringLiteral("Key"), QStringLiteral("Default"), QStringLiteral("Extra")});
     Object_List->setSelectionMode(QAbstractItemView::ExtendedSelection);
     Object_List->installEventFilter(this);
-    (new QVBoxLayout(Column_TabSheet))->addWidget(Object_List);
-    Column_TabSheet->layout()->setContentsMargins(0, 0, 0, 0);
+    addListWithBand(Column_TabSheet, Object_List, QStringLiteral("Column list"));
 
     Indexes_TabSheet = new QWidget;
     Indexes_TabSheet->setObjectName(QStringLiteral("Indexes_TabSheet"));
@@ -272,8 +286,7 @@ void TFTable::buildListPages()
                              {QStringLiteral("#"), QString(), QStringLiteral("Key Name"), QStringLiteral("Column Name"),
                               QStringLiteral("Unique"), QStringLiteral("Collation"), QStringLiteral("Cardinality"),
                               QStringLiteral("Sub Part"), QStringLiteral("Packed"), QStringLiteral("Comment")});
-    (new QVBoxLayout(Indexes_TabSheet))->addWidget(Index_TreeList);
-    Indexes_TabSheet->layout()->setContentsMargins(0, 0, 0, 0);
+    addListWithBand(Indexes_TabSheet, Index_TreeList, QStringLiteral("Indexes List"));
 }
 
 void TFTable::buildScriptPage()
@@ -381,7 +394,12 @@ void TFTable::FormShow()
             if (sub && sub->widget() == this)
                 FormActivate();
         });
+    // The edit state in the status bar is a message: it follows a change of language.
+    if (Fmain && Fmain->LangSource)
+        connect(Fmain->LangSource, &LanguageSource::languageChanged, this, &TFTable::showState);
     loadRows();
+    // The rows are what the window is opened for: the keys go to the grid from the start.
+    All_DBGrid->setFocus(Qt::OtherFocusReason);
 }
 
 void TFTable::applyOptions(const MainOptions &options)

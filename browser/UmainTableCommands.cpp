@@ -251,7 +251,7 @@ void TFmain::DropDatabase_BtnClick()
         Dialogs::showMessage(this, message(28) + db);
         return;
     }
-    const QString question = QStringLiteral("Drop database ") + db + QStringLiteral(" ?\n\n") + message(29) + db;
+    const QString question = message(154).arg(db) + QStringLiteral("\n\n") + message(29) + db;
     if (Dialogs::ask(this, question, Dialogs::Buttons::YesNo) != Dialogs::Answer::Yes)
         return;
     if (!ExecSQLText(sender(), dropDatabaseSql(db, IdentQuote)))

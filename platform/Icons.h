@@ -11,4 +11,7 @@ namespace halvora {
 // `caption` (or of `name`).
 QIcon themeIcon(const QString &name, const QString &caption = {});
 
+// A key, drawn (the icon themes have none): gold for a primary key, grey for another index.
+QIcon keyIcon(bool primary);
+
 } // namespace halvora

@@ -4,6 +4,7 @@
 #include "platform/mysql/Session.h"
 #include "sql/EditableResult.h"
 #include "support/TestServer.h"
+#include "support/ValueTable.h"
 
 #include <QProcess>
 #include <QtTest>
@@ -13,27 +14,6 @@ using namespace halvora;
 namespace {
 
 const QString kDb = QStringLiteral("halvora_t_edit");
-
-// The values of the value table, each checked after every edit. Columns: name, SQL type,
-// the literal stored, the text the client shows (HEX() for bytes).
-struct ColumnCase { const char *name; const char *type; const char *literal; const char *text; };
-const ColumnCase kColumns[] = {
-    {"b", "VARBINARY(4)", "X'00FF'", "HEX:00FF"},
-    {"bits", "BIT(10)", "b'1000000001'", "HEX:201"},
-    {"n", "VARCHAR(20) NULL", "NULL", "NULL"},
-    {"e", "VARCHAR(20)", "''", ""},
-    {"word_null", "VARCHAR(10)", "'NULL'", "NULL-TEXT"},
-    {"emoji", "VARCHAR(20)", "'😀 x'", "😀 x"},
-    {"hangul", "VARCHAR(20)", "'한글'", "한글"},
-    {"quote", "VARCHAR(20)", "'a''b\\\\c'", "a'b\\c"},
-    {"decm", "DECIMAL(65,30)", "'12345678901234567890.123456789012345678901234567890'",
-     "12345678901234567890.123456789012345678901234567890"},
-    {"dt", "DATETIME(6)", "'2024-01-02 03:04:05.123456'", "2024-01-02 03:04:05.123456"},
-    {"zd", "DATETIME", "'0000-00-00 00:00:00'", "0000-00-00 00:00:00"},
-    {"j", "JSON", "'{\"k\": [1, \"é\"]}'", "{\"k\": [1, \"é\"]}"},
-    {"f", "FLOAT", "1.23457", "1.23457"},
-    {"big", "BIGINT UNSIGNED", "18446744073709551615", "18446744073709551615"},
-};
 
 } // namespace
 
@@ -79,7 +59,7 @@ class TestEditableResult : public QObject {
     QString valuesSelect(const QString &table) const
     {
         QStringList cols;
-        for (const ColumnCase &c : kColumns) {
+        for (const test::ValueColumn &c : test::kValueColumns) {
             const QString n = QString::fromLatin1(c.name);
             if (QByteArray(c.text).startsWith("HEX:"))
                 cols << QStringLiteral("HEX(%1)").arg(n == "bits" ? "bits+0" : n);
@@ -92,7 +72,7 @@ class TestEditableResult : public QObject {
     QString expectedLine() const
     {
         QStringList cells;
-        for (const ColumnCase &c : kColumns) {
+        for (const test::ValueColumn &c : test::kValueColumns) {
             QString t = QString::fromUtf8(c.text);
             if (t.startsWith("HEX:"))
                 t = t.mid(4);
@@ -105,17 +85,8 @@ class TestEditableResult : public QObject {
 
     void createValues(const QString &table, bool key)
     {
-        QStringList defs, names, literals;
-        for (const ColumnCase &c : kColumns) {
-            defs << QString::fromLatin1(c.name) + ' ' + QString::fromLatin1(c.type);
-            names << QString::fromLatin1(c.name);
-            literals << QString::fromUtf8(c.literal);
-        }
-        exec("DROP TABLE IF EXISTS " + table);
-        exec(QStringLiteral("CREATE TABLE %1 (%2%3, other VARCHAR(10)) DEFAULT CHARSET=utf8mb4 COLLATE utf8mb4_general_ci")
-                 .arg(table, key ? "id INT AUTO_INCREMENT PRIMARY KEY, " : "", defs.join(", ")));
-        exec(QStringLiteral("INSERT INTO %1 (%2, other) VALUES (%3, 'one'), (%3, 'two')")
-                 .arg(table, names.join(','), literals.join(',')));
+        for (const QString &sql : test::valueTableSql(table, key))
+            exec(sql);
     }
 
 private Q_SLOTS:
@@ -143,15 +114,7 @@ private Q_SLOTS:
         other.disconnect();
     }
 
-    void valuesSurvive_data()
-    {
-        QTest::addColumn<bool>("key");
-        QTest::addColumn<bool>("noBackslash");
-        QTest::newRow("primary key") << true << false;
-        QTest::newRow("all values") << false << false;
-        QTest::newRow("primary key, NO_BACKSLASH_ESCAPES") << true << true;
-        QTest::newRow("all values, NO_BACKSLASH_ESCAPES") << false << true;
-    }
+    void valuesSurvive_data() { test::addValueTableCases(); }
     // Every value survives an edit of another column and a post of its own cell (changed
     // and changed back); the other row is never touched.
     void valuesSurvive()
@@ -183,7 +146,7 @@ private Q_SLOTS:
         QCOMPARE(cli("SELECT other FROM " + table + " ORDER BY other"), QStringList({"two", "uno"}));
 
         // Each cell changed and changed back.
-        for (const ColumnCase &c : kColumns) {
+        for (const test::ValueColumn &c : test::kValueColumns) {
             const int col = rs->columnIndex(c.name);
             if (!e.isColumnEditable(col) || QByteArray(c.literal) == "NULL")
                 continue;

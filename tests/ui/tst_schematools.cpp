@@ -106,7 +106,7 @@ private Q_SLOTS:
         QFETCH(QString, owner);
         QVERIFY(openTableMenu(page, kOdd));
         const int before = window->NextSQLNumber;
-        window->action("ViewScript_Btn")->trigger();
+        QVERIFY(harness.clickMenuItem("TableSub_Btn", "ViewScript_Btn"));
         QVERIFY2(Dialogs::shownTexts().isEmpty(), qPrintable(Dialogs::shownTexts().join('\n')));
         TFSQL *w = sqlWindow();
         QVERIFY(w);
@@ -124,7 +124,7 @@ private Q_SLOTS:
         exec("DROP TABLE " + Session::quoteIdentifier(kOdd));
         const int before = window->NextSQLNumber;
         const int windows = window->childWindows().size();
-        window->action("ViewScript_Btn")->trigger();
+        QVERIFY(harness.clickMenuItem("TableSub_Btn", "ViewScript_Btn"));
         QCOMPARE(Dialogs::shownTexts().size(), 1);
         QVERIFY2(Dialogs::shownTexts().first().contains("doesn't exist"), qPrintable(Dialogs::shownTexts().first()));
         QCOMPARE(window->NextSQLNumber, before);
@@ -198,7 +198,7 @@ private Q_SLOTS:
         exec("CREATE TABLE t3 (id INT) ENGINE=MyISAM");
         window->refresh_BtnClick();
         QVERIFY(openTableMenu(0, "t3"));
-        window->action("foreignKey_Btn")->trigger();
+        QVERIFY(harness.clickMenuItem("TableSub_Btn", "foreignKey_Btn"));
         QCOMPARE(Dialogs::shownTexts(), QStringList{window->message(129)});
 
         bool *found = new bool(false);
@@ -211,7 +211,7 @@ private Q_SLOTS:
             return true;
         });
         QVERIFY(openTableMenu(0, kOdd));
-        window->action("foreignKey_Btn")->trigger();
+        QVERIFY(harness.clickMenuItem("TableSub_Btn", "foreignKey_Btn"));
         QTRY_VERIFY(*found);
         delete found;
     }

@@ -208,7 +208,7 @@ private Q_SLOTS:
         QVERIFY(harness.clickMenuItem("TableSub_Btn", "saveasTable_Btn"));
         QVERIFY(stayed);
         QVERIFY(focused);
-        QCOMPARE(Dialogs::shownTexts(), QStringList{"Insert copy table name"});
+        QCOMPARE(Dialogs::shownTexts(), QStringList{window->message(153)});
         QCOMPARE(tablesOf(kDbA).size(), 2);
     }
 
@@ -324,7 +324,7 @@ private Q_SLOTS:
         QVERIFY(harness.clickMenuItem("Database_PopupMenu", "DropDatabase_Btn"));
         // The question is asked; what follows may be a box about the database chosen next, which
         // tests running beside this one can drop in the meantime.
-        QVERIFY(Dialogs::shownTexts().contains(QStringLiteral("Drop database %1 ?\n\n").arg(kDbQuoted) +
+        QVERIFY(Dialogs::shownTexts().contains(window->message(154).arg(kDbQuoted) + "\n\n" +
                                                window->message(29) + kDbQuoted));
         QVERIFY(scalar("SHOW DATABASES LIKE 'halvora\\_t\\_new`db'").isEmpty());
         QVERIFY(window->DatabaseComboBox->findText(kDbQuoted) < 0);

@@ -473,6 +473,80 @@ private Q_SLOTS:
         QCOMPARE(window->NextCreateNumber, 2);
     }
 
+    // The right button on the grid opens its menu, whose items act on the designer; unticking
+    // Not Null on a primary-key row shows message 62, the box stays unticked and the
+    // statement still declares the column NOT NULL.
+    void gridMenuAndTheNotNullInterlock()
+    {
+        auto *d = test::openFromCommand<TFDDLGen>(window, QStringLiteral("CreateTable_Btn"));
+        QVERIFY(d);
+        QTableView *view = d->Table_TreeList;
+        const auto cellAt = [&](int row, int column) { return view->visualRect(d->model->index(row, column)).center(); };
+        QCOMPARE(d->model->rowCount(), 12);
+        view->setFocus();
+        test::click(view->viewport(), Qt::RightButton, cellAt(3, Name));
+        QMenu *menu = d->Grid_PopupMenu;
+        QTRY_VERIFY(menu->isVisible());
+        QCOMPARE(view->currentIndex().row(), 3);
+        QAction *add = menu->findChild<QAction *>(QStringLiteral("AddField_Menu"));
+        QVERIFY(add);
+        QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(add).center());
+        QTRY_VERIFY(!menu->isVisible());
+        QCOMPARE(d->model->rowCount(), 13);
+
+        // Drop Field from the same menu removes the row under the pointer.
+        test::click(view->viewport(), Qt::RightButton, cellAt(12, Name));
+        QTRY_VERIFY(menu->isVisible());
+        QAction *drop = menu->findChild<QAction *>(QStringLiteral("DropField_Menu"));
+        QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(drop).center());
+        QCOMPARE(d->model->rowCount(), 12);
+
+        // A primary-key row: id INT.
+        view->setFocus();
+        QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, cellAt(0, Name));
+        QTest::keyClicks(test::focusedOr(view), "id");
+        QTest::keyClick(test::focusedOr(view), Qt::Key_Tab);
+        QTest::keyClicks(test::focusedOr(view), "INT");
+        QTest::keyClick(test::focusedOr(view), Qt::Key_Tab);
+        QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, cellAt(0, PrimaryKey));
+        QTest::keyClick(view, Qt::Key_Space);
+        QCOMPARE(d->model->row(0).cells[NotNull], QStringLiteral("True"));
+        Dialogs::clearShown();
+        QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, cellAt(0, NotNull));
+        QTest::keyClick(view, Qt::Key_Space);
+        QCOMPARE(Dialogs::shownTexts(), QStringList{window->message(62)});
+        QCOMPARE(d->model->row(0).cells[NotNull], QStringLiteral("False"));
+        QCOMPARE(d->model->row(0).cells[PrimaryKey], QStringLiteral("True"));
+        // Without the key, Not Null goes on and off with no question.
+        Dialogs::clearShown();
+        QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, cellAt(0, PrimaryKey));
+        QTest::keyClick(view, Qt::Key_Space);
+        QCOMPARE(d->model->row(0).cells[PrimaryKey], QStringLiteral("False"));
+        QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, cellAt(0, NotNull));
+        QTest::keyClick(view, Qt::Key_Space);
+        QTest::keyClick(view, Qt::Key_Space);
+        QCOMPARE(d->model->row(0).cells[NotNull], QStringLiteral("False"));
+        QVERIFY(Dialogs::shownTexts().isEmpty());
+        // The key again, and Not Null unticked under it.
+        QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, cellAt(0, PrimaryKey));
+        QTest::keyClick(view, Qt::Key_Space);
+        QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, cellAt(0, NotNull));
+        QTest::keyClick(view, Qt::Key_Space);
+        QCOMPARE(Dialogs::shownTexts(), QStringList{window->message(62)});
+        QCOMPARE(d->model->row(0).cells[NotNull], QStringLiteral("False"));
+
+        typeInto(d->TableName_Edit, "t62");
+        test::click(view->viewport(), Qt::RightButton, cellAt(0, Name));
+        QTRY_VERIFY(menu->isVisible());
+        QAction *show = menu->findChild<QAction *>(QStringLiteral("ShowSQL_Menu"));
+        QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(show).center());
+        QCOMPARE(d->DDLPageControl->currentWidget(), d->SQLTabSheet);
+        QVERIFY2(d->memo->text().contains(QStringLiteral("\t`id`") + QString(15, ' ') + " INT" + QString(12, ' ') + " NOT NULL"),
+                 qPrintable(d->memo->text()));
+        QVERIFY(d->memo->text().contains("PRIMARY KEY ( `id` )"));
+        Dialogs::queueAnswers({Dialogs::Answer::Ok});  // the close question when the program closes
+    }
+
     void showSqlOfANewTable()
     {
         auto *d = test::openFromCommand<TFDDLGen>(window, QStringLiteral("CreateTable_Btn"));

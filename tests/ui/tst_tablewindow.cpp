@@ -15,6 +15,7 @@
 #include "sql/ResultModel.h"
 #include "sql/USQL.h"
 #include "support/MainWindowHarness.h"
+#include "support/ValueTable.h"
 
 #include <QApplication>
 #include <QBuffer>
@@ -57,6 +58,14 @@ QByteArray picture(const char *format)
     return bytes;
 }
 
+bool isAscii(const QString &text)
+{
+    for (const QChar c : text)
+        if (c.unicode() > 126)
+            return false;
+    return true;
+}
+
 } // namespace
 
 class TestTableWindow : public QObject {
@@ -93,8 +102,15 @@ class TestTableWindow : public QObject {
         for (int i = 0; i < 200 && !qobject_cast<TFTable *>(window->activeChild()); ++i)
             QTest::qWait(10);
         auto *t = qobject_cast<TFTable *>(window->activeChild());
-        if (t)
-            QTest::qWaitForWindowExposed(t);
+        if (!t || !QTest::qWaitForWindowExposed(t))
+            return nullptr;
+        // The offscreen platform delivers the pop-up menu's activation only after the menu has
+        // closed, leaving the hidden menu the active window: no widget of the main window then
+        // has the focus and the main window's shortcuts (F5) do not apply. A window manager
+        // gives the main window back its activation; here it is asked for.
+        window->activateWindow();
+        if (!QTest::qWaitForWindowActive(window))
+            return nullptr;
         return t;
     }
 
@@ -162,6 +178,12 @@ private Q_SLOTS:
         QCOMPARE(t->statusText(TFTable::RecordPanel), "1 / 2");
         QCOMPARE(t->statusText(TFTable::MessagePanel), window->message(109));
         QVERIFY(t->objectName().startsWith("FTable"));
+
+        // Another language: the captions and the state in the status bar follow it.
+        QVERIFY(harness.clickMenuItem("Languages1", "KoreanLanguage_Btn"));
+        QCOMPARE(window->message(109), QStringLiteral("조회 중"));
+        QCOMPARE(t->statusText(TFTable::MessagePanel), window->message(109));
+        QCOMPARE(t->Index_TreeList->headerItem()->text(2), QStringLiteral("키 이름"));
     }
 
     void editInsertDeleteWithAKey()
@@ -223,18 +245,28 @@ private Q_SLOTS:
         t->editable()->cancel();
     }
 
+    void runAfterUseElsewhereRereadsTheSameTable_data()
+    {
+        QTest::addColumn<bool>("key");
+        QTest::newRow("Query > Run") << false;
+        QTest::newRow("F5 in the grid") << true;
+    }
     void runAfterUseElsewhereRereadsTheSameTable()
     {
+        QFETCH(bool, key);
         TFTable *t = open("t");
         QVERIFY(t);
         // A USE on the same session, from an SQL window.
         QVERIFY(slot->session()->exec("USE " + kOther).has_value());
         exec("INSERT INTO t VALUES (5, 'five', 50)");
-        window->MDIArea->setActiveSubWindow(window->subWindowOf(t));
-        QApplication::setActiveWindow(window);
-        t->All_DBGrid->setFocus();
         QTest::qWait(20);  // the commands' enabled state follows on the next event-loop turn
-        QVERIFY(harness.clickMenuItem("Query1", "Excute_Btn"));
+        if (key) {
+            // The new window's grid has the focus: the user just presses F5.
+            QCOMPARE(QApplication::focusWidget(), t->All_DBGrid);
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_F5);
+        } else {
+            QVERIFY(harness.clickMenuItem("Query1", "Excute_Btn"));
+        }
         QCOMPARE(t->All_DBGrid->recordCount(), 3);
         int five = -1;
         for (int r = 0; r < 3; ++r)
@@ -246,6 +278,102 @@ private Q_SLOTS:
         QTest::mouseClick(nav(t, DataNavigator::Post), Qt::LeftButton);
         QCOMPARE(scalar("SELECT name FROM t WHERE id = 5"), "cinq");
         QCOMPARE(scalar("SELECT name FROM t WHERE id = 9", kOther), "other");
+    }
+
+    // The value table's rows as bytes (HEX of each value's own text, NULL apart).
+    QStringList valueBytes()
+    {
+        QStringList cols;
+        for (const test::ValueColumn &c : test::kValueColumns)
+            cols << QStringLiteral("IFNULL(HEX(CAST(%1 AS BINARY)), 'NULL')").arg(QString::fromLatin1(c.name));
+        Session s;
+        if (!s.connect(test::connectParams(server, kDb)))
+            return {};
+        QStringList out;
+        if (const auto rs = s.open(QStringLiteral("SELECT CONCAT_WS('|', %1) FROM vals ORDER BY other").arg(cols.join(','))))
+            for (int r = 0; r < rs->rowCount(); ++r)
+                out << rs->text(r, 0);
+        return out;
+    }
+
+    // F2 on the cell and Return without a change: the editor's text goes back to the row.
+    bool reenterCell(THalvDBGrid *g, int row, int column)
+    {
+        const QModelIndex cell = g->model()->index(row, column);
+        g->setFocus();
+        g->setCurrentIndex(cell);
+        QTest::keyClick(g, Qt::Key_F2);
+        QWidget *editor = g->indexWidget(cell);
+        if (!editor)
+            return false;  // a read-only column
+        QTest::keyClick(editor, Qt::Key_Return);
+        (void)QTest::qWaitFor([&] { return !g->indexWidget(cell); }, 1000);  // checked by the caller
+        return true;
+    }
+
+    void valueListThroughTheWindow_data() { test::addValueTableCases(); }
+    // Every value of the list survives an edit of another column, its own cell committed
+    // unchanged, and (where the keys can type it) a change and a change back, all through the
+    // grid and the navigator; the other row is never touched.
+    void valueListThroughTheWindow()
+    {
+        QFETCH(bool, key);
+        QFETCH(bool, noBackslash);
+        for (const QString &sql : test::valueTableSql(QStringLiteral("vals"), key))
+            exec(sql);
+        const QStringList before = valueBytes();
+        QCOMPARE(before.size(), 2);
+        QCOMPARE(before.at(0), before.at(1));
+        if (noBackslash)
+            QVERIFY(slot->session()->exec("SET SESSION sql_mode = CONCAT(@@sql_mode, ',NO_BACKSLASH_ESCAPES')").has_value());
+
+        QVERIFY(window->LoadObjectTree());  // the table is newer than the tree
+        TFTable *t = open("vals");
+        QVERIFY(t);
+        THalvDBGrid *g = t->All_DBGrid;
+        const ResultSet &rs = *g->result();
+        int row = -1;
+        for (int r = 0; r < g->recordCount(); ++r)
+            if (g->resultModel()->cellText(r, rs.columnIndex("other")) == "one")
+                row = r;
+        QVERIFY(row >= 0);
+        const auto post = [&](const QString &what) {
+            QTest::mouseClick(nav(t, DataNavigator::Post), Qt::LeftButton);
+            QVERIFY2(Dialogs::shownTexts().isEmpty(), qPrintable(what + ": " + Dialogs::shownTexts().join('\n')));
+            QCOMPARE(t->editable()->state(), EditableResult::State::Browse);
+        };
+
+        typeInto(g, row, rs.columnIndex("other"), "one1");  // still sorts first
+        post("other");
+        QCOMPARE(valueBytes(), QStringList({before.at(0), before.at(0)}));
+
+        QStringList reentered;
+        for (const test::ValueColumn &c : test::kValueColumns) {
+            const int col = rs.columnIndex(QString::fromLatin1(c.name));
+            if (!reenterCell(g, row, col))
+                continue;
+            reentered << QString::fromLatin1(c.name);
+            QVERIFY2(!g->indexWidget(g->model()->index(row, col)), c.name);
+            if (t->editable()->state() != EditableResult::State::Browse)
+                post(QString::fromLatin1(c.name) + " unchanged");
+            QVERIFY2(valueBytes().value(0) == before.at(0), c.name);
+            const QString original = t->editable()->text(g->resultModel()->sourceRow(row), col);
+            if (QByteArray(c.literal) == "NULL" || !isAscii(original))
+                continue;
+            const QString changed = QByteArray(c.type).startsWith("DATETIME") ? "2001-01-01 00:00:00"
+                                    : QByteArray(c.type) == "JSON"             ? "[]"
+                                    : rs.field(col).isNumeric                  ? "7"
+                                                                                : "x";
+            typeInto(g, row, col, changed);
+            post(QString::fromLatin1(c.name) + " changed");
+            QVERIFY2(valueBytes().value(0) != before.at(0), c.name);
+            typeInto(g, row, col, original);
+            post(QString::fromLatin1(c.name) + " back");
+            QVERIFY2(valueBytes().value(0) == before.at(0), c.name);
+        }
+        QCOMPARE(valueBytes(), QStringList({before.at(0), before.at(0)}));
+        // Only the byte columns have no cell editor.
+        QCOMPARE(reentered.size(), int(std::size(test::kValueColumns)) - 2);
     }
 
     void columnIndexAndScriptTabs()
