@@ -139,7 +139,7 @@ TFImportProcess::TFImportProcess(QWidget *parent) : QDialog(parent)
     connect(FileSearch_Btn, &QToolButton::clicked, this, &TFImportProcess::FileSearchClick);
     connect(Preview_Btn, &QPushButton::clicked, this, [this] { Preview(); });
     connect(FileName_Edit, &QLineEdit::editingFinished, this, &TFImportProcess::ListSheets);
-    connect(Format_ComboBox, &QComboBox::currentIndexChanged, this, &TFImportProcess::ListSheets);
+    connect(Format_ComboBox, &QComboBox::currentIndexChanged, this, &TFImportProcess::Format_ComboBoxChange);
     connect(StartBtn, &QPushButton::clicked, this, [this] { StartBtnClick(); });
     connect(CloseBtn, &QPushButton::clicked, this, &QDialog::reject);
     connect(SaveSettings_Btn, &QPushButton::clicked, this, [this] {
@@ -151,7 +151,7 @@ TFImportProcess::TFImportProcess(QWidget *parent) : QDialog(parent)
             LoadSettings(*path);
     });
     admin::translateAdminWindow(this, {}, {});
-    ListSheets();
+    Format_ComboBoxChange();
 }
 
 bool TFImportProcess::hasHeaderLine() const
@@ -171,6 +171,18 @@ void TFImportProcess::FileSearchClick()
         FileName_Edit->setText(*path);
         ListSheets();
     }
+}
+
+void TFImportProcess::Format_ComboBoxChange()
+{
+    // Only the settings of the chosen format can be changed.
+    const int format = Format_ComboBox->currentIndex();
+    Delimiter_ComboBox->setEnabled(format == 0);
+    Quote_Edit->setEnabled(format == 0);
+    Header_CheckBox->setEnabled(format == 0 || format == 2);
+    Encoding_ComboBox->setEnabled(format != 2);
+    Widths_Edit->setEnabled(format == 1);
+    ListSheets();
 }
 
 void TFImportProcess::ListSheets()
@@ -300,6 +312,7 @@ bool TFImportProcess::Preview()
     for (int r = 0; r < rows.size(); ++r)
         for (int c = 0; c < rows[r].size(); ++c)
             Preview_Grid->setItem(r, c, new QTableWidgetItem(rows[r][c]));
+    Preview_Grid->resizeColumnsToContents();
     return true;
 }
 

@@ -54,6 +54,8 @@ public:
     QPushButton *StartBtn = nullptr, *CloseBtn = nullptr;
 
     wizard::TableChoice destination() const;
+    // Enables the settings of the chosen format and lists a workbook's sheets.
+    void Format_ComboBoxChange();
     // Lists the worksheets of the chosen workbook (kept when the list is the same).
     void ListSheets();
 
