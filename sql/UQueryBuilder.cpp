@@ -68,6 +68,7 @@ TFQueryBuilder::TFQueryBuilder(QWidget *parent) : ChildWindow(parent)
     dataLayout->setContentsMargins(0, 0, 0, 0);
     All_DBGrid = new THalvDBGrid(Data_TabSheet);
     All_DBGrid->setObjectName(QStringLiteral("All_DBGrid"));
+    All_DBGrid->installEventFilter(this);
     dataLayout->addWidget(All_DBGrid);
 
     // A page's caption is its window title (what the language files set); the tab follows it.
@@ -264,6 +265,12 @@ bool TFQueryBuilder::eventFilter(QObject *watched, QEvent *event)
         if (Fmain)
             Fmain->CtrlEnterRun = false;
         return handleTabKey(SQL_RichEdit, static_cast<QKeyEvent *>(event));
+    }
+    // Ctrl+C in the grid is Copy Cell: the cell block, also where rows can be selected.
+    if (watched == All_DBGrid && event->type() == QEvent::KeyPress &&
+        static_cast<QKeyEvent *>(event) == QKeySequence::Copy) {
+        ppmCopyClick();
+        return true;
     }
     if (event->type() == QEvent::WindowTitleChange) {
         if (auto *w = qobject_cast<QWidget *>(watched)) {

@@ -12,7 +12,9 @@
 #include "support/MainWindowHarness.h"
 
 #include <QAction>
+#include <QClipboard>
 #include <QComboBox>
+#include <QGuiApplication>
 #include <QDragEnterEvent>
 #include <QLineEdit>
 #include <QMimeData>
@@ -200,6 +202,24 @@ private Q_SLOTS:
         QCOMPARE(b->Builder_PageControl->currentIndex(), int(TFQueryBuilder::DataPage));
         QCOMPARE(b->All_DBGrid->recordCount(), 3);
         QCOMPARE(b->statusText(TFQueryBuilder::RecordPanel), QStringLiteral("1 / 3"));
+    }
+
+    // Ctrl+C in the result grid copies the cell block, also when rows can be selected.
+    void ctrlCCopiesTheCellBlock()
+    {
+        window->options.MultiSelectRows = true;
+        TFQueryBuilder *b = openBuilder();
+        QVERIFY(b);
+        QVERIFY(dragOnto(window->Object_Tree, objectTable(QStringLiteral("t")), b->builder()));
+        run();
+        QVERIFY(b->dataPageVisible());
+        THalvDBGrid *grid = b->All_DBGrid;
+        grid->setFocus();
+        QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, grid->visualRect(grid->model()->index(0, 1)).center());
+        QGuiApplication::clipboard()->clear();
+        QTest::keyClick(test::focusedOr(grid), Qt::Key_C, Qt::ControlModifier);
+        QCOMPARE(QGuiApplication::clipboard()->text(), QStringLiteral("10"));
+        QCOMPARE(b->statusText(TFQueryBuilder::MessagePanel), window->message(103));
     }
 
     void secondCopyAndRemoval()
