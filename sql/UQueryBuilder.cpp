@@ -4,6 +4,7 @@
 #include "platform/Dialogs.h"
 #include "platform/EditorFactory.h"
 #include "platform/LanguageSource.h"
+#include "sql/EditorCommands.h"
 #include "sql/GridCommands.h"
 #include "sql/HalvDBGrid.h"
 #include "sql/QueryDiagramView.h"
@@ -12,6 +13,7 @@
 
 #include <QAction>
 #include <QContextMenuEvent>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QMdiArea>
 #include <QMdiSubWindow>
@@ -57,6 +59,7 @@ TFQueryBuilder::TFQueryBuilder(QWidget *parent) : ChildWindow(parent)
     sqlLayout->setContentsMargins(0, 0, 0, 0);
     SQL_RichEdit = createSqlEditor(SQL_TabSheet, EditorRole::Sql);
     SQL_RichEdit->setObjectName(QStringLiteral("SQL_RichEdit"));
+    SQL_RichEdit->installEventFilter(this);
     sqlLayout->addWidget(SQL_RichEdit);
 
     Data_TabSheet = new QWidget;
@@ -65,6 +68,7 @@ TFQueryBuilder::TFQueryBuilder(QWidget *parent) : ChildWindow(parent)
     dataLayout->setContentsMargins(0, 0, 0, 0);
     All_DBGrid = new THalvDBGrid(Data_TabSheet);
     All_DBGrid->setObjectName(QStringLiteral("All_DBGrid"));
+    All_DBGrid->installEventFilter(this);
     dataLayout->addWidget(All_DBGrid);
 
     // A page's caption is its window title (what the language files set); the tab follows it.
@@ -235,6 +239,19 @@ bool TFQueryBuilder::RunQuery()
     return true;
 }
 
+bool TFQueryBuilder::showSearch(bool replace)
+{
+    if (!Fmain || focusWidget() != SQL_RichEdit)
+        return false;
+    Fmain->ActiveEditor = SQL_RichEdit;
+    Fmain->ShowSearchDialog(replace);
+    return true;
+}
+
+bool TFQueryBuilder::ShowFindDialog() { return showSearch(false); }
+
+bool TFQueryBuilder::ShowReplaceDialog() { return showSearch(true); }
+
 void TFQueryBuilder::contextMenuEvent(QContextMenuEvent *event)
 {
     if (!GridCommands::popupOverGrid(this, event, All_DBGrid, Grid_PopupMenu))
@@ -243,6 +260,18 @@ void TFQueryBuilder::contextMenuEvent(QContextMenuEvent *event)
 
 bool TFQueryBuilder::eventFilter(QObject *watched, QEvent *event)
 {
+    if (watched == SQL_RichEdit && event->type() == QEvent::KeyPress) {
+        // Typing here is no part of a run that Ctrl+Enter in a monitor pane started.
+        if (Fmain)
+            Fmain->CtrlEnterRun = false;
+        return handleTabKey(SQL_RichEdit, static_cast<QKeyEvent *>(event));
+    }
+    // Ctrl+C in the grid is Copy Cell: the cell block, also where rows can be selected.
+    if (watched == All_DBGrid && event->type() == QEvent::KeyPress &&
+        static_cast<QKeyEvent *>(event) == QKeySequence::Copy) {
+        ppmCopyClick();
+        return true;
+    }
     if (event->type() == QEvent::WindowTitleChange) {
         if (auto *w = qobject_cast<QWidget *>(watched)) {
             const int i = Builder_PageControl->indexOf(w);

@@ -63,6 +63,11 @@ public:
     void Builder_PageControlChange(int index);
     // Runs the diagram's statement (never the SQL page's edits) on the active session.
     bool RunQuery();
+    // The main window's Find and Replace while the SQL editor has the focus: its search or
+    // replace dialog on the editor (a replace here asks nothing). False (nothing shown) when
+    // another control has the focus.
+    bool ShowFindDialog();
+    bool ShowReplaceDialog();
 
     void ppmCopyClick();
     void CopyRow_BtnClick();
@@ -79,6 +84,7 @@ protected:
 private:
     void buildCommands();
     void setDataPageVisible(bool on);
+    bool showSearch(bool replace);
     QString text(const char *key, const QString &fallback) const;
     QString message(int n) const;
 

@@ -1,11 +1,12 @@
-// The main window's search and replace: the search and replace dialogs, Find next and Find
-// previous on ActiveEditor, the confirmation of each replacement in the SQL window, and the
-// goto dialog.
+// The main window's search and replace: the search and replace dialogs (for the SQL window
+// and the query builder's SQL editor), Find next and Find previous on ActiveEditor, the
+// confirmation of each replacement in the SQL window, and the goto dialog.
 
 #include "app/Umain.h"
 #include "platform/Dialogs.h"
 #include "platform/EditorFactory.h"
 #include "sql/TextSearch.h"
+#include "sql/UQueryBuilder.h"
 #include "sql/UScript.h"
 #include "sql/USQL.h"
 
@@ -95,6 +96,8 @@ void TFmain::Find_BtnClick()
     }
     if (qobject_cast<TFSQL *>(child))
         ShowSearchDialog(false);
+    else if (auto *builder = qobject_cast<TFQueryBuilder *>(child))
+        builder->ShowFindDialog();  // only while its SQL editor has the focus
 }
 
 void TFmain::Replace_BtnClick()
@@ -106,6 +109,8 @@ void TFmain::Replace_BtnClick()
     }
     if (qobject_cast<TFSQL *>(child))
         ShowSearchDialog(true);
+    else if (auto *builder = qobject_cast<TFQueryBuilder *>(child))
+        builder->ShowReplaceDialog();
 }
 
 // A repeated search goes on from the caret, also when the dialog's first search covered the

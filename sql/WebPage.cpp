@@ -1,6 +1,7 @@
 #include "sql/WebPage.h"
 
 #include "app/UFunction.h"
+#include "sql/SqlLexer.h"
 
 #include <QtCore/QRegularExpression>
 #include <QtCore/QSet>
@@ -75,11 +76,53 @@ QStringList keywords(PageKind kind)
 bool isAsciiLetter(QChar c) { return (c >= QLatin1Char('a') && c <= QLatin1Char('z')) || (c >= QLatin1Char('A') && c <= QLatin1Char('Z')); }
 bool isAsciiDigit(QChar c) { return c >= QLatin1Char('0') && c <= QLatin1Char('9'); }
 
+// The page joins the statement's lines with blanks into one line, so what only a line end
+// closes must not stay: a "--" or "#" comment becomes a block comment (it would otherwise
+// swallow every later line), and a line end inside a quoted string becomes the string escape
+// for it (the string keeps its value). Other line ends stay, for the lines of the page.
+QString oneLineStatement(const QString &statement)
+{
+    QString out;
+    out.reserve(statement.size() + 16);
+    for (const SqlToken &t : TokenizeSql(statement)) {
+        const QStringView text = t.text(statement);
+        switch (t.kind) {
+        case SqlTokenKind::LineComment:
+        case SqlTokenKind::HashComment: {
+            // "/* " with a blank, so that a comment starting with "!" or "+" stays a comment.
+            QString body = text.mid(t.kind == SqlTokenKind::LineComment ? 2 : 1).toString();
+            body.replace(QStringLiteral("*/"), QStringLiteral("* /"));
+            out += QStringLiteral("/* ") + body.trimmed() + QStringLiteral(" */");
+            break;
+        }
+        case SqlTokenKind::String:
+            for (qsizetype i = 0; i < text.size(); ++i) {
+                // A backslash escapes the next character, a line end too: that line end
+                // becomes its escape letter.
+                const bool escaped = text[i] == QLatin1Char('\\') && i + 1 < text.size();
+                if (escaped)
+                    out += text[i++];
+                if (text[i] == QLatin1Char('\r'))
+                    out += escaped ? QStringLiteral("r") : QStringLiteral("\\r");
+                else if (text[i] == QLatin1Char('\n'))
+                    out += escaped ? QStringLiteral("n") : QStringLiteral("\\n");
+                else
+                    out += text[i];
+            }
+            break;
+        default:
+            out += text;
+            break;
+        }
+    }
+    return out;
+}
+
 // The lines of a statement, split at any line end.
 QStringList statementLines(const QString &statement)
 {
     static const QRegularExpression lineEnd(QStringLiteral("\r\n|\r|\n"));
-    return statement.split(lineEnd);
+    return oneLineStatement(statement).split(lineEnd);
 }
 
 QString statementText(PageKind kind, const QString &statement)

@@ -1,6 +1,10 @@
 #include "transfer/SheetReaders.h"
 
+#include <QDate>
+
 #include <zip.h>
+
+#include <cmath>
 
 namespace halvora {
 
@@ -29,7 +33,111 @@ qint64 rowOfReference(QStringView ref)
 quint16 le16(const char *p) { return quint16(quint8(p[0]) | quint8(p[1]) << 8); }
 quint32 le32(const char *p) { return quint32(le16(p)) | quint32(le16(p + 2)) << 16; }
 
+// A workbook part's entry: targets are relative to "xl/" unless they start with "/".
+QByteArray partEntry(const QString &target)
+{
+    if (target.startsWith(u'/'))
+        return target.mid(1).toUtf8();
+    QString t = target;
+    while (t.startsWith(u"../"_s))
+        t = t.mid(3);
+    return (target.startsWith(u"../"_s) ? t : u"xl/"_s + t).toUtf8();
+}
+
+bool attributeTrue(QStringView v) { return v == u"1" || v == u"true"; }
+
 } // namespace
+
+ExcelValueKind excelFormatKind(int numFmtId, const QString &formatCode)
+{
+    if (formatCode.isEmpty()) {
+        if (numFmtId == 22)
+            return ExcelValueKind::DateTime;
+        if (numFmtId == 46)
+            return ExcelValueKind::Duration;
+        if ((numFmtId >= 18 && numFmtId <= 21) || numFmtId == 32 || numFmtId == 33 || numFmtId == 45 || numFmtId == 47)
+            return ExcelValueKind::Time;
+        if ((numFmtId >= 14 && numFmtId <= 17) || (numFmtId >= 27 && numFmtId <= 31) ||
+            (numFmtId >= 34 && numFmtId <= 36) || (numFmtId >= 50 && numFmtId <= 58))
+            return ExcelValueKind::Date;
+        return ExcelValueKind::Number;
+    }
+    bool date = false, time = false, elapsed = false;
+    const QString code = formatCode.section(u';', 0, 0);
+    for (qsizetype i = 0; i < code.size(); ++i) {
+        const QChar c = code[i].toLower();
+        if (c == u'"') {  // quoted text
+            const qsizetype end = code.indexOf(u'"', i + 1);
+            i = end < 0 ? code.size() : end;
+        } else if (c == u'\\' || c == u'_' || c == u'*') {  // an escaped, spacing or fill character
+            ++i;
+        } else if (c == u'[') {
+            const qsizetype end = code.indexOf(u']', i + 1);
+            const QString inner = code.mid(i + 1, (end < 0 ? code.size() : end) - i - 1).toLower();
+            if (!inner.isEmpty() && (inner.count(u'h') == inner.size() || inner.count(u'm') == inner.size() ||
+                                     inner.count(u's') == inner.size()))
+                elapsed = true;
+            i = end < 0 ? code.size() : end;
+        } else if (code.mid(i, 7).compare(u"General"_s, Qt::CaseInsensitive) == 0) {
+            i += 6;
+        } else if (c == u'e' && i + 1 < code.size() && (code[i + 1] == u'+' || code[i + 1] == u'-')) {
+            ++i;  // a scientific exponent
+        } else if (c == u'y' || c == u'd' || c == u'e' || c == u'g') {
+            date = true;
+        } else if (c == u'h' || c == u's') {
+            time = true;
+        } else if (c == u'a' && (code.mid(i, 5).compare(u"am/pm"_s, Qt::CaseInsensitive) == 0 ||
+                                 code.mid(i, 3).compare(u"a/p"_s, Qt::CaseInsensitive) == 0)) {
+            time = true;
+            i += code.mid(i, 5).compare(u"am/pm"_s, Qt::CaseInsensitive) == 0 ? 4 : 2;
+        } else if (c == u'm' && !code.contains(u'h', Qt::CaseInsensitive) && !code.contains(u's', Qt::CaseInsensitive)) {
+            date = true;  // m is the month unless hours or seconds stand with it
+        }
+    }
+    if (elapsed)
+        return ExcelValueKind::Duration;
+    if (date && time)
+        return ExcelValueKind::DateTime;
+    return date ? ExcelValueKind::Date : time ? ExcelValueKind::Time : ExcelValueKind::Number;
+}
+
+QString excelSerialText(double serial, ExcelValueKind kind, bool date1904)
+{
+    if (kind == ExcelValueKind::Number || !std::isfinite(serial) || serial < 0 || serial > 2958465.99999)
+        return QString();
+    // Milliseconds, rounded: Excel keeps no more.
+    const qint64 ms = qint64(std::llround(serial * 86400000.0));
+    qint64 days = ms / 86400000;
+    const qint64 dayMs = ms % 86400000;
+    const auto clock = [](qint64 hours, qint64 rest) {
+        QString t = u"%1:%2:%3"_s.arg(hours, 2, 10, QLatin1Char('0'))
+                        .arg(rest / 60000 % 60, 2, 10, QLatin1Char('0'))
+                        .arg(rest / 1000 % 60, 2, 10, QLatin1Char('0'));
+        if (rest % 1000)
+            t += u".%1"_s.arg(rest % 1000, 3, 10, QLatin1Char('0'));
+        return t;
+    };
+    if (kind == ExcelValueKind::Duration)
+        return clock(ms / 3600000, ms % 3600000);
+    if (kind == ExcelValueKind::Time && days == 0)
+        return clock(dayMs / 3600000, dayMs % 3600000);
+    QDate date;
+    if (date1904) {
+        date = QDate(1904, 1, 1).addDays(days);
+    } else {
+        if (days == 60)
+            return QString();
+        if (days == 0 && kind == ExcelValueKind::Time)
+            return clock(dayMs / 3600000, dayMs % 3600000);
+        date = days < 60 ? QDate(1899, 12, 31).addDays(days) : QDate(1899, 12, 30).addDays(days);
+    }
+    if (!date.isValid() || date.year() > 9999)
+        return QString();
+    QString text = date.toString(u"yyyy-MM-dd"_s);
+    if (kind != ExcelValueKind::Date || dayMs != 0)
+        text += u' ' + clock(dayMs / 3600000, dayMs % 3600000);
+    return text;
+}
 
 XlsxReader::XlsxReader(const QString &path) : m_path(path) {}
 
@@ -41,12 +149,12 @@ XlsxReader::~XlsxReader()
         zip_close(m_zip);
 }
 
-bool XlsxReader::readEntry(const char *name, QByteArray *bytes)
+bool XlsxReader::readEntry(const QByteArray &name, QByteArray *bytes)
 {
     zip_stat_t st;
-    if (zip_stat(m_zip, name, 0, &st) != 0)
+    if (zip_stat(m_zip, name.constData(), 0, &st) != 0)
         return false;
-    zip_file *f = zip_fopen(m_zip, name, 0);
+    zip_file *f = zip_fopen(m_zip, name.constData(), 0);
     if (!f)
         return false;
     QByteArray chunk(64 * 1024, Qt::Uninitialized);
@@ -57,32 +165,126 @@ bool XlsxReader::readEntry(const char *name, QByteArray *bytes)
     return n == 0;
 }
 
-bool XlsxReader::open()
+bool XlsxReader::openArchive()
 {
+    if (m_zip)
+        return true;
     int err = 0;
     m_zip = zip_open(QFile::encodeName(m_path).constData(), ZIP_RDONLY, &err);
     if (!m_zip) {
         m_error = u"Not an Excel workbook (.xlsx): "_s + m_path;
         return false;
     }
+    return true;
+}
+
+// The sheets in the workbook's order, their parts, and the date system.
+bool XlsxReader::readWorkbook()
+{
+    if (m_workbookRead)
+        return true;
+    QByteArray workbook, rels;
+    if (!readEntry("xl/workbook.xml", &workbook)) {
+        m_error = u"Not an Excel workbook (.xlsx): "_s + m_path;
+        return false;
+    }
+    QHash<QString, QString> targets;  // relationship id -> part
+    if (readEntry("xl/_rels/workbook.xml.rels", &rels)) {
+        QXmlStreamReader x(rels);
+        while (!x.atEnd())
+            if (x.readNext() == QXmlStreamReader::StartElement && x.name() == u"Relationship")
+                targets.insert(x.attributes().value(u"Id"_s).toString(), x.attributes().value(u"Target"_s).toString());
+    }
+    QXmlStreamReader x(workbook);
+    while (!x.atEnd()) {
+        if (x.readNext() != QXmlStreamReader::StartElement)
+            continue;
+        if (x.name() == u"workbookPr") {
+            m_date1904 = attributeTrue(x.attributes().value(u"date1904"_s));
+        } else if (x.name() == u"sheet") {
+            QString id;
+            for (const QXmlStreamAttribute &a : x.attributes())
+                if (a.name() == u"id")  // r:id, whatever the prefix
+                    id = a.value().toString();
+            const QString target = targets.value(id);
+            m_sheetNames << x.attributes().value(u"name"_s).toString();
+            m_sheetEntries << (target.isEmpty() ? QByteArray("xl/worksheets/sheet") + QByteArray::number(m_sheetEntries.size() + 1) + ".xml"
+                                                : partEntry(target));
+        }
+    }
+    if (x.hasError()) {
+        m_error = u"The workbook's sheet list cannot be read: "_s + x.errorString();
+        return false;
+    }
+    m_workbookRead = true;
+    return true;
+}
+
+// The kind of value each cell style shows, from its number format.
+bool XlsxReader::readStyles()
+{
+    QByteArray styles;
+    if (!readEntry("xl/styles.xml", &styles))
+        return true;  // no styles: every number is a number
+    QHash<int, QString> codes;
+    QXmlStreamReader x(styles);
+    bool inCellXfs = false;
+    while (!x.atEnd()) {
+        const auto token = x.readNext();
+        if (token == QXmlStreamReader::StartElement) {
+            if (x.name() == u"numFmt") {
+                codes.insert(x.attributes().value(u"numFmtId"_s).toInt(), x.attributes().value(u"formatCode"_s).toString());
+            } else if (x.name() == u"cellXfs") {
+                inCellXfs = true;
+            } else if (inCellXfs && x.name() == u"xf") {
+                const int id = x.attributes().value(u"numFmtId"_s).toInt();
+                m_styleKinds << excelFormatKind(id, codes.value(id));
+            }
+        } else if (token == QXmlStreamReader::EndElement && x.name() == u"cellXfs") {
+            inCellXfs = false;
+        }
+    }
+    if (x.hasError()) {
+        m_error = u"The workbook's styles cannot be read: "_s + x.errorString();
+        return false;
+    }
+    return true;
+}
+
+QStringList XlsxReader::sheetNames()
+{
+    if (!openArchive() || !readWorkbook())
+        return {};
+    return m_sheetNames;
+}
+
+bool XlsxReader::open(int sheet)
+{
+    if (!openArchive() || !readWorkbook() || !readStyles())
+        return false;
     QByteArray shared;
     if (readEntry("xl/sharedStrings.xml", &shared)) {
         QXmlStreamReader x(shared);
         QString text;
-        bool inItem = false, inText = false;
+        // Phonetic guides (rPh) hold readings, not the text shown.
+        bool inItem = false, inText = false, inPhonetic = false;
         while (!x.atEnd()) {
             switch (x.readNext()) {
             case QXmlStreamReader::StartElement:
                 if (x.name() == u"si") {
                     inItem = true;
                     text.clear();
-                } else if (inItem && x.name() == u"t") {
+                } else if (x.name() == u"rPh") {
+                    inPhonetic = true;
+                } else if (inItem && !inPhonetic && x.name() == u"t") {
                     inText = true;
                 }
                 break;
             case QXmlStreamReader::EndElement:
                 if (x.name() == u"t")
                     inText = false;
+                else if (x.name() == u"rPh")
+                    inPhonetic = false;
                 else if (x.name() == u"si") {
                     inItem = false;
                     m_shared << text;
@@ -101,12 +303,29 @@ bool XlsxReader::open()
             return false;
         }
     }
-    m_sheet = zip_fopen(m_zip, "xl/worksheets/sheet1.xml", 0);
-    if (!m_sheet) {
-        m_error = u"The workbook has no first worksheet"_s;
+    if (sheet < 0 || sheet >= m_sheetEntries.size() ||
+        !(m_sheet = zip_fopen(m_zip, m_sheetEntries[sheet].constData(), 0))) {
+        m_error = sheet == 0 ? u"The workbook has no worksheet"_s
+                             : u"The workbook has no worksheet number %1"_s.arg(sheet + 1);
         return false;
     }
     return true;
+}
+
+QString XlsxReader::cellText(const QString &type, const QString &value, int style) const
+{
+    if (type == u"s")
+        return m_shared.value(value.toInt());
+    if (type == u"d")  // an ISO 8601 date, as strict workbooks store them
+        return QString(value).replace(u'T', u' ');
+    if ((type.isEmpty() || type == u"n") && style >= 0 && style < m_styleKinds.size() &&
+        m_styleKinds[style] != ExcelValueKind::Number) {
+        bool ok = false;
+        const double serial = value.toDouble(&ok);
+        const QString text = ok ? excelSerialText(serial, m_styleKinds[style], m_date1904) : QString();
+        return text.isEmpty() ? value : text;
+    }
+    return value;
 }
 
 bool XlsxReader::feed()
@@ -127,7 +346,7 @@ bool XlsxReader::next(QStringList &fields, qint64 *line)
         return false;
     bool inRow = false, inValue = false;
     qint64 rowNumber = 0;
-    int column = -1;
+    int column = -1, style = 0;
     QString type, value;
     for (;;) {
         const QXmlStreamReader::TokenType token = m_xml.readNext();
@@ -150,6 +369,7 @@ bool XlsxReader::next(QStringList &fields, qint64 *line)
                 const int c = columnOfReference(m_xml.attributes().value(u"r"_s));
                 column = c >= 0 ? c : column + 1;
                 type = m_xml.attributes().value(u"t"_s).toString();
+                style = m_xml.attributes().value(u"s"_s).toInt();
                 value.clear();
                 if (!rowNumber)
                     rowNumber = rowOfReference(m_xml.attributes().value(u"r"_s));
@@ -165,7 +385,7 @@ bool XlsxReader::next(QStringList &fields, qint64 *line)
             } else if (inRow && name == u"c" && column >= 0) {
                 while (fields.size() <= column)
                     fields << QString();
-                fields[column] = type == u"s" ? m_shared.value(value.toInt()) : value;
+                fields[column] = cellText(type, value, style);
             } else if (name == u"row" && inRow) {
                 if (line)
                     *line = rowNumber;

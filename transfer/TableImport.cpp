@@ -1,5 +1,7 @@
 #include "transfer/TableImport.h"
 
+#include <QRegularExpression>
+
 #include <mysql.h>
 
 #include <vector>
@@ -24,7 +26,17 @@ bool isTextType(const QString &type)
 
 ImportField importFieldFromFields(const QString &name, const QString &type, const QString &null)
 {
-    return ImportField{name, isTextType(type), null.compare(u"NO"_s, Qt::CaseInsensitive) != 0};
+    ImportField f{name, isTextType(type), null.compare(u"NO"_s, Qt::CaseInsensitive) != 0};
+    const QString t = type.trimmed().toLower();
+    if (t.startsWith(u"datetime"_s) || t.startsWith(u"timestamp"_s))
+        f.temporal = ImportField::Temporal::DateTime;
+    else if (t.startsWith(u"date"_s))
+        f.temporal = ImportField::Temporal::Date;
+    else if (t.startsWith(u"time"_s))
+        f.temporal = ImportField::Temporal::Time;
+    else if (t.startsWith(u"year"_s))
+        f.temporal = ImportField::Temporal::Year;
+    return f;
 }
 
 QList<int> mapColumns(const QList<ImportField> &fields, const QStringList &header, int fileColumns)
@@ -58,6 +70,19 @@ std::optional<QString> importValue(const QString &text, const ImportField &field
         return u"1"_s;
     if (text.compare(u"False"_s, Qt::CaseInsensitive) == 0)
         return u"0"_s;
+    if (field.temporal != ImportField::Temporal::None && field.temporal != ImportField::Temporal::DateTime) {
+        static const QRegularExpression dateTime(u"^(\\d{4})-\\d{2}-\\d{2} (\\d{2}:\\d{2}:\\d{2}(?:\\.\\d+)?)$"_s);
+        const QRegularExpressionMatch m = dateTime.match(text);
+        if (m.hasMatch()) {
+            switch (field.temporal) {
+            case ImportField::Temporal::Date: return text.left(10);
+            case ImportField::Temporal::Time: return m.captured(2);
+            default: return m.captured(1);
+            }
+        }
+        if (field.temporal == ImportField::Temporal::Year && text.size() == 10 && text[4] == u'-' && text[7] == u'-')
+            return text.left(4);
+    }
     return text;
 }
 

@@ -23,6 +23,8 @@ struct ImportField {
     QString name;
     bool isText = true;  // char, text, enum, set, json: an empty field stays ''
     bool nullable = true;
+    enum class Temporal { None, Date, Time, DateTime, Year };
+    Temporal temporal = Temporal::None;
 };
 // From the "Type" and "Null" values of a SHOW FIELDS row.
 ImportField importFieldFromFields(const QString &name, const QString &type, const QString &null);
@@ -32,7 +34,9 @@ ImportField importFieldFromFields(const QString &name, const QString &type, cons
 QList<int> mapColumns(const QList<ImportField> &fields, const QStringList &header, int fileColumns);
 
 // The value a field gets from a file text; nullopt for NULL. "True"/"False" become 1/0 and
-// an empty text NULL in a column that is not text.
+// an empty text NULL in a column that is not text. A date and time written "YYYY-MM-DD
+// HH:MM:SS" (as the workbook reader gives a date cell) is cut to what a DATE, TIME or YEAR
+// column holds, so that the server neither warns nor, for YEAR, refuses it.
 std::optional<QString> importValue(const QString &text, const ImportField &field);
 
 // INSERT INTO `db`.`t` (`a`,`b`) VALUES (?,?),(?,?)

@@ -98,6 +98,8 @@ TFImportProcess::TFImportProcess(QWidget *parent) : QDialog(parent)
     Format_ComboBox = named(new QComboBox(this), "Format_ComboBox");
     Format_ComboBox->addItems({u"CSV"_s, u"TXT (fixed width)"_s, u"MS Excel (.xlsx)"_s, u"DBF (dBase III/IV)"_s});
     form->addRow(named(new QLabel(u"Format"_s, this), "Format_Label"), Format_ComboBox);
+    Sheet_ComboBox = named(new QComboBox(this), "Sheet_ComboBox");
+    form->addRow(named(new QLabel(u"Worksheet"_s, this), "Sheet_Label"), Sheet_ComboBox);
     auto *csv = new QHBoxLayout;
     Delimiter_ComboBox = named(new QComboBox(this), "Delimiter_ComboBox");
     Delimiter_ComboBox->addItems({u","_s, u";"_s, u"Tab"_s, u"|"_s});
@@ -136,6 +138,8 @@ TFImportProcess::TFImportProcess(QWidget *parent) : QDialog(parent)
     connect(ED_DestinationTable_Btn, &QToolButton::clicked, this, &TFImportProcess::ED_DestinationTableButtonClick);
     connect(FileSearch_Btn, &QToolButton::clicked, this, &TFImportProcess::FileSearchClick);
     connect(Preview_Btn, &QPushButton::clicked, this, [this] { Preview(); });
+    connect(FileName_Edit, &QLineEdit::editingFinished, this, &TFImportProcess::ListSheets);
+    connect(Format_ComboBox, &QComboBox::currentIndexChanged, this, &TFImportProcess::Format_ComboBoxChange);
     connect(StartBtn, &QPushButton::clicked, this, [this] { StartBtnClick(); });
     connect(CloseBtn, &QPushButton::clicked, this, &QDialog::reject);
     connect(SaveSettings_Btn, &QPushButton::clicked, this, [this] {
@@ -147,6 +151,7 @@ TFImportProcess::TFImportProcess(QWidget *parent) : QDialog(parent)
             LoadSettings(*path);
     });
     admin::translateAdminWindow(this, {}, {});
+    Format_ComboBoxChange();
 }
 
 bool TFImportProcess::hasHeaderLine() const
@@ -162,8 +167,37 @@ void TFImportProcess::ED_DestinationTableButtonClick() { m_choice.pick(this); }
 void TFImportProcess::FileSearchClick()
 {
     if (auto path = Dialogs::getOpenFileName(this, QString(), FileName_Edit->text(),
-                                             u"Data files (*.csv *.txt *.xlsx *.dbf);;All files (*)"_s))
+                                             u"Data files (*.csv *.txt *.xlsx *.dbf);;All files (*)"_s)) {
         FileName_Edit->setText(*path);
+        ListSheets();
+    }
+}
+
+void TFImportProcess::Format_ComboBoxChange()
+{
+    // Only the settings of the chosen format can be changed.
+    const int format = Format_ComboBox->currentIndex();
+    Delimiter_ComboBox->setEnabled(format == 0);
+    Quote_Edit->setEnabled(format == 0);
+    Header_CheckBox->setEnabled(format == 0 || format == 2);
+    Encoding_ComboBox->setEnabled(format != 2);
+    Widths_Edit->setEnabled(format == 1);
+    ListSheets();
+}
+
+void TFImportProcess::ListSheets()
+{
+    QStringList names;
+    if (Format_ComboBox->currentIndex() == 2 && !FileName_Edit->text().trimmed().isEmpty())
+        names = XlsxReader(FileName_Edit->text().trimmed()).sheetNames();
+    Sheet_ComboBox->setEnabled(!names.isEmpty());
+    QStringList shown;
+    for (int i = 0; i < Sheet_ComboBox->count(); ++i)
+        shown << Sheet_ComboBox->itemText(i);
+    if (shown == names)
+        return;
+    Sheet_ComboBox->clear();
+    Sheet_ComboBox->addItems(names);
 }
 
 std::unique_ptr<TFImportProcess::Reader> TFImportProcess::openReader(QString *error) const
@@ -173,7 +207,7 @@ std::unique_ptr<TFImportProcess::Reader> TFImportProcess::openReader(QString *er
     const QString path = FileName_Edit->text().trimmed();
     if (Format_ComboBox->currentIndex() == 2) {
         r->xlsx = std::make_unique<XlsxReader>(path);
-        if (!r->xlsx->open()) {
+        if (!r->xlsx->open(std::max(0, Sheet_ComboBox->currentIndex()))) {
             *error = r->xlsx->error();
             return nullptr;
         }
@@ -278,6 +312,7 @@ bool TFImportProcess::Preview()
     for (int r = 0; r < rows.size(); ++r)
         for (int c = 0; c < rows[r].size(); ++c)
             Preview_Grid->setItem(r, c, new QTableWidgetItem(rows[r][c]));
+    Preview_Grid->resizeColumnsToContents();
     return true;
 }
 
@@ -332,7 +367,8 @@ bool TFImportProcess::SaveSettings(const QString &path)
            ini.writeString(kSection, u"Quote"_s, Quote_Edit->text()) &&
            ini.writeString(kSection, u"Header"_s, Header_CheckBox->isChecked() ? u"1"_s : u"0"_s) &&
            ini.writeString(kSection, u"Encoding"_s, QString::number(Encoding_ComboBox->currentIndex())) &&
-           ini.writeString(kSection, u"Starts"_s, Widths_Edit->text());
+           ini.writeString(kSection, u"Starts"_s, Widths_Edit->text()) &&
+           ini.writeString(kSection, u"Sheet"_s, Sheet_ComboBox->currentText());
 }
 
 bool TFImportProcess::LoadSettings(const QString &path)
@@ -346,6 +382,10 @@ bool TFImportProcess::LoadSettings(const QString &path)
     Header_CheckBox->setChecked(ini.readBool(kSection, u"Header"_s, true));
     Encoding_ComboBox->setCurrentIndex(std::clamp(ini.readInteger(kSection, u"Encoding"_s, 0), 0, 2));
     Widths_Edit->setText(ini.readString(kSection, u"Starts"_s));
+    ListSheets();
+    const int sheet = Sheet_ComboBox->findText(ini.readString(kSection, u"Sheet"_s));
+    if (sheet >= 0)
+        Sheet_ComboBox->setCurrentIndex(sheet);
     return true;
 }
 

@@ -42,6 +42,7 @@ public:
     QLineEdit *FileName_Edit = nullptr;
     QToolButton *FileSearch_Btn = nullptr;
     QComboBox *Format_ComboBox = nullptr;      // CSV, TXT (fixed width), .xlsx, DBF
+    QComboBox *Sheet_ComboBox = nullptr;       // the workbook's worksheets (.xlsx only)
     QComboBox *Delimiter_ComboBox = nullptr;   // , ; tab |
     QLineEdit *Quote_Edit = nullptr;
     QCheckBox *Header_CheckBox = nullptr;
@@ -53,6 +54,10 @@ public:
     QPushButton *StartBtn = nullptr, *CloseBtn = nullptr;
 
     wizard::TableChoice destination() const;
+    // Enables the settings of the chosen format and lists a workbook's sheets.
+    void Format_ComboBoxChange();
+    // Lists the worksheets of the chosen workbook (kept when the list is the same).
+    void ListSheets();
 
 private:
     struct Reader;

@@ -2,7 +2,7 @@
 
 #include "admin/AdminTexts.h"
 #include "app/Umain.h"
-#include "platform/Icons.h"
+#include "browser/BrowserTree.h"
 
 #include <QComboBox>
 #include <QHBoxLayout>
@@ -27,12 +27,15 @@ TFTableObject_Form::TFTableObject_Form(QWidget *parent) : QDialog(parent)
     setWindowTitle(u"Select table"_s);
     if (Fmain)
         setFont(Fmain->font());
-    resize(320, 420);
+    resize(400, 440);
     auto *outer = new QVBoxLayout(this);
     Tableobject_Tree1 = new QTreeWidget(this);
     Tableobject_Tree1->setObjectName(u"Tableobject_Tree1"_s);
     Tableobject_Tree1->setHeaderHidden(true);
     Tableobject_Tree1->setColumnCount(1);
+    // Long "database.table" texts widen the column and scroll rather than being cut.
+    Tableobject_Tree1->header()->setSectionResizeMode(QHeaderView::ResizeToContents);
+    Tableobject_Tree1->header()->setStretchLastSection(false);
     outer->addWidget(Tableobject_Tree1, 1);
     auto *row = new QHBoxLayout;
     row->addStretch(1);
@@ -53,6 +56,7 @@ bool TFTableObject_Form::FormShow()
     Tableobject_Tree1->clear();
     auto *root = new QTreeWidgetItem(Tableobject_Tree1, {Fmain->ActiveSession->login() + u'@' + Fmain->ActiveSession->host()});
     root->setData(0, kLevelRole, 0);
+    root->setIcon(0, treeImageIcon(TreeImage::Root));
     std::optional<ResultSet> rs = s->open(u" SHOW DATABASES           "_s);
     if (!rs)
         return false;
@@ -62,6 +66,7 @@ bool TFTableObject_Form::FormShow()
         auto *db = new QTreeWidgetItem(root, {rs->text(r, 0)});
         db->setData(0, kLevelRole, 1);
         db->setData(0, kDatabaseRole, rs->text(r, 0));
+        db->setIcon(0, treeImageIcon(TreeImage::Database));
         if (!first)
             first = db;
         if (!match && rs->text(r, 0) == current)
@@ -93,6 +98,7 @@ bool TFTableObject_Form::Tableobject_Tree1Click(QTreeWidgetItem *node)
         t->setData(0, kLevelRole, 2);
         t->setData(0, kDatabaseRole, db);
         t->setData(0, kTableRole, rs->text(r, 0));
+        t->setIcon(0, treeImageIcon(TreeImage::Table));
     }
     return true;
 }

@@ -7,11 +7,16 @@
 #include "platform/Dialogs.h"
 #include "sql/HalvDBGrid.h"
 #include "sql/QueryDiagramView.h"
+#include "sql/TextSearch.h"
 #include "sql/UQueryBuilder.h"
 #include "support/MainWindowHarness.h"
 
 #include <QAction>
+#include <QClipboard>
+#include <QComboBox>
+#include <QGuiApplication>
 #include <QDragEnterEvent>
+#include <QLineEdit>
 #include <QMimeData>
 #include <QTabBar>
 #include <QTabWidget>
@@ -199,6 +204,24 @@ private Q_SLOTS:
         QCOMPARE(b->statusText(TFQueryBuilder::RecordPanel), QStringLiteral("1 / 3"));
     }
 
+    // Ctrl+C in the result grid copies the cell block, also when rows can be selected.
+    void ctrlCCopiesTheCellBlock()
+    {
+        window->options.MultiSelectRows = true;
+        TFQueryBuilder *b = openBuilder();
+        QVERIFY(b);
+        QVERIFY(dragOnto(window->Object_Tree, objectTable(QStringLiteral("t")), b->builder()));
+        run();
+        QVERIFY(b->dataPageVisible());
+        THalvDBGrid *grid = b->All_DBGrid;
+        grid->setFocus();
+        QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, grid->visualRect(grid->model()->index(0, 1)).center());
+        QGuiApplication::clipboard()->clear();
+        QTest::keyClick(test::focusedOr(grid), Qt::Key_C, Qt::ControlModifier);
+        QCOMPARE(QGuiApplication::clipboard()->text(), QStringLiteral("10"));
+        QCOMPARE(b->statusText(TFQueryBuilder::MessagePanel), window->message(103));
+    }
+
     void secondCopyAndRemoval()
     {
         TFQueryBuilder *b = openBuilder();
@@ -242,6 +265,76 @@ private Q_SLOTS:
         QCOMPARE(Dialogs::shownTexts().size(), 1);
         QVERIFY(Dialogs::shownTexts().first().startsWith(window->message(7)));
         QCOMPARE(b->builder()->model().tables().size(), 1);
+    }
+
+    // Ctrl+F and Ctrl+R in the SQL page's editor open the main window's search and replace
+    // dialogs; a replace there changes every match without asking. With the grid focused the
+    // keys open nothing.
+    void findAndReplaceInTheSqlEditor()
+    {
+        TFQueryBuilder *b = openBuilder();
+        QVERIFY(b);
+        QVERIFY(dragOnto(window->Object_Tree, objectTable(QStringLiteral("t")), b->builder()));
+        QTabBar *tabs = b->Builder_PageControl->tabBar();
+        QTest::mouseClick(tabs, Qt::LeftButton, {}, tabs->tabRect(TFQueryBuilder::SqlPage).center());
+        const QString statement = QStringLiteral("SELECT *\nFROM `halvora_t_builder`.`t` AS `t`");
+        QCOMPARE(b->SQL_RichEdit->text(), statement);
+
+        const auto press = [this](QWidget *target, Qt::Key key) {
+            window->activateWindow();
+            QTest::qWaitForWindowActive(window);
+            target->setFocus();
+            QTest::qWait(10);
+            QTest::keyClick(test::focusedOr(target), key, Qt::ControlModifier);
+        };
+        const auto answer = [](const QString &search, const QString *replace) {
+            test::whenModal([search, replace = replace ? std::optional<QString>(*replace) : std::nullopt](QWidget *modal) {
+                auto *d = qobject_cast<TFTextSearchDialog *>(modal);
+                if (!d)
+                    return false;
+                d->cbSearchText->lineEdit()->selectAll();
+                QTest::keyClicks(d->cbSearchText->lineEdit(), search);
+                if (auto *r = qobject_cast<TFTextReplaceDialog *>(d); r && replace) {
+                    r->cbReplaceText->lineEdit()->selectAll();
+                    QTest::keyClicks(r->cbReplaceText->lineEdit(), *replace);
+                }
+                QTest::keyClick(d->cbSearchText->lineEdit(), Qt::Key_Return);
+                return true;
+            });
+        };
+
+        // Tab and Shift+Tab indent and unindent the selected lines.
+        b->SQL_RichEdit->setFocus();
+        b->SQL_RichEdit->SendScintilla(QsciScintillaBase::SCI_SETSEL, 0L, long(statement.size()));
+        QTest::keyClick(b->SQL_RichEdit, Qt::Key_Tab);
+        QCOMPARE(b->SQL_RichEdit->text(), QStringLiteral("    SELECT *\n    FROM `halvora_t_builder`.`t` AS `t`"));
+        QTest::keyClick(b->SQL_RichEdit, Qt::Key_Backtab, Qt::ShiftModifier);
+        QCOMPARE(b->SQL_RichEdit->text(), statement);
+
+        b->SQL_RichEdit->setCursorPosition(0, 0);
+        answer(QStringLiteral("`t`"), nullptr);
+        press(b->SQL_RichEdit, Qt::Key_F);
+        QCOMPARE(b->SQL_RichEdit->selectedText(), QStringLiteral("`t`"));
+        QCOMPARE(window->searchState.SearchText, QStringLiteral("`t`"));
+
+        const QString with = QStringLiteral("`u`");
+        answer(QStringLiteral("`t`"), &with);
+        press(b->SQL_RichEdit, Qt::Key_R);
+        QCOMPARE(b->SQL_RichEdit->text(), QStringLiteral("SELECT *\nFROM `halvora_t_builder`.`u` AS `u`"));
+        QVERIFY2(Dialogs::shownTexts().isEmpty(), qPrintable(Dialogs::shownTexts().join('|')));
+
+        // The grid of the Data page has the focus: no dialog.
+        run();
+        QVERIFY(b->dataPageVisible());
+        auto opened = std::make_shared<bool>(false);
+        test::whenModal([opened](QWidget *modal) {
+            *opened = true;
+            modal->close();
+            return true;
+        });
+        press(b->All_DBGrid, Qt::Key_F);
+        QTest::qWait(50);
+        QVERIFY(!*opened);
     }
 
     void closedOnDisconnect()

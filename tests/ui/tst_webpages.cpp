@@ -21,8 +21,9 @@ using namespace halvora;
 
 namespace {
 const QString kDb = QStringLiteral("halvora_t_pages");
-// The statement holds a double quote, a backslash and a placeholder's name.
-const QString kSelect = QStringLiteral("SELECT id, `na me`, price, `class`, `$YourDB`, big, note,\n"
+// The statement holds a double quote, a backslash, a placeholder's name and a line comment
+// (the page joins the lines: the comment must not hide the lines after it).
+const QString kSelect = QStringLiteral("SELECT id, `na me`, price, `class`, `$YourDB`, big, note, -- all of them\n"
                                        "'say \"$RsStr\\\\' AS q\nFROM odd ORDER BY id");
 }
 

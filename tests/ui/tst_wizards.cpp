@@ -12,6 +12,7 @@
 #include "transfer/UImportProcess.h"
 #include "transfer/UTableObject_Form.h"
 
+#include <QComboBox>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
@@ -20,6 +21,7 @@
 #include <QToolButton>
 #include <QTreeWidget>
 #include <Qsci/qsciscintilla.h>
+#include <xlsxwriter.h>
 
 using namespace halvora;
 using namespace Qt::StringLiterals;
@@ -60,6 +62,8 @@ private Q_SLOTS:
         QVERIFY(s.exec(u"CREATE TABLE `halvora_t.wiz`.t2 (a INT)"_s));
         QVERIFY(s.exec(u"CREATE TABLE "_s + kDb + u".imp (id INT PRIMARY KEY, name VARCHAR(40) NOT NULL, "
                                                   "flag TINYINT, note TEXT)"_s));
+        QVERIFY(s.exec(u"CREATE TABLE "_s + kDb + u".dates (id INT PRIMARY KEY, d DATE, dt DATETIME(3), tm TIME, "
+                                                  "y YEAR, n DECIMAL(9,2))"_s));
     }
 
     void init()
@@ -155,7 +159,7 @@ private Q_SLOTS:
         });
         QTest::mouseClick(w->ED_DestinationTable_Btn, Qt::LeftButton);
         QCOMPARE(seen->value(0), kDb);
-        QCOMPARE(seen->value(1), u"2"_s);  // its tables loaded: imp, t
+        QCOMPARE(seen->value(1), u"3"_s);  // its tables loaded: dates, imp, t
         QCOMPARE(w->ED_DestinationTable->text(), u"halvora_t.wiz.t2"_s);
         QCOMPARE(w->Export_SQL->text(), u"SELECT\n    `a`\nFROM\n    `halvora_t.wiz`.`t2`"_s);
     }
@@ -188,6 +192,53 @@ private Q_SLOTS:
         QVERIFY2(shown.contains(u"Duplicate"_s), qPrintable(shown));
         QVERIFY(window->activeConnection()->commit());
         QCOMPARE(value(u"SELECT COUNT(*) FROM "_s + kDb + u".imp"_s), u"3"_s);
+    }
+
+    // A workbook of two sheets: the second chosen in the wizard's sheet list; its date and
+    // time cells arrive as the dates and times they show, cut to each column's kind.
+    void importWorkbookSheetAndDates()
+    {
+        const QString path = dir.filePath(u"dates.xlsx"_s);
+        lxw_workbook *wb = workbook_new(QFile::encodeName(path).constData());
+        worksheet_write_string(workbook_add_worksheet(wb, "notes"), 0, 0, "not this one", nullptr);
+        lxw_worksheet *ws = workbook_add_worksheet(wb, "data");
+        lxw_format *date = workbook_add_format(wb), *stamp = workbook_add_format(wb), *clock = workbook_add_format(wb);
+        format_set_num_format(date, "yyyy-mm-dd");
+        format_set_num_format(stamp, "yyyy-mm-dd hh:mm:ss.000");
+        format_set_num_format(clock, "hh:mm");
+        const char *header[] = {"id", "d", "dt", "tm", "y", "n"};
+        for (int c = 0; c < 6; ++c)
+            worksheet_write_string(ws, 0, c, header[c], nullptr);
+        lxw_datetime day{2024, 2, 29, 0, 0, 0}, moment{1999, 12, 31, 23, 59, 30.25}, evening{2024, 2, 29, 18, 30, 0};
+        worksheet_write_number(ws, 1, 0, 1, nullptr);
+        worksheet_write_datetime(ws, 1, 1, &day, date);
+        worksheet_write_datetime(ws, 1, 2, &moment, stamp);
+        worksheet_write_datetime(ws, 1, 3, &evening, clock);  // a time format over a whole date
+        worksheet_write_datetime(ws, 1, 4, &day, date);
+        worksheet_write_number(ws, 1, 5, 1234.5, nullptr);
+        QCOMPARE(workbook_close(wb), LXW_NO_ERROR);
+
+        auto *w = test::openFromCommand<TFImportProcess>(window, u"Import_Btn"_s);
+        QVERIFY(w);
+        QVERIFY(!w->Sheet_ComboBox->isEnabled());
+        typeInto(w->ED_DestinationTable, kDb + u".dates"_s);
+        w->Format_ComboBox->setFocus();
+        QTest::keyClick(w->Format_ComboBox, Qt::Key_Down);
+        QTest::keyClick(w->Format_ComboBox, Qt::Key_Down);
+        QCOMPARE(w->Format_ComboBox->currentIndex(), 2);
+        typeInto(w->FileName_Edit, path);
+        QTest::keyClick(w->FileName_Edit, Qt::Key_Tab);
+        QVERIFY(w->Sheet_ComboBox->isEnabled());
+        QCOMPARE(w->Sheet_ComboBox->count(), 2);
+        QCOMPARE(w->Sheet_ComboBox->currentText(), u"notes"_s);
+        w->Sheet_ComboBox->setFocus();
+        QTest::keyClick(w->Sheet_ComboBox, Qt::Key_Down);
+        QCOMPARE(w->Sheet_ComboBox->currentText(), u"data"_s);
+        QTest::mouseClick(w->StartBtn, Qt::LeftButton);
+        QCOMPARE(Dialogs::shownTexts().value(0), u"1 rows imported."_s);
+        QVERIFY(window->activeConnection()->commit());
+        QCOMPARE(value(u"SELECT CONCAT_WS('|', id, d, dt, tm, y, n) FROM "_s + kDb + u".dates"_s),
+                 u"1|2024-02-29|1999-12-31 23:59:30.250|18:30:00|2024|1234.50"_s);
     }
 
     void cleanupTestCase()

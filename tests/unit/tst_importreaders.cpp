@@ -140,6 +140,29 @@ private Q_SLOTS:
         QCOMPARE(v ? *v : u"<NULL>"_s, expected);
     }
 
+    // A date and time, as a workbook's date cell arrives, is cut to what the column holds.
+    void temporalValues_data()
+    {
+        QTest::addColumn<QString>("type");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("into DATE") << u"date"_s << u"2024-02-29 00:00:00"_s << u"2024-02-29"_s;
+        QTest::newRow("into DATETIME as it is") << u"datetime(6)"_s << u"2024-02-29 06:00:00.500"_s << u"2024-02-29 06:00:00.500"_s;
+        QTest::newRow("into TIMESTAMP as it is") << u"timestamp"_s << u"2024-02-29 06:00:00"_s << u"2024-02-29 06:00:00"_s;
+        QTest::newRow("into TIME") << u"time(3)"_s << u"1900-01-01 06:00:00.250"_s << u"06:00:00.250"_s;
+        QTest::newRow("into YEAR") << u"year(4)"_s << u"2024-02-29 00:00:00"_s << u"2024"_s;
+        QTest::newRow("date into YEAR") << u"year"_s << u"2024-02-29"_s << u"2024"_s;
+        QTest::newRow("other text into DATE untouched") << u"date"_s << u"29.02.2024"_s << u"29.02.2024"_s;
+        QTest::newRow("into a text column untouched") << u"varchar(30)"_s << u"2024-02-29 00:00:00"_s << u"2024-02-29 00:00:00"_s;
+    }
+    void temporalValues()
+    {
+        QFETCH(QString, type);
+        QFETCH(QString, text);
+        QFETCH(QString, expected);
+        QCOMPARE(importValue(text, importFieldFromFields(u"f"_s, type, u"YES"_s)).value_or(u"<NULL>"_s), expected);
+    }
+
     void mapping()
     {
         const QList<ImportField> fields{importFieldFromFields(u"id"_s, u"int(11)"_s, u"NO"_s),

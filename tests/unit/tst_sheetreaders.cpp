@@ -1,6 +1,7 @@
 // The .xlsx and .dbf import readers over small files: a workbook written by libxlsxwriter
-// (shared and inline strings, numbers, booleans, a skipped cell, a skipped row) and a dBase
-// table built byte by byte (a deleted record, logical and date fields, CP949 text).
+// (shared and inline strings, numbers, booleans, a skipped cell, a skipped row, date and time
+// formats, a second worksheet) and a dBase table built byte by byte (a deleted record,
+// logical and date fields, CP949 text).
 
 #include "transfer/SheetReaders.h"
 
@@ -79,6 +80,133 @@ private Q_SLOTS:
         QVERIFY(reader.error().isEmpty());
         QCOMPARE(r, (Records{{"id", "name", "flag"}, {"1", u"한글, \"quoted\""_s, "1"}, {"2.5", "", "a\nb"}}));
         QCOMPARE(lines, (QList<qint64>{1, 2, 4}));
+    }
+
+    // Numbers shown with a date or time format arrive as the dates and times they stand for;
+    // other numbers, and text that looks like a date, as they are.
+    void xlsxDates()
+    {
+        const QString path = dir.filePath(u"dates.xlsx"_s);
+        lxw_workbook *wb = workbook_new(QFile::encodeName(path).constData());
+        lxw_worksheet *ws = workbook_add_worksheet(wb, nullptr);
+        const auto format = [wb](const char *code) {
+            lxw_format *f = workbook_add_format(wb);
+            format_set_num_format(f, code);
+            return f;
+        };
+        lxw_format *date = format("yyyy\"년\" m\"월\" d\"일\"");
+        lxw_format *stamp = format("yyyy-mm-dd hh:mm:ss");
+        lxw_format *clock = format("h:mm AM/PM");
+        lxw_format *money = format("#,##0.00");
+        lxw_datetime day{2024, 2, 29, 0, 0, 0};
+        lxw_datetime moment{1999, 12, 31, 23, 59, 30.5};
+        worksheet_write_datetime(ws, 0, 0, &day, date);
+        worksheet_write_datetime(ws, 0, 1, &moment, stamp);
+        worksheet_write_number(ws, 0, 2, 0.75, clock);
+        worksheet_write_number(ws, 0, 3, 45000, money);
+        worksheet_write_string(ws, 0, 4, "2024-01-01", nullptr);
+        worksheet_write_number(ws, 0, 5, 45351.25, date);  // a date format hiding a time of day
+        QCOMPARE(workbook_close(wb), LXW_NO_ERROR);
+
+        XlsxReader reader(path);
+        QVERIFY2(reader.open(), qPrintable(reader.error()));
+        QStringList fields;
+        QVERIFY(reader.next(fields));
+        QCOMPARE(fields, (QStringList{u"2024-02-29"_s, u"1999-12-31 23:59:30.500"_s, u"18:00:00"_s, u"45000"_s,
+                                      u"2024-01-01"_s, u"2024-02-29 06:00:00"_s}));
+    }
+
+    void xlsxChosenSheet()
+    {
+        const QString path = dir.filePath(u"sheets.xlsx"_s);
+        lxw_workbook *wb = workbook_new(QFile::encodeName(path).constData());
+        worksheet_write_string(workbook_add_worksheet(wb, "첫째"), 0, 0, "first", nullptr);
+        worksheet_write_string(workbook_add_worksheet(wb, "Second"), 0, 0, "second", nullptr);
+        QCOMPARE(workbook_close(wb), LXW_NO_ERROR);
+
+        XlsxReader names(path);
+        QCOMPARE(names.sheetNames(), (QStringList{u"첫째"_s, u"Second"_s}));
+        QStringList fields;
+        for (int sheet : {0, 1}) {
+            XlsxReader reader(path);
+            QVERIFY2(reader.open(sheet), qPrintable(reader.error()));
+            QVERIFY(reader.next(fields));
+            QCOMPARE(fields, QStringList{sheet ? u"second"_s : u"first"_s});
+        }
+        XlsxReader missing(path);
+        QVERIFY(!missing.open(2));
+        QVERIFY(!missing.error().isEmpty());
+    }
+
+    void formatKind_data()
+    {
+        QTest::addColumn<int>("id");
+        QTest::addColumn<QString>("code");
+        QTest::addColumn<int>("kind");
+        const auto row = [](const char *name, int id, const QString &code, ExcelValueKind kind) {
+            QTest::newRow(name) << id << code << int(kind);
+        };
+        row("General", 0, QString(), ExcelValueKind::Number);
+        row("built-in date", 14, QString(), ExcelValueKind::Date);
+        row("built-in Korean date", 31, QString(), ExcelValueKind::Date);
+        row("built-in time", 21, QString(), ExcelValueKind::Time);
+        row("built-in date and time", 22, QString(), ExcelValueKind::DateTime);
+        row("built-in elapsed", 46, QString(), ExcelValueKind::Duration);
+        row("built-in percent", 10, QString(), ExcelValueKind::Number);
+        row("custom General", 164, u"General"_s, ExcelValueKind::Number);
+        row("scientific", 164, u"0.00E+00"_s, ExcelValueKind::Number);
+        row("quoted letters", 164, u"0\" days\""_s, ExcelValueKind::Number);
+        row("escaped letter", 164, u"0\\d"_s, ExcelValueKind::Number);
+        row("colour and locale", 164, u"[Red][$-412]#,##0"_s, ExcelValueKind::Number);
+        row("month alone", 164, u"mmm"_s, ExcelValueKind::Date);
+        row("minutes and seconds", 164, u"mm:ss"_s, ExcelValueKind::Time);
+        row("locale date", 164, u"[$-412]yyyy\"년\" m\"월\""_s, ExcelValueKind::Date);
+        row("date and time", 164, u"d/m/yy h:mm"_s, ExcelValueKind::DateTime);
+        row("AM/PM", 164, u"h AM/PM"_s, ExcelValueKind::Time);
+        row("elapsed hours", 164, u"[h]:mm"_s, ExcelValueKind::Duration);
+        row("only the first section counts", 164, u"0;[Red]yyyy"_s, ExcelValueKind::Number);
+    }
+    void formatKind()
+    {
+        QFETCH(int, id);
+        QFETCH(QString, code);
+        QFETCH(int, kind);
+        QCOMPARE(int(excelFormatKind(id, code)), kind);
+    }
+
+    void serialText_data()
+    {
+        QTest::addColumn<double>("serial");
+        QTest::addColumn<int>("kind");
+        QTest::addColumn<bool>("date1904");
+        QTest::addColumn<QString>("expected");
+        const auto row = [](const char *name, double serial, ExcelValueKind kind, bool e1904, const char *expected) {
+            QTest::newRow(name) << serial << int(kind) << e1904 << QString::fromLatin1(expected);
+        };
+        row("first day", 1, ExcelValueKind::Date, false, "1900-01-01");
+        row("day before the phantom leap day", 59, ExcelValueKind::Date, false, "1900-02-28");
+        row("the phantom leap day", 60, ExcelValueKind::Date, false, "");
+        row("day after it", 61, ExcelValueKind::Date, false, "1900-03-01");
+        row("a modern date", 45351, ExcelValueKind::Date, false, "2024-02-29");
+        row("1904 system", 0, ExcelValueKind::Date, true, "1904-01-01");
+        row("1904 system later", 43889, ExcelValueKind::Date, true, "2024-02-29");
+        row("date and time", 45351.5, ExcelValueKind::DateTime, false, "2024-02-29 12:00:00");
+        row("midnight keeps its time", 45351, ExcelValueKind::DateTime, false, "2024-02-29 00:00:00");
+        row("time of day", 0.5 + 1.0 / 86400, ExcelValueKind::Time, false, "12:00:01");
+        row("time that holds a day", 45351.25, ExcelValueKind::Time, false, "2024-02-29 06:00:00");
+        row("milliseconds", 0.25 + 0.123 / 86400, ExcelValueKind::Time, false, "06:00:00.123");
+        row("elapsed over a day", 1.5, ExcelValueKind::Duration, false, "36:00:00");
+        row("negative", -1, ExcelValueKind::Date, false, "");
+        row("past 9999", 3e6, ExcelValueKind::Date, false, "");
+        row("a number", 45351, ExcelValueKind::Number, false, "");
+    }
+    void serialText()
+    {
+        QFETCH(double, serial);
+        QFETCH(int, kind);
+        QFETCH(bool, date1904);
+        QFETCH(QString, expected);
+        QCOMPARE(excelSerialText(serial, ExcelValueKind(kind), date1904), expected);
     }
 
     void notAWorkbook()

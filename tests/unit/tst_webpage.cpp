@@ -116,6 +116,23 @@ private Q_SLOTS:
                                     << one(QStringLiteral("SELECT \\\"a\\\\b\\\" AS `$x`, '%\" + \">' AS p FROM t WHERE 1"), PageKind::Jsp);
         QTest::newRow("php quotes") << PageKind::Php << odd
                                     << one(QStringLiteral("SELECT \\\"a\\\\b\\\" AS `\\$x`, '%>' AS p FROM t WHERE 1"), PageKind::Php);
+        // Joined into one line, a line comment would hide the lines after it and a line end
+        // inside a string would turn into blanks.
+        const QString commented = QStringLiteral("SELECT id -- the key */ \"x\"\nFROM t #all\nWHERE n = 'a\nb\\\n' -- '\n");
+        const auto phpLine = [&padded](const QString &raw) {
+            QString text = padded(raw);
+            text.replace(QLatin1Char('\\'), QStringLiteral("\\\\")).replace(QLatin1Char('"'), QStringLiteral("\\\""));
+            return QStringLiteral("\n  $qry .= \" ") + text + QStringLiteral(" \";");
+        };
+        QTest::newRow("php, comments and a string over two lines")
+            << PageKind::Php << commented
+            << QStringLiteral("$qry = \"\";") + phpLine(QStringLiteral("SELECT id /* the key * / \"x\" */")) +
+                   phpLine(QStringLiteral("FROM t /* all */")) + phpLine(QStringLiteral("WHERE n = 'a\\nb\\n' /* ' */")) +
+                   phpLine(QString());
+        QTest::newRow("asp, a comment that looks executable stays a comment")
+            << PageKind::Asp << QStringLiteral("SELECT 1 #!50000 x\nFROM t")
+            << "SQL = \"\"\n  SQL = SQL + \" " + padded(QStringLiteral("SELECT 1 /* !50000 x */")) + " \"\n" +
+                   "  SQL = SQL + \" " + padded(QStringLiteral("FROM t")) + " \"";
         Q_UNUSED(pad40);
     }
     void statementLines()
