@@ -11,7 +11,7 @@
 #include "platform/Dialogs.h"
 #include "sql/UScript.h"
 #include "sql/USQL.h"
-#include "support/MainWindowHarness.h"
+#include "support/UiTestCase.h"
 
 #include <QAction>
 #include <QApplication>
@@ -24,25 +24,19 @@
 #include <Qsci/qsciscintilla.h>
 
 using namespace halvora;
+using test::FakeTableWindow;
 using Dialogs::Answer;
 
 namespace {
-
-class FakeTableWindow : public ChildWindow {
-public:
-    FakeTableWindow() { setObjectName(QStringLiteral("FTable")); }
-};
 
 const QString kText1 = QStringLiteral("SELECT * FROM t WHERE a < 1 & b > '&lt;'\r\n-- 한글");
 const QString kText2 = QStringLiteral("SELECT 2;\n");
 
 } // namespace
 
-class TestWorkspace : public QObject {
+class TestWorkspace : public test::UiTestCase {
     Q_OBJECT
 
-    test::MainWindowHarness harness;
-    TFmain *window = nullptr;
     QTemporaryDir dir;
 
     TFSQL *newSqlWindow(const QString &text)
@@ -95,28 +89,18 @@ class TestWorkspace : public QObject {
     }
 
 private Q_SLOTS:
-    void initTestCase()
-    {
-        QVERIFY2(harness.server().valid(), "no test server");
-        test::MainWindowHarness::setUpOnce();
-    }
+    void initTestCase() { QVERIFY(setUpProgram()); }
 
     void init()
     {
-        window = harness.start();
-        QVERIFY(window);
-        QVERIFY(harness.connect(1));
+        QVERIFY(startWindow("mysql"));
         // The window a connection opens is not needed.
         for (QMdiSubWindow *sub : window->MDIArea->subWindowList())
             sub->close();
         QVERIFY(window->childWindows().isEmpty());
     }
 
-    void cleanup()
-    {
-        harness.stop();
-        window = nullptr;
-    }
+    void cleanup() { stopWindow(); }
 
     void savedWindowsComeBack()
     {
