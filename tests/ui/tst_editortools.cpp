@@ -9,8 +9,8 @@
 // - a double click on a template in an SQL window (shortcut, then the list), in a script
 //   window (the shortcut only), in a read-only editor (message, nothing inserted) and in
 //   another kind of window (nothing);
-// - Code Convert puts the editor's text on the clipboard as host-language source, and does
-//   nothing while a result grid has the focus.
+// - Code Convert puts the SQL or script editor's text on the clipboard as host-language
+//   source, and does nothing while a result grid has the focus.
 
 #include "app/ChildWindow.h"
 #include "app/Umain.h"
@@ -420,6 +420,21 @@ private Q_SLOTS:
         sql->SQL_RichEdit->setFocus();
         QVERIFY(harness.clickMenuItem(QStringLiteral("CodeConvert_Btn"), command));
         QCOMPARE(QApplication::clipboard()->text(), hostSource(HostLanguage(language), text));
+        QCOMPARE(Dialogs::shownTexts(), QStringList{window->message(103)});
+    }
+
+    void codeConvertTakesTheScriptEditor()
+    {
+        QVERIFY(harness.connect(1));
+        QApplication::setActiveWindow(window);
+        QTest::keyClick(test::focusedOr(window), Qt::Key_M, Qt::ControlModifier);
+        auto *script = qobject_cast<TFScript *>(window->activeChild());
+        QVERIFY(script);
+        const QString text = QStringLiteral("select 'it''s'\n\tfrom t");
+        script->SQL_RichEdit->setText(text);
+        focusEditor(script->SQL_RichEdit);
+        QVERIFY(harness.clickMenuItem(QStringLiteral("CodeConvert_Btn"), QStringLiteral("basic_btn")));
+        QCOMPARE(QApplication::clipboard()->text(), hostSource(HostLanguage::VisualBasic, text));
         QCOMPARE(Dialogs::shownTexts(), QStringList{window->message(103)});
     }
 
