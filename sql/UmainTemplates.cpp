@@ -39,6 +39,8 @@ enum Column { ShortcutColumn = 0, DescriptionColumn = 1, TextColumn = 2 };
 constexpr const char *kSortColumn = "templateSortColumn";
 constexpr const char *kSortOrder = "templateSortOrder";
 
+constexpr int kFileNotSavedMessage = 163;
+
 QString userInsite() { return AppPaths::userDir() + QStringLiteral("/insite"); }
 
 // The word before the caret that the completion replaces: back to the line start or to one
@@ -262,7 +264,7 @@ bool TFmain::SaveCode_BtnClick()
     }
     QString error;
     if (!CodeTemplateFiles::write(userInsite(), rows, &error)) {
-        Dialogs::showMessage(this, error, Dialogs::Kind::Error);
+        Dialogs::showMessage(this, message(kFileNotSavedMessage).arg(error), Dialogs::Kind::Error);
         return false;  // the list keeps its rows
     }
     LoadCodeTemplates();

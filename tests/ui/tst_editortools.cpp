@@ -304,6 +304,20 @@ private Q_SLOTS:
         QCOMPARE(list->topLevelItem(2)->text(2), QStringLiteral("NL"));
     }
 
+    // A save that cannot write says why, and the list keeps its rows.
+    void failedSaveKeepsTheRows()
+    {
+        showTemplatePage();
+        QTreeWidget *list = window->Sight_TreeList;
+        const int rows = list->topLevelItemCount();
+        test::writeText(userInsite(), "a file where the folder should be");
+        clickToolButton("SaveCode_Btn");
+        QCOMPARE(Dialogs::shownTexts().size(), 1);
+        QVERIFY2(Dialogs::shownTexts().first().startsWith(window->message(163).arg(QString())),
+                 qPrintable(Dialogs::shownTexts().first()));
+        QCOMPARE(list->topLevelItemCount(), rows);
+    }
+
     void completionReplacesTheTypedWord()
     {
         harness.stop();

@@ -207,6 +207,18 @@ private Q_SLOTS:
         QCOMPARE(Dialogs::shownTexts(), QStringList{window->message(142).arg(sql->windowTitle())});
     }
 
+    void aFailedSaveSaysSo()
+    {
+        QVERIFY(newSqlWindow(QStringLiteral("SELECT 1")));
+        const QString path = dir.filePath(QStringLiteral("no/such/folder/ws.xml"));
+        Dialogs::queueFileNames({path});
+        QVERIFY(harness.clickMenuItem(QStringLiteral("File1"), QStringLiteral("SaveAsWork_Btn")));
+        QCOMPARE(Dialogs::shownTexts().size(), 1);
+        QVERIFY2(Dialogs::shownTexts().first().startsWith(window->message(163).arg(path + QStringLiteral(": "))),
+                 qPrintable(Dialogs::shownTexts().first()));
+        QVERIFY(!QFile::exists(path));
+    }
+
     void exitOffersToSave()
     {
         TFSQL *sql = newSqlWindow(QStringLiteral("SELECT 1"));
