@@ -219,6 +219,16 @@ private Q_SLOTS:
         QVERIFY(!QFile::exists(path));
     }
 
+    void anUnreadableFileSaysSo()
+    {
+        Dialogs::queueFileNames({dir.path()});  // a folder: it cannot be read as a file
+        QVERIFY(harness.clickMenuItem(QStringLiteral("File1"), QStringLiteral("OpenWork_Btn")));
+        QCOMPARE(Dialogs::shownTexts().size(), 1);
+        QVERIFY2(Dialogs::shownTexts().first().startsWith(window->message(147).arg(dir.path(), QString())),
+                 qPrintable(Dialogs::shownTexts().first()));
+        QVERIFY(window->WorkspaceFile.isEmpty());
+    }
+
     void exitOffersToSave()
     {
         TFSQL *sql = newSqlWindow(QStringLiteral("SELECT 1"));
