@@ -1,10 +1,10 @@
 // Workspace files in the main window, on a session of the test server: a workspace saved with
 // two SQL windows, a script window and a window of another kind restores the SQL and script
 // windows with their captions, numbers, document names and texts (markup characters, Korean,
-// CR LF) in front-first order; Close Workspace asks to save and closes every window; a file that is not a workspace (or
-// has a bad number) opens nothing and is not made the open workspace; a repeated number is
-// replaced; a text that XML cannot hold stops the save with a message naming the window; the
-// save question at exit.
+// CR LF) in front-first order; Close Workspace asks to save and closes every window; a file
+// that is not a workspace (or has a bad number) opens nothing and is not made the open
+// workspace; a repeated number is replaced; a text that XML cannot hold stops the save with a
+// message naming the window; a save or an open that fails says why; the save question at exit.
 
 #include "app/ChildWindow.h"
 #include "app/Umain.h"
