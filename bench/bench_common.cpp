@@ -2,10 +2,12 @@
 
 #include "bench_common.h"
 
+#include <QtCore/QCoreApplication>
 #include <QtCore/QElapsedTimer>
 #include <QtCore/QFile>
 #include <QtCore/QStandardPaths>
 #include <QtCore/QTemporaryFile>
+#include <QtWidgets/QApplication>
 
 #include <cstdio>
 #include <vector>
@@ -146,22 +148,15 @@ ClientRun runClientScript(const QString &client, const Options &o, const QString
     return runProgram(client, {"--batch", "--protocol=tcp"}, o, o.database, {}, scriptFile);
 }
 
-ClientRun runProgram(const QString &program, const QList<QByteArray> &options, const Options &o,
-                     const QString &database, const QList<QByteArray> &tail, const QString &stdinFile)
+ClientRun runProcess(QList<QByteArray> argv, const Options &o, bool keepOutput, const QString &stdinFile)
 {
     ClientRun run;
     const QString timeTool = QFile::exists(u"/usr/bin/time"_s) ? u"/usr/bin/time"_s : QString();
-    QTemporaryFile timeOut;
-    if (!timeTool.isEmpty() && !timeOut.open())
+    QTemporaryFile timeOut, output;
+    if ((!timeTool.isEmpty() && !timeOut.open()) || (keepOutput && !output.open()))
         return run;
-
-    QList<QByteArray> argv;
     if (!timeTool.isEmpty())
-        argv << timeTool.toLocal8Bit() << "-f" << "%M" << "-o" << timeOut.fileName().toLocal8Bit();
-    argv << program.toLocal8Bit() << "--no-defaults" << options
-         << ("--host=" + o.server.host.toUtf8()) << ("--port=" + QByteArray::number(o.server.port))
-         << ("--user=" + o.server.user.toUtf8()) << "--default-character-set=utf8mb4"
-         << database.toUtf8() << tail;
+        argv = QList<QByteArray>{timeTool.toLocal8Bit(), "-f", "%M", "-o", timeOut.fileName().toLocal8Bit()} + argv;
     std::vector<char *> cargv;
     for (QByteArray &a : argv)
         cargv.push_back(a.data());
@@ -177,10 +172,11 @@ ClientRun runProgram(const QString &program, const QList<QByteArray> &options, c
         cenv.push_back(e.data());
     cenv.push_back(nullptr);
 
+    const QByteArray outPath = keepOutput ? output.fileName().toLocal8Bit() : QByteArray("/dev/null");
+    const QByteArray input = stdinFile.toLocal8Bit();
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
-    const QByteArray input = stdinFile.toLocal8Bit();
+    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, outPath.constData(), O_WRONLY | O_TRUNC, 0);
     if (!stdinFile.isEmpty())
         posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, input.constData(), O_RDONLY, 0);
     QElapsedTimer t;
@@ -205,7 +201,45 @@ ClientRun runProgram(const QString &program, const QList<QByteArray> &options, c
         if (kb > 0)
             run.peakBytes = kb * 1024;
     }
+    if (keepOutput)
+        run.output = output.readAll();
     return run;
+}
+
+ClientRun runProgram(const QString &program, const QList<QByteArray> &options, const Options &o,
+                     const QString &database, const QList<QByteArray> &tail, const QString &stdinFile)
+{
+    QList<QByteArray> argv;
+    argv << program.toLocal8Bit() << "--no-defaults" << options
+         << ("--host=" + o.server.host.toUtf8()) << ("--port=" + QByteArray::number(o.server.port))
+         << ("--user=" + o.server.user.toUtf8()) << "--default-character-set=utf8mb4"
+         << database.toUtf8() << tail;
+    return runProcess(argv, o, false, stdinFile);
+}
+
+ClientRun runStoreFloor(const QString &floor, const Options &o, const QString &sql, int expectedRows)
+{
+    ClientRun run = runProcess({floor.toLocal8Bit(), o.server.host.toUtf8(), QByteArray::number(o.server.port),
+                                o.server.user.toUtf8(), o.database.toUtf8(), sql.toUtf8()},
+                               o, true);
+    // It prints "rows columns seconds".
+    const QList<QByteArray> figures = run.output.trimmed().split(' ');
+    if (!run.ok || figures.size() != 3 || figures[0].toLongLong() != expectedRows) {
+        run.ok = false;
+        return run;
+    }
+    run.seconds = figures[2].toDouble();
+    return run;
+}
+
+QString storeFloorProgram()
+{
+    const QString floor = QCoreApplication::applicationDirPath() + u"/halvora_store_floor"_s;
+    if (!QFile::exists(floor)) {
+        std::fprintf(stderr, "%s is missing: build the target halvora_store_floor\n", qPrintable(floor));
+        return {};
+    }
+    return floor;
 }
 
 QString clientProgram()
@@ -230,6 +264,17 @@ bool prepareRun(const Options &o, Session &session, QString *client)
         return false;
     }
     return ensureTable(session, o);
+}
+
+std::unique_ptr<QApplication> offscreenApplication()
+{
+    if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    // QApplication keeps argc and argv for its whole life.
+    static int argc = 1;
+    static char name[] = "halvora_bench";
+    static char *argv[] = {name, nullptr};
+    return std::make_unique<QApplication>(argc, argv);
 }
 
 } // namespace halvora::bench

@@ -1,6 +1,7 @@
 #pragma once
 // What the benchmarks that read a generated table share: the server options, the table of a
-// million rows, and a run of the MariaDB command-line client with its output thrown away.
+// million rows, the one runner of outside programs (the MariaDB command-line tools and the
+// store-only floor) and the offscreen application of the benchmarks that show windows.
 
 #include "platform/mysql/Session.h"
 
@@ -8,6 +9,10 @@
 #include <QtCore/QList>
 #include <QtCore/QString>
 #include <QtCore/QStringList>
+
+#include <memory>
+
+class QApplication;
 
 namespace halvora::bench {
 
@@ -34,9 +39,16 @@ bool ensureTable(Session &s, const Options &o);
 
 struct ClientRun {
     bool ok = false;
-    double seconds = 0;
+    double seconds = 0;     // the process from start to exit
     qint64 peakBytes = 0;
+    QByteArray output;      // what it wrote to its standard output, when kept
 };
+// The one runner of outside programs: `argv` as given, the password in MYSQL_PWD (never on
+// the command line), its standard output thrown away or kept, its standard input read from
+// `stdinFile` when one is given. Its peak memory comes from /usr/bin/time when present, else
+// from the rusage wait4 reports.
+ClientRun runProcess(QList<QByteArray> argv, const Options &o, bool keepOutput = false,
+                     const QString &stdinFile = {});
 // `mariadb <mode> -e SQL` with its output thrown away (mode: "--batch", "--xml", "--html").
 ClientRun runClient(const QString &client, const Options &o, const QString &sql, const QByteArray &mode = "--batch");
 // Any client program of the server (mariadb-dump, ...) the same way: `program --no-defaults
@@ -45,6 +57,12 @@ ClientRun runClient(const QString &client, const Options &o, const QString &sql,
 ClientRun runProgram(const QString &program, const QList<QByteArray> &options, const Options &o,
                      const QString &database, const QList<QByteArray> &tail = {},
                      const QString &stdinFile = {});
+// The store-only floor (halvora_store_floor beside the benchmark program) on one statement.
+// Its seconds are the floor's own figure for sending the statement and storing the result
+// (no process start, no connect); not ok unless it stored `expectedRows` rows.
+ClientRun runStoreFloor(const QString &floor, const Options &o, const QString &sql, int expectedRows);
+// The path of the store-only floor; empty (with the reason printed) when it was not built.
+QString storeFloorProgram();
 // `mariadb --batch < file`: the client runs a script file read from its standard input.
 ClientRun runClientScript(const QString &client, const Options &o, const QString &scriptFile);
 // The client program (mariadb, else mysql); empty when there is none.
@@ -52,6 +70,10 @@ QString clientProgram();
 // What both benchmarks do first: finds the client program, connects the session and makes
 // sure the table is there; false (with the reason printed) when any of it fails.
 bool prepareRun(const Options &o, Session &session, QString *client);
+
+// The application of a benchmark that shows windows: offscreen, unless QT_QPA_PLATFORM names
+// another platform.
+std::unique_ptr<QApplication> offscreenApplication();
 
 // The best (shortest) time and the highest peak of one side over its runs.
 struct Side {

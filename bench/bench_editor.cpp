@@ -5,6 +5,7 @@
 // timed, with QScintilla's own accessible object (as the editors had it before) and with the
 // plain one the editor factory installs. Also the time of typing an unmatched ")" at the end.
 
+#include "bench_common.h"
 #include "platform/EditorFactory.h"
 
 #include <QtCore/QElapsedTimer>
@@ -85,12 +86,7 @@ int benchEditor(const QStringList &args)
         else
             return 2;
     }
-    if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    static int argc = 1;
-    static char name[] = "halvora_bench";
-    static char *argv[] = {name, nullptr};
-    QApplication app(argc, argv);
+    const auto app = bench::offscreenApplication();
 
     const QString line = u"INSERT INTO t (id, name, note) VALUES (12345, 'some text', 'more; text');\n"_s;
     QString text;

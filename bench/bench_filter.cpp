@@ -53,12 +53,7 @@ int benchFilter(const QStringList &args)
                              "[--server-env FILE] [--database DB] [--rows N] [--runs N] [--regenerate]\n");
         return 2;
     }
-    if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    static int argc = 1;
-    static char name[] = "halvora_bench";
-    static char *argv[] = {name, nullptr};
-    QApplication app(argc, argv);
+    const auto app = offscreenApplication();
 
     QString client;
     {

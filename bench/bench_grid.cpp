@@ -23,9 +23,6 @@
 #include "sql/dxGridBlockSelection.h"
 
 #include <QtCore/QElapsedTimer>
-#include <QtCore/QFile>
-#include <QtCore/QStandardPaths>
-#include <QtCore/QTemporaryFile>
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QScrollBar>
 
@@ -36,13 +33,6 @@
 #include <random>
 #include <vector>
 
-#include <fcntl.h>
-#include <spawn.h>
-#include <sys/resource.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
-extern char **environ;
 
 using namespace halvora;
 using namespace halvora::bench;
@@ -50,98 +40,14 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-struct ProcessRun {
-    bool ok = false;
-    double seconds = 0;     // the process from start to exit
-    qint64 peakBytes = 0;
-    QByteArray output;      // what it wrote to its standard output, when kept
-};
-
-// One program run with its output thrown away (or kept, for the floor's figures), the
-// password in MYSQL_PWD; its peak memory from /usr/bin/time when present, else from the
-// rusage wait4 reports.
-ProcessRun runProcess(QList<QByteArray> argv, const Options &o, bool keepOutput)
-{
-    ProcessRun run;
-    const QString timeTool = QFile::exists(u"/usr/bin/time"_s) ? u"/usr/bin/time"_s : QString();
-    QTemporaryFile timeOut, output;
-    if ((!timeTool.isEmpty() && !timeOut.open()) || (keepOutput && !output.open()))
-        return run;
-    if (!timeTool.isEmpty())
-        argv = QList<QByteArray>{timeTool.toLocal8Bit(), "-f", "%M", "-o", timeOut.fileName().toLocal8Bit()} + argv;
-    std::vector<char *> cargv;
-    for (QByteArray &a : argv)
-        cargv.push_back(a.data());
-    cargv.push_back(nullptr);
-
-    QList<QByteArray> env;
-    for (char **e = environ; *e; ++e)
-        if (!QByteArray(*e).startsWith("MYSQL_PWD="))
-            env << QByteArray(*e);
-    env << ("MYSQL_PWD=" + o.server.password.toUtf8());
-    std::vector<char *> cenv;
-    for (QByteArray &e : env)
-        cenv.push_back(e.data());
-    cenv.push_back(nullptr);
-
-    const QByteArray outPath = keepOutput ? output.fileName().toLocal8Bit() : QByteArray("/dev/null");
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, outPath.constData(), O_WRONLY | O_TRUNC, 0);
-    QElapsedTimer t;
-    t.start();
-    pid_t pid = 0;
-    const int rc = posix_spawn(&pid, cargv[0], &actions, nullptr, cargv.data(), cenv.data());
-    posix_spawn_file_actions_destroy(&actions);
-    if (rc != 0) {
-        std::fprintf(stderr, "cannot start %s\n", cargv[0]);
-        return run;
-    }
-    int status = 0;
-    rusage usage{};
-    if (wait4(pid, &status, 0, &usage) < 0)
-        return run;
-    run.seconds = double(t.nsecsElapsed()) / 1e9;
-    run.ok = WIFEXITED(status) && WEXITSTATUS(status) == 0;
-    run.peakBytes = qint64(usage.ru_maxrss) * 1024;
-    if (!timeTool.isEmpty()) {
-        const QList<QByteArray> lines = timeOut.readAll().trimmed().split('\n');
-        const qint64 kb = lines.isEmpty() ? 0 : lines.last().trimmed().toLongLong();
-        if (kb > 0)
-            run.peakBytes = kb * 1024;
-    }
-    if (keepOutput)
-        run.output = output.readAll();
-    return run;
-}
-
 // `mariadb --batch [--quick] -e SQL` to /dev/null. Without --quick the client stores the
 // whole result before it writes the first row, as we do; with it, it streams row by row.
-ProcessRun runGridClient(const QString &client, const Options &o, const QString &sql, bool quick)
+ClientRun runGridClient(const QString &client, const Options &o, const QString &sql, bool quick)
 {
-    QList<QByteArray> argv{client.toLocal8Bit(), "--no-defaults", "--batch"};
+    QList<QByteArray> modes{"--batch"};
     if (quick)
-        argv << "--quick";
-    argv << ("--host=" + o.server.host.toUtf8()) << ("--port=" + QByteArray::number(o.server.port))
-         << ("--user=" + o.server.user.toUtf8()) << "--default-character-set=utf8mb4"
-         << o.database.toUtf8() << "-e" << sql.toUtf8();
-    return runProcess(argv, o, false);
-}
-
-// The store-only floor; its seconds are its own figure for sending the statement and storing
-// the result (no process start, no connect), the same span as our open.
-ProcessRun runFloor(const QString &floor, const Options &o, const QString &sql, int expectedRows)
-{
-    ProcessRun run = runProcess({floor.toLocal8Bit(), o.server.host.toUtf8(), QByteArray::number(o.server.port),
-                                o.server.user.toUtf8(), o.database.toUtf8(), sql.toUtf8()},
-                               o, true);
-    const QList<QByteArray> figures = run.output.trimmed().split(' ');
-    if (!run.ok || figures.size() != 3 || figures[0].toLongLong() != expectedRows) {
-        run.ok = false;
-        return run;
-    }
-    run.seconds = figures[2].toDouble();
-    return run;
+        modes << "--quick";
+    return runProgram(client, modes, o, o.database, {"-e", sql.toUtf8()});
 }
 
 struct OurRun {
@@ -221,34 +127,13 @@ int benchGrid(const QStringList &args)
                      "  (or HALVORA_BENCH_HOST, _PORT, _USER, _PASSWORD in the environment)\n");
         return 2;
     }
-    if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    static int argc = 1;
-    static char name[] = "halvora_bench";
-    static char *argv[] = {name, nullptr};
-    QApplication app(argc, argv);
-
-    QString client = QStandardPaths::findExecutable(u"mariadb"_s);
-    if (client.isEmpty())
-        client = QStandardPaths::findExecutable(u"mysql"_s);
-    if (client.isEmpty()) {
-        std::fprintf(stderr, "no mariadb client program found\n");
+    const auto app = offscreenApplication();
+    const QString floor = storeFloorProgram();
+    if (floor.isEmpty())
         return 1;
-    }
-    const QString floor = QCoreApplication::applicationDirPath() + u"/halvora_store_floor"_s;
-    if (!QFile::exists(floor)) {
-        std::fprintf(stderr, "%s is missing: build the target halvora_store_floor\n", qPrintable(floor));
-        return 1;
-    }
-
+    QString client;
     Session session;
-    SqlError err;
-    if (!session.connect(o.server, &err)) {
-        std::fprintf(stderr, "cannot connect to %s:%d: %s\n", qPrintable(o.server.host), o.server.port,
-                     qPrintable(err.text));
-        return 1;
-    }
-    if (!ensureTable(session, o))
+    if (!prepareRun(o, session, &client))
         return 1;
 
     const QString sql = u"SELECT id, name, at, amount, note FROM "_s + kTable + u" ORDER BY id"_s;
@@ -269,17 +154,17 @@ int benchGrid(const QStringList &args)
         const bool last = i == o.runs - 1;
         std::vector<std::function<bool()>> steps{
             [&] {
-                const ProcessRun r = runGridClient(client, o, sql, false);
+                const ClientRun r = runGridClient(client, o, sql, false);
                 batch.add(r.seconds, r.peakBytes);
                 return r.ok;
             },
             [&] {
-                const ProcessRun r = runGridClient(client, o, sql, true);
+                const ClientRun r = runGridClient(client, o, sql, true);
                 quick.add(r.seconds, r.peakBytes);
                 return r.ok;
             },
             [&] {
-                const ProcessRun r = runFloor(floor, o, sql, o.rows);
+                const ClientRun r = runStoreFloor(floor, o, sql, o.rows);
                 store.add(r.seconds, r.peakBytes);
                 return r.ok;
             },

@@ -62,12 +62,7 @@ int benchTable(const QStringList &args)
                              "[--server-env FILE] [--database DB] [--rows N] [--runs N]\n");
         return 2;
     }
-    if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    static int argc = 1;
-    static char name[] = "halvora_bench";
-    static char *argv[] = {name, nullptr};
-    QApplication app(argc, argv);
+    const auto app = offscreenApplication();
 
     Session session;
     QString client;

@@ -84,10 +84,14 @@ QString encodeText(const QString &text)
 
 QString itemLine(const CodeTemplate &t)
 {
-    QString description = t.description, shortcut = t.shortcut;
-    description.replace(QLatin1Char('\t'), QLatin1Char(' '));
-    shortcut.replace(QLatin1Char('\t'), QLatin1Char(' '));
-    return description + QLatin1Char('\t') + shortcut;
+    // A tab would move the split between description and shortcut; a line break (pasted into
+    // the dialog) would start a line of its own and pair every later item with the wrong text.
+    const auto oneField = [](QString s) {
+        for (QChar c : {QLatin1Char('\t'), QLatin1Char('\r'), QLatin1Char('\n')})
+            s.replace(c, QLatin1Char(' '));
+        return s;
+    };
+    return oneField(t.description) + QLatin1Char('\t') + oneField(t.shortcut);
 }
 
 bool write(const QString &userInsite, const QList<CodeTemplate> &templates, QString *error)

@@ -51,8 +51,8 @@ TemplateLists parse(const QByteArray &itemBytes, const QByteArray &insertBytes);
 // A template's text on one insert line: each CR LF, CR or LF becomes "#13"; a last line break
 // is dropped.
 QString encodeText(const QString &text);
-// A template's item line; a tab inside the description or shortcut becomes a blank (it would
-// move the split between them).
+// A template's item line; a tab or line break inside the description or shortcut becomes a
+// blank (it would move the split between them, or start a line of its own).
 QString itemLine(const CodeTemplate &t);
 
 // Writes the user's copies into `userInsite` (created when missing). Both files are written

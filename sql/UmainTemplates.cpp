@@ -34,6 +34,13 @@ namespace {
 // Columns of the template list; the text column is hidden.
 enum Column { ShortcutColumn = 0, DescriptionColumn = 1, TextColumn = 2 };
 
+// Properties of the list's header: the column the list is sorted by, plus one (0 when the
+// rows stand in file order), and its order.
+constexpr const char *kSortColumn = "templateSortColumn";
+constexpr const char *kSortOrder = "templateSortOrder";
+
+constexpr int kFileNotSavedMessage = 163;
+
 QString userInsite() { return AppPaths::userDir() + QStringLiteral("/insite"); }
 
 // The word before the caret that the completion replaces: back to the line start or to one
@@ -179,13 +186,17 @@ void TFmain::buildTemplatePage()
     });
     connect(list, &QWidget::customContextMenuRequested, this,
             [this](const QPoint &pos) { insight_PopupMenu->popup(Sight_TreeList->viewport()->mapToGlobal(pos)); });
-    // A header click sorts by that column, the next click on it the other way.
+    // A header click sorts by that column, the next click on it the other way. The order is
+    // kept here: the header turns its shown indicator round by itself before it reports the
+    // click, so the indicator cannot tell which way the list is sorted.
     connect(list->header(), &QHeaderView::sectionClicked, this, [this](int column) {
         QHeaderView *h = Sight_TreeList->header();
-        const Qt::SortOrder order = h->isSortIndicatorShown() && h->sortIndicatorSection() == column &&
-                                            h->sortIndicatorOrder() == Qt::AscendingOrder
+        const bool again = h->property(kSortColumn).toInt() == column + 1;
+        const Qt::SortOrder order = again && h->property(kSortOrder).toInt() == Qt::AscendingOrder
                                         ? Qt::DescendingOrder
                                         : Qt::AscendingOrder;
+        h->setProperty(kSortColumn, column + 1);
+        h->setProperty(kSortOrder, int(order));
         h->setSortIndicatorShown(true);
         h->setSortIndicator(column, order);
         Sight_TreeList->sortItems(column, order);
@@ -203,6 +214,7 @@ void TFmain::LoadCodeTemplates()
     const QSignalBlocker block(Sight_TreeList);
     Sight_TreeList->clear();
     Sight_TreeList->header()->setSortIndicatorShown(false);
+    Sight_TreeList->header()->setProperty(kSortColumn, 0);  // in file order again
     for (const CodeTemplate &t : lists.templates())
         new QTreeWidgetItem(Sight_TreeList, {t.shortcut, t.description, t.text});
     const QSignalBlocker blockEditor(Insight_SynEdit);
@@ -252,7 +264,7 @@ bool TFmain::SaveCode_BtnClick()
     }
     QString error;
     if (!CodeTemplateFiles::write(userInsite(), rows, &error)) {
-        Dialogs::showMessage(this, error, Dialogs::Kind::Error);
+        Dialogs::showMessage(this, message(kFileNotSavedMessage).arg(error), Dialogs::Kind::Error);
         return false;  // the list keeps its rows
     }
     LoadCodeTemplates();

@@ -21,6 +21,8 @@ namespace {
 
 const QString kWorkspaceFilter = QStringLiteral("SQLWorkSpace (*.xml);;All Files (*)");
 constexpr int kUnwritableTextMessage = 142;
+constexpr int kFileNotReadMessage = 147;
+constexpr int kFileNotSavedMessage = 163;
 
 // The child windows front first: the active window, then the others from the one used last.
 QList<QWidget *> windowsFrontFirst(const QMdiArea *area)
@@ -83,7 +85,8 @@ bool TFmain::writeWorkspace(const QString &path)
     QSaveFile file(path);
     const QByteArray bytes = WorkspaceXml::write(windows);
     if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit()) {
-        Dialogs::showMessage(this, path + QStringLiteral(": ") + file.errorString(), Dialogs::Kind::Error);
+        Dialogs::showMessage(this, message(kFileNotSavedMessage).arg(path + QStringLiteral(": ") + file.errorString()),
+                             Dialogs::Kind::Error);
         return false;
     }
     return true;
@@ -142,7 +145,7 @@ void TFmain::OpenWork_BtnClick()
         return;
     QFile file(*path);
     if (!file.open(QIODevice::ReadOnly)) {
-        Dialogs::showMessage(this, *path + QStringLiteral(": ") + file.errorString(), Dialogs::Kind::Error);
+        Dialogs::showMessage(this, message(kFileNotReadMessage).arg(*path, file.errorString()), Dialogs::Kind::Error);
         return;
     }
     // The whole file is checked first: a file that is not a workspace opens nothing, and is

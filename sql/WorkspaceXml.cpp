@@ -13,6 +13,10 @@ namespace {
 const QString kSqlKind = QStringLiteral("FSQL");
 const QString kScriptKind = QStringLiteral("FScript");
 
+// The window counters count on from the highest number restored: a number near the top of
+// int would make them overflow. No session opens this many windows.
+constexpr int kMaxWindowNumber = 999'999;
+
 bool isXmlCharacter(char32_t c)
 {
     return c == 0x9 || c == 0xA || c == 0xD || (c >= 0x20 && c <= 0xD7FF) || (c >= 0xE000 && c <= 0xFFFD) ||
@@ -152,7 +156,7 @@ std::optional<QList<WorkspaceWindow>> read(const QByteArray &bytes)
             continue;
         bool ok = false;
         const int number = e.tag.trimmed().toInt(&ok);
-        if (!ok || number < 1)
+        if (!ok || number < 1 || number > kMaxWindowNumber)
             return std::nullopt;
         windows.append({e.tabName, e.typeSql, e.hint, number, 0, unescaped(e.sql)});
     }

@@ -43,7 +43,7 @@ QByteArray write(const QList<WorkspaceWindow> &windows);
 // The windows to restore, in document order: elements of the kinds "FSQL" and "FScript"
 // (others are skipped). Nothing when the bytes are not a workspace: not well-formed XML, a
 // DTD, a root other than WORKSPACE, or a TAG of a window to restore that is not a whole
-// number from 1 up. The whole file is checked before anything is given back.
+// number from 1 to 999999. The whole file is checked before anything is given back.
 std::optional<QList<WorkspaceWindow>> read(const QByteArray &bytes);
 
 // Gives every window a number no other window of its kind has: the first window with a

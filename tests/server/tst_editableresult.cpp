@@ -93,11 +93,7 @@ private Q_SLOTS:
     void initTestCase()
     {
         server = test::testServer();
-        QVERIFY2(server.valid(), "no test server");
-        Session admin;
-        QVERIFY(admin.connect(test::connectParams(server, "mysql")));
-        QVERIFY(admin.exec("DROP DATABASE IF EXISTS " + kDb).has_value());
-        QVERIFY(admin.exec("CREATE DATABASE " + kDb + " DEFAULT CHARSET utf8mb4").has_value());
+        QVERIFY(test::freshDatabases(server, {kDb}));
     }
 
     void init()

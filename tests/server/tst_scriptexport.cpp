@@ -76,11 +76,7 @@ class TestScriptExport : public QObject {
             r.ok = false, r.sinkError = sink.errorText();
         return r;
     }
-    void freshCopy()
-    {
-        exec(s, u"DROP DATABASE IF EXISTS "_s + kCopy);
-        exec(s, u"CREATE DATABASE "_s + kCopy + u" CHARACTER SET utf8mb4"_s);
-    }
+    void freshCopy() { QVERIFY(test::freshDatabases(server, {kCopy})); }
     // The copy holds what the source holds: same CREATE text and checksum for every table,
     // same view text, and the source untouched (its checksums taken at the start).
     void compareCopy()
@@ -120,10 +116,9 @@ private Q_SLOTS:
         server = test::testServer();
         if (!server.valid())
             QSKIP("no test server");
+        QVERIFY(test::freshDatabases(server, {kDb}));
         SqlError err;
         QVERIFY2(s.connect(test::connectParams(server, u"mysql"_s), &err), qPrintable(err.text));
-        exec(s, u"DROP DATABASE IF EXISTS "_s + kDb);
-        exec(s, u"CREATE DATABASE "_s + kDb + u" CHARACTER SET utf8mb4"_s);
         exec(s, u"USE "_s + kDb);
         exec(s, u"SET SESSION sql_mode = 'STRICT_TRANS_TABLES'"_s);
         exec(s, u"CREATE TABLE b_parent (id INT PRIMARY KEY) ENGINE=InnoDB"_s);
@@ -354,13 +349,7 @@ private Q_SLOTS:
         QCOMPARE(value(s, u"SELECT 43"_s), u"43"_s);
     }
 
-    void cleanupTestCase()
-    {
-        if (s.isConnected()) {
-            s.exec(u"DROP DATABASE IF EXISTS "_s + kDb);
-            s.exec(u"DROP DATABASE IF EXISTS "_s + kCopy);
-        }
-    }
+    void cleanupTestCase() { test::dropDatabases(server, {kDb, kCopy}); }
 };
 
 QTEST_GUILESS_MAIN(TestScriptExport)

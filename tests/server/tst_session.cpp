@@ -85,20 +85,10 @@ void TestSession::initTestCase()
 {
     HALVORA_REQUIRE_SERVER(info);
     m_server = info;
-    Session s;
-    CONNECT(s, params(QString()));
-    EXEC(s, "DROP DATABASE IF EXISTS " + Session::quoteIdentifier(m_db));
-    EXEC(s, "CREATE DATABASE " + Session::quoteIdentifier(m_db) + " CHARACTER SET utf8mb4");
+    QVERIFY(test::freshDatabases(m_server, {m_db}));
 }
 
-void TestSession::cleanupTestCase()
-{
-    if (!m_server.valid())
-        return;
-    Session s;
-    if (s.connect(params(QString())))
-        s.exec("DROP DATABASE IF EXISTS " + Session::quoteIdentifier(m_db));
-}
+void TestSession::cleanupTestCase() { test::dropDatabases(m_server, {m_db}); }
 
 void TestSession::connectReadsVersion()
 {

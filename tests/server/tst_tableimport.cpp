@@ -73,9 +73,8 @@ private Q_SLOTS:
         server = test::testServer();
         if (!server.valid())
             QSKIP("no test server");
+        QVERIFY(test::freshDatabases(server, {kDb}));
         QVERIFY(s.connect(test::connectParams(server, u"mysql"_s)));
-        QVERIFY(s.exec(u"DROP DATABASE IF EXISTS "_s + kDb));
-        QVERIFY(s.exec(u"CREATE DATABASE "_s + kDb + u" CHARACTER SET utf8mb4"_s));
         QVERIFY(s.exec(u"SET SESSION sql_mode = 'STRICT_TRANS_TABLES'"_s));
     }
 
@@ -150,11 +149,7 @@ private Q_SLOTS:
         QCOMPARE(value(u"SELECT COUNT(*) FROM "_s + kDb + u".t_myisam"_s), u"2"_s);
     }
 
-    void cleanupTestCase()
-    {
-        if (s.isConnected())
-            s.exec(u"DROP DATABASE IF EXISTS "_s + kDb);
-    }
+    void cleanupTestCase() { test::dropDatabases(server, {kDb}); }
 };
 
 QTEST_GUILESS_MAIN(TestTableImport)

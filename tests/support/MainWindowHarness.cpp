@@ -34,8 +34,6 @@ void click(QWidget *w, Qt::MouseButton button, const QPoint &pos)
     }
 }
 
-namespace {
-
 QTreeWidgetItem *childNamed(QTreeWidgetItem *parent, const QString &text)
 {
     for (int i = 0; parent && i < parent->childCount(); ++i)
@@ -43,8 +41,6 @@ QTreeWidgetItem *childNamed(QTreeWidgetItem *parent, const QString &text)
             return parent->child(i);
     return nullptr;
 }
-
-} // namespace
 
 QTreeWidgetItem *openTableMenu(TFmain *main, int page, const QString &database, const QString &table)
 {

@@ -35,6 +35,9 @@ QWidget *focusedOr(QWidget *fallback);
 // window system delivers it.
 void click(QWidget *w, Qt::MouseButton button, const QPoint &pos);
 
+// The child node of `parent` whose text is `text`, or null.
+QTreeWidgetItem *childNamed(QTreeWidgetItem *parent, const QString &text);
+
 // The table node `table` of `database` on a browser tab (0 the object tree, 1 the All Object
 // tree, whose database node is opened), its table menu opened with the right button and
 // closed again, as a user who points at it; null when the node is missing or no menu opened.

@@ -43,6 +43,42 @@ ConnectParams connectParams(const ServerInfo &info, const QString &database)
     return p;
 }
 
+bool freshDatabases(const ServerInfo &info, const QStringList &databases, const QStringList &statements)
+{
+    if (!info.valid()) {
+        qWarning("no test server: run the tests through ctest (fixture 'mariadb')");
+        return false;
+    }
+    Session admin;
+    SqlError err;
+    if (!admin.connect(connectParams(info), &err)) {
+        qWarning("cannot connect to the test server: %s", qPrintable(err.text));
+        return false;
+    }
+    QStringList steps;
+    for (const QString &db : databases)
+        steps << QStringLiteral("DROP DATABASE IF EXISTS ") + Session::quoteIdentifier(db)
+              << QStringLiteral("CREATE DATABASE ") + Session::quoteIdentifier(db) +
+                     QStringLiteral(" CHARACTER SET utf8mb4");
+    steps << statements;
+    for (const QString &sql : steps) {
+        if (!admin.exec(sql, &err)) {
+            qWarning("%s: %s", qPrintable(sql), qPrintable(err.text));
+            return false;
+        }
+    }
+    return true;
+}
+
+void dropDatabases(const ServerInfo &info, const QStringList &databases)
+{
+    Session admin;
+    if (!info.valid() || !admin.connect(connectParams(info)))
+        return;
+    for (const QString &db : databases)
+        admin.exec(QStringLiteral("DROP DATABASE IF EXISTS ") + Session::quoteIdentifier(db));
+}
+
 void resetUserFolder()
 {
     const QString home = qEnvironmentVariable("HALVORA_HOME");

@@ -5,6 +5,7 @@
 
 #include <QByteArray>
 #include <QString>
+#include <QStringList>
 
 class QTemporaryDir;
 
@@ -28,6 +29,15 @@ ConnectParams connectParams(const ServerInfo &info, const QString &database = QS
 // The first value of the first row of a query on a fresh connection to the test server;
 // empty when it fails or returns no row.
 QString firstValue(const ServerInfo &info, const QString &sql);
+
+// Makes each of `databases` fresh and empty on the test server (dropped when it is there,
+// then created with the character set utf8mb4), then runs `statements` in order, on a
+// connection of its own. False, with the failing statement and the server's text as a
+// warning, when there is no test server or a step fails.
+bool freshDatabases(const ServerInfo &info, const QStringList &databases, const QStringList &statements = {});
+
+// Drops the databases that a test program made; failures are ignored (the end of a program).
+void dropDatabases(const ServerInfo &info, const QStringList &databases);
 
 // Empties the user folder (HALVORA_HOME) so that a test starts without settings.
 void resetUserFolder();

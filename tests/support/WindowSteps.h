@@ -1,6 +1,6 @@
 #pragma once
-// Small steps the UI tests of the schema windows share: a dialog driven from inside its own
-// modal loop, a main window started with one session, and test databases made and removed.
+// A step the UI tests of the schema windows share: a dialog driven from inside its own modal
+// loop.
 
 #include "app/Umain.h"
 #include "platform/mysql/Session.h"
@@ -26,49 +26,6 @@ void inModal(std::function<void(D *)> steps)
             d->reject();
         return true;
     });
-}
-
-// The UI test program's first step: scripted boxes, the data module, and `admin` connected to
-// the test server for setting up and checking tables behind the windows' backs.
-inline bool setUpWithAdmin(MainWindowHarness &harness, Session &admin)
-{
-    if (!harness.server().valid())
-        return false;
-    MainWindowHarness::setUpOnce();
-    return admin.connect(connectParams(harness.server()));
-}
-
-// The child node of `parent` whose text is `text`, or null.
-inline QTreeWidgetItem *childNamed(QTreeWidgetItem *parent, const QString &text)
-{
-    for (int i = 0; parent && i < parent->childCount(); ++i)
-        if (parent->child(i)->text(0) == text)
-            return parent->child(i);
-    return nullptr;
-}
-
-// A fresh main window of `size` with session 1 connected to `database` (auto-commit on);
-// null when either failed.
-inline TFmain *startConnected(MainWindowHarness &harness, const QString &database, const QSize &size)
-{
-    TFmain *window = harness.start();
-    if (!window)
-        return nullptr;
-    window->resize(size);
-    return harness.connect(1, database, true) ? window : nullptr;
-}
-
-// Drops the databases (those that exist); with `create`, makes them again empty.
-inline bool resetDatabases(Session &admin, const QStringList &databases, bool create)
-{
-    for (const QString &db : databases) {
-        const QString q = Session::quoteIdentifier(db);
-        if (!admin.exec(QStringLiteral("DROP DATABASE IF EXISTS ") + q))
-            return false;
-        if (create && !admin.exec(QStringLiteral("CREATE DATABASE ") + q))
-            return false;
-    }
-    return true;
 }
 
 } // namespace halvora::test

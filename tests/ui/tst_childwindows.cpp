@@ -7,7 +7,7 @@
 #include "app/Umain.h"
 #include "platform/Dialogs.h"
 #include "sql/USQL.h"
-#include "support/MainWindowHarness.h"
+#include "support/UiTestCase.h"
 
 #include <QAction>
 #include <QLineEdit>
@@ -24,12 +24,8 @@
 
 using namespace halvora;
 
-class TestChildWindows : public QObject {
+class TestChildWindows : public test::UiTestCase {
     Q_OBJECT
-
-    test::MainWindowHarness harness;
-    TFmain *window = nullptr;
-    const test::ServerInfo &server = harness.server();
 
     SessionSlot *connectSlot(int n) { return harness.connect(n); }
 
@@ -43,14 +39,10 @@ class TestChildWindows : public QObject {
     }
 
 private Q_SLOTS:
-    void initTestCase()
-    {
-        QVERIFY2(server.valid(), "no test server");
-        test::MainWindowHarness::setUpOnce();
-    }
+    void initTestCase() { QVERIFY(setUpProgram()); }
 
-    void init() { QVERIFY((window = harness.start())); }
-    void cleanup() { harness.stop(); }
+    void init() { QVERIFY(startWindow()); }
+    void cleanup() { stopWindow(); }
 
     void noSessionNoWindow()
     {

@@ -1,15 +1,16 @@
 // Code templates, the completion list and the Code Convert commands in the main window, on a
 // session of the test server:
 // - the template list on the "Reserved Words" tab: add (the dialog's OK only with a shortcut),
-//   edit, delete (asked), save, and the saved copies read back after a restart;
+//   edit, delete (asked), save, and the saved copies read back after a restart; sorted by a
+//   header click (Save keeps that order), searched by typing, and its right-click menu;
 // - the completion list of an SQL window's editor after Ctrl+Space and after a typed ".":
 //   the chosen entry (by its position, two entries reading alike) replaces the typed word as
 //   one undo step;
 // - a double click on a template in an SQL window (shortcut, then the list), in a script
 //   window (the shortcut only), in a read-only editor (message, nothing inserted) and in
 //   another kind of window (nothing);
-// - Code Convert puts the editor's text on the clipboard as host-language source, and does
-//   nothing while a result grid has the focus.
+// - Code Convert puts the SQL or script editor's text on the clipboard as host-language
+//   source, and does nothing while a result grid has the focus.
 
 #include "app/ChildWindow.h"
 #include "app/Umain.h"
@@ -20,16 +21,18 @@
 #include "sql/UCodeInsight.h"
 #include "sql/UScript.h"
 #include "sql/USQL.h"
-#include "support/MainWindowHarness.h"
+#include "support/UiTestCase.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QClipboard>
 #include <QDir>
 #include <QFile>
+#include <QHeaderView>
 #include <QLineEdit>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QMenu>
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTest>
@@ -41,14 +44,10 @@
 #include <Qsci/qsciscintilla.h>
 
 using namespace halvora;
+using test::FakeTableWindow;
 using Dialogs::Answer;
 
 namespace {
-
-class FakeTableWindow : public ChildWindow {
-public:
-    FakeTableWindow() { setObjectName(QStringLiteral("FTable")); }
-};
 
 bool listActive(QsciScintilla *e) { return e->SendScintilla(QsciScintillaBase::SCI_AUTOCACTIVE) != 0; }
 
@@ -68,11 +67,8 @@ void clickRow(QTreeWidget *list, QTreeWidgetItem *row)
 
 } // namespace
 
-class TestEditorTools : public QObject {
+class TestEditorTools : public test::UiTestCase {
     Q_OBJECT
-
-    test::MainWindowHarness harness;
-    TFmain *window = nullptr;
 
     QString userInsite() const { return AppPaths::userDir() + QStringLiteral("/insite"); }
 
@@ -121,16 +117,11 @@ class TestEditorTools : public QObject {
     }
 
 private Q_SLOTS:
-    void initTestCase()
-    {
-        QVERIFY2(harness.server().valid(), "no test server");
-        test::MainWindowHarness::setUpOnce();
-    }
+    void initTestCase() { QVERIFY(setUpProgram()); }
 
     void init()
     {
-        window = harness.start();
-        QVERIFY(window);
+        QVERIFY(startWindow());
         window->resize(1100, 800);
     }
 
@@ -224,6 +215,107 @@ private Q_SLOTS:
         clickRow(list, mine);
         QTest::keyClick(list, Qt::Key_C, Qt::ControlModifier);
         QCOMPARE(QApplication::clipboard()->text(), QStringLiteral("SELECT 1\nFROM dual"));
+    }
+
+    // A header click sorts the list (and Save keeps the order shown), typing finds a row by its
+    // shortcut, and the list's menu copies, adds (a cancelled dialog adds nothing) and deletes;
+    // a description pasted with a line break does not shift the saved pairs.
+    void listSortsSearchesAndItsMenuActs()
+    {
+        harness.stop();
+        writeOwnTemplates();
+        QVERIFY((window = harness.startKeepingSettings()));
+        window->resize(1100, 800);
+        showTemplatePage();
+        QTreeWidget *list = window->Sight_TreeList;
+        QCOMPARE(list->topLevelItemCount(), 3);  // the line without a tab is no row
+
+        // Two clicks on the shortcut header: descending.
+        QHeaderView *header = list->header();
+        const QPoint shortcutHeader(header->sectionViewportPosition(0) + 10, header->height() / 2);
+        QTest::mouseClick(header->viewport(), Qt::LeftButton, {}, shortcutHeader);
+        QTest::qWait(QApplication::doubleClickInterval() + 50);  // two clicks, not a double click
+        QTest::mouseClick(header->viewport(), Qt::LeftButton, {}, shortcutHeader);
+        QStringList shown;
+        for (int i = 0; i < list->topLevelItemCount(); ++i)
+            shown << list->topLevelItem(i)->text(0);
+        QCOMPARE(shown, (QStringList{"o", "b", "a"}));
+
+        // Typing a shortcut focuses its row and shows its text.
+        const QPoint firstRow(10, list->visualItemRect(list->topLevelItem(0)).center().y());
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, firstRow);
+        QTest::keyClicks(list, "b");
+        QCOMPARE(list->currentItem()->text(0), QStringLiteral("b"));
+        QCOMPARE(window->Insight_SynEdit->text(), QStringLiteral("SECOND"));
+
+        // The menu's Copy to Clipboard copies the text of the row under the right click.
+        QMenu *menu = window->insight_PopupMenu;
+        const auto chooseInMenu = [&](QTreeWidgetItem *row, const char *actionName) {
+            test::click(list->viewport(), Qt::RightButton, list->visualItemRect(row).center());
+            QTRY_VERIFY(menu->isVisible());
+            QAction *a = window->action(QString::fromLatin1(actionName));
+            QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(a).center());
+            QTRY_VERIFY(!menu->isVisible());
+        };
+        chooseInMenu(list->topLevelItem(0), "CopyCode_Btn");
+        QCOMPARE(QApplication::clipboard()->text(), QStringLiteral("OTHER\nLINE"));
+
+        bool cancelled = false;
+        test::whenModal([&cancelled](QWidget *modal) {
+            auto *dialog = qobject_cast<TFCodeInsight *>(modal);
+            if (!dialog)
+                return false;
+            QTest::keyClicks(dialog->Shot_Edit, "never");
+            QTest::mouseClick(dialog->Cancel_Btn, Qt::LeftButton);
+            cancelled = true;
+            return true;
+        });
+        chooseInMenu(list->topLevelItem(1), "AddCodeMenu_Btn");
+        QVERIFY(cancelled);
+        QCOMPARE(list->topLevelItemCount(), 3);
+
+        Dialogs::queueAnswers({Answer::Yes});
+        chooseInMenu(list->topLevelItem(2), "DeleteCodemenu_Btn");
+        QCOMPARE(Dialogs::shownTexts(), QStringList{"a" + window->message(52)});
+        QCOMPARE(list->topLevelItemCount(), 2);
+
+        // A description pasted with a line break stays on its item line.
+        QApplication::clipboard()->setText(QStringLiteral("two\nlines"));
+        test::whenModal([](QWidget *modal) {
+            auto *dialog = qobject_cast<TFCodeInsight *>(modal);
+            if (!dialog)
+                return false;
+            QTest::keyClicks(dialog->Shot_Edit, "nl");
+            dialog->Desc_Edit->setFocus();
+            QTest::keyClick(dialog->Desc_Edit, Qt::Key_V, Qt::ControlModifier);
+            QTest::mouseClick(dialog->OK_Btn, Qt::LeftButton);
+            return true;
+        });
+        clickToolButton("AddCode_Btn");
+        QTest::keyClicks(window->Insight_SynEdit, "NL");
+
+        // Save writes the rows in the order shown, and they read back paired.
+        clickToolButton("SaveCode_Btn");
+        QCOMPARE(test::readText(userInsite() + "/itemlist2.txt"), QByteArray("Other\to\nSame\tb\ntwo lines\tnl\n"));
+        QCOMPARE(test::readText(userInsite() + "/insertlist2.txt"), QByteArray("OTHER#13LINE\nSECOND\nNL\n"));
+        QCOMPARE(list->topLevelItemCount(), 3);
+        QCOMPARE(list->topLevelItem(1)->text(2), QStringLiteral("SECOND"));
+        QCOMPARE(list->topLevelItem(2)->text(0), QStringLiteral("nl"));
+        QCOMPARE(list->topLevelItem(2)->text(2), QStringLiteral("NL"));
+    }
+
+    // A save that cannot write says why, and the list keeps its rows.
+    void failedSaveKeepsTheRows()
+    {
+        showTemplatePage();
+        QTreeWidget *list = window->Sight_TreeList;
+        const int rows = list->topLevelItemCount();
+        test::writeText(userInsite(), "a file where the folder should be");
+        clickToolButton("SaveCode_Btn");
+        QCOMPARE(Dialogs::shownTexts().size(), 1);
+        QVERIFY2(Dialogs::shownTexts().first().startsWith(window->message(163).arg(QString())),
+                 qPrintable(Dialogs::shownTexts().first()));
+        QCOMPARE(list->topLevelItemCount(), rows);
     }
 
     void completionReplacesTheTypedWord()
@@ -342,6 +434,21 @@ private Q_SLOTS:
         sql->SQL_RichEdit->setFocus();
         QVERIFY(harness.clickMenuItem(QStringLiteral("CodeConvert_Btn"), command));
         QCOMPARE(QApplication::clipboard()->text(), hostSource(HostLanguage(language), text));
+        QCOMPARE(Dialogs::shownTexts(), QStringList{window->message(103)});
+    }
+
+    void codeConvertTakesTheScriptEditor()
+    {
+        QVERIFY(harness.connect(1));
+        QApplication::setActiveWindow(window);
+        QTest::keyClick(test::focusedOr(window), Qt::Key_M, Qt::ControlModifier);
+        auto *script = qobject_cast<TFScript *>(window->activeChild());
+        QVERIFY(script);
+        const QString text = QStringLiteral("select 'it''s'\n\tfrom t");
+        script->SQL_RichEdit->setText(text);
+        focusEditor(script->SQL_RichEdit);
+        QVERIFY(harness.clickMenuItem(QStringLiteral("CodeConvert_Btn"), QStringLiteral("basic_btn")));
+        QCOMPARE(QApplication::clipboard()->text(), hostSource(HostLanguage::VisualBasic, text));
         QCOMPARE(Dialogs::shownTexts(), QStringList{window->message(103)});
     }
 

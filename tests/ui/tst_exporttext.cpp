@@ -5,7 +5,7 @@
 #include "app/Umain.h"
 #include "platform/Dialogs.h"
 #include "support/CommandWindow.h"
-#include "support/MainWindowHarness.h"
+#include "support/UiTestCase.h"
 #include "transfer/UExportText.h"
 
 #include <QComboBox>
@@ -26,11 +26,9 @@ const QString kDb = u"halvora_t_exportui"_s;
 const QString kOther = u"halvora_t_exportui2"_s;
 } // namespace
 
-class TestExportText : public QObject {
+class TestExportText : public test::UiTestCase {
     Q_OBJECT
 
-    test::MainWindowHarness harness;
-    TFmain *window = nullptr;
     QTemporaryDir dir;
 
     TFExportText *open() { return test::openFromCommand<TFExportText>(window, u"ExportFile_Btn"_s); }
@@ -52,32 +50,20 @@ class TestExportText : public QObject {
 private Q_SLOTS:
     void initTestCase()
     {
-        QVERIFY2(harness.server().valid(), "no test server");
-        test::MainWindowHarness::setUpOnce();
-        Session s;
-        QVERIFY(s.connect(test::connectParams(harness.server(), u"mysql"_s)));
-        for (const QString &db : {kDb, kOther}) {
-            QVERIFY(s.exec(u"DROP DATABASE IF EXISTS "_s + db));
-            QVERIFY(s.exec(u"CREATE DATABASE "_s + db));
-        }
-        QVERIFY(s.exec(u"CREATE TABLE "_s + kDb + u".t (id INT PRIMARY KEY, v VARCHAR(10) NULL)"_s));
-        QVERIFY(s.exec(u"INSERT INTO "_s + kDb + u".t VALUES (1, NULL), (2, 'a\"b')"_s));
+        QVERIFY(setUpProgram({kDb, kOther}, {u"CREATE TABLE "_s + kDb + u".t (id INT PRIMARY KEY, v VARCHAR(10) NULL)"_s,
+                                              u"INSERT INTO "_s + kDb + u".t VALUES (1, NULL), (2, 'a\"b')"_s}));
     }
 
     void init()
     {
-        window = harness.start();
-        QVERIFY(window);
-        QVERIFY(harness.connect(1, kDb));
-        Dialogs::clearShown();
+        QVERIFY(startWindow(kDb));
     }
 
     void cleanup()
     {
         if (auto *w = window ? window->findChild<TFExportText *>() : nullptr)
             delete w;
-        harness.stop();
-        window = nullptr;
+        stopWindow();
     }
 
     void scriptFile()
@@ -142,13 +128,7 @@ private Q_SLOTS:
         QCOMPARE(value(u"SELECT GROUP_CONCAT(IFNULL(v, 'null') ORDER BY id) FROM "_s + kOther + u".t"_s), u"null,a\"b"_s);
     }
 
-    void cleanupTestCase()
-    {
-        Session s;
-        if (s.connect(test::connectParams(harness.server(), u"mysql"_s)))
-            for (const QString &db : {kDb, kOther})
-                s.exec(u"DROP DATABASE IF EXISTS "_s + db);
-    }
+    void cleanupTestCase() { test::dropDatabases(server, {kDb, kOther}); }
 };
 
 QTEST_MAIN(TestExportText)

@@ -8,7 +8,7 @@
 #include "browser/UFilterBox.h"
 #include "platform/Dialogs.h"
 #include "sql/HalvDBGrid.h"
-#include "support/MainWindowHarness.h"
+#include "support/UiTestCase.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -33,13 +33,8 @@ namespace {
 const QString kDb = QStringLiteral("halvora_t_filter");
 }
 
-class TestFilterBox : public QObject {
+class TestFilterBox : public test::UiTestCase {
     Q_OBJECT
-
-    test::MainWindowHarness harness;
-    TFmain *window = nullptr;
-    const test::ServerInfo &server = harness.server();
-    SessionSlot *slot = nullptr;
 
     TFFilterBox *filter() const { return qobject_cast<TFFilterBox *>(window->activeChild()); }
 
@@ -140,35 +135,22 @@ class TestFilterBox : public QObject {
 private Q_SLOTS:
     void initTestCase()
     {
-        QVERIFY2(server.valid(), "no test server");
-        test::MainWindowHarness::setUpOnce();
-        Session admin;
-        QVERIFY(admin.connect(test::connectParams(server)));
         const QString db = Session::quoteIdentifier(kDb);
-        for (const QString &sql : {
-                 QStringLiteral("DROP DATABASE IF EXISTS %1").arg(db),
-                 QStringLiteral("CREATE DATABASE %1").arg(db),
+        QVERIFY(setUpProgram({kDb}, {
                  QStringLiteral("CREATE TABLE %1.people (id INT, name VARCHAR(30), score DOUBLE)").arg(db),
                  QStringLiteral("INSERT INTO %1.people VALUES (1,'Ann',3.5),(2,'Bob',7.25),(3,'O''Neil',1),(4,'a\\\\b',9),"
                                 "(5,'50%',2),(6,'김철수',4)").arg(db),
                  QStringLiteral("CREATE TABLE %1.`we``ird` (`c``d` INT)").arg(db),
                  QStringLiteral("INSERT INTO %1.`we``ird` VALUES (10),(20)").arg(db),
-             }) {
-            SqlError err;
-            QVERIFY2(admin.exec(sql, &err).has_value(), qPrintable(sql + QStringLiteral(": ") + err.text));
-        }
+             }));
     }
 
     void init()
     {
-        window = harness.start();
-        QVERIFY(window);
-        slot = harness.connect(1, kDb, true);
-        QVERIFY(slot);
-        Dialogs::clearShown();
+        QVERIFY(startWindow(kDb, true));
     }
 
-    void cleanup() { harness.stop(); }
+    void cleanup() { stopWindow(); }
 
     void opensOnTheListedDatabase()
     {

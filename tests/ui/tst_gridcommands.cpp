@@ -13,7 +13,7 @@
 #include "sql/USQL.h"
 #include "sql/UText.h"
 #include "sql/dxGridBlockSelection.h"
-#include "support/MainWindowHarness.h"
+#include "support/UiTestCase.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -37,31 +37,15 @@
 
 using namespace halvora;
 
-class TestGridCommands : public QObject {
+class TestGridCommands : public test::UiTestCase {
     Q_OBJECT
 
-    test::MainWindowHarness harness;
-    TFmain *window = nullptr;
-    const test::ServerInfo &server = harness.server();
-    SessionSlot *slot = nullptr;
     const QString db = QStringLiteral("halvora_t_gridcmd");
     std::unique_ptr<QTemporaryDir> files;
-
-    TFSQL *sqlWindow() const { return qobject_cast<TFSQL *>(window->activeChild()); }
 
     THalvDBGrid *grid(TFSQL *w, int statement = 1) const
     {
         return w->findChild<THalvDBGrid *>(QStringLiteral("dbgrid_%1_%2").arg(w->windowNumber()).arg(statement));
-    }
-
-    void press(TFSQL *w, const QString &text, Qt::Key key)
-    {
-        w->SQL_RichEdit->setText(text);
-        w->SQL_RichEdit->setFocus();
-        QApplication::setActiveWindow(window);
-        QTRY_VERIFY(w->SQL_RichEdit->hasFocus());
-        QTest::qWait(20);  // the commands' enabled state follows on the next event-loop turn
-        QTest::keyClick(w->SQL_RichEdit, key);
     }
 
     // Runs the text and puts the focus into the first grid, on a cell.
@@ -91,26 +75,17 @@ class TestGridCommands : public QObject {
 private Q_SLOTS:
     void initTestCase()
     {
-        QVERIFY2(server.valid(), "no test server");
-        test::MainWindowHarness::setUpOnce();
-        Session admin;
-        QVERIFY(admin.connect(test::connectParams(server, "mysql")));
-        QVERIFY(admin.exec("DROP DATABASE IF EXISTS " + db).has_value());
-        QVERIFY(admin.exec("CREATE DATABASE " + db + " DEFAULT CHARSET utf8mb4").has_value());
-        QVERIFY(admin.connect(test::connectParams(server, db)));
-        QVERIFY(admin.exec("CREATE TABLE g (a INT, b VARCHAR(40), c VARCHAR(10), d DATETIME, e INT, bin BLOB)").has_value());
-        QVERIFY(admin.exec("INSERT INTO g VALUES (1,'<b>x</b> 😀','c1','2024-01-01 00:00:00',5,X'00FF0A'),"
-                           "(2,'y\\u0001','c2',NULL,4,NULL),(3,NULL,'c3',NULL,3,'')").has_value());
-        QVERIFY(admin.exec("UPDATE g SET b = CONCAT('y', CHAR(1)) WHERE a = 2").has_value());
+        QVERIFY(setUpProgram({db}, {"CREATE TABLE " + db + ".g (a INT, b VARCHAR(40), c VARCHAR(10), d DATETIME, e INT, bin BLOB)",
+                                    "INSERT INTO " + db + ".g VALUES (1,'<b>x</b> 😀','c1','2024-01-01 00:00:00',5,X'00FF0A'),"
+                                    "(2,'y\\u0001','c2',NULL,4,NULL),(3,NULL,'c3',NULL,3,'')",
+                                    "UPDATE " + db + ".g SET b = CONCAT('y', CHAR(1)) WHERE a = 2"}));
     }
 
     void init()
     {
         files = std::make_unique<QTemporaryDir>();
-        QVERIFY((window = harness.start()));
-        QVERIFY((slot = harness.connect(1, db, true)));
+        QVERIFY(startWindow(db, true));
         QVERIFY(sqlWindow());
-        Dialogs::clearShown();
     }
 
     void cleanup()

@@ -6,7 +6,7 @@
 #include "app/Umain.h"
 #include "platform/Dialogs.h"
 #include "support/CommandWindow.h"
-#include "support/MainWindowHarness.h"
+#include "support/UiTestCase.h"
 
 #include <QAction>
 #include <QApplication>
@@ -44,12 +44,9 @@ int digits(unsigned long n) { return int(QString::number(n).size()); }
 
 } // namespace
 
-class TestHostStatus : public QObject {
+class TestHostStatus : public test::UiTestCase {
     Q_OBJECT
 
-    test::MainWindowHarness harness;
-    TFmain *window = nullptr;
-    SessionSlot *slot = nullptr;
     QStringList sent;
 
     TFSystem *open() { return test::openFromCommand<TFSystem>(window, QStringLiteral("HostProperty_Btn")); }
@@ -68,18 +65,11 @@ class TestHostStatus : public QObject {
     }
 
 private Q_SLOTS:
-    void initTestCase()
-    {
-        QVERIFY2(harness.server().valid(), "no test server");
-        test::MainWindowHarness::setUpOnce();
-    }
+    void initTestCase() { QVERIFY(setUpProgram()); }
 
     void init()
     {
-        window = harness.start();
-        QVERIFY(window);
-        slot = harness.connect(1);
-        QVERIFY(slot);
+        QVERIFY(startWindow("mysql"));
         sent.clear();
         slot->session()->setStatementHook([this](const QString &sql) {
             sent << sql;
@@ -92,8 +82,7 @@ private Q_SLOTS:
     {
         if (auto *w = window ? window->findChild<TFSystem *>() : nullptr)
             delete w;
-        harness.stop();
-        window = nullptr;
+        stopWindow();
     }
 
     void variablesAndReloadOfTheFrontPageOnly()

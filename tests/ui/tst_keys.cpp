@@ -9,7 +9,7 @@
 #include "sql/HalvDBGrid.h"
 #include "sql/UParam.h"
 #include "sql/USQL.h"
-#include "support/MainWindowHarness.h"
+#include "support/UiTestCase.h"
 
 #include <QApplication>
 #include <QMdiArea>
@@ -38,13 +38,8 @@ Step key(Qt::Key k, Qt::KeyboardModifiers m = Qt::NoModifier) { return {QString(
 
 Q_DECLARE_METATYPE(QList<Step>)
 
-class TestKeys : public QObject {
+class TestKeys : public test::UiTestCase {
     Q_OBJECT
-
-    test::MainWindowHarness harness;
-    TFmain *window = nullptr;
-
-    TFSQL *sqlWindow() const { return qobject_cast<TFSQL *>(window->activeChild()); }
 
     // Presses the steps on whatever has the focus at each step, as the keyboard would.
     static void press(const QList<Step> &steps)
@@ -74,28 +69,13 @@ class TestKeys : public QObject {
         return out;
     }
 
-    void focusEditor(TFSQL *w, const QString &text)
-    {
-        w->SQL_RichEdit->setText(text);
-        w->SQL_RichEdit->setFocus();
-        QApplication::setActiveWindow(window);
-        QTRY_VERIFY(w->SQL_RichEdit->hasFocus());
-        QTest::qWait(20);  // the commands' enabled state follows on the next event-loop turn
-    }
-
 private Q_SLOTS:
-    void initTestCase()
-    {
-        QVERIFY2(harness.server().valid(), "no test server");
-        test::MainWindowHarness::setUpOnce();
-    }
+    void initTestCase() { QVERIFY(setUpProgram()); }
 
     void init()
     {
-        QVERIFY((window = harness.start()));
-        QVERIFY(harness.connect(1, "mysql", true));
+        QVERIFY(startWindow("mysql", true));
         QVERIFY(sqlWindow());
-        Dialogs::clearShown();
     }
 
     void cleanup()

@@ -12,7 +12,7 @@
 #include "platform/AppPaths.h"
 #include "platform/Dialogs.h"
 #include "platform/IniFile.h"
-#include "support/MainWindowHarness.h"
+#include "support/UiTestCase.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -62,12 +62,8 @@ const QString kCommaPassword = QStringLiteral("pw,with,commas");
 
 } // namespace
 
-class TestLogin : public QObject {
+class TestLogin : public test::UiTestCase {
     Q_OBJECT
-
-    test::MainWindowHarness harness;
-    TFmain *window = nullptr;
-    const test::ServerInfo &server = harness.server();
 
     std::unique_ptr<Tflogin> dialog()
     {
@@ -112,8 +108,7 @@ private Q_SLOTS:
     void initTestCase()
     {
         QApplication::setApplicationDisplayName(QStringLiteral("Halvora for MySQL"));
-        QVERIFY2(server.valid(), "no test server");
-        test::MainWindowHarness::setUpOnce();
+        QVERIFY(setUpProgram());
         Session admin;
         QVERIFY(admin.connect(test::connectParams(server, QString())));
         const QString user = admin.quoteString(kCommaUser);
@@ -142,11 +137,7 @@ private Q_SLOTS:
         QVERIFY(window->findChildren<Tflogin *>().isEmpty());
     }
 
-    void cleanup()
-    {
-        harness.stop();
-        window = nullptr;
-    }
+    void cleanup() { stopWindow(); }
 
     void emptyHistoryAndLayout()
     {

@@ -8,7 +8,7 @@
 #include "sql/HalvDBGrid.h"
 #include "sql/UFieldsList.h"
 #include "sql/USQL.h"
-#include "support/MainWindowHarness.h"
+#include "support/UiTestCase.h"
 
 #include <QAction>
 #include <QApplication>
@@ -34,24 +34,14 @@
 
 using namespace halvora;
 
-class TestMainCommands : public QObject {
+class TestMainCommands : public test::UiTestCase {
     Q_OBJECT
 
-    test::MainWindowHarness harness;
-    TFmain *window = nullptr;
-    const test::ServerInfo &server = harness.server();
-
-    TFSQL *sqlWindow() const { return qobject_cast<TFSQL *>(window->activeChild()); }
-
 private Q_SLOTS:
-    void initTestCase()
-    {
-        QVERIFY2(server.valid(), "no test server");
-        test::MainWindowHarness::setUpOnce();
-    }
+    void initTestCase() { QVERIFY(setUpProgram()); }
 
-    void init() { QVERIFY((window = harness.start())); }
-    void cleanup() { harness.stop(); }
+    void init() { QVERIFY(startWindow()); }
+    void cleanup() { stopWindow(); }
 
     void gotoLineOpensBesideTheActiveWindow()
     {

@@ -13,7 +13,7 @@
 #include "platform/IniFile.h"
 #include "platform/LanguageSource.h"
 #include "sql/USQL.h"
-#include "support/MainWindowHarness.h"
+#include "support/UiTestCase.h"
 
 #include <QAction>
 #include <QApplication>
@@ -66,10 +66,8 @@ QByteArray readIni() { return test::readText(iniPath()); }
 
 } // namespace
 
-class TestMainWindow : public QObject {
+class TestMainWindow : public test::UiTestCase {
     Q_OBJECT
-
-    test::MainWindowHarness harness;
 
     // Creates the main window as the program does on the settings the test wrote, shows it
     // and lets the first paint run.
@@ -94,7 +92,7 @@ private Q_SLOTS:
         Dialogs::clearShown();
     }
 
-    void cleanup() { harness.stop(); }
+    void cleanup() { stopWindow(); }
 
     void firstStartWithoutSettings()
     {

@@ -6,7 +6,7 @@
 #include "platform/Dialogs.h"
 #include "platform/IniFile.h"
 #include "sql/USQL.h"
-#include "support/MainWindowHarness.h"
+#include "support/UiTestCase.h"
 
 #include <QAction>
 #include <QApplication>
@@ -21,11 +21,8 @@
 
 using namespace halvora;
 
-class TestMonitorPane : public QObject {
+class TestMonitorPane : public test::UiTestCase {
     Q_OBJECT
-
-    test::MainWindowHarness harness;
-    TFmain *window = nullptr;
 
     QsciScintilla *pane() const { return window->monitorPanes.at(0); }
     QAction *item(const char *name) const
@@ -51,20 +48,14 @@ class TestMonitorPane : public QObject {
     }
 
 private Q_SLOTS:
-    void initTestCase()
-    {
-        QVERIFY2(harness.server().valid(), "no test server");
-        test::MainWindowHarness::setUpOnce();
-    }
+    void initTestCase() { QVERIFY(setUpProgram()); }
 
     void init()
     {
-        QVERIFY((window = harness.start()));
-        QVERIFY(harness.connect(1));
-        Dialogs::clearShown();
+        QVERIFY(startWindow("mysql"));
     }
 
-    void cleanup() { harness.stop(); }
+    void cleanup() { stopWindow(); }
 
     void menuFollowsTheSelection()
     {

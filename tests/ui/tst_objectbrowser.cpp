@@ -16,7 +16,7 @@
 #include "browser/ObjectBrowserRules.h"
 #include "platform/AppPaths.h"
 #include "platform/Dialogs.h"
-#include "support/MainWindowHarness.h"
+#include "support/UiTestCase.h"
 
 #include <QAction>
 #include <QApplication>
@@ -41,6 +41,7 @@
 #include <memory>
 
 using namespace halvora;
+using test::childNamed;
 
 namespace {
 
@@ -69,14 +70,6 @@ ConnectParams paramsFor(const test::ServerInfo &info, const QString &database, c
     if (!host.isEmpty())
         p.host = host;
     return p;
-}
-
-QTreeWidgetItem *childNamed(QTreeWidgetItem *parent, const QString &text)
-{
-    for (int i = 0; parent && i < parent->childCount(); ++i)
-        if (parent->child(i)->text(0) == text)
-            return parent->child(i);
-    return nullptr;
 }
 
 QStringList childTexts(const QTreeWidgetItem *parent)
@@ -119,12 +112,8 @@ void doubleClickItem(QTreeWidget *tree, QTreeWidgetItem *item)
 
 } // namespace
 
-class TestObjectBrowser : public QObject {
+class TestObjectBrowser : public test::UiTestCase {
     Q_OBJECT
-
-    test::MainWindowHarness harness;
-    TFmain *window = nullptr;
-    const test::ServerInfo &server = harness.server();
 
     SessionSlot *connectSlot(int n, const QString &database, const QString &host = {})
     {
@@ -163,8 +152,7 @@ class TestObjectBrowser : public QObject {
 private Q_SLOTS:
     void initTestCase()
     {
-        QVERIFY2(server.valid(), "no test server");
-        test::MainWindowHarness::setUpOnce();
+        QVERIFY(setUpProgram());
         Session admin;
         QVERIFY(admin.connect(paramsFor(server, QStringLiteral("mysql"))));
         const QString a = Session::quoteIdentifier(kDbA), b = Session::quoteIdentifier(kDbB);
@@ -188,8 +176,7 @@ private Q_SLOTS:
 
     void init()
     {
-        window = harness.start();
-        QVERIFY(window);
+        QVERIFY(startWindow());
         window->resize(1100, 800);
         QVERIFY(!window->Object_Panel->isHidden());  // start_desktop 1 shows the browser
         // The login dialog of the first paint is not needed: the tests connect themselves.
@@ -199,20 +186,9 @@ private Q_SLOTS:
                 w->close();
     }
 
-    void cleanup()
-    {
-        harness.stop();
-        window = nullptr;
-    }
+    void cleanup() { stopWindow(); }
 
-    void cleanupTestCase()
-    {
-        Session admin;
-        if (admin.connect(paramsFor(server, QStringLiteral("mysql")))) {
-            admin.exec(QStringLiteral("DROP DATABASE IF EXISTS %1").arg(Session::quoteIdentifier(kDbA)));
-            admin.exec(QStringLiteral("DROP DATABASE IF EXISTS %1").arg(Session::quoteIdentifier(kDbB)));
-        }
-    }
+    void cleanupTestCase() { test::dropDatabases(server, {kDbA, kDbB}); }
 
     void objectTreeShowsTheCurrentDatabase()
     {

@@ -7,7 +7,7 @@
 #include "app/Umain.h"
 #include "platform/Dialogs.h"
 #include "sql/USQL.h"
-#include "support/MainWindowHarness.h"
+#include "support/UiTestCase.h"
 
 #include <QAbstractButton>
 #include <QAbstractItemView>
@@ -71,17 +71,11 @@ QStringList widgetTexts()
 
 } // namespace
 
-class TestPasswords : public QObject {
+class TestPasswords : public test::UiTestCase {
     Q_OBJECT
-
-    test::MainWindowHarness harness;
-    TFmain *window = nullptr;
-    const test::ServerInfo &server = harness.server();
 
     // Every secret the runs below use starts with this, so one search finds them all.
     static constexpr const char *kMark = "Zq9";
-
-    TFSQL *sqlWindow() const { return qobject_cast<TFSQL *>(window->activeChild()); }
 
     void runByKey(TFSQL *w, const QString &text)
     {
@@ -118,8 +112,7 @@ class TestPasswords : public QObject {
 private Q_SLOTS:
     void initTestCase()
     {
-        QVERIFY2(server.valid(), "no test server");
-        test::MainWindowHarness::setUpOnce();
+        QVERIFY(setUpProgram());
         Session admin;
         QVERIFY(admin.connect(test::connectParams(server, "mysql")));
         cleanServer(admin);
@@ -136,8 +129,7 @@ private Q_SLOTS:
 
     void noSecretOutsideTheEditor()
     {
-        QVERIFY((window = harness.start()));
-        QVERIFY(harness.connect(1, "mysql", true));
+        QVERIFY(startWindow("mysql", true));
         TFSQL *w = sqlWindow();
         QVERIFY(w);
 

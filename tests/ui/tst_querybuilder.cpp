@@ -9,7 +9,7 @@
 #include "sql/QueryDiagramView.h"
 #include "sql/TextSearch.h"
 #include "sql/UQueryBuilder.h"
-#include "support/MainWindowHarness.h"
+#include "support/UiTestCase.h"
 
 #include <QAction>
 #include <QClipboard>
@@ -26,27 +26,15 @@
 #include <Qsci/qsciscintilla.h>
 
 using namespace halvora;
+using test::childNamed;
 
 namespace {
 const QString kDb = QStringLiteral("halvora_t_builder");
 const QString kOtherDb = QStringLiteral("halvora_t_builder2");
-
-QTreeWidgetItem *childNamed(QTreeWidgetItem *parent, const QString &text)
-{
-    for (int i = 0; parent && i < parent->childCount(); ++i)
-        if (parent->child(i)->text(0) == text)
-            return parent->child(i);
-    return nullptr;
-}
 } // namespace
 
-class TestQueryBuilder : public QObject {
+class TestQueryBuilder : public test::UiTestCase {
     Q_OBJECT
-
-    test::MainWindowHarness harness;
-    TFmain *window = nullptr;
-    const test::ServerInfo &server = harness.server();
-    SessionSlot *slot = nullptr;
 
     TFQueryBuilder *builder() const { return qobject_cast<TFQueryBuilder *>(window->activeChild()); }
 
@@ -107,37 +95,25 @@ class TestQueryBuilder : public QObject {
 private Q_SLOTS:
     void initTestCase()
     {
-        QVERIFY2(server.valid(), "no test server");
-        test::MainWindowHarness::setUpOnce();
-        Session admin;
-        QVERIFY(admin.connect(test::connectParams(server)));
-        for (const QString &sql : {
-                 QStringLiteral("DROP DATABASE IF EXISTS %1").arg(kDb),
-                 QStringLiteral("DROP DATABASE IF EXISTS %1").arg(kOtherDb),
-                 QStringLiteral("CREATE DATABASE %1").arg(kDb),
-                 QStringLiteral("CREATE DATABASE %1").arg(kOtherDb),
+        QVERIFY(setUpProgram({kDb, kOtherDb}, {
                  QStringLiteral("CREATE TABLE %1.t (x INT, y INT)").arg(kDb),
                  QStringLiteral("CREATE TABLE %1.u (a INT, b VARCHAR(9))").arg(kDb),
                  QStringLiteral("INSERT INTO %1.t VALUES (1,10),(2,20),(3,30)").arg(kDb),
                  QStringLiteral("INSERT INTO %1.u VALUES (1,'one'),(2,'two'),(2,'deux'),(9,'nine')").arg(kDb),
                  QStringLiteral("CREATE TABLE %1.v (k INT)").arg(kOtherDb),
-             }) {
-            SqlError err;
-            QVERIFY2(admin.exec(sql, &err).has_value(), qPrintable(sql + QStringLiteral(": ") + err.text));
-        }
+             }));
     }
 
     void init()
     {
-        window = harness.start();
-        QVERIFY(window);
+        QVERIFY(startWindow());
         window->resize(1200, 850);
         slot = harness.connect(1, kDb, true);
         QVERIFY(slot);
         Dialogs::clearShown();
     }
 
-    void cleanup() { harness.stop(); }
+    void cleanup() { stopWindow(); }
 
     void dropsOnlyTableRows()
     {

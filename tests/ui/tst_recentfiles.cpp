@@ -7,7 +7,7 @@
 #include "platform/Dialogs.h"
 #include "platform/IniFile.h"
 #include "sql/USQL.h"
-#include "support/MainWindowHarness.h"
+#include "support/UiTestCase.h"
 
 #include <QAction>
 #include <QApplication>
@@ -21,11 +21,9 @@
 
 using namespace halvora;
 
-class TestRecentFiles : public QObject {
+class TestRecentFiles : public test::UiTestCase {
     Q_OBJECT
 
-    test::MainWindowHarness harness;
-    TFmain *window = nullptr;
     QTemporaryDir dir;
 
     QString makeFile(const QString &name, const QString &text = QStringLiteral("SELECT 1"))
@@ -58,20 +56,14 @@ class TestRecentFiles : public QObject {
     QString iniPath() const { return AppPaths::userFile(QStringLiteral("Openfile.ini")); }
 
 private Q_SLOTS:
-    void initTestCase()
-    {
-        QVERIFY2(harness.server().valid(), "no test server");
-        test::MainWindowHarness::setUpOnce();
-    }
+    void initTestCase() { QVERIFY(setUpProgram()); }
 
     void init()
     {
-        QVERIFY((window = harness.start()));
-        QVERIFY(harness.connect(1));
-        Dialogs::clearShown();
+        QVERIFY(startWindow("mysql"));
     }
 
-    void cleanup() { harness.stop(); }
+    void cleanup() { stopWindow(); }
 
     void sixteenOpensKeepFifteen()
     {

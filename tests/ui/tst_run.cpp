@@ -11,7 +11,7 @@
 #include "sql/ResultModel.h"
 #include "sql/UParam.h"
 #include "sql/USQL.h"
-#include "support/MainWindowHarness.h"
+#include "support/UiTestCase.h"
 
 #include <QAction>
 #include <QApplication>
@@ -30,30 +30,14 @@
 
 using namespace halvora;
 
-class TestRun : public QObject {
+class TestRun : public test::UiTestCase {
     Q_OBJECT
 
-    test::MainWindowHarness harness;
-    TFmain *window = nullptr;
-    const test::ServerInfo &server = harness.server();
-    SessionSlot *slot = nullptr;
-
     ConnectParams params(const QString &database) const { return test::connectParams(server, database); }
-
-    TFSQL *sqlWindow() const { return qobject_cast<TFSQL *>(window->activeChild()); }
 
     THalvDBGrid *grid(TFSQL *w, const QString &name) const
     {
         return w->findChild<THalvDBGrid *>(name, Qt::FindChildrenRecursively);
-    }
-
-    QStringList gridNames(TFSQL *w) const
-    {
-        QStringList names;
-        for (THalvDBGrid *g : w->findChildren<THalvDBGrid *>())
-            names << g->objectName();
-        names.sort();
-        return names;
     }
 
     void run(TFSQL *w, const QString &text)
@@ -74,25 +58,19 @@ class TestRun : public QObject {
 private Q_SLOTS:
     void initTestCase()
     {
-        QVERIFY2(server.valid(), "no test server");
-        test::MainWindowHarness::setUpOnce();
-        Session admin;
-        QVERIFY(admin.connect(params("mysql")));
-        QVERIFY(admin.exec("DROP DATABASE IF EXISTS halvora_t_run").has_value());
-        QVERIFY(admin.exec("CREATE DATABASE halvora_t_run").has_value());
-        QVERIFY(admin.exec("CREATE TABLE halvora_t_run.t (a INT, b VARCHAR(20), c DATETIME(3))").has_value());
-        QVERIFY(admin.exec("INSERT INTO halvora_t_run.t VALUES (1,'x','2024-01-02 03:04:05.120'),(2,'한글',NULL),(3,NULL,NULL)").has_value());
-        QVERIFY(admin.exec("CREATE PROCEDURE halvora_t_run.two() BEGIN SELECT 1; SELECT 2; END").has_value());
+        QVERIFY(setUpProgram({"halvora_t_run"},
+                             {"CREATE TABLE halvora_t_run.t (a INT, b VARCHAR(20), c DATETIME(3))",
+                              "INSERT INTO halvora_t_run.t VALUES (1,'x','2024-01-02 03:04:05.120'),(2,'한글',NULL),(3,NULL,NULL)",
+                              "CREATE PROCEDURE halvora_t_run.two() BEGIN SELECT 1; SELECT 2; END"}));
     }
 
     void init()
     {
-        QVERIFY((window = harness.start()));
-        QVERIFY((slot = harness.connect(1, "halvora_t_run", true)));
+        QVERIFY(startWindow("halvora_t_run", true));
         QVERIFY(sqlWindow());
     }
 
-    void cleanup() { harness.stop(); }
+    void cleanup() { stopWindow(); }
 
     void mixedRun()
     {

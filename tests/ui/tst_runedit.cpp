@@ -11,7 +11,7 @@
 #include "sql/HalvDBGrid.h"
 #include "sql/ResultModel.h"
 #include "sql/USQL.h"
-#include "support/MainWindowHarness.h"
+#include "support/UiTestCase.h"
 
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -24,40 +24,14 @@
 
 using namespace halvora;
 
-class TestRunEdit : public QObject {
+class TestRunEdit : public test::UiTestCase {
     Q_OBJECT
 
-    test::MainWindowHarness harness;
-    TFmain *window = nullptr;
-    const test::ServerInfo &server = harness.server();
-    SessionSlot *slot = nullptr;
     const QString db = QStringLiteral("halvora_t_runedit");
-
-    TFSQL *sqlWindow() const { return qobject_cast<TFSQL *>(window->activeChild()); }
 
     THalvDBGrid *grid(TFSQL *w, int statement = 1) const
     {
         return w->findChild<THalvDBGrid *>(QStringLiteral("dbgrid_%1_%2").arg(w->windowNumber()).arg(statement));
-    }
-
-    QStringList gridNames(TFSQL *w) const
-    {
-        QStringList names;
-        for (THalvDBGrid *g : w->findChildren<THalvDBGrid *>())
-            names << g->objectName();
-        names.sort();
-        return names;
-    }
-
-    // Types the text into the editor and presses the key of the command.
-    void press(TFSQL *w, const QString &text, Qt::Key key)
-    {
-        w->SQL_RichEdit->setText(text);
-        w->SQL_RichEdit->setFocus();
-        QApplication::setActiveWindow(window);
-        QTRY_VERIFY(w->SQL_RichEdit->hasFocus());
-        QTest::qWait(20);  // the commands' enabled state follows on the next event-loop turn
-        QTest::keyClick(w->SQL_RichEdit, key);
     }
 
     QString scalar(const QString &sql)
@@ -83,28 +57,18 @@ class TestRunEdit : public QObject {
     void typeInto(THalvDBGrid *g, int row, int column, const QString &text) { QVERIFY(test::typeIntoCell(g, row, column, text)); }
 
 private Q_SLOTS:
-    void initTestCase()
-    {
-        QVERIFY2(server.valid(), "no test server");
-        test::MainWindowHarness::setUpOnce();
-        Session admin;
-        QVERIFY(admin.connect(test::connectParams(server, "mysql")));
-        QVERIFY(admin.exec("DROP DATABASE IF EXISTS " + db).has_value());
-        QVERIFY(admin.exec("CREATE DATABASE " + db + " DEFAULT CHARSET utf8mb4").has_value());
-    }
+    void initTestCase() { QVERIFY(setUpProgram({db})); }
 
     void init()
     {
         exec("DROP TABLE IF EXISTS t");
         exec("CREATE TABLE t (id INT AUTO_INCREMENT PRIMARY KEY, name VARCHAR(20), n INT)");
         exec("INSERT INTO t (id, name, n) VALUES (1, 'one', 10), (2, 'two', 20), (3, 'three', 30)");
-        QVERIFY((window = harness.start()));
-        QVERIFY((slot = harness.connect(1, db, true)));
+        QVERIFY(startWindow(db, true));
         QVERIFY(sqlWindow());
-        Dialogs::clearShown();
     }
 
-    void cleanup() { harness.stop(); }
+    void cleanup() { stopWindow(); }
 
     void twoStatementsAreRefused()
     {

@@ -12,7 +12,7 @@
 #include "platform/Dialogs.h"
 #include "platform/ProgramTitle.h"
 #include "sql/USQL.h"
-#include "support/MainWindowHarness.h"
+#include "support/UiTestCase.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -43,13 +43,8 @@ const QString kOdd = QStringLiteral("a.b`c한글");
 
 } // namespace
 
-class TestSchemaTools : public QObject {
+class TestSchemaTools : public test::UiTestCase {
     Q_OBJECT
-
-    test::MainWindowHarness harness;
-    TFmain *window = nullptr;
-    const test::ServerInfo &server = harness.server();
-    SessionSlot *slot = nullptr;
 
     void exec(const QString &sql, const QString &db = kDb) { QVERIFY(test::execOn(server, db, sql)); }
 
@@ -62,34 +57,20 @@ class TestSchemaTools : public QObject {
         return rs ? readCreateStatement(*rs)->text : QString();
     }
 
-    TFSQL *sqlWindow() const { return qobject_cast<TFSQL *>(window->activeChild()); }
-
     QTreeWidgetItem *openTableMenu(int page, const QString &table) { return test::openTableMenu(window, page, kDb, table); }
 
 private Q_SLOTS:
-    void initTestCase()
-    {
-        QVERIFY2(server.valid(), "no test server");
-        test::MainWindowHarness::setUpOnce();
-        Session admin;
-        QVERIFY(admin.connect(test::connectParams(server, "mysql")));
-        for (const QString &db : {kDb, kEmptyDb, kOneDb}) {
-            QVERIFY(admin.exec("DROP DATABASE IF EXISTS " + Session::quoteIdentifier(db)).has_value());
-            QVERIFY(admin.exec("CREATE DATABASE " + Session::quoteIdentifier(db) + " DEFAULT CHARSET utf8mb4").has_value());
-        }
-    }
+    void initTestCase() { QVERIFY(setUpProgram({kDb, kEmptyDb, kOneDb})); }
 
     void init()
     {
         exec("DROP TABLE IF EXISTS c, p, t1, t2, t3, wide, " + Session::quoteIdentifier(kOdd));
         exec("DROP VIEW IF EXISTS v");
         exec("CREATE TABLE " + Session::quoteIdentifier(kOdd) + " (id INT PRIMARY KEY, `이름` VARCHAR(10)) ENGINE=InnoDB");
-        QVERIFY((window = harness.start()));
-        QVERIFY((slot = harness.connect(1, kDb, true)));
-        Dialogs::clearShown();
+        QVERIFY(startWindow(kDb, true));
     }
 
-    void cleanup() { harness.stop(); }
+    void cleanup() { stopWindow(); }
 
     void schemaWindowFromBothTabs_data()
     {

@@ -9,7 +9,7 @@
 #include "platform/Dialogs.h"
 #include "sql/UScript.h"
 #include "sql/USQL.h"
-#include "support/MainWindowHarness.h"
+#include "support/UiTestCase.h"
 
 #include <QAction>
 #include <QApplication>
@@ -25,12 +25,9 @@
 
 using namespace halvora;
 
-class TestScriptWindow : public QObject {
+class TestScriptWindow : public test::UiTestCase {
     Q_OBJECT
 
-    test::MainWindowHarness harness;
-    TFmain *window = nullptr;
-    const test::ServerInfo &server = harness.server();
     Session admin;
 
     ConnectParams params(const QString &database) const { return test::connectParams(server, database); }
@@ -55,22 +52,17 @@ class TestScriptWindow : public QObject {
 private Q_SLOTS:
     void initTestCase()
     {
-        QVERIFY2(server.valid(), "no test server");
-        test::MainWindowHarness::setUpOnce();
+        QVERIFY(setUpProgram({"halvora_t_script"},
+                             {"CREATE PROCEDURE halvora_t_script.rows_back() SELECT 1 AS one UNION SELECT 2"}));
         QVERIFY(admin.connect(params("mysql")));
-        QVERIFY(admin.exec("DROP DATABASE IF EXISTS halvora_t_script").has_value());
-        QVERIFY(admin.exec("CREATE DATABASE halvora_t_script").has_value());
-        QVERIFY(admin.exec("CREATE PROCEDURE halvora_t_script.rows_back() SELECT 1 AS one UNION SELECT 2").has_value());
     }
 
     void init()
     {
-        QVERIFY((window = harness.start()));
-        QVERIFY(harness.connect(1, "halvora_t_script", true));
-        Dialogs::clearShown();
+        QVERIFY(startWindow("halvora_t_script", true));
     }
 
-    void cleanup() { harness.stop(); }
+    void cleanup() { stopWindow(); }
 
     void wholeScriptOnItsOwnSession()
     {

@@ -8,7 +8,7 @@
 #include "sql/TextSearch.h"
 #include "sql/UScript.h"
 #include "sql/USQL.h"
-#include "support/MainWindowHarness.h"
+#include "support/UiTestCase.h"
 
 #include <QAction>
 #include <QApplication>
@@ -69,11 +69,9 @@ void answerDialog(const DialogInput &in)
 
 } // namespace
 
-class TestSearch : public QObject {
+class TestSearch : public test::UiTestCase {
     Q_OBJECT
 
-    test::MainWindowHarness harness;
-    TFmain *window = nullptr;
     TFSQL *sql = nullptr;
 
     QsciScintilla *editor() const { return sql->SQL_RichEdit; }
@@ -104,21 +102,15 @@ class TestSearch : public QObject {
     void select(long from, long to) { editor()->SendScintilla(QsciScintillaBase::SCI_SETSEL, from, to); }
 
 private Q_SLOTS:
-    void initTestCase()
-    {
-        QVERIFY2(harness.server().valid(), "no test server");
-        test::MainWindowHarness::setUpOnce();
-    }
+    void initTestCase() { QVERIFY(setUpProgram()); }
 
     void init()
     {
-        QVERIFY((window = harness.start()));
-        QVERIFY(harness.connect(1));
+        QVERIFY(startWindow("mysql"));
         QVERIFY((sql = qobject_cast<TFSQL *>(window->activeChild())));
-        Dialogs::clearShown();
     }
 
-    void cleanup() { harness.stop(); }
+    void cleanup() { stopWindow(); }
 
     void search_data()
     {

@@ -7,7 +7,7 @@
 #include "app/Umain.h"
 #include "platform/Dialogs.h"
 #include "sql/USQL.h"
-#include "support/MainWindowHarness.h"
+#include "support/UiTestCase.h"
 
 #include <QAction>
 #include <QComboBox>
@@ -37,12 +37,8 @@ public:
 
 } // namespace
 
-class TestSessions : public QObject {
+class TestSessions : public test::UiTestCase {
     Q_OBJECT
-
-    test::MainWindowHarness harness;
-    TFmain *window = nullptr;
-    const test::ServerInfo &server = harness.server();
 
     SessionSlot *connectSlot(int n, const QString &database = QStringLiteral("mysql"), bool autoCommit = false)
     {
@@ -70,18 +66,13 @@ class TestSessions : public QObject {
 private Q_SLOTS:
     void initTestCase()
     {
-        QVERIFY2(server.valid(), "no test server");
-        test::MainWindowHarness::setUpOnce();  // the tests run the keep-alive by hand
-        Session admin;
-        QVERIFY(admin.connect(test::connectParams(server)));
-        QVERIFY(admin.exec("DROP DATABASE IF EXISTS halvora_t_sessions").has_value());
-        QVERIFY(admin.exec("CREATE DATABASE halvora_t_sessions").has_value());
-        QVERIFY(admin.exec("CREATE DATABASE IF NOT EXISTS `halvora_t_back``quote`").has_value());
-        QVERIFY(admin.exec("CREATE TABLE halvora_t_sessions.t (a INT) ENGINE=InnoDB").has_value());
+        // The tests run the keep-alive by hand (the harness stops its timer).
+        QVERIFY(setUpProgram({"halvora_t_sessions"}, {"CREATE DATABASE IF NOT EXISTS `halvora_t_back``quote`",
+                                                      "CREATE TABLE halvora_t_sessions.t (a INT) ENGINE=InnoDB"}));
     }
 
-    void init() { QVERIFY((window = harness.start())); }
-    void cleanup() { harness.stop(); }
+    void init() { QVERIFY(startWindow()); }
+    void cleanup() { stopWindow(); }
 
     void twoSessionsTabsAndMonitors()
     {

@@ -7,7 +7,7 @@
 #include "app/Umain.h"
 #include "platform/EditorFactory.h"
 #include "sql/USQL.h"
-#include "support/MainWindowHarness.h"
+#include "support/UiTestCase.h"
 
 #include <QAction>
 #include <QApplication>
@@ -20,11 +20,9 @@
 
 using namespace halvora;
 
-class TestSqlEditorKeys : public QObject {
+class TestSqlEditorKeys : public test::UiTestCase {
     Q_OBJECT
 
-    test::MainWindowHarness harness;
-    TFmain *window = nullptr;
     TFSQL *sql = nullptr;
     QsciScintilla *editor = nullptr;
 
@@ -74,11 +72,8 @@ class TestSqlEditorKeys : public QObject {
 private Q_SLOTS:
     void initTestCase()
     {
-        QVERIFY2(harness.server().valid(), "no test server");
-        test::MainWindowHarness::setUpOnce();
-        window = harness.start();
-        QVERIFY(window);
-        QVERIFY(harness.connect(1));
+        QVERIFY(setUpProgram());
+        QVERIFY(startWindow("mysql"));
         sql = qobject_cast<TFSQL *>(window->childWindows().constFirst());
         QVERIFY(sql);
         editor = sql->SQL_RichEdit;

@@ -14,7 +14,7 @@
 #include "platform/Localizer.h"
 #include "sql/HalvDBGrid.h"
 #include "sql/USQL.h"
-#include "support/MainWindowHarness.h"
+#include "support/UiTestCase.h"
 
 #include <QAction>
 #include <QApplication>
@@ -75,12 +75,9 @@ private:
 
 } // namespace
 
-class TestSqlWindow : public QObject {
+class TestSqlWindow : public test::UiTestCase {
     Q_OBJECT
 
-    test::MainWindowHarness harness;
-    TFmain *window = nullptr;
-    const test::ServerInfo &server = harness.server();
     std::unique_ptr<QTemporaryDir> files;
     QString login;
 
@@ -143,8 +140,7 @@ private Q_SLOTS:
     {
         files = std::make_unique<QTemporaryDir>();
         QVERIFY(files->isValid());
-        window = harness.start();
-        QVERIFY(window);
+        QVERIFY(startWindow());
         QString error;
         QVERIFY2(harness.connect(1, test::connectParams(server), false, &error), qPrintable(error));
         QCOMPARE(window->ActiveSession.data(), DM->OraSession(1));

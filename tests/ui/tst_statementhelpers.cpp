@@ -9,7 +9,7 @@
 #include "platform/Dialogs.h"
 #include "platform/LanguageSource.h"
 #include "platform/Localizer.h"
-#include "support/MainWindowHarness.h"
+#include "support/UiTestCase.h"
 
 #include <QAction>
 #include <QApplication>
@@ -71,12 +71,9 @@ QString errorText(Helper helper, const QString &error, const QString &sql)
 
 Q_DECLARE_METATYPE(Helper)
 
-class TestStatementHelpers : public QObject {
+class TestStatementHelpers : public test::UiTestCase {
     Q_OBJECT
 
-    test::MainWindowHarness harness;
-    TFmain *window = nullptr;
-    const test::ServerInfo &server = harness.server();
     QStringList sent;  // the statements the session sent, in order
 
     SessionSlot *connect(int n, const QString &user = {}, const QString &password = {})
@@ -138,16 +135,10 @@ private Q_SLOTS:
     void init()
     {
         sent.clear();
-        window = harness.start();
-        QVERIFY(window);
-        Dialogs::clearShown();
+        QVERIFY(startWindow());
     }
 
-    void cleanup()
-    {
-        harness.stop();
-        window = nullptr;
-    }
+    void cleanup() { stopWindow(); }
 
     // --- the helpers on a connected session ---------------------------------------------
 

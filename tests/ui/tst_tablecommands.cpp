@@ -14,7 +14,7 @@
 #include "browser/UTableStatus.h"
 #include "platform/Dialogs.h"
 #include "sql/HalvDBGrid.h"
-#include "support/MainWindowHarness.h"
+#include "support/UiTestCase.h"
 #include "support/WindowSteps.h"
 
 #include <QAbstractItemModel>
@@ -39,11 +39,9 @@ const QString kDbQuoted = QStringLiteral("halvora_t_new`db");
 
 } // namespace
 
-class TestTableCommands : public QObject {
+class TestTableCommands : public test::UiTestCase {
     Q_OBJECT
 
-    test::MainWindowHarness harness;
-    TFmain *window = nullptr;
     Session admin;
 
     QString scalar(const QString &sql)
@@ -85,29 +83,28 @@ class TestTableCommands : public QObject {
     }
 
 private Q_SLOTS:
-    void initTestCase() { QVERIFY(test::setUpWithAdmin(harness, admin)); }
+    void initTestCase()
+    {
+        QVERIFY(setUpProgram());
+        QVERIFY(admin.connect(test::connectParams(server)));
+    }
 
     void init()
     {
-        QVERIFY(test::resetDatabases(admin, {kDbQuoted}, false));
-        QVERIFY(test::resetDatabases(admin, {kDbA, kDbB}, true));
+        test::dropDatabases(server, {kDbQuoted});
+        QVERIFY(test::freshDatabases(server, {kDbA, kDbB}));
         for (const QString &db : {kDbA, kDbB})
             run(QStringLiteral("CREATE TABLE %1.Orders (id INT AUTO_INCREMENT PRIMARY KEY, name VARCHAR(20), "
                                "twice INT AS (id * 2) VIRTUAL, KEY (name)) ENGINE=InnoDB").arg(Session::quoteIdentifier(db)));
         run(QStringLiteral("INSERT INTO `halvora_t_cmdA`.Orders (name) VALUES ('a1'), ('a2'), ('a3')"));
         run(QStringLiteral("INSERT INTO `halvora_t_cmdB`.Orders (name) VALUES ('b1')"));
         run(QStringLiteral("CREATE VIEW `halvora_t_cmdA`.v_orders AS SELECT id, name FROM `halvora_t_cmdA`.Orders"));
-        window = test::startConnected(harness, kDbA, {1100, 800});
-        QVERIFY(window);
+        QVERIFY(startWindow(kDbA, true, {1100, 800}));
     }
 
-    void cleanup()
-    {
-        harness.stop();
-        window = nullptr;
-    }
+    void cleanup() { stopWindow(); }
 
-    void cleanupTestCase() { test::resetDatabases(admin, {kDbA, kDbB, kDbQuoted}, false); }
+    void cleanupTestCase() { test::dropDatabases(server, {kDbA, kDbB, kDbQuoted}); }
 
     void dropHitsTheChosenTable()
     {

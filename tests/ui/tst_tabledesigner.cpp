@@ -13,7 +13,7 @@
 #include "browser/UFieldInfor.h"
 #include "platform/Dialogs.h"
 #include "support/CommandWindow.h"
-#include "support/MainWindowHarness.h"
+#include "support/UiTestCase.h"
 #include "support/WindowSteps.h"
 
 #include <QApplication>
@@ -65,11 +65,9 @@ void typeInto(QWidget *w, const QString &text)
 
 } // namespace
 
-class TestTableDesigner : public QObject {
+class TestTableDesigner : public test::UiTestCase {
     Q_OBJECT
 
-    test::MainWindowHarness harness;
-    TFmain *window = nullptr;
     Session admin;
 
     void run(const QString &sql)
@@ -142,28 +140,27 @@ class TestTableDesigner : public QObject {
     }
 
 private Q_SLOTS:
-    void initTestCase() { QVERIFY(test::setUpWithAdmin(harness, admin)); }
+    void initTestCase()
+    {
+        QVERIFY(setUpProgram());
+        QVERIFY(admin.connect(test::connectParams(server)));
+    }
 
     void init()
     {
-        QVERIFY(test::resetDatabases(admin, {kDb, kOther}, true));
+        QVERIFY(test::freshDatabases(server, {kDb, kOther}));
         for (const QString &db : {kDb, kOther})
             run(QString::fromLatin1(kFixture).arg(Session::quoteIdentifier(db)));
         run(QStringLiteral("INSERT INTO `halvora_t_design`.fx (fu, dbl, e, s, vb, dt, c1, c2, cm, cb, `order`, dec1, tx) VALUES "
                            "(1.5, 2.25, 'x,y', 'p,q', 0x00ff, '2024-01-02 03:04:05.123456', 'one', 'NULL', 7, 'Bin', 3, 12.34, 'text'),"
                            "(2.5, -1, 'a\\\\b', 'q', 'v', '2025-06-07 08:09:10.654321', 'two', NULL, NULL, 'bin', NULL, 0.5, DEFAULT)"));
         run(QStringLiteral("CREATE TABLE `halvora_t_design`.plain (a INT NOT NULL, b INT NOT NULL, PRIMARY KEY (a))"));
-        window = test::startConnected(harness, kDb, {1200, 860});
-        QVERIFY(window);
+        QVERIFY(startWindow(kDb, true, {1200, 860}));
     }
 
-    void cleanup()
-    {
-        harness.stop();
-        window = nullptr;
-    }
+    void cleanup() { stopWindow(); }
 
-    void cleanupTestCase() { test::resetDatabases(admin, {kDb, kOther}, false); }
+    void cleanupTestCase() { test::dropDatabases(server, {kDb, kOther}); }
 
     void loadedCells_data()
     {

@@ -11,7 +11,7 @@
 #include "platform/Dialogs.h"
 #include "sql/UScript.h"
 #include "sql/USQL.h"
-#include "support/MainWindowHarness.h"
+#include "support/UiTestCase.h"
 
 #include <QAction>
 #include <QApplication>
@@ -26,6 +26,8 @@
 #include <Qsci/qsciscintilla.h>
 
 using namespace halvora;
+using test::FakeTableWindow;
+using test::childNamed;
 
 namespace {
 
@@ -34,26 +36,10 @@ const QString kOtherDb = QStringLiteral("halvora_t_Snip2");
 const QString kTable = QStringLiteral("Or'd`ers");
 const QString kRef = QStringLiteral("`Or'd``ers`");
 
-class FakeTableWindow : public ChildWindow {
-public:
-    FakeTableWindow() { setObjectName(QStringLiteral("FTable")); }
-};
-
-QTreeWidgetItem *childNamed(QTreeWidgetItem *parent, const QString &text)
-{
-    for (int i = 0; parent && i < parent->childCount(); ++i)
-        if (parent->child(i)->text(0) == text)
-            return parent->child(i);
-    return nullptr;
-}
-
 } // namespace
 
-class TestTableSnippets : public QObject {
+class TestTableSnippets : public test::UiTestCase {
     Q_OBJECT
-
-    test::MainWindowHarness harness;
-    TFmain *window = nullptr;
 
     QTreeWidgetItem *tableNode(const QString &name) const
     {
@@ -116,43 +102,20 @@ class TestTableSnippets : public QObject {
     }
 
 private Q_SLOTS:
-    void initTestCase()
-    {
-        QVERIFY2(harness.server().valid(), "no test server");
-        test::MainWindowHarness::setUpOnce();
-    }
+    void initTestCase() { QVERIFY(setUpProgram()); }
 
     void init()
     {
-        Session admin;
-        QVERIFY(admin.connect(test::connectParams(harness.server(), QStringLiteral("mysql"))));
-        exec(admin, "DROP DATABASE IF EXISTS " + Session::quoteIdentifier(kDb));
-        exec(admin, "DROP DATABASE IF EXISTS " + Session::quoteIdentifier(kOtherDb));
-        exec(admin, "CREATE DATABASE " + Session::quoteIdentifier(kDb));
-        exec(admin, "CREATE DATABASE " + Session::quoteIdentifier(kOtherDb));
-        exec(admin, "CREATE TABLE " + Session::quoteIdentifier(kDb) + "." + kRef + " (Id INT, `Na\"me` TEXT, qty INT)");
-        exec(admin, "CREATE TABLE " + Session::quoteIdentifier(kOtherDb) + ".T2 (a INT, b INT)");
-        window = harness.start();
-        QVERIFY(window);
-        window->resize(1100, 800);
-        QVERIFY(harness.connect(1, kDb, true));
+        QVERIFY(test::freshDatabases(server, {kDb, kOtherDb},
+                                     {"CREATE TABLE " + Session::quoteIdentifier(kDb) + "." + kRef + " (Id INT, `Na\"me` TEXT, qty INT)",
+                                      "CREATE TABLE " + Session::quoteIdentifier(kOtherDb) + ".T2 (a INT, b INT)"}));
+        QVERIFY(startWindow(kDb, true, {1100, 800}));
         QVERIFY(tableNode(kTable));
     }
 
-    void cleanup()
-    {
-        harness.stop();
-        window = nullptr;
-    }
+    void cleanup() { stopWindow(); }
 
-    void cleanupTestCase()
-    {
-        Session admin;
-        if (admin.connect(test::connectParams(harness.server(), QStringLiteral("mysql")))) {
-            admin.exec("DROP DATABASE IF EXISTS " + Session::quoteIdentifier(kDb));
-            admin.exec("DROP DATABASE IF EXISTS " + Session::quoteIdentifier(kOtherDb));
-        }
-    }
+    void cleanupTestCase() { test::dropDatabases(server, {kDb, kOtherDb}); }
 
     void pasteInsertsAtTheCaretAsOneEdit()
     {

@@ -14,7 +14,7 @@
 #include "sql/HalvDBGrid.h"
 #include "sql/ResultModel.h"
 #include "sql/USQL.h"
-#include "support/MainWindowHarness.h"
+#include "support/UiTestCase.h"
 #include "support/ValueTable.h"
 
 #include <QApplication>
@@ -68,13 +68,8 @@ bool isAscii(const QString &text)
 
 } // namespace
 
-class TestTableWindow : public QObject {
+class TestTableWindow : public test::UiTestCase {
     Q_OBJECT
-
-    test::MainWindowHarness harness;
-    TFmain *window = nullptr;
-    const test::ServerInfo &server = harness.server();
-    SessionSlot *slot = nullptr;
 
     void exec(const QString &sql, const QString &db = kDb) { QVERIFY(test::execOn(server, db, sql)); }
 
@@ -126,17 +121,7 @@ class TestTableWindow : public QObject {
     }
 
 private Q_SLOTS:
-    void initTestCase()
-    {
-        QVERIFY2(server.valid(), "no test server");
-        test::MainWindowHarness::setUpOnce();
-        Session admin;
-        QVERIFY(admin.connect(test::connectParams(server, "mysql")));
-        for (const QString &db : {kDb, kOther}) {
-            QVERIFY(admin.exec("DROP DATABASE IF EXISTS " + db).has_value());
-            QVERIFY(admin.exec("CREATE DATABASE " + db + " DEFAULT CHARSET utf8mb4").has_value());
-        }
-    }
+    void initTestCase() { QVERIFY(setUpProgram({kDb, kOther})); }
 
     void init()
     {
@@ -149,12 +134,10 @@ private Q_SLOTS:
         exec("DROP TABLE IF EXISTS t", kOther);
         exec("CREATE TABLE t (id INT PRIMARY KEY, name VARCHAR(20))", kOther);
         exec("INSERT INTO t VALUES (9, 'other')", kOther);
-        QVERIFY((window = harness.start()));
-        QVERIFY((slot = harness.connect(1, kDb, true)));
-        Dialogs::clearShown();
+        QVERIFY(startWindow(kDb, true));
     }
 
-    void cleanup() { harness.stop(); }
+    void cleanup() { stopWindow(); }
 
     void opensFromBothTabs_data()
     {

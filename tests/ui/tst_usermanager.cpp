@@ -8,7 +8,7 @@
 #include "app/Umain.h"
 #include "platform/Dialogs.h"
 #include "support/CommandWindow.h"
-#include "support/MainWindowHarness.h"
+#include "support/UiTestCase.h"
 
 #include <QAction>
 #include <QApplication>
@@ -46,11 +46,9 @@ const QList<TestAccount> kAccounts = {
 
 } // namespace
 
-class TestUserManager : public QObject {
+class TestUserManager : public test::UiTestCase {
     Q_OBJECT
 
-    test::MainWindowHarness harness;
-    TFmain *window = nullptr;
     Session admin;
 
     ConnectParams params(const QString &user = {}, const QString &password = {}) const
@@ -190,8 +188,7 @@ class TestUserManager : public QObject {
 private Q_SLOTS:
     void initTestCase()
     {
-        QVERIFY2(harness.server().valid(), "no test server");
-        test::MainWindowHarness::setUpOnce();
+        QVERIFY(setUpProgram());
         QVERIFY(admin.connect(params()));
         for (const QString &sql :
              {QStringLiteral("DROP DATABASE IF EXISTS %1").arg(kDb), QStringLiteral("DROP DATABASE IF EXISTS %1").arg(kLookalike),
@@ -211,8 +208,7 @@ private Q_SLOTS:
     void init()
     {
         dropAccounts();
-        window = harness.start();
-        QVERIFY(window);
+        QVERIFY(startWindow());
         window->options.ShowSQLHistory = true;
         QVERIFY(harness.connect(1));
         Dialogs::clearShown();

@@ -6,7 +6,7 @@
 #include "platform/Dialogs.h"
 #include "sql/HalvDBGrid.h"
 #include "sql/USQL.h"
-#include "support/MainWindowHarness.h"
+#include "support/UiTestCase.h"
 
 #include <QAction>
 #include <QFile>
@@ -27,15 +27,10 @@ const QString kSelect = QStringLiteral("SELECT id, `na me`, price, `class`, `$Yo
                                        "'say \"$RsStr\\\\' AS q\nFROM odd ORDER BY id");
 }
 
-class TestWebPages : public QObject {
+class TestWebPages : public test::UiTestCase {
     Q_OBJECT
 
-    test::MainWindowHarness harness;
-    TFmain *window = nullptr;
-    const test::ServerInfo &server = harness.server();
     std::unique_ptr<QTemporaryDir> files;
-
-    TFSQL *sqlWindow() const { return qobject_cast<TFSQL *>(window->activeChild()); }
 
     THalvDBGrid *runAndFocus(const QString &text)
     {
@@ -66,31 +61,20 @@ class TestWebPages : public QObject {
 private Q_SLOTS:
     void initTestCase()
     {
-        QVERIFY2(server.valid(), "no test server");
-        test::MainWindowHarness::setUpOnce();
-        Session admin;
-        QVERIFY(admin.connect(test::connectParams(server)));
         const QString db = Session::quoteIdentifier(kDb);
-        for (const QString &sql : {
-                 QStringLiteral("DROP DATABASE IF EXISTS %1").arg(db),
-                 QStringLiteral("CREATE DATABASE %1 DEFAULT CHARSET utf8mb4").arg(db),
+        QVERIFY(setUpProgram({kDb}, {
                  QStringLiteral("CREATE TABLE %1.odd (id INT, `na me` VARCHAR(20), price DOUBLE, `class` VARCHAR(9), "
                                 "`$YourDB` VARCHAR(9), big BIGINT UNSIGNED, note TEXT)").arg(db),
                  QStringLiteral("INSERT INTO %1.odd VALUES (1,'Ann',3.75,'c','d',18446744073709551615,"
                                 "'<script>alert(1)</script>'),(2,NULL,NULL,NULL,NULL,NULL,'a&b')").arg(db),
-             }) {
-            SqlError err;
-            QVERIFY2(admin.exec(sql, &err).has_value(), qPrintable(sql + QStringLiteral(": ") + err.text));
-        }
+             }));
     }
 
     void init()
     {
         files = std::make_unique<QTemporaryDir>();
-        QVERIFY((window = harness.start()));
-        QVERIFY(harness.connect(1, kDb, true));
+        QVERIFY(startWindow(kDb, true));
         QVERIFY(sqlWindow());
-        Dialogs::clearShown();
     }
 
     void cleanup()

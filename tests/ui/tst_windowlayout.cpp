@@ -6,7 +6,7 @@
 #include "app/Umain.h"
 #include "platform/Dialogs.h"
 #include "sql/USQL.h"
-#include "support/MainWindowHarness.h"
+#include "support/UiTestCase.h"
 
 #include <QAction>
 #include <QMdiArea>
@@ -22,11 +22,8 @@
 
 using namespace halvora;
 
-class TestWindowLayout : public QObject {
+class TestWindowLayout : public test::UiTestCase {
     Q_OBJECT
-
-    test::MainWindowHarness harness;
-    TFmain *window = nullptr;
 
     QRect area() const { return QRect(QPoint(0, 0), window->MDIArea->viewport()->size()); }
 
@@ -47,21 +44,17 @@ class TestWindowLayout : public QObject {
     }
 
 private Q_SLOTS:
-    void initTestCase()
-    {
-        QVERIFY2(harness.server().valid(), "no test server");
-        test::MainWindowHarness::setUpOnce();
-    }
+    void initTestCase() { QVERIFY(setUpProgram()); }
 
     void init()
     {
-        QVERIFY((window = harness.start()));
+        QVERIFY(startWindow());
         window->showNormal();
         window->resize(1600, 1000);
         QTest::qWait(20);
     }
 
-    void cleanup() { harness.stop(); }
+    void cleanup() { stopWindow(); }
 
     void newWindowsInsideTheArea()
     {

@@ -7,7 +7,7 @@
 #include "platform/Dialogs.h"
 #include "sql/ExportDialog.h"
 #include "support/CommandWindow.h"
-#include "support/MainWindowHarness.h"
+#include "support/UiTestCase.h"
 #include "transfer/UExportProcess.h"
 #include "transfer/UImportProcess.h"
 #include "transfer/UTableObject_Form.h"
@@ -31,11 +31,9 @@ const QString kDb = u"halvora_t_wiz"_s;
 const QString kDotted = u"halvora_t.wiz"_s;
 } // namespace
 
-class TestWizards : public QObject {
+class TestWizards : public test::UiTestCase {
     Q_OBJECT
 
-    test::MainWindowHarness harness;
-    TFmain *window = nullptr;
     QTemporaryDir dir;
 
     QString value(const QString &sql) { return test::firstValue(harness.server(), sql); }
@@ -49,37 +47,26 @@ class TestWizards : public QObject {
 private Q_SLOTS:
     void initTestCase()
     {
-        QVERIFY2(harness.server().valid(), "no test server");
-        test::MainWindowHarness::setUpOnce();
-        Session s;
-        QVERIFY(s.connect(test::connectParams(harness.server(), u"mysql"_s)));
-        for (const QString &db : {kDb, kDotted}) {
-            QVERIFY(s.exec(u"DROP DATABASE IF EXISTS "_s + Session::quoteIdentifier(db)));
-            QVERIFY(s.exec(u"CREATE DATABASE "_s + Session::quoteIdentifier(db) + u" CHARACTER SET utf8mb4"_s));
-        }
-        QVERIFY(s.exec(u"CREATE TABLE "_s + kDb + u".t (id INT PRIMARY KEY, `q``col` VARCHAR(20))"_s));
-        QVERIFY(s.exec(u"INSERT INTO "_s + kDb + u".t VALUES (1, 'x'), (2, 'y')"_s));
-        QVERIFY(s.exec(u"CREATE TABLE `halvora_t.wiz`.t2 (a INT)"_s));
-        QVERIFY(s.exec(u"CREATE TABLE "_s + kDb + u".imp (id INT PRIMARY KEY, name VARCHAR(40) NOT NULL, "
-                                                  "flag TINYINT, note TEXT)"_s));
-        QVERIFY(s.exec(u"CREATE TABLE "_s + kDb + u".dates (id INT PRIMARY KEY, d DATE, dt DATETIME(3), tm TIME, "
-                                                  "y YEAR, n DECIMAL(9,2))"_s));
+        QVERIFY(setUpProgram({kDb, kDotted},
+                             {u"CREATE TABLE "_s + kDb + u".t (id INT PRIMARY KEY, `q``col` VARCHAR(20))"_s,
+                              u"INSERT INTO "_s + kDb + u".t VALUES (1, 'x'), (2, 'y')"_s,
+                              u"CREATE TABLE `halvora_t.wiz`.t2 (a INT)"_s,
+                              u"CREATE TABLE "_s + kDb + u".imp (id INT PRIMARY KEY, name VARCHAR(40) NOT NULL, "
+                                                       "flag TINYINT, note TEXT)"_s,
+                              u"CREATE TABLE "_s + kDb + u".dates (id INT PRIMARY KEY, d DATE, dt DATETIME(3), tm TIME, "
+                                                       "y YEAR, n DECIMAL(9,2))"_s}));
     }
 
     void init()
     {
-        window = harness.start();
-        QVERIFY(window);
-        QVERIFY(harness.connect(1, kDb));
-        Dialogs::clearShown();
+        QVERIFY(startWindow(kDb));
     }
 
     void cleanup()
     {
         for (QDialog *d : window->findChildren<QDialog *>())
             delete d;
-        harness.stop();
-        window = nullptr;
+        stopWindow();
     }
 
     // A typed "db.t", the picker cancelled: the SELECT of that table, its odd column quoted.
@@ -241,13 +228,7 @@ private Q_SLOTS:
                  u"1|2024-02-29|1999-12-31 23:59:30.250|18:30:00|2024|1234.50"_s);
     }
 
-    void cleanupTestCase()
-    {
-        Session s;
-        if (s.connect(test::connectParams(harness.server(), u"mysql"_s)))
-            for (const QString &db : {kDb, kDotted})
-                s.exec(u"DROP DATABASE IF EXISTS "_s + Session::quoteIdentifier(db));
-    }
+    void cleanupTestCase() { test::dropDatabases(server, {kDb, kDotted}); }
 };
 
 QTEST_MAIN(TestWizards)

@@ -1,17 +1,17 @@
 // Workspace files in the main window, on a session of the test server: a workspace saved with
 // two SQL windows, a script window and a window of another kind restores the SQL and script
 // windows with their captions, numbers, document names and texts (markup characters, Korean,
-// CR LF) in front-first order; Close Workspace asks to save and closes every window; a file that is not a workspace (or
-// has a bad number) opens nothing and is not made the open workspace; a repeated number is
-// replaced; a text that XML cannot hold stops the save with a message naming the window; the
-// save question at exit.
+// CR LF) in front-first order; Close Workspace asks to save and closes every window; a file
+// that is not a workspace (or has a bad number) opens nothing and is not made the open
+// workspace; a repeated number is replaced; a text that XML cannot hold stops the save with a
+// message naming the window; a save or an open that fails says why; the save question at exit.
 
 #include "app/ChildWindow.h"
 #include "app/Umain.h"
 #include "platform/Dialogs.h"
 #include "sql/UScript.h"
 #include "sql/USQL.h"
-#include "support/MainWindowHarness.h"
+#include "support/UiTestCase.h"
 
 #include <QAction>
 #include <QApplication>
@@ -24,25 +24,19 @@
 #include <Qsci/qsciscintilla.h>
 
 using namespace halvora;
+using test::FakeTableWindow;
 using Dialogs::Answer;
 
 namespace {
-
-class FakeTableWindow : public ChildWindow {
-public:
-    FakeTableWindow() { setObjectName(QStringLiteral("FTable")); }
-};
 
 const QString kText1 = QStringLiteral("SELECT * FROM t WHERE a < 1 & b > '&lt;'\r\n-- 한글");
 const QString kText2 = QStringLiteral("SELECT 2;\n");
 
 } // namespace
 
-class TestWorkspace : public QObject {
+class TestWorkspace : public test::UiTestCase {
     Q_OBJECT
 
-    test::MainWindowHarness harness;
-    TFmain *window = nullptr;
     QTemporaryDir dir;
 
     TFSQL *newSqlWindow(const QString &text)
@@ -95,28 +89,18 @@ class TestWorkspace : public QObject {
     }
 
 private Q_SLOTS:
-    void initTestCase()
-    {
-        QVERIFY2(harness.server().valid(), "no test server");
-        test::MainWindowHarness::setUpOnce();
-    }
+    void initTestCase() { QVERIFY(setUpProgram()); }
 
     void init()
     {
-        window = harness.start();
-        QVERIFY(window);
-        QVERIFY(harness.connect(1));
+        QVERIFY(startWindow("mysql"));
         // The window a connection opens is not needed.
         for (QMdiSubWindow *sub : window->MDIArea->subWindowList())
             sub->close();
         QVERIFY(window->childWindows().isEmpty());
     }
 
-    void cleanup()
-    {
-        harness.stop();
-        window = nullptr;
-    }
+    void cleanup() { stopWindow(); }
 
     void savedWindowsComeBack()
     {
@@ -221,6 +205,28 @@ private Q_SLOTS:
         QVERIFY(harness.clickMenuItem(QStringLiteral("File1"), QStringLiteral("SaveAsWork_Btn")));
         QVERIFY(!QFile::exists(path));
         QCOMPARE(Dialogs::shownTexts(), QStringList{window->message(142).arg(sql->windowTitle())});
+    }
+
+    void aFailedSaveSaysSo()
+    {
+        QVERIFY(newSqlWindow(QStringLiteral("SELECT 1")));
+        const QString path = dir.filePath(QStringLiteral("no/such/folder/ws.xml"));
+        Dialogs::queueFileNames({path});
+        QVERIFY(harness.clickMenuItem(QStringLiteral("File1"), QStringLiteral("SaveAsWork_Btn")));
+        QCOMPARE(Dialogs::shownTexts().size(), 1);
+        QVERIFY2(Dialogs::shownTexts().first().startsWith(window->message(163).arg(path + QStringLiteral(": "))),
+                 qPrintable(Dialogs::shownTexts().first()));
+        QVERIFY(!QFile::exists(path));
+    }
+
+    void anUnreadableFileSaysSo()
+    {
+        Dialogs::queueFileNames({dir.path()});  // a folder: it cannot be read as a file
+        QVERIFY(harness.clickMenuItem(QStringLiteral("File1"), QStringLiteral("OpenWork_Btn")));
+        QCOMPARE(Dialogs::shownTexts().size(), 1);
+        QVERIFY2(Dialogs::shownTexts().first().startsWith(window->message(147).arg(dir.path(), QString())),
+                 qPrintable(Dialogs::shownTexts().first()));
+        QVERIFY(window->WorkspaceFile.isEmpty());
     }
 
     void exitOffersToSave()

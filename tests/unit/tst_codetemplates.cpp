@@ -4,7 +4,7 @@
 //   "#13" as a line break, an old CP949 copy;
 // - which pair is read: the user's copies as soon as insertlist2.txt exists;
 // - writing: every kind of line break becomes "#13" (a two-line template stays on one line),
-//   a tab in a shortcut or description becomes a blank, the round trip keeps every template;
+//   a tab or line break in a shortcut or description becomes a blank, the round trip keeps every template;
 //   a write that fails leaves the old pair whole.
 
 #include "sql/CodeTemplates.h"
@@ -118,18 +118,21 @@ private Q_SLOTS:
             {"t\tab", "with\ttab", "x"},
             {"kr", QStringLiteral("한글 설명"), QStringLiteral("SELECT '한'\r\n;")},
             {"empty", "Empty", ""},
+            {"n\nl", "pasted\r\nlines", "y"},
         };
         QString error;
         QVERIFY2(write(insite, rows, &error), qPrintable(error));
         QCOMPARE(test::readText(insite + "/insertlist2.txt"),
-                 QByteArray("SELECT 1#13FROM dual\nx\n") + QStringLiteral("SELECT '한'#13;").toUtf8() + "\n\n");
+                 QByteArray("SELECT 1#13FROM dual\nx\n") + QStringLiteral("SELECT '한'#13;").toUtf8() + "\n\ny\n");
         const QList<CodeTemplate> back = read(choose(insite, home.filePath("none"))).templates();
-        QCOMPARE(back.size(), 4);
+        QCOMPARE(back.size(), 5);
         QCOMPARE(back[0], rows[0]);
         QCOMPARE(back[1], (CodeTemplate{"t ab", "with tab", "x"}));
         QCOMPARE(back[2].text, QStringLiteral("SELECT '한'\n;"));
         QCOMPARE(back[2].description, rows[2].description);
         QCOMPARE(back[3], rows[3]);
+        // A line break in a shortcut or description does not shift the pairs.
+        QCOMPARE(back[4], (CodeTemplate{"n l", "pasted  lines", "y"}));
     }
 
     void failedWriteKeepsThePair()

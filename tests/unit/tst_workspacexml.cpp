@@ -87,6 +87,7 @@ private Q_SLOTS:
         QTest::newRow("empty tag") << workspace(work("FSQL", ""));
         QTest::newRow("negative tag") << workspace(work("FSQL", "-3"));
         QTest::newRow("tag beyond int") << workspace(work("FSQL", "99999999999"));
+        QTest::newRow("tag at the top of int") << workspace(work("FScript", "2147483647"));
         QTest::newRow("dtd with an entity")
             << QByteArray("<?xml version=\"1.0\"?><!DOCTYPE WORKSPACE [<!ENTITY e \"boom\">]><WORKSPACE>") +
                    work("FSQL", "1", "&e;") + "</WORKSPACE>";

@@ -1,0 +1,74 @@
+#include "support/UiTestCase.h"
+
+#include "app/Umain.h"
+#include "platform/Dialogs.h"
+#include "sql/HalvDBGrid.h"
+#include "sql/USQL.h"
+
+#include <QApplication>
+#include <QTest>
+
+#include <Qsci/qsciscintilla.h>
+
+namespace halvora::test {
+
+TFSQL *UiTestCase::sqlWindow() const { return window ? qobject_cast<TFSQL *>(window->activeChild()) : nullptr; }
+
+void UiTestCase::focusEditor(TFSQL *w, const QString &text)
+{
+    w->SQL_RichEdit->setText(text);
+    w->SQL_RichEdit->setFocus();
+    QApplication::setActiveWindow(window);
+    QTRY_VERIFY(w->SQL_RichEdit->hasFocus());
+    QTest::qWait(20);
+}
+
+void UiTestCase::press(TFSQL *w, const QString &text, Qt::Key key)
+{
+    focusEditor(w, text);
+    QTest::keyClick(w->SQL_RichEdit, key);
+}
+
+QStringList UiTestCase::gridNames(const TFSQL *w)
+{
+    QStringList names;
+    for (const THalvDBGrid *g : w->findChildren<THalvDBGrid *>())
+        names << g->objectName();
+    names.sort();
+    return names;
+}
+
+bool UiTestCase::setUpProgram(const QStringList &databases, const QStringList &statements)
+{
+    if (!server.valid()) {
+        qWarning("no test server: run the tests through ctest (fixture 'mariadb')");
+        return false;
+    }
+    MainWindowHarness::setUpOnce();
+    return (databases.isEmpty() && statements.isEmpty()) || freshDatabases(server, databases, statements);
+}
+
+bool UiTestCase::startWindow(const QString &database, bool autoCommit, QSize size)
+{
+    slot = nullptr;
+    window = harness.start();
+    if (!window) {
+        qWarning("the main window did not show");
+        return false;
+    }
+    if (size.isValid())
+        window->resize(size);
+    if (!database.isEmpty() && !(slot = harness.connect(1, database, autoCommit)))
+        return false;  // the harness said why
+    Dialogs::clearShown();
+    return true;
+}
+
+void UiTestCase::stopWindow()
+{
+    harness.stop();
+    window = nullptr;
+    slot = nullptr;
+}
+
+} // namespace halvora::test

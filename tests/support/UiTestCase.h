@@ -1,0 +1,62 @@
+#pragma once
+// The frame of a UI test program: the harness, the main window it started, the test server and
+// the session slot a test connected, with the steps before the program, before each test and
+// after it, so that a test class says only what differs.
+
+#include "app/ChildWindow.h"
+#include "support/MainWindowHarness.h"
+
+#include <QObject>
+#include <QSize>
+#include <QString>
+#include <QStringList>
+
+namespace halvora {
+class SessionSlot;
+class TFmain;
+class TFSQL;
+}
+
+namespace halvora::test {
+
+// A child window of a kind that is neither SQL nor script (it is named as a table window), for
+// the commands that must leave such windows alone.
+class FakeTableWindow : public ChildWindow {
+public:
+    FakeTableWindow() { setObjectName(QStringLiteral("FTable")); }
+};
+
+class UiTestCase : public QObject {
+protected:
+    MainWindowHarness harness;
+    TFmain *window = nullptr;
+    const ServerInfo &server = harness.server();
+    SessionSlot *slot = nullptr;  // the slot startWindow connected, else null
+
+    // The active child window when it is an SQL window; else null.
+    TFSQL *sqlWindow() const;
+
+    // `text` in the window's editor, and the editor focused in the active main window with the
+    // commands' enabled state (which follows on the next event-loop turn) up to date.
+    void focusEditor(TFSQL *w, const QString &text);
+    // The same, then `key` pressed in the editor, as a user starts a command.
+    void press(TFSQL *w, const QString &text, Qt::Key key);
+    // The names of the window's result grids, sorted.
+    static QStringList gridNames(const TFSQL *w);
+
+    // The program's first step (initTestCase): message boxes answered from a script, the data
+    // module made, and `databases` made fresh with `statements` run after them (freshDatabases).
+    // False, with a warning, without a test server or when a statement fails.
+    bool setUpProgram(const QStringList &databases = {}, const QStringList &statements = {});
+
+    // Before each test (init): a new main window, shown, its login dialog closed, of `size`
+    // when one is given; with a database named, session slot 1 connected to it (`slot`); no
+    // box shown so far. False, with a warning, when the window did not show or the
+    // connection failed.
+    bool startWindow(const QString &database = {}, bool autoCommit = false, QSize size = {});
+
+    // After each test (cleanup): every session disconnected, the window closed and destroyed.
+    void stopWindow();
+};
+
+} // namespace halvora::test
