@@ -6,6 +6,7 @@
 // plain one the editor factory installs. Also the time of typing an unmatched ")" at the end.
 
 #include "platform/EditorFactory.h"
+#include "sql/EditorCommands.h"
 
 #include <QtCore/QElapsedTimer>
 #include <QtGui/QAccessible>
@@ -41,7 +42,7 @@ Timing measure(const QString &text, bool plain)
     host.resize(900, 700);
     QsciScintilla *e = createSqlEditor(&host, EditorRole::Script);
     e->resize(900, 700);
-    e->setText(text);
+    replaceEditorText(e, text);  // as a file is opened
     host.show();
     QApplication::processEvents();
     Timing t;

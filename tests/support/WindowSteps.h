@@ -4,11 +4,14 @@
 
 #include "app/Umain.h"
 #include "platform/mysql/Session.h"
+#include "sql/TextSearch.h"
 #include "support/MainWindowHarness.h"
 
+#include <QLineEdit>
 #include <QTest>
 #include <QTreeWidgetItem>
 #include <functional>
+#include <memory>
 
 namespace halvora::test {
 
@@ -24,6 +27,22 @@ void inModal(std::function<void(D *)> steps)
         steps(d);
         if (d->isVisible())
             d->reject();
+        return true;
+    });
+}
+
+// Answers the goto dialog that the next command opens: types `typed` into its line box and
+// presses Return, or Esc with `cancel`. `at`, when given, receives where the dialog stood.
+inline void answerGoto(const QString &typed, bool cancel = false, std::shared_ptr<QPoint> at = {})
+{
+    whenModal([typed, cancel, at](QWidget *modal) {
+        auto *d = qobject_cast<TFgoto *>(modal);
+        if (!d)
+            return false;
+        if (at)
+            *at = d->pos();
+        QTest::keyClicks(d->gotoline_Edit, typed);
+        QTest::keyClick(d->gotoline_Edit, cancel ? Qt::Key_Escape : Qt::Key_Return);
         return true;
     });
 }

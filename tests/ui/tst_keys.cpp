@@ -10,6 +10,7 @@
 #include "sql/UParam.h"
 #include "sql/USQL.h"
 #include "support/MainWindowHarness.h"
+#include "support/WindowSteps.h"
 
 #include <QApplication>
 #include <QMdiArea>
@@ -176,7 +177,7 @@ private Q_SLOTS:
 
         // Ctrl+G asks for a line and moves the caret there.
         focusEditor(second, QStringLiteral("a\nb\nc\nd"));
-        Dialogs::queueInputs({QStringLiteral("3")});
+        test::answerGoto(QStringLiteral("3"));
         press({key(Qt::Key_G, Qt::ControlModifier)});
         int line = -1, index = -1;
         second->SQL_RichEdit->getCursorPosition(&line, &index);

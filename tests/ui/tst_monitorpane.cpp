@@ -27,7 +27,12 @@ class TestMonitorPane : public QObject {
     test::MainWindowHarness harness;
     TFmain *window = nullptr;
 
-    QsciScintilla *pane() const { return window->monitorPanes.at(0); }
+    // The first pane, with what was logged so far in it.
+    QsciScintilla *pane() const
+    {
+        window->flushMonitorPanes();
+        return window->monitorPanes.at(0);
+    }
     QAction *item(const char *name) const
     {
         return window->Monitor_PopupMenu->findChild<QAction *>(QString::fromLatin1(name));

@@ -12,6 +12,7 @@
 #include "sql/UParam.h"
 #include "sql/USQL.h"
 #include "support/MainWindowHarness.h"
+#include "support/WindowSteps.h"
 
 #include <QAction>
 #include <QApplication>
@@ -328,14 +329,14 @@ private Q_SLOTS:
     {
         TFSQL *w = sqlWindow();
         w->SQL_RichEdit->setText("SELECT 1;\nSELECT 2;\nSELECT 3;");
-        Dialogs::queueInputs({QStringLiteral("2")});
+        test::answerGoto(QStringLiteral("2"));
         window->GotoLine_BTnClick();
         int line = -1, index = -1;
         w->SQL_RichEdit->getCursorPosition(&line, &index);
         QCOMPARE(line, 1);  // moved as soon as the dialog closed
         window->DeleteSelectedline_BtnClick();
         QCOMPARE(w->SQL_RichEdit->text(), QStringLiteral("SELECT 1;\nSELECT 3;"));
-        Dialogs::queueInputs({QStringLiteral("x")});
+        test::answerGoto(QStringLiteral("x"));
         window->GotoLine_BTnClick();
         QVERIFY(Dialogs::shownTexts().last().contains("'x'"));
         window->ClearAll_BtnClick();
@@ -348,8 +349,9 @@ private Q_SLOTS:
         QVERIFY(window->ActiveEditor.isNull());
         window->SelectAll_BtnClick();
         window->DeleteSelectedline_BtnClick();
-        Dialogs::queueInputs({QStringLiteral("1")});
+        // With no window there is no dialog either.
         window->GotoLine_BTnClick();
+        QVERIFY(!QApplication::activeModalWidget());
     }
 
     void aWindowWhoseConnectionIsLostRefuses()
