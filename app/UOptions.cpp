@@ -348,7 +348,7 @@ void TFOptions::build()
     connect(CancelBtn, &QPushButton::clicked, this, &QDialog::reject);
     connect(Font_Edit, &QPushButton::clicked, this, [this] { chooseFont(Font_Edit); });
     connect(Font2_Edit, &QPushButton::clicked, this, [this] { chooseFont(Font2_Edit); });
-    resize(470, 400);
+    resize(600, 430);
 }
 
 void TFOptions::showEvent(QShowEvent *event)

@@ -597,6 +597,7 @@ QAccessibleInterface *plainEditorAccessible(const QString &, QObject *object)
 }
 
 bool g_plainAccessibility = false;
+bool g_leanChanges = true;
 
 } // namespace
 
@@ -610,6 +611,8 @@ void setPlainEditorAccessibility(bool on)
     else
         QAccessible::removeFactory(plainEditorAccessible);
 }
+
+void setLeanEditorChanges(bool on) { g_leanChanges = on; }
 
 QsciScintilla *createSqlEditor(QWidget *parent, EditorRole role)
 {
@@ -631,10 +634,14 @@ QsciScintilla *createSqlEditor(QWidget *parent, EditorRole role)
     e->setAutoIndent(true);
     e->setWrapMode(QsciScintilla::WrapNone);
     e->setCaretLineVisible(false);
-    new BraceMatcher(e);
     // Completion offers the code templates only, never words gathered from the whole text.
     e->setAutoCompletionSource(QsciScintilla::AcsNone);
-    new ChangeNotifier(e);
+    if (g_leanChanges) {
+        new BraceMatcher(e);
+        new ChangeNotifier(e);
+    } else {
+        e->setBraceMatching(QsciScintilla::SloppyBraceMatch);
+    }
     // Keys the main window uses for its own commands (Ctrl+L connect, Ctrl+Y delete the line,
     // Ctrl+N and Ctrl+M new windows) and component keys the SQL editors do not have.
     QsciCommandSet *commands = e->standardCommands();

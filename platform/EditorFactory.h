@@ -47,6 +47,10 @@ QsciScintilla *createSqlEditor(QWidget *parent, EditorRole role);
 // Whether editors get a plain accessible object while accessibility is inactive (on from the
 // first editor on); QScintilla's own object makes editing a large text slow. For measuring.
 void setPlainEditorAccessibility(bool on);
+// Whether editors created from now on hear only the coming insertions and deletions and match
+// braces within a bounded range (on by default), rather than take QScintilla's own change
+// notifications and brace matching, which scan from the start of the text. For measuring.
+void setLeanEditorChanges(bool on);
 void applyEditorLook(QsciScintilla *editor);
 // The look's font and highlighting on an editor that is open; whether it shows line numbers
 // stays as it is (the option takes effect in editors opened later).

@@ -182,6 +182,10 @@ private Q_SLOTS:
         int line = -1, index = -1;
         second->SQL_RichEdit->getCursorPosition(&line, &index);
         QCOMPARE(line, 2);
+        // The dialog has closed: the main window is the active one again, as on a desktop.
+        window->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(window));
+        QTRY_COMPARE(QApplication::focusWidget(), second->SQL_RichEdit);
 
         // Ctrl+L is the main window's (connect), never the editor's own line command: the
         // login dialog opens and the text is unchanged; Esc closes the dialog.

@@ -149,6 +149,7 @@ private Q_SLOTS:
         QVERIFY(slot);
         slot->session()->exec("DROP USER IF EXISTS 'halvora_t_mask'@'localhost'");
         QVERIFY(slot->session()->exec("CREATE USER 'halvora_t_mask'@'localhost' IDENTIFIED BY 'Sekr3t!'").has_value());
+        window->flushMonitorPanes();
         const QString pane = window->monitorPanes.at(0)->text();
         QVERIFY(pane.contains("IDENTIFIED BY '****'"));
         QVERIFY(!pane.contains("Sekr3t!"));
@@ -236,6 +237,7 @@ private Q_SLOTS:
         QCOMPARE(Dialogs::shownTexts().last(), window->message(12));
         QCOMPARE(count(), 1);
         // Only COMMIT and ROLLBACK were sent for the two commands.
+        window->flushMonitorPanes();
         const QString pane = window->monitorPanes.at(0)->text();
         QVERIFY(pane.contains("COMMIT"));
         QVERIFY(pane.contains("ROLLBACK"));
