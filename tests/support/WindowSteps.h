@@ -5,11 +5,15 @@
 #include "app/Umain.h"
 #include "platform/mysql/Session.h"
 #include "sql/TextSearch.h"
+#include "sql/USQL.h"
 #include "support/MainWindowHarness.h"
 
+#include <QApplication>
 #include <QLineEdit>
 #include <QTest>
 #include <QTreeWidgetItem>
+
+#include <Qsci/qsciscintilla.h>
 #include <functional>
 #include <memory>
 
@@ -45,6 +49,15 @@ inline void answerGoto(const QString &typed, bool cancel = false, std::shared_pt
         QTest::keyClick(d->gotoline_Edit, cancel ? Qt::Key_Escape : Qt::Key_Return);
         return true;
     });
+}
+
+// The text put into the SQL window's editor (set-up), then F5 pressed there as a user does.
+inline void runByKey(TFSQL *w, const QString &text)
+{
+    w->SQL_RichEdit->setText(text);
+    w->SQL_RichEdit->setFocus();
+    QTest::qWait(10);  // the program falls idle, as between typing and a key, and enables its commands
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_F5);
 }
 
 // The UI test program's first step: scripted boxes, the data module, and `admin` connected to

@@ -7,6 +7,7 @@
 #include "platform/IniFile.h"
 #include "sql/USQL.h"
 #include "support/MainWindowHarness.h"
+#include "support/WindowSteps.h"
 
 #include <QAction>
 #include <QApplication>
@@ -49,10 +50,7 @@ class TestMonitorPane : public QObject {
     {
         auto *w = qobject_cast<TFSQL *>(window->activeChild());
         QVERIFY(w);
-        w->SQL_RichEdit->setText(sql);
-        w->SQL_RichEdit->setFocus();
-        QTest::qWait(10);
-        QTest::keyClick(QApplication::focusWidget(), Qt::Key_F5);
+        test::runByKey(w, sql);
     }
 
 private Q_SLOTS:

@@ -99,12 +99,8 @@ class TestOptions : public QObject {
     TFSQL *runInSqlWindow(const QString &sql)
     {
         auto *w = qobject_cast<TFSQL *>(window->activeChild());
-        if (!w)
-            return nullptr;
-        w->SQL_RichEdit->setText(sql);
-        w->SQL_RichEdit->setFocus();
-        QTest::qWait(10);
-        QTest::keyClick(QApplication::focusWidget(), Qt::Key_F5);
+        if (w)
+            test::runByKey(w, sql);
         return w;
     }
 

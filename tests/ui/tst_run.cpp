@@ -63,14 +63,7 @@ class TestRun : public QObject {
         window->Excute_BtnClick();
     }
 
-    // The text typed into the editor (set-up), then F5 pressed there.
-    void runByKey(TFSQL *w, const QString &text)
-    {
-        w->SQL_RichEdit->setText(text);
-        w->SQL_RichEdit->setFocus();
-        QTest::qWait(10);  // the program falls idle, as between typing and a key, and enables its commands
-        QTest::keyClick(QApplication::focusWidget(), Qt::Key_F5);
-    }
+    static void runByKey(TFSQL *w, const QString &text) { test::runByKey(w, text); }
 
 private Q_SLOTS:
     void initTestCase()
