@@ -17,6 +17,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDir>
 #include <QFile>
 #include <QFontDatabase>
 #include <QFontDialog>
@@ -294,6 +295,26 @@ private Q_SLOTS:
             clickOn(d->findChild<QToolButton *>(QStringLiteral("RxSpinButton3Bottom")));
             QCOMPARE(d->StartTab_Edit->text(), QStringLiteral("98"));
         }));
+    }
+
+    // A settings file that cannot be written: Ok says so and the dialog stays open with the
+    // user's choices; nothing is applied.
+    void okWhenTheFileCannotBeWritten()
+    {
+        QFile::remove(iniPath());
+        QVERIFY(QDir().mkpath(iniPath()));  // a folder where the file should be
+        const bool multiSelect = window->options.MultiSelectRows;
+        QVERIFY(openOptions([](TFOptions *d) {
+            showPage(d, "DataGrid_TabSheet");
+            clickOn(d->MutiSelect_CheckBox);
+            clickOn(d->OkBtn);
+            QVERIFY(d->isVisible());
+            QVERIFY(d->MutiSelect_CheckBox->isChecked());
+            QCOMPARE(Dialogs::shownTexts().size(), 1);
+            QVERIFY(Dialogs::shownTexts().first().contains(AppPaths::settingsFile()));
+        }));
+        QCOMPARE(window->options.MultiSelectRows, multiSelect);
+        QVERIFY(QDir().rmdir(iniPath()));
     }
 };
 
