@@ -90,6 +90,74 @@ MainOptions readOptions(const IniFile &ini, DefaultsOf defaults)
     return o;
 }
 
+OptionsForm readOptionsForm(const IniFile &ini)
+{
+    const MainOptions o = readOptions(ini, DefaultsOf::Dialog);
+    OptionsForm f;
+    f.editInterval = QString::number(o.EditorHeightPercent);
+    f.startTab = QString::number(o.startTab);
+    f.editRowSpace = QString::number(o.editRowSpace);
+    f.startDesktop = o.startDesktop;
+    f.objectAlign = o.objectAlign;
+    f.objectLarge = o.LowerCaseSQL;
+    f.charset = o.charset;
+    f.multiLine = o.multiLine;
+    f.fieldList = o.fieldList;
+    f.sqlResult = o.ShowSQLHistory;
+    f.lineNumbers = o.LineNumbersOn;
+    f.gridView = o.ShowResultGrid;
+    f.multiSelect = o.MultiSelectRows;
+    f.autoCommit = o.DefaultAutoCommit;
+    f.korean = readKoreanLanguage(ini);
+    f.editFontName = o.EditFontName;
+    f.editFontSize = o.EditFontSize;
+    f.gridFontName = o.GridFontName;
+    f.gridFontSize = o.GridFontSize;
+    f.highlight = o.highlight;
+    f.proxyPort = o.proxyPort;
+    f.proxyServer = o.proxyServer;
+    return f;
+}
+
+QList<IniFile::Entry> optionsFormEntries(const OptionsForm &f)
+{
+    QList<IniFile::Entry> out;
+    const auto put = [&out](const char *key, const QString &value) {
+        out.append({kSystem, QString::fromLatin1(key), value});
+    };
+    const auto number = [](int v) { return QString::number(v); };
+    const auto flag = [](bool v) { return v ? QStringLiteral("1") : QStringLiteral("0"); };
+    put("edit_interval", f.editInterval);
+    put("start_tab", f.startTab);
+    put("start_desktop", number(f.startDesktop));
+    put("object_align", number(f.objectAlign));
+    put("multi_line", flag(f.multiLine));
+    put("field_list", flag(f.fieldList));
+    put("sqlresult", flag(f.sqlResult));
+    put("LineNumber", flag(f.lineNumbers));
+    put("edit_fontfont", f.editFontName);
+    put("edit_fontsize", number(f.editFontSize));
+    put("edit_fontCharSet", number(f.editFontCharset));
+    put("edit_rowspace", f.editRowSpace);
+    put("Grid_View", flag(f.gridView));
+    put("object_large", number(f.objectLarge));
+    put("Grid_fontfont", f.gridFontName);
+    put("Grid_fontsize", number(f.gridFontSize));
+    put("Grid_fontCharset", number(f.gridFontCharset));
+    put("MultiSelect", flag(f.multiSelect));
+    put("autocommit", flag(f.autoCommit));
+    for (size_t i = 0; i < kHighlight.size(); ++i) {
+        const QString prefix = QString::fromLatin1(kHighlight[i].prefix);
+        out.append({kSystem, prefix + QStringLiteral("style"), number(f.highlight[i].style)});
+        out.append({kSystem, prefix + QStringLiteral("Color"), number(int(f.highlight[i].color))});
+    }
+    put("charset", number(f.charset));
+    put("ProxyPort", f.proxyPort);
+    put("ProxyServer", f.proxyServer);
+    out.append(languageEntry(f.korean));
+    return out;
+}
+
 int charsetCodeFor(int charsetOption, int current)
 {
     // Position in the options dialog's list -> the connection's encoding code.
@@ -164,10 +232,16 @@ bool readKoreanLanguage(const IniFile &ini)
     return ini.readString(QStringLiteral("language"), QStringLiteral("language")) == QLatin1String("Korean");
 }
 
+IniFile::Entry languageEntry(bool korean)
+{
+    return {QStringLiteral("language"), QStringLiteral("language"),
+            korean ? QStringLiteral("Korean") : QStringLiteral("English")};
+}
+
 bool writeLanguage(IniFile &ini, bool korean)
 {
-    return ini.writeString(QStringLiteral("language"), QStringLiteral("language"),
-                           korean ? QStringLiteral("Korean") : QStringLiteral("English"));
+    const IniFile::Entry e = languageEntry(korean);
+    return ini.writeString(e.section, e.key, e.value);
 }
 
 HelpAddresses readHelpAddresses(const IniFile &ini)

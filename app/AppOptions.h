@@ -47,6 +47,25 @@ struct MainOptions {
 // "start_tab" up to 99, font sizes 1..200, "object_large" 0..1, colours 0..0xFFFFFF.
 MainOptions readOptions(const IniFile &ini, DefaultsOf defaults);
 
+// The options dialog's fields. The numeric texts are written as typed (a text that is not a
+// number is stored and read back at start as the default); the rest as MainOptions holds them.
+struct OptionsForm {
+    QString editInterval, startTab, editRowSpace;
+    int startDesktop = 0, objectAlign = 0, objectLarge = 0, charset = 0;
+    bool multiLine = true, fieldList = true, sqlResult = true, lineNumbers = true, gridView = true,
+         multiSelect = false, autoCommit = false, korean = false;
+    QString editFontName, gridFontName;
+    int editFontSize = 9, gridFontSize = 9;
+    int editFontCharset = 1, gridFontCharset = 1;  // written only; 1 = the default character set
+    HighlighterSettings highlight{};  // a style outside 0..3 shows as no selection
+    QString proxyPort, proxyServer;
+};
+
+// The dialog's fields from the file, with the dialog's defaults.
+OptionsForm readOptionsForm(const IniFile &ini);
+// What OK writes, in the dialog's order, section "language" last.
+QList<IniFile::Entry> optionsFormEntries(const OptionsForm &form);
+
 // Maps option "charset" (0..6) to the connection encoding code; other values keep `current`.
 int charsetCodeFor(int charsetOption, int current);
 
@@ -77,6 +96,8 @@ int readObjectBrowserWidth(const IniFile &ini);
 // Section "language": true when the stored language is exactly "Korean".
 bool readKoreanLanguage(const IniFile &ini);
 bool writeLanguage(IniFile &ini, bool korean);
+// The entry that stores the language: "Korean" or "English".
+IniFile::Entry languageEntry(bool korean);
 
 // Section "help": the web and mail addresses of the Help menu and the about box.
 struct HelpAddresses {

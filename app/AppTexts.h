@@ -13,4 +13,8 @@ QString windowText(const QString &section, const QString &key, const QString &en
 // Message N of the catalogue.
 QString catalogMessage(int n);
 
+// Catalogue messages that several windows show.
+constexpr int kNotAWholeNumberMessage = 148;    // '%1' is not a whole number
+constexpr int kSettingsNotWrittenMessage = 149;  // the settings file %1 could not be written: %2
+
 } // namespace halvora

@@ -285,8 +285,21 @@ private:
     std::vector<SqlToken> &m_secrets;
 };
 
+// Whether the statement names a word that a secret follows (every such keyword holds one of
+// these, compared as the lexer compares words): the others, nearly all statements, need no
+// lexing.
+bool mayHoldSecret(QStringView statement)
+{
+    for (QLatin1StringView w : {"PASSWORD"_L1, "IDENTIFIED"_L1, "REPLACE"_L1})
+        if (statement.contains(w, Qt::CaseInsensitive))
+            return true;
+    return false;
+}
+
 std::vector<SqlToken> findSecrets(QStringView statement)
 {
+    if (!mayHoldSecret(statement))
+        return {};
     std::vector<SqlToken> secrets;
     SecretFinder(statement, secrets).run();
     std::sort(secrets.begin(), secrets.end(),

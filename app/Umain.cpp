@@ -7,6 +7,7 @@
 #include "app/HelpLinks.h"
 #include "app/UAbout.h"
 #include "app/UIngShow.h"
+#include "app/UOptions.h"
 #include "app/Ulogin.h"
 #include "app/UpdateSwap.h"
 #include "platform/AppPaths.h"
@@ -152,6 +153,7 @@ void TFmain::connectCommands()
     on("HalvoraforBBS1", &TFmain::HalvoraforBBS1Click);
     on("SendBug_Btn", &TFmain::SendBug_BtnClick);
     on("About1", &TFmain::About1Click);
+    on("ProgramOption1", &TFmain::ProgramOption1Click);
     on("Disconnect_Btn", &TFmain::Disconnect_BtnClick);
     on("Excute_Btn", &TFmain::Excute_BtnClick);
     on("Stop_Btn", &TFmain::Stop_BtnClick);
@@ -387,6 +389,14 @@ void TFmain::About1Click()
     about.exec();
 }
 
+void TFmain::ProgramOption1Click()
+{
+    TFOptions dialog(this);
+    if (dialog.exec() != QDialog::Accepted)
+        return;
+    FormCreate();
+}
+
 // ------------------------------------------------------------------------------------------
 // Life cycle
 
@@ -468,8 +478,7 @@ void TFmain::FormCreate()
     look.lineNumbers = options.LineNumbersOn;
     look.highlight = options.highlight;
     setEditorLook(look);
-    for (QsciScintilla *pane : monitorPanes)
-        applyEditorLook(pane);
+    restyleAllEditors();
 
     CharsetCode = charsetCodeFor(options.charset, CharsetCode);
 

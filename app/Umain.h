@@ -83,6 +83,8 @@ public:
     void HalvoraforBBS1Click();
     void SendBug_BtnClick();
     void About1Click();
+    // The options dialog; on OK the start-up step runs again and applies what it wrote.
+    void ProgramOption1Click();
     void ToolbarCheckClick(QAction *check);
     void MainMenuBarVisibleChange(QToolBar *bar);
     void UserObjectList1Click();
@@ -278,7 +280,11 @@ public:
     void setSessionTabHint(const QString &database);
     void Session_PageControlChange();
     void ShowSessionMonitor();
+    // Logs a statement's text in the pane of a session slot. The panes take what was logged
+    // once per event-loop turn (flushMonitorPanes), so a run of many statements appends and
+    // repaints once, not per line.
     void appendToMonitor(int slotNumber, const QString &text);
+    void flushMonitorPanes();
     void Disconnect_BtnClick();
     void Commit_BtnClick();
     void RollBack_BtnClick();
@@ -491,6 +497,8 @@ private:
     void installEnabling();
     bool m_enablingInstalled = false;
     bool m_enablingQueued = false;
+    QList<QStringList> m_monitorPending;  // texts waiting for the pane of slot index + 1
+    bool m_monitorFlushQueued = false;
     void childWindowActivated(QMdiSubWindow *sub);
     void childWindowDestroyed(QObject *gone);
     void MDITabChange(int index);

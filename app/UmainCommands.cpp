@@ -1,6 +1,7 @@
 // Commands of the main window that act on the active child window or on the active editor,
 // and the enabling of the commands, recomputed when the state it reads changes.
 
+#include "app/AppTexts.h"
 #include "app/CommandEnabling.h"
 #include "app/Umain.h"
 #include "app/WindowNames.h"
@@ -128,18 +129,14 @@ void TFmain::GotoLine_BTnClick()
     QWidget *child = activeChild();
     if (!child)
         return;
-    // The box opens 200 pixels right of and 100 below the active window's client origin.
-    const QPoint at = child->mapToGlobal(QPoint(200, 100));
-    const auto entered = Dialogs::inputText(this, LangSource->text(QStringLiteral("Fgoto"), QStringLiteral("Caption")),
-                                            LangSource->text(QStringLiteral("Fgoto"), QStringLiteral("gotoline_Label.Caption")),
-                                            QString(), at);
+    // The dialog opens 200 pixels right of and 100 below the active window's client origin.
+    const auto entered = TFgoto::askLine(this, child->mapToGlobal(QPoint(200, 100)));
     if (!entered || entered->trimmed().isEmpty())
         return;
     bool ok = false;
     const int line = entered->trimmed().toInt(&ok);
     if (!ok) {
-        Dialogs::showMessage(this, LangSource->text(QStringLiteral("Fgoto"), QStringLiteral("InvalidNumber")).arg(*entered),
-                             Dialogs::Kind::Error);
+        Dialogs::showMessage(this, message(kNotAWholeNumberMessage).arg(*entered), Dialogs::Kind::Error);
         return;
     }
     // The caret moves at once, to the start of the line (limited to the text).

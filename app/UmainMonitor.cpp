@@ -139,6 +139,7 @@ void TFmain::mClear_BtnClick()
     QsciScintilla *pane = focusedMonitorPane();
     if (!pane)
         return;
+    flushMonitorPanes();  // what was logged before the command goes too
     pane->clear();
     pane->SendScintilla(QsciScintillaBase::SCI_EMPTYUNDOBUFFER);
     pane->setModified(false);

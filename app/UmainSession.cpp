@@ -18,8 +18,11 @@
 #include <QMenu>
 #include <QStackedWidget>
 #include <QTabBar>
+#include <QTimer>
 
 #include <Qsci/qsciscintilla.h>
+
+#include <utility>
 
 namespace halvora {
 
@@ -142,17 +145,48 @@ void TFmain::appendToMonitor(int slotNumber, const QString &text)
 {
     if (slotNumber < 1 || slotNumber > monitorPanes.size())
         return;
-    QsciScintilla *pane = monitorPanes.at(slotNumber - 1);
-    const long length = pane->length();  // in bytes; the last byte tells the line end
-    if (length > 0 && pane->SendScintilla(QsciScintilla::SCI_GETCHARAT, length - 1) != '\n')
-        pane->append(QStringLiteral("\n"));
-    pane->append(text);
-    // The caret goes to the start of the last line: a hidden pane (sessions 2 to 4 are behind
-    // the first) is narrow, and a caret at the end of a long line would scroll it sideways.
-    const int lastLine = qMax(0, pane->lines() - 1);
-    pane->setCursorPosition(lastLine, 0);
-    pane->SendScintilla(QsciScintilla::SCI_SETXOFFSET, 0L);
-    pane->ensureLineVisible(lastLine);
+    // The text waits for the end of this event-loop turn (a run's statements come in one
+    // turn): the pane then takes all of it in one append and one repaint.
+    if (m_monitorPending.size() < monitorPanes.size())
+        m_monitorPending.resize(monitorPanes.size());
+    m_monitorPending[slotNumber - 1] << text;
+    if (!m_monitorFlushQueued) {
+        m_monitorFlushQueued = true;
+        QTimer::singleShot(0, this, &TFmain::flushMonitorPanes);
+    }
+}
+
+void TFmain::flushMonitorPanes()
+{
+    m_monitorFlushQueued = false;
+    for (qsizetype i = 0; i < m_monitorPending.size() && i < monitorPanes.size(); ++i) {
+        QStringList texts = std::exchange(m_monitorPending[i], {});
+        if (texts.isEmpty())
+            continue;
+        QsciScintilla *pane = monitorPanes.at(i);
+        // Every text starts on a line of its own.
+        const long length = pane->length();  // in bytes; the last byte tells the line end
+        bool needBreak = length > 0 && pane->SendScintilla(QsciScintilla::SCI_GETCHARAT, length - 1) != '\n';
+        QString batch;
+        for (const QString &t : std::as_const(texts)) {
+            if (t.isEmpty())
+                continue;
+            if (needBreak)
+                batch += QLatin1Char('\n');
+            batch += t;
+            needBreak = !t.endsWith(QLatin1Char('\n'));
+        }
+        if (batch.isEmpty())
+            continue;
+        pane->append(batch);
+        // The caret goes to the start of the last line: a hidden pane (sessions 2 to 4 are
+        // behind the first) is narrow, and a caret at the end of a long line would scroll it
+        // sideways.
+        const int lastLine = qMax(0, pane->lines() - 1);
+        pane->setCursorPosition(lastLine, 0);
+        pane->SendScintilla(QsciScintilla::SCI_SETXOFFSET, 0L);
+        pane->ensureLineVisible(lastLine);
+    }
 }
 
 void TFmain::Disconnect_BtnClick()

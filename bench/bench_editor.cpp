@@ -2,11 +2,14 @@
 //
 // Editing a large script: an SQL editor holding N MB (default 20) of statements, shown
 // offscreen; one keystroke typed at the end of the text and the repaint that follows are
-// timed, with QScintilla's own accessible object (as the editors had it before) and with the
-// plain one the editor factory installs. Also the time of typing an unmatched ")" at the end.
+// timed as the editors were before (QScintilla's own accessible object, change notifications
+// and brace matching) and as the editor factory makes them now (a plain accessible object,
+// notice of coming changes only, bounded brace matching). Also the time of typing an unmatched
+// ")" at the end.
 
 #include "bench_common.h"
 #include "platform/EditorFactory.h"
+#include "sql/EditorCommands.h"
 
 #include <QtCore/QElapsedTimer>
 #include <QtGui/QAccessible>
@@ -38,11 +41,12 @@ struct Timing {
 Timing measure(const QString &text, bool plain)
 {
     setPlainEditorAccessibility(plain);
+    setLeanEditorChanges(plain);
     QWidget host;
     host.resize(900, 700);
     QsciScintilla *e = createSqlEditor(&host, EditorRole::Script);
     e->resize(900, 700);
-    e->setText(text);
+    replaceEditorText(e, text);  // as a file is opened
     host.show();
     QApplication::processEvents();
     Timing t;
@@ -95,10 +99,15 @@ int benchEditor(const QStringList &args)
     while (text.size() < target)
         text += line;
     std::printf("editor: %d MB of text, %lld lines\n", megabytes, (long long)(text.size() / line.size()));
+    {
+        // The first editor installs the accessibility factories; the rows below choose.
+        QWidget warmUp;
+        createSqlEditor(&warmUp, EditorRole::Script);
+    }
     for (bool plain : {false, true}) {
         const Timing t = measure(text, plain);
         std::printf("%-38s keystroke %8.2f ms   repaint %8.2f ms   unmatched ')' %8.2f ms%s\n",
-                    plain ? "plain accessible object (now):" : "QScintilla's accessible object:", t.key, t.paint,
+                    plain ? "now:" : "before (QScintilla's own handling):", t.key, t.paint,
                     t.brace, t.plainObject == plain ? "" : "   (object not as asked)");
     }
     return 0;

@@ -1,5 +1,6 @@
 #include "platform/EditorFactory.h"
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QFontDatabase>
 #include <QFontInfo>
@@ -13,6 +14,8 @@
 
 #include <QAccessible>
 #include <QAccessibleWidget>
+
+#include <algorithm>
 
 namespace halvora {
 
@@ -117,9 +120,10 @@ constexpr unsigned kBookmarkMask = ((1u << kBookmarks) - 1u) << kBookmarkMarker;
 // The editor's property that holds column selection mode.
 const char *const kColumnModeProperty = "columnSelectionMode";
 
-// Scintilla's flags of a change made by the user (not by undo or redo) that inserted or
-// deleted text.
-constexpr int kModInsert = 0x1, kModDelete = 0x2, kPerformedUser = 0x10;
+// Scintilla's flags of a change: the editors are told of text changes before they happen
+// (with the position and, for an insertion, the text); kPerformedUser marks a change made by
+// the user (not by undo or redo).
+constexpr int kModBeforeInsert = 0x400, kModBeforeDelete = 0x800, kModChangeFold = 0x8, kPerformedUser = 0x10;
 
 long send(const QsciScintilla *e, unsigned msg, unsigned long w = 0, long l = 0)
 {
@@ -188,8 +192,8 @@ public:
         editor->installEventFilter(this);
         editor->viewport()->installEventFilter(this);
         connect(editor, &QsciScintillaBase::SCN_MODIFIED, this,
-                [this](int position, int type, const char *, int, int linesAdded, int, int, int, int, int) {
-                    modified(position, type, linesAdded);
+                [this](int position, int type, const char *text, int length, int, int, int, int, int, int) {
+                    modified(position, type, text, length);
                 });
         // The caret moved some other way (a click, a command): look once the editor is done.
         connect(editor, &QsciScintilla::cursorPositionChanged, this,
@@ -335,11 +339,16 @@ private:
     // Text changes: typing on the caret's line marks it edited; a change the program made
     // (opening a file, a command) does not, and forgets the mark. Lines added or removed above
     // the caret's line move it. Nothing here may change the text (the editor is notifying).
-    void modified(int position, int type, int linesAdded)
+    void modified(int position, int type, const char *text, int length)
     {
-        if (!(type & (kModInsert | kModDelete)) || m_trimming)
+        if (!(type & (kModBeforeInsert | kModBeforeDelete)) || m_trimming)
             return;
         const int line = int(send(m_editor, QsciScintillaBase::SCI_LINEFROMPOSITION, position));
+        int linesAdded = 0;
+        if (type & kModBeforeInsert)
+            linesAdded = text ? int(std::count(text, text + length, '\n')) : 0;
+        else
+            linesAdded = line - int(send(m_editor, QsciScintillaBase::SCI_LINEFROMPOSITION, position + length));
         if (linesAdded != 0 && line < m_caretLine)
             m_caretLine = qMax(line, m_caretLine + linesAdded);
         if (!m_userInput || !(type & kPerformedUser))
@@ -377,6 +386,136 @@ private:
 
 } // namespace
 
+namespace {
+
+// Change notifications of an editor. Scintilla reports only the coming insertions and
+// deletions (and fold changes): QScintilla's handling of the other change notifications counts
+// characters from the start of the text on every insertion or deletion, which makes typing in
+// a text of many megabytes slow. textChanged() and linesChanged() are emitted here instead,
+// once per event-loop turn after a change.
+class ChangeNotifier : public QObject {
+public:
+    explicit ChangeNotifier(QsciScintilla *editor) : QObject(editor), m_editor(editor), m_lines(editor->lines())
+    {
+        editor->SendScintilla(QsciScintillaBase::SCI_SETMODEVENTMASK,
+                              static_cast<unsigned long>(kModBeforeInsert | kModBeforeDelete | kModChangeFold));
+        connect(editor, &QsciScintillaBase::SCN_MODIFIED, this,
+                [this](int, int type, const char *, int, int, int, int, int, int, int) {
+                    if ((type & (kModBeforeInsert | kModBeforeDelete)) && !m_queued) {
+                        m_queued = true;
+                        QMetaObject::invokeMethod(this, &ChangeNotifier::notify, Qt::QueuedConnection);
+                    }
+                });
+    }
+
+private:
+    void notify()
+    {
+        m_queued = false;
+        Q_EMIT m_editor->textChanged();
+        const int lines = m_editor->lines();
+        if (lines != m_lines) {
+            m_lines = lines;
+            Q_EMIT m_editor->linesChanged();
+        }
+    }
+
+    QsciScintilla *m_editor;
+    int m_lines;
+    bool m_queued = false;
+};
+
+// Brace highlighting that looks at most this far from the brace at the caret: an unmatched
+// brace in a large text would otherwise scan to its start or end on every caret move.
+constexpr long kBraceScanBytes = 256 * 1024;
+
+class BraceMatcher : public QObject {
+public:
+    explicit BraceMatcher(QsciScintilla *editor) : QObject(editor), m_editor(editor)
+    {
+        editor->setBraceMatching(QsciScintilla::NoBraceMatch);
+        connect(editor, &QsciScintillaBase::SCN_UPDATEUI, this, [this](int updated) {
+            // Only the caret or the text moved the braces.
+            if (updated & (QsciScintillaBase::SC_UPDATE_CONTENT | QsciScintillaBase::SC_UPDATE_SELECTION))
+                highlight();
+        });
+    }
+
+private:
+    void highlight()
+    {
+        const long caret = send(m_editor, QsciScintillaBase::SCI_GETCURRENTPOS);
+        // The brace before the caret, else the one after it.
+        long brace = -1;
+        for (long at : {caret - 1, caret})
+            if (brace < 0 && at >= 0 && isBrace(char(send(m_editor, QsciScintillaBase::SCI_GETCHARAT, at))))
+                brace = at;
+        if (brace < 0) {
+            send(m_editor, QsciScintillaBase::SCI_BRACEHIGHLIGHT, static_cast<unsigned long>(-1), -1);
+            return;
+        }
+        const long other = boundedBraceMatch(m_editor, brace, kBraceScanBytes);
+        if (other < 0)
+            send(m_editor, QsciScintillaBase::SCI_BRACEBADLIGHT, static_cast<unsigned long>(brace));
+        else
+            send(m_editor, QsciScintillaBase::SCI_BRACEHIGHLIGHT, static_cast<unsigned long>(brace), other);
+    }
+
+    QsciScintilla *m_editor;
+};
+
+} // namespace
+
+void reserveEditingRoom(QsciScintilla *editor)
+{
+    const long length = send(editor, QsciScintillaBase::SCI_GETLENGTH);
+    constexpr long kMinRoom = 1024 * 1024;
+    editor->SendScintilla(QsciScintillaBase::SCI_ALLOCATE, static_cast<unsigned long>(length + qMax(kMinRoom, length / 4)));
+}
+
+bool isBrace(char c) { return c == '(' || c == ')' || c == '[' || c == ']' || c == '{' || c == '}'; }
+
+long boundedBraceMatch(const QsciScintilla *editor, long position, long maxScan)
+{
+    const long length = send(editor, QsciScintillaBase::SCI_GETLENGTH);
+    if (position < 0 || position >= length)
+        return -1;
+    const char brace = char(send(editor, QsciScintillaBase::SCI_GETCHARAT, position));
+    char partner = 0;
+    int step = 1;
+    switch (brace) {
+    case '(': partner = ')'; break;
+    case '[': partner = ']'; break;
+    case '{': partner = '}'; break;
+    case ')': partner = '('; step = -1; break;
+    case ']': partner = '['; step = -1; break;
+    case '}': partner = '{'; step = -1; break;
+    default: return -1;
+    }
+    // The range to look in, read in place; braces count only in the brace's own style (not
+    // in strings or comments) where the text is styled, as the editor's own matching does.
+    const long from = step > 0 ? position : qMax(0L, position - maxScan);
+    const long to = step > 0 ? qMin(length, position + maxScan + 1) : position + 1;
+    const auto *text = reinterpret_cast<const char *>(
+        editor->SendScintilla(QsciScintillaBase::SCI_GETRANGEPOINTER, static_cast<unsigned long>(from), to - from));
+    if (!text)
+        return -1;
+    const long endStyled = send(editor, QsciScintillaBase::SCI_GETENDSTYLED);
+    const long style = send(editor, QsciScintillaBase::SCI_GETSTYLEAT, static_cast<unsigned long>(position));
+    int depth = 0;
+    for (long at = position; at >= from && at < to; at += step) {
+        const char c = text[at - from];
+        if (c != brace && c != partner)
+            continue;
+        if (at <= endStyled && send(editor, QsciScintillaBase::SCI_GETSTYLEAT, static_cast<unsigned long>(at)) != style)
+            continue;
+        depth += c == brace ? 1 : -1;
+        if (depth == 0)
+            return at;
+    }
+    return -1;
+}
+
 QFont resolveFixedFont(const QString &family, int pointSize)
 {
     QFont f;
@@ -394,22 +533,53 @@ void setEditorLook(const EditorLook &l) { look() = l; }
 
 const EditorLook &editorLook() { return look(); }
 
-void applyEditorLook(QsciScintilla *editor)
+namespace {
+
+bool isMonitor(const QsciScintilla *editor)
 {
-    const EditorLook &l = look();
-    auto *lexer = qobject_cast<QsciLexerSQL *>(editor->lexer());
-    if (lexer) {
+    return editor->property("editorRole").toInt() == int(EditorRole::Monitor);
+}
+
+// The look's font and highlighting (or `highlight` instead of the look's) on one editor; the
+// line-number gutter keeps whether it shows and takes the font.
+void styleEditor(QsciScintilla *editor, const HighlighterSettings &highlight)
+{
+    EditorLook l = look();
+    l.highlight = highlight;
+    if (auto *lexer = qobject_cast<QsciLexerSQL *>(editor->lexer())) {
         configureLexer(lexer, l);
         editor->setLexer(lexer);  // makes the editor take the lexer's new styles
     }
     editor->setFont(l.editorFont);
-    const bool monitor = editor->property("editorRole").toInt() == int(EditorRole::Monitor);
-    const bool numbers = monitor || l.lineNumbers;
-    editor->setMarginLineNumbers(0, numbers);
     editor->setMarginsFont(l.editorFont);
-    editor->setMarginWidth(0, numbers ? (monitor ? QStringLiteral("000") : QStringLiteral("00000")) : QString());
+    if (editor->marginLineNumbers(0))
+        editor->setMarginWidth(0, isMonitor(editor) ? QStringLiteral("000") : QStringLiteral("00000"));
+}
+
+} // namespace
+
+void applyEditorLook(QsciScintilla *editor)
+{
+    const bool numbers = isMonitor(editor) || look().lineNumbers;
+    editor->setMarginLineNumbers(0, numbers);
     if (!numbers)
         editor->setMarginWidth(0, 0);
+    styleEditor(editor, look().highlight);
+}
+
+void restyleEditor(QsciScintilla *editor) { styleEditor(editor, look().highlight); }
+
+void previewHighlight(QsciScintilla *editor, const HighlighterSettings &highlight)
+{
+    styleEditor(editor, highlight);
+}
+
+void restyleAllEditors()
+{
+    const QWidgetList all = QApplication::allWidgets();
+    for (QWidget *w : all)
+        if (auto *e = qobject_cast<QsciScintilla *>(w); e && e->property("editorRole").isValid())
+            restyleEditor(e);
 }
 
 namespace {
@@ -427,6 +597,7 @@ QAccessibleInterface *plainEditorAccessible(const QString &, QObject *object)
 }
 
 bool g_plainAccessibility = false;
+bool g_leanChanges = true;
 
 } // namespace
 
@@ -440,6 +611,8 @@ void setPlainEditorAccessibility(bool on)
     else
         QAccessible::removeFactory(plainEditorAccessible);
 }
+
+void setLeanEditorChanges(bool on) { g_leanChanges = on; }
 
 QsciScintilla *createSqlEditor(QWidget *parent, EditorRole role)
 {
@@ -461,7 +634,14 @@ QsciScintilla *createSqlEditor(QWidget *parent, EditorRole role)
     e->setAutoIndent(true);
     e->setWrapMode(QsciScintilla::WrapNone);
     e->setCaretLineVisible(false);
-    e->setBraceMatching(QsciScintilla::SloppyBraceMatch);
+    // Completion offers the code templates only, never words gathered from the whole text.
+    e->setAutoCompletionSource(QsciScintilla::AcsNone);
+    if (g_leanChanges) {
+        new BraceMatcher(e);
+        new ChangeNotifier(e);
+    } else {
+        e->setBraceMatching(QsciScintilla::SloppyBraceMatch);
+    }
     // Keys the main window uses for its own commands (Ctrl+L connect, Ctrl+Y delete the line,
     // Ctrl+N and Ctrl+M new windows) and component keys the SQL editors do not have.
     QsciCommandSet *commands = e->standardCommands();

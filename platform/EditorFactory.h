@@ -47,7 +47,18 @@ QsciScintilla *createSqlEditor(QWidget *parent, EditorRole role);
 // Whether editors get a plain accessible object while accessibility is inactive (on from the
 // first editor on); QScintilla's own object makes editing a large text slow. For measuring.
 void setPlainEditorAccessibility(bool on);
+// Whether editors created from now on hear only the coming insertions and deletions and match
+// braces within a bounded range (on by default), rather than take QScintilla's own change
+// notifications and brace matching, which scan from the start of the text. For measuring.
+void setLeanEditorChanges(bool on);
 void applyEditorLook(QsciScintilla *editor);
+// The look's font and highlighting on an editor that is open; whether it shows line numbers
+// stays as it is (the option takes effect in editors opened later).
+void restyleEditor(QsciScintilla *editor);
+// restyleEditor() on every editor the factory made that exists now.
+void restyleAllEditors();
+// The look's font with other highlighting, on this editor only (a preview).
+void previewHighlight(QsciScintilla *editor, const HighlighterSettings &highlight);
 
 // Indents (or unindents) by one step every line the selection touches (a selection that ends
 // at the start of a line leaves that line out), or the caret's line without a selection, as
@@ -77,6 +88,15 @@ bool trimTrailingBlanks(QsciScintilla *editor, int line);
 // The font a setting names: the default Korean fixed-pitch name and names this system lacks
 // stand for the system's fixed-pitch font, at the given size.
 QFont resolveFixedFont(const QString &family, int pointSize);
+
+// The position of the brace that matches the one at `position` (in the same style where the
+// text is styled), looking at most `maxScan` bytes from it; -1 when there is none within that
+// range or `position` holds no brace.
+bool isBrace(char c);
+// Room for typing after a text was put into the editor: the buffer grows once now rather than
+// at the first keystroke into a large text.
+void reserveEditingRoom(QsciScintilla *editor);
+long boundedBraceMatch(const QsciScintilla *editor, long position, long maxScan);
 
 // Whether the editor has a selection now. QsciScintilla::hasSelectedText() answers from a
 // flag that is updated with the editor's next paint, so right after text was typed over a

@@ -175,6 +175,7 @@ void replaceEditorText(QsciScintilla *editor, const QString &text)
     } else {
         editor->setText(text);
     }
+    reserveEditingRoom(editor);
     editor->setCursorPosition(0, 0);
 }
 

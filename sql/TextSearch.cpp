@@ -370,19 +370,13 @@ TFgoto::TFgoto(QWidget *parent) : QDialog(parent)
     connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
     layout->addWidget(buttons);
+    layout->setSizeConstraint(QLayout::SetFixedSize);  // a fixed dialog frame
     translate(this);
 }
 
 std::optional<QString> TFgoto::askLine(QWidget *parent, const QPoint &at)
 {
     TFgoto dialog(parent);
-    if (Dialogs::isScripted()) {
-        // A test's typed text, cut to what the box takes.
-        auto typed = Dialogs::inputText(parent, dialog.windowTitle(), QString(), QString(), at);
-        if (typed)
-            typed->truncate(dialog.gotoline_Edit->maxLength());
-        return typed;
-    }
     dialog.move(at);
     if (dialog.exec() != QDialog::Accepted)
         return std::nullopt;

@@ -159,6 +159,11 @@ void TFQueryBuilder::showEvent(QShowEvent *event)
     FormActivate();
 }
 
+void TFQueryBuilder::applyOptions(const MainOptions &options)
+{
+    All_DBGrid->setupOptions(GridMode::Run, options.MultiSelectRows);
+}
+
 bool TFQueryBuilder::quotesNames() const
 {
     // The window's session decides; without one, the active session.

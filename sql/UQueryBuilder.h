@@ -75,6 +75,8 @@ public:
     void gridexport_btnClick();
     void AutoSize_BtnClick();
     void PreviewDetail1Click();
+    // The options' re-run: the grid's selection of several rows follows them.
+    void applyOptions(const MainOptions &options) override;
 
 protected:
     void showEvent(QShowEvent *event) override;

@@ -520,11 +520,17 @@ void TFSQL::showEvent(QShowEvent *event)
         GridView_BtnClick();
 }
 
-void TFSQL::applyOptions(const MainOptions &)
+void TFSQL::applyOptions(const MainOptions &options)
 {
-    // The main window's start-up step has set the editors' look (font, line numbers).
-    applyEditorLook(SQL_RichEdit);
+    // The main window has restyled every editor; the gutter fits the new font. The result
+    // grids take the grid font and the selection of several rows, each keeping its mode.
     updateGutterWidth();
+    const QFont gridFont = resolveFixedFont(options.GridFontName, options.GridFontSize);
+    const auto grids = findChildren<THalvDBGrid *>();
+    for (THalvDBGrid *grid : grids) {
+        grid->setupOptions(grid->mode(), options.MultiSelectRows);
+        grid->setGridFont(gridFont);
+    }
 }
 
 void TFSQL::updateGutterWidth()

@@ -295,11 +295,6 @@ void TFScript::showEvent(QShowEvent *event)
     SQL_RichEdit->setFocus();
 }
 
-void TFScript::applyOptions(const MainOptions &)
-{
-    applyEditorLook(SQL_RichEdit);
-}
-
 bool TFScript::eventFilter(QObject *watched, QEvent *event)
 {
     if (watched == SQL_RichEdit && event->type() == QEvent::KeyPress)

@@ -93,7 +93,6 @@ public:
 
     bool resultAreaVisible() const;
     bool queryClose() override;
-    void applyOptions(const MainOptions &options) override;
 
 protected:
     void showEvent(QShowEvent *event) override;

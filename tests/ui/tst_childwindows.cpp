@@ -162,13 +162,14 @@ private Q_SLOTS:
         QVERIFY(!enabled("New_Btn"));
         QVERIFY(!enabled("Commit_Btn"));
         QVERIFY(enabled("Login_Btn"));
+        QVERIFY(enabled("ProgramOption1"));
 
         QVERIFY(connectSlot(1));  // opens an SQL window
         QTRY_VERIFY(enabled("Excute_Btn"));
         QVERIFY(enabled("New_Btn"));
         QVERIFY(enabled("Uppercase_Btn"));
-        // A command whose feature is not built yet stays disabled whatever the situation.
-        QVERIFY(!enabled("ProgramOption1"));
+        // The options need no session: enabled before and after the connect.
+        QVERIFY(enabled("ProgramOption1"));
         QVERIFY(enabled("Export_Btn"));
         QVERIFY(enabled("RunEdit_Btn"));
         QVERIFY(enabled("Usermanager_Btn"));

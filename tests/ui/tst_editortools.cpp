@@ -161,7 +161,7 @@ private Q_SLOTS:
         QTest::keyClicks(window->Insight_SynEdit, "SELECT 1");
         QTest::keyClick(window->Insight_SynEdit, Qt::Key_Return);
         QTest::keyClicks(window->Insight_SynEdit, "FROM dual");
-        QCOMPARE(mine->text(2), QStringLiteral("SELECT 1\nFROM dual"));
+        QTRY_COMPARE(mine->text(2), QStringLiteral("SELECT 1\nFROM dual"));
 
         // Edit the description; a cancelled dialog changes nothing.
         clickRow(list, mine);

@@ -10,6 +10,7 @@
 #include "sql/UParam.h"
 #include "sql/USQL.h"
 #include "support/UiTestCase.h"
+#include "support/WindowSteps.h"
 
 #include <QApplication>
 #include <QMdiArea>
@@ -156,11 +157,15 @@ private Q_SLOTS:
 
         // Ctrl+G asks for a line and moves the caret there.
         focusEditor(second, QStringLiteral("a\nb\nc\nd"));
-        Dialogs::queueInputs({QStringLiteral("3")});
+        test::answerGoto(QStringLiteral("3"));
         press({key(Qt::Key_G, Qt::ControlModifier)});
         int line = -1, index = -1;
         second->SQL_RichEdit->getCursorPosition(&line, &index);
         QCOMPARE(line, 2);
+        // The dialog has closed: the main window is the active one again, as on a desktop.
+        window->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(window));
+        QTRY_COMPARE(QApplication::focusWidget(), second->SQL_RichEdit);
 
         // Ctrl+L is the main window's (connect), never the editor's own line command: the
         // login dialog opens and the text is unchanged; Esc closes the dialog.

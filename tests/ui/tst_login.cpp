@@ -192,6 +192,7 @@ private Q_SLOTS:
         QCOMPARE(window->Session_PageControl->count(), 2);
         QCOMPARE(DM->OraSession(1)->database(), QStringLiteral("mysql"));
         QCOMPARE(DM->OraSession(2)->database(), QStringLiteral("information_schema"));
+        window->flushMonitorPanes();
         const QString pane1 = window->monitorPanes.at(0)->text(), pane2 = window->monitorPanes.at(1)->text();
         QVERIFY(!pane1.isEmpty());
         QVERIFY(!pane2.isEmpty());

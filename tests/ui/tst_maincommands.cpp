@@ -9,6 +9,7 @@
 #include "sql/UFieldsList.h"
 #include "sql/USQL.h"
 #include "support/UiTestCase.h"
+#include "support/WindowSteps.h"
 
 #include <QAction>
 #include <QApplication>
@@ -51,28 +52,14 @@ private Q_SLOTS:
         sql->SQL_RichEdit->setText(QStringLiteral("SELECT 1;\nSELECT 2;\nSELECT 3;\nSELECT 4;"));
         sql->SQL_RichEdit->setCursorPosition(0, 4);
 
-        // The real box, answered as a user would.
-        auto at = std::make_shared<std::optional<QPoint>>();
-        auto expected = std::make_shared<QPoint>();
-        test::whenModal([at, expected, sql](QWidget *modal) {
-            auto *box = qobject_cast<QInputDialog *>(modal);
-            if (!box)
-                return false;
-            *at = box->pos();
-            *expected = sql->mapToGlobal(QPoint(200, 100));
-            auto *edit = box->findChild<QLineEdit *>();
-            QTest::keyClicks(edit, "3");
-            QTest::keyClick(edit, Qt::Key_Return);
-            return true;
-        });
+        // The goto dialog, answered as a user would.
+        auto at = std::make_shared<QPoint>(-1, -1);
+        test::answerGoto(QStringLiteral("3"), false, at);
         QAction *gotoLine = window->action("GotoLine_BTn");
         QTRY_VERIFY(gotoLine->isEnabled());
-        Dialogs::setScripted(false);
         gotoLine->trigger();
-        Dialogs::setScripted(true);
 
-        QVERIFY(at->has_value());
-        QCOMPARE(**at, *expected);
+        QCOMPARE(*at, sql->mapToGlobal(QPoint(200, 100)));
         int line = -1, index = -1;
         sql->SQL_RichEdit->getCursorPosition(&line, &index);
         QCOMPARE(line, 2);

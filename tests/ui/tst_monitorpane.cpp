@@ -7,6 +7,7 @@
 #include "platform/IniFile.h"
 #include "sql/USQL.h"
 #include "support/UiTestCase.h"
+#include "support/WindowSteps.h"
 
 #include <QAction>
 #include <QApplication>
@@ -24,7 +25,12 @@ using namespace halvora;
 class TestMonitorPane : public test::UiTestCase {
     Q_OBJECT
 
-    QsciScintilla *pane() const { return window->monitorPanes.at(0); }
+    // The first pane, with what was logged so far in it.
+    QsciScintilla *pane() const
+    {
+        window->flushMonitorPanes();
+        return window->monitorPanes.at(0);
+    }
     QAction *item(const char *name) const
     {
         return window->Monitor_PopupMenu->findChild<QAction *>(QString::fromLatin1(name));
@@ -41,10 +47,7 @@ class TestMonitorPane : public test::UiTestCase {
     {
         auto *w = qobject_cast<TFSQL *>(window->activeChild());
         QVERIFY(w);
-        w->SQL_RichEdit->setText(sql);
-        w->SQL_RichEdit->setFocus();
-        QTest::qWait(10);
-        QTest::keyClick(QApplication::focusWidget(), Qt::Key_F5);
+        test::runByKey(w, sql);
     }
 
 private Q_SLOTS:
@@ -173,6 +176,33 @@ private Q_SLOTS:
         QVERIFY((window = harness.startKeepingSettings()));
         QVERIFY(!window->Monitor_Panel->isHidden());
         QCOMPARE(window->Monitor_Panel->height(), after);
+    }
+
+    // A run of many statements reaches the pane in one append, not one per statement, and
+    // in the order the statements were sent.
+    void aRunIsLoggedInOneAppend()
+    {
+        QsciScintilla *first = pane();
+        int inserts = 0;
+        const auto spy = connect(first, &QsciScintillaBase::SCN_MODIFIED, this,
+                                 [&inserts](int, int type, const char *, int, int, int, int, int, int, int) {
+                                     if (type & QsciScintillaBase::SC_MOD_BEFOREINSERT)
+                                         ++inserts;
+                                 });
+        QStringList statements;
+        for (int i = 1; i <= 50; ++i)
+            statements << QStringLiteral("DO %1;").arg(i);
+        runInSqlWindow(statements.join(QLatin1Char('\n')));
+        QTRY_VERIFY(first->text().contains(QStringLiteral("DO 50")));
+        disconnect(spy);
+        QVERIFY2(inserts <= 2, qPrintable(QString::number(inserts)));
+        QStringList logged;
+        for (const QString &line : first->text().split(QLatin1Char('\n')))
+            if (line.startsWith(QLatin1String("DO ")))
+                logged << line;
+        QCOMPARE(logged.size(), 50);
+        for (int i = 0; i < 50; ++i)
+            QVERIFY2(logged.at(i).startsWith(QStringLiteral("DO %1").arg(i + 1)), qPrintable(logged.at(i)));
     }
 };
 

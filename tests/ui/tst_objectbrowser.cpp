@@ -120,8 +120,16 @@ class TestObjectBrowser : public test::UiTestCase {
         return harness.connect(n, paramsFor(server, database, host), true);
     }
 
-    QString monitor(int n) const { return window->monitorPanes.at(n - 1)->text(); }
-    void clearMonitor(int n) { window->monitorPanes.at(n - 1)->clear(); }
+    QString monitor(int n) const
+    {
+        window->flushMonitorPanes();
+        return window->monitorPanes.at(n - 1)->text();
+    }
+    void clearMonitor(int n)
+    {
+        window->flushMonitorPanes();
+        window->monitorPanes.at(n - 1)->clear();
+    }
     int usesSent(int n) const { return int(monitor(n).count(QStringLiteral("USE `"))); }
 
     QTreeWidgetItem *objectDatabaseNode() const

@@ -12,6 +12,7 @@
 #include "sql/UParam.h"
 #include "sql/USQL.h"
 #include "support/UiTestCase.h"
+#include "support/WindowSteps.h"
 
 #include <QAction>
 #include <QApplication>
@@ -46,14 +47,7 @@ class TestRun : public test::UiTestCase {
         window->Excute_BtnClick();
     }
 
-    // The text typed into the editor (set-up), then F5 pressed there.
-    void runByKey(TFSQL *w, const QString &text)
-    {
-        w->SQL_RichEdit->setText(text);
-        w->SQL_RichEdit->setFocus();
-        QTest::qWait(10);  // the program falls idle, as between typing and a key, and enables its commands
-        QTest::keyClick(QApplication::focusWidget(), Qt::Key_F5);
-    }
+    static void runByKey(TFSQL *w, const QString &text) { test::runByKey(w, text); }
 
 private Q_SLOTS:
     void initTestCase()
@@ -306,14 +300,14 @@ private Q_SLOTS:
     {
         TFSQL *w = sqlWindow();
         w->SQL_RichEdit->setText("SELECT 1;\nSELECT 2;\nSELECT 3;");
-        Dialogs::queueInputs({QStringLiteral("2")});
+        test::answerGoto(QStringLiteral("2"));
         window->GotoLine_BTnClick();
         int line = -1, index = -1;
         w->SQL_RichEdit->getCursorPosition(&line, &index);
         QCOMPARE(line, 1);  // moved as soon as the dialog closed
         window->DeleteSelectedline_BtnClick();
         QCOMPARE(w->SQL_RichEdit->text(), QStringLiteral("SELECT 1;\nSELECT 3;"));
-        Dialogs::queueInputs({QStringLiteral("x")});
+        test::answerGoto(QStringLiteral("x"));
         window->GotoLine_BTnClick();
         QVERIFY(Dialogs::shownTexts().last().contains("'x'"));
         window->ClearAll_BtnClick();
@@ -326,8 +320,9 @@ private Q_SLOTS:
         QVERIFY(window->ActiveEditor.isNull());
         window->SelectAll_BtnClick();
         window->DeleteSelectedline_BtnClick();
-        Dialogs::queueInputs({QStringLiteral("1")});
+        // With no window there is no dialog either.
         window->GotoLine_BTnClick();
+        QVERIFY(!QApplication::activeModalWidget());
     }
 
     void aWindowWhoseConnectionIsLostRefuses()

@@ -1,7 +1,8 @@
 // Search and replace as a user does it: Ctrl+F and Ctrl+R in an SQL window open the main
 // window's dialogs, which are filled by typing and clicking; F3 and Ctrl+F3 repeat the search;
 // each replacement is confirmed through the dialog layer. The script window's own box
-// searches from the caret and replaces without asking.
+// searches from the caret and replaces without asking. Ctrl+G in an SQL or script editor asks
+// for a line in the goto dialog and moves the caret to its start.
 
 #include "app/Umain.h"
 #include "platform/Dialogs.h"
@@ -9,6 +10,7 @@
 #include "sql/UScript.h"
 #include "sql/USQL.h"
 #include "support/UiTestCase.h"
+#include "support/WindowSteps.h"
 
 #include <QAction>
 #include <QApplication>
@@ -331,6 +333,57 @@ private Q_SLOTS:
         box->FindText->clear();
         QTest::mouseClick(box->FindNextBtn, Qt::LeftButton);
         QCOMPARE(searchBeepCount(), beeps + 2);
+    }
+
+    void gotoLineByKey_data()
+    {
+        QTest::addColumn<bool>("script");
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<bool>("cancel");
+        QTest::addColumn<int>("line");     // expected caret line from 0; -1: where it was
+        QTest::addColumn<bool>("message");  // the not-a-number message is shown
+        QTest::newRow("SQL window") << false << "12" << false << 11 << false;
+        QTest::newRow("script window") << true << "12" << false << 11 << false;
+        // The box takes four characters: "00029" is line 2.
+        QTest::newRow("four characters") << false << "00029" << false << 1 << false;
+        QTest::newRow("beyond the text: the last line") << true << "999" << false << 29 << false;
+        QTest::newRow("zero moves nothing") << false << "0" << false << -1 << false;
+        QTest::newRow("not a number") << true << "x1" << false << -1 << true;
+        QTest::newRow("Esc") << false << "7" << true << -1 << false;
+    }
+
+    void gotoLineByKey()
+    {
+        QFETCH(bool, script);
+        QFETCH(QString, typed);
+        QFETCH(bool, cancel);
+        QFETCH(int, line);
+        QFETCH(bool, message);
+        QsciScintilla *e = editor();
+        if (script) {
+            QTest::keyClick(test::focusedOr(window), Qt::Key_M, Qt::ControlModifier);
+            auto *w = qobject_cast<TFScript *>(window->activeChild());
+            QVERIFY(w);
+            e = w->SQL_RichEdit;
+        }
+        QStringList lines;
+        for (int i = 1; i <= 30; ++i)
+            lines << QStringLiteral("SELECT %1;").arg(i);
+        e->setText(lines.join(QLatin1Char('\n')));
+        e->setCursorPosition(4, 3);
+        e->setFocus();
+        QTest::qWait(10);  // the program falls idle and enables its commands
+        auto at = std::make_shared<QPoint>(-1, -1);
+        test::answerGoto(typed, cancel, at);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_G, Qt::ControlModifier);
+        QCOMPARE(*at, window->activeChild()->mapToGlobal(QPoint(200, 100)));
+        int caretLine = -1, index = -1;
+        e->getCursorPosition(&caretLine, &index);
+        QCOMPARE(caretLine, line < 0 ? 4 : line);
+        QCOMPARE(index, line < 0 ? 3 : 0);
+        QCOMPARE(Dialogs::shownTexts().size(), message ? 1 : 0);
+        if (message)
+            QVERIFY(Dialogs::shownTexts().first().contains(QStringLiteral("'x1'")));
     }
 };
 

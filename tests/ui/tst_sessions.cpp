@@ -87,6 +87,7 @@ private Q_SLOTS:
         QCOMPARE(window->Session_PageControl->tabData(0).toString(), QStringLiteral("_OraSession1"));
         QCOMPARE(window->Session_PageControl->tabToolTip(0), QStringLiteral("mysql"));
         QVERIFY(window->windowTitle().startsWith(login + QStringLiteral("    -")));
+        window->flushMonitorPanes();
         QVERIFY(window->monitorPanes.at(0)->text().contains("SELECT VERSION()"));
         QVERIFY(window->DatabaseComboBox->findText("halvora_t_sessions") >= 0);
         QCOMPARE(window->DatabaseComboBox->currentText(), QStringLiteral("mysql"));
@@ -99,8 +100,10 @@ private Q_SLOTS:
         QCOMPARE(window->DatabaseComboBox->currentText(), QStringLiteral("halvora_t_sessions"));
 
         // A statement of the inactive session counts as activity but is not logged.
+        window->flushMonitorPanes();
         const QString firstPane = window->monitorPanes.at(0)->text();
         QVERIFY(first->session()->exec("SELECT 42").has_value());
+        window->flushMonitorPanes();
         QCOMPARE(window->monitorPanes.at(0)->text(), firstPane);
         QVERIFY(DM->lastActivity(1).secsTo(QDateTime::currentDateTimeUtc()) < 5);
 
@@ -110,6 +113,7 @@ private Q_SLOTS:
         QCOMPARE(window->Monitor_Panel->currentWidget(), window->monitorPanes.at(0));
         QCOMPARE(window->DatabaseComboBox->currentText(), QStringLiteral("mysql"));
         QVERIFY(first->session()->exec("SELECT 43").has_value());
+        window->flushMonitorPanes();
         QVERIFY(window->monitorPanes.at(0)->text().contains("SELECT 43"));
     }
 
@@ -136,6 +140,7 @@ private Q_SLOTS:
         QVERIFY(slot);
         slot->session()->exec("DROP USER IF EXISTS 'halvora_t_mask'@'localhost'");
         QVERIFY(slot->session()->exec("CREATE USER 'halvora_t_mask'@'localhost' IDENTIFIED BY 'Sekr3t!'").has_value());
+        window->flushMonitorPanes();
         const QString pane = window->monitorPanes.at(0)->text();
         QVERIFY(pane.contains("IDENTIFIED BY '****'"));
         QVERIFY(!pane.contains("Sekr3t!"));
@@ -223,6 +228,7 @@ private Q_SLOTS:
         QCOMPARE(Dialogs::shownTexts().last(), window->message(12));
         QCOMPARE(count(), 1);
         // Only COMMIT and ROLLBACK were sent for the two commands.
+        window->flushMonitorPanes();
         const QString pane = window->monitorPanes.at(0)->text();
         QVERIFY(pane.contains("COMMIT"));
         QVERIFY(pane.contains("ROLLBACK"));
@@ -400,20 +406,24 @@ private Q_SLOTS:
 
     void waitCursorWhileAStatementRuns()
     {
-        QVERIFY(connectSlot(1));
+        SessionSlot *slot = connectSlot(1);
+        QVERIFY(slot);
         QVERIFY(!QGuiApplication::overrideCursor());
         auto *sql = qobject_cast<TFSQL *>(window->activeChild());
         QVERIFY(sql);
         sql->SQL_RichEdit->setText(QStringLiteral("SELECT 1"));
-        // The monitor pane hears the statement while it is under way.
+        // The session's statement hook hears the statement while it is under way (and still
+        // logs it).
         QList<int> shapes;
-        const auto spy = connect(window->monitorPanes.at(0), &QsciScintilla::textChanged, this, [&shapes] {
+        const auto log = [](const QString &text) { DM->LogMonitorEvent(text, QStringLiteral("Monitor1")); };
+        slot->session()->setStatementHook([&shapes, log](const QString &text) {
             const QCursor *c = QGuiApplication::overrideCursor();
             shapes << (c ? int(c->shape()) : -1);
+            log(text);
         });
         QTRY_VERIFY(window->action("Excute_Btn")->isEnabled());
         window->action("Excute_Btn")->trigger();
-        disconnect(spy);
+        slot->session()->setStatementHook(log);
         QVERIFY(!shapes.isEmpty());
         QCOMPARE(shapes, QList<int>(shapes.size(), int(Qt::WaitCursor)));
         QVERIFY(!QGuiApplication::overrideCursor());  // and it is gone afterwards

@@ -2,7 +2,8 @@
 // window: the word and line deletions, undo and redo on their second keys, block indent and
 // unindent, overwrite, the matching bracket, bookmarks 0 to 9, the three selection modes, the
 // removal of trailing blanks from edited lines, and the main window's keys that the editor
-// leaves to it (Ctrl+N, Ctrl+M, Ctrl+Y).
+// leaves to it (Ctrl+N, Ctrl+M, Ctrl+Y). The bracket highlighting's match looks only so far
+// from the bracket, so that an unmatched one in a large text costs no scan of the whole text.
 
 #include "app/Umain.h"
 #include "platform/EditorFactory.h"
@@ -113,6 +114,35 @@ private Q_SLOTS:
         QTest::newRow("Ctrl+N is the new SQL window's") << "a|b" << "Ctrl+N" << "a|b";
         QTest::newRow("Ctrl+M is the new script window's") << "a|b" << "Ctrl+M" << "a|b";
         QTest::newRow("Ctrl+L is the connect command's") << "a|b" << "Ctrl+L" << "a|b";
+    }
+
+    void bracketMatchIsBounded_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<int>("position");
+        QTest::addColumn<int>("maxScan");
+        QTest::addColumn<int>("match");
+        const QString longText = QStringLiteral("(") + QString(100, u'x') + QStringLiteral(")");
+        QTest::newRow("forwards") << "(a (b) c)" << 0 << 1000 << 8;
+        QTest::newRow("backwards, inner") << "(a (b) c)" << 5 << 1000 << 3;
+        QTest::newRow("a bracket in a string does not count") << "(a ')' b)" << 0 << 1000 << 8;
+        QTest::newRow("a bracket in a comment does not count") << "(a /* ) */ b)" << 0 << 1000 << 12;
+        QTest::newRow("unmatched") << "((a)" << 0 << 1000 << -1;
+        QTest::newRow("not a bracket") << "(a)" << 1 << 1000 << -1;
+        QTest::newRow("within the range") << longText << 0 << 200 << 101;
+        QTest::newRow("beyond the range") << longText << 0 << 50 << -1;
+        QTest::newRow("beyond the range, backwards") << longText << 101 << 50 << -1;
+    }
+
+    void bracketMatchIsBounded()
+    {
+        QFETCH(QString, text);
+        QFETCH(int, position);
+        QFETCH(int, maxScan);
+        QFETCH(int, match);
+        editor->setText(text);
+        editor->SendScintilla(QsciScintillaBase::SCI_COLOURISE, 0UL, -1L);
+        QCOMPARE(boundedBraceMatch(editor, position, maxScan), long(match));
     }
 
     void keys()

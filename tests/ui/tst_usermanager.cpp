@@ -173,6 +173,7 @@ class TestUserManager : public test::UiTestCase {
     // The password must be nowhere a person or a file could read it.
     void checkPasswordHidden(const QString &password)
     {
+        window->flushMonitorPanes();
         for (QsciScintilla *pane : std::as_const(window->monitorPanes))
             QVERIFY2(!pane->text().contains(password), "password in a monitor pane");
         for (const QString &shown : Dialogs::shownTexts())

@@ -112,6 +112,7 @@ private Q_SLOTS:
             window->Session_PageControl->setCurrentIndex(n - 1);
             QsciScintilla *pane = window->monitorPanes.at(n - 1);
             QTRY_VERIFY(pane->isVisible());
+            window->flushMonitorPanes();
             QVERIFY2(pane->text().contains(QStringLiteral("SELECT VERSION()")), qPrintable(pane->text()));
             QCOMPARE(pane->SendScintilla(QsciScintilla::SCI_GETXOFFSET), 0L);
         }

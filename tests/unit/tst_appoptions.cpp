@@ -10,6 +10,9 @@
 //   keep the current ones, and the bounds are fitted onto a screen;
 // - integers out of their range (start_tab, font sizes, colours, panel sizes) give the default;
 // - the language choice is Korean only for exactly "Korean";
+// - the options dialog's fields: OK on a missing file writes the dialog's defaults, which the
+//   start-up step then reads; a complete file goes through unchanged; texts are written as
+//   typed; keys stored in other letter case are replaced, not doubled;
 // - only https/http addresses with a host and mailto addresses are opened; the bug-report
 //   mail keeps any version text inside its two query items.
 
@@ -414,6 +417,62 @@ private Q_SLOTS:
         QVERIFY(writeLanguage(ini, false));
         QCOMPARE(ini.readString("language", "language"), QStringLiteral("English"));
         QVERIFY(!readKoreanLanguage(ini));
+    }
+
+    // ---- The options dialog's fields ----
+
+    void optionsFormOnMissingFileWritesDialogDefaults()
+    {
+        IniFile ini(m_path);
+        const OptionsForm form = readOptionsForm(ini);
+        QVERIFY(ini.writeMany(optionsFormEntries(form)));
+        // The start-up step now reads what the dialog showed.
+        compareOptions(readOptions(ini, DefaultsOf::StartUp), expectedDefaults(DefaultsOf::Dialog));
+        QCOMPARE(ini.readString("system", "String_style"), QStringLiteral("0"));
+        QCOMPARE(ini.readString("system", "Package_Color"), QStringLiteral("32768"));
+        QCOMPARE(ini.readString("system", "edit_fontsize"), QStringLiteral("9"));
+        QCOMPARE(ini.readString("language", "language"), QStringLiteral("English"));
+    }
+
+    void optionsFormRoundTrip()
+    {
+        writeText(m_path, "[system]\nedit_interval=30\nstart_tab=3\nstart_desktop=1\nobject_align=1\n"
+                          "field_list=0\nsqlresult=0\nLineNumber=0\nmulti_line=0\nautocommit=1\n"
+                          "edit_fontfont=DejaVu Sans Mono\nedit_fontsize=12\nedit_rowspace=2\n"
+                          "grid_fontfont=Arial, Narrow\ngrid_fontsize=11\nobject_large=1\nGrid_View=0\n"
+                          "MultiSelect=1\nkeyword_style=3\nkeyword_Color=255\nPlsql_style=7\ncharset=4\n"
+                          "ProxyPort=8080\nProxyServer=proxy=a,b\n[language]\nlanguage=Korean\n");
+        const IniFile before(m_path);
+        const QString copy = test::freshPath(m_dir, QStringLiteral("copy.ini"));
+        IniFile after(copy);
+        QVERIFY(after.writeMany(optionsFormEntries(readOptionsForm(before))));
+        // What the dialog showed is kept; every key is written, so the start-up step now
+        // reads the same (keys the file lacked take the dialog's defaults).
+        compareOptions(readOptions(after, DefaultsOf::Dialog), readOptions(before, DefaultsOf::Dialog));
+        compareOptions(readOptions(after, DefaultsOf::StartUp), readOptions(before, DefaultsOf::Dialog));
+        QVERIFY(readKoreanLanguage(after));
+        // A style outside 0..3 shows as no selection and is written as such.
+        QCOMPARE(after.readString("system", "Plsql_style"), QStringLiteral("7"));
+        QCOMPARE(after.readString("system", "grid_fontfont"), QStringLiteral("Arial, Narrow"));
+    }
+
+    void optionsFormWritesTextsAsTypedAndReplacesKeys()
+    {
+        writeText(m_path, "[system]\ngrid_fontfont=Arial\nEDIT_INTERVAL=40\n");
+        IniFile ini(m_path);
+        OptionsForm form = readOptionsForm(ini);
+        QCOMPARE(form.editInterval, QStringLiteral("40"));
+        form.editInterval = QStringLiteral("x1");
+        form.startTab = QStringLiteral("-2");
+        form.gridFontName = QStringLiteral("Mono");
+        QVERIFY(ini.writeMany(optionsFormEntries(form)));
+        QCOMPARE(ini.readString("system", "edit_interval"), QStringLiteral("x1"));
+        QCOMPARE(readOptions(ini, DefaultsOf::StartUp).EditorHeightPercent, 50);  // read back as the default
+        QCOMPARE(readOptions(ini, DefaultsOf::StartUp).startTab, -2);
+        QCOMPARE(ini.readString("system", "Grid_fontfont"), QStringLiteral("Mono"));
+        const QStringList keys = ini.keys("system");
+        QCOMPARE(keys.filter(QStringLiteral("grid_fontfont"), Qt::CaseInsensitive).size(), 1);
+        QCOMPARE(keys.filter(QStringLiteral("edit_interval"), Qt::CaseInsensitive).size(), 1);
     }
 
     // ---- Help addresses ----
