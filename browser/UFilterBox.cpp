@@ -34,7 +34,7 @@ namespace halvora {
 
 namespace {
 
-const QString kSection = QStringLiteral("FFilterBox");
+const QString kFilterSection = QStringLiteral("FFilterBox");
 const QString kQuote = QStringLiteral("`");
 
 enum TreeColumn { ViewColumn = 0, NameColumn = 1, SortColumn = 2 };
@@ -283,7 +283,7 @@ TFFilterBox::~TFFilterBox() = default;
 QString TFFilterBox::text(const char *key, const QString &fallback) const
 {
     if (Fmain && Fmain->LangSource) {
-        const QString t = Fmain->LangSource->text(kSection, QString::fromLatin1(key));
+        const QString t = Fmain->LangSource->text(kFilterSection, QString::fromLatin1(key));
         if (!t.isEmpty())
             return t;
     }
@@ -563,19 +563,19 @@ void TFFilterBox::gridexport_btnClick()
 void TFFilterBox::SaveHTML_BtnClick()
 {
     if (All_DBGrid->hasResult())
-        GridCommands::saveAs(this, kSection, All_DBGrid, ExportFormat::Html);
+        GridCommands::saveAs(this, kFilterSection, All_DBGrid, ExportFormat::Html);
 }
 
 void TFFilterBox::SaveExcel_BtnClick()
 {
     if (All_DBGrid->hasResult())
-        GridCommands::saveAs(this, kSection, All_DBGrid, ExportFormat::Excel);
+        GridCommands::saveAs(this, kFilterSection, All_DBGrid, ExportFormat::Excel);
 }
 
 void TFFilterBox::SaveXML_BtnClick()
 {
     if (All_DBGrid->hasResult())
-        GridCommands::saveXml(this, kSection, All_DBGrid, m_session.session());
+        GridCommands::saveXml(this, kFilterSection, All_DBGrid, m_session.session());
 }
 
 } // namespace halvora

@@ -55,7 +55,7 @@ namespace halvora {
 
 namespace {
 
-const QString kSection = QStringLiteral("FTable");
+const QString kTableSection = QStringLiteral("FTable");
 constexpr int kKeyImageRole = Qt::UserRole + 1;
 const char kBlobFilter[] = "Text Files (*.txt);;Data Files (*.dat);;Bitmap Images (*.bmp);;GIF Images (*.gif);;"
                            "Jpeg Images (*.jpg);;All Files (*)";
@@ -375,7 +375,7 @@ void TFTable::showEvent(QShowEvent *event)
 void TFTable::FormShow()
 {
     if (Fmain && Fmain->LangSource)
-        localize(this, *Fmain->LangSource, kSection);
+        localize(this, *Fmain->LangSource, kTableSection);
     auto *block = new TSelectionBlock(All_DBGrid);
     block->setObjectName(QStringLiteral("BlockAll_DBGrid"));
     const MainOptions o = Fmain ? Fmain->options : MainOptions{};
@@ -832,19 +832,19 @@ void TFTable::CopyAll_BtnClick()
 void TFTable::SaveXML_BtnClick()
 {
     if (THalvDBGrid *grid = gridForCommand())
-        GridCommands::saveXml(this, kSection, grid, session());
+        GridCommands::saveXml(this, kTableSection, grid, session());
 }
 
 void TFTable::SaveHTML_BtnClick()
 {
     if (THalvDBGrid *grid = gridForCommand())
-        GridCommands::saveAs(this, kSection, grid, ExportFormat::Html);
+        GridCommands::saveAs(this, kTableSection, grid, ExportFormat::Html);
 }
 
 void TFTable::SaveExcel_BtnClick()
 {
     if (THalvDBGrid *grid = gridForCommand())
-        GridCommands::saveAs(this, kSection, grid, ExportFormat::Excel);
+        GridCommands::saveAs(this, kTableSection, grid, ExportFormat::Excel);
 }
 
 void TFTable::gridexport_btnClick()

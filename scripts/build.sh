@@ -1,15 +1,16 @@
 #!/usr/bin/env bash
-# Configures and builds the program and its tests in build/ (ccache and precompiled headers
-# keep rebuilds short). With --sanitize first: the checking build in build-asan/ (Debug,
-# AddressSanitizer and UndefinedBehaviorSanitizer). Further arguments go to cmake --build.
+# Configures and builds the program and its tests in build/ (ccache, precompiled headers and
+# the libraries compiled in batches keep a clean build short). With --sanitize first: the
+# checking build in build-asan/ (Debug, AddressSanitizer and UndefinedBehaviorSanitizer).
+# Further arguments go to cmake --build.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 dir=build
-config=(-DCMAKE_BUILD_TYPE=RelWithDebInfo)
+config=(-DCMAKE_BUILD_TYPE=RelWithDebInfo -DHALVORA_UNITY=ON)
 if [ "${1:-}" = "--sanitize" ]; then
   shift
   dir=build-asan
-  config=(-DCMAKE_BUILD_TYPE=Debug -DHALVORA_SANITIZE=ON)
+  config=(-DCMAKE_BUILD_TYPE=Debug -DHALVORA_SANITIZE=ON -DHALVORA_UNITY=ON)
 fi
 # One cache for both builds and every checkout: paths below the repository are hashed
 # relative to it.

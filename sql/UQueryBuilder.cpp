@@ -27,7 +27,7 @@
 namespace halvora {
 
 namespace {
-const QString kSection = QStringLiteral("FQueryBuilder");
+const QString kBuilderSection = QStringLiteral("FQueryBuilder");
 }
 
 TFQueryBuilder::TFQueryBuilder(QWidget *parent) : ChildWindow(parent)
@@ -117,7 +117,7 @@ TFQueryBuilder::~TFQueryBuilder() = default;
 QString TFQueryBuilder::text(const char *key, const QString &fallback) const
 {
     if (Fmain && Fmain->LangSource) {
-        const QString t = Fmain->LangSource->text(kSection, QString::fromLatin1(key));
+        const QString t = Fmain->LangSource->text(kBuilderSection, QString::fromLatin1(key));
         if (!t.isEmpty())
             return t;
     }

@@ -44,7 +44,7 @@ namespace halvora {
 
 namespace {
 
-const QString kSection = QStringLiteral("FSQL");
+const QString kSqlSection = QStringLiteral("FSQL");
 const QString kSqlFilter = QStringLiteral("SQL Files (*.sql);;All Files (*)");
 constexpr int kDataPage = 0;
 constexpr int kPlanPage = 1;
@@ -414,7 +414,7 @@ void TFSQL::buildMenus()
 
 QString TFSQL::text(const char *key, const QString &fallback) const
 {
-    return windowText(kSection, QString::fromLatin1(key), fallback);
+    return windowText(kSqlSection, QString::fromLatin1(key), fallback);
 }
 
 QString TFSQL::message(int n) const { return catalogMessage(n); }

@@ -41,7 +41,7 @@ namespace halvora {
 
 namespace {
 
-const QString kSection = QStringLiteral("FScript");
+const QString kScriptSection = QStringLiteral("FScript");
 const QString kSqlFilter = QStringLiteral("SQL Files (*.sql);;All Files (*)");
 const QString kTextFilter = QStringLiteral("Text Files (*.txt);;All Files (*)");
 constexpr int kErrorPage = 0;
@@ -239,7 +239,7 @@ void TFScript::buildCommands()
 
 QString TFScript::text(const char *key, const QString &fallback) const
 {
-    return windowText(kSection, QString::fromLatin1(key), fallback);
+    return windowText(kScriptSection, QString::fromLatin1(key), fallback);
 }
 
 QString TFScript::message(int n) const { return catalogMessage(n); }

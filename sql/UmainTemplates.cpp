@@ -257,6 +257,9 @@ void TFmain::DeleteCode_BtnClick()
 
 bool TFmain::SaveCode_BtnClick()
 {
+    // The editor reports its changes once per event-loop turn: take what it holds now.
+    if (QTreeWidgetItem *row = Sight_TreeList->currentItem())
+        row->setText(TextColumn, Insight_SynEdit->text());
     QList<CodeTemplate> rows;
     for (int i = 0; i < Sight_TreeList->topLevelItemCount(); ++i) {
         const QTreeWidgetItem *row = Sight_TreeList->topLevelItem(i);

@@ -1,4 +1,5 @@
 #include "transfer/UExportText.h"
+#include "platform/Named.h"
 
 #include "admin/AdminTexts.h"
 #include "app/UDM.h"
@@ -33,13 +34,6 @@ namespace {
 constexpr int kViewRole = Qt::UserRole + 1;
 constexpr int kSlotRole = Qt::UserRole + 2;
 constexpr int kDatabaseRole = Qt::UserRole + 3;
-
-template <typename W>
-W *named(W *w, const char *name)
-{
-    w->setObjectName(QString::fromLatin1(name));
-    return w;
-}
 
 QCheckBox *checkBox(QWidget *parent, const char *name, const char *caption, bool ticked)
 {

@@ -1,4 +1,5 @@
 #include "transfer/UImportProcess.h"
+#include "platform/Named.h"
 
 #include "admin/AdminTexts.h"
 #include "app/UIngShow.h"
@@ -27,14 +28,7 @@ using namespace Qt::StringLiterals;
 
 namespace {
 constexpr int kPreviewRows = 20;
-const QString kSection = u"Import"_s;
-
-template <typename W>
-W *named(W *w, const char *name)
-{
-    w->setObjectName(QString::fromLatin1(name));
-    return w;
-}
+const QString kImportSection = u"Import"_s;
 
 QChar delimiterOf(const QComboBox *box)
 {
@@ -362,28 +356,28 @@ bool TFImportProcess::StartBtnClick()
 bool TFImportProcess::SaveSettings(const QString &path)
 {
     IniFile ini(path);
-    return ini.writeString(kSection, u"Format"_s, QString::number(Format_ComboBox->currentIndex())) &&
-           ini.writeString(kSection, u"Delimiter"_s, QString::number(Delimiter_ComboBox->currentIndex())) &&
-           ini.writeString(kSection, u"Quote"_s, Quote_Edit->text()) &&
-           ini.writeString(kSection, u"Header"_s, Header_CheckBox->isChecked() ? u"1"_s : u"0"_s) &&
-           ini.writeString(kSection, u"Encoding"_s, QString::number(Encoding_ComboBox->currentIndex())) &&
-           ini.writeString(kSection, u"Starts"_s, Widths_Edit->text()) &&
-           ini.writeString(kSection, u"Sheet"_s, Sheet_ComboBox->currentText());
+    return ini.writeString(kImportSection, u"Format"_s, QString::number(Format_ComboBox->currentIndex())) &&
+           ini.writeString(kImportSection, u"Delimiter"_s, QString::number(Delimiter_ComboBox->currentIndex())) &&
+           ini.writeString(kImportSection, u"Quote"_s, Quote_Edit->text()) &&
+           ini.writeString(kImportSection, u"Header"_s, Header_CheckBox->isChecked() ? u"1"_s : u"0"_s) &&
+           ini.writeString(kImportSection, u"Encoding"_s, QString::number(Encoding_ComboBox->currentIndex())) &&
+           ini.writeString(kImportSection, u"Starts"_s, Widths_Edit->text()) &&
+           ini.writeString(kImportSection, u"Sheet"_s, Sheet_ComboBox->currentText());
 }
 
 bool TFImportProcess::LoadSettings(const QString &path)
 {
     IniFile ini(path);
-    if (!ini.sections().contains(kSection, Qt::CaseInsensitive))
+    if (!ini.sections().contains(kImportSection, Qt::CaseInsensitive))
         return false;
-    Format_ComboBox->setCurrentIndex(std::clamp(ini.readInteger(kSection, u"Format"_s, 0), 0, 3));
-    Delimiter_ComboBox->setCurrentIndex(std::clamp(ini.readInteger(kSection, u"Delimiter"_s, 0), 0, 3));
-    Quote_Edit->setText(ini.readString(kSection, u"Quote"_s, u"\""_s).left(1));
-    Header_CheckBox->setChecked(ini.readBool(kSection, u"Header"_s, true));
-    Encoding_ComboBox->setCurrentIndex(std::clamp(ini.readInteger(kSection, u"Encoding"_s, 0), 0, 2));
-    Widths_Edit->setText(ini.readString(kSection, u"Starts"_s));
+    Format_ComboBox->setCurrentIndex(std::clamp(ini.readInteger(kImportSection, u"Format"_s, 0), 0, 3));
+    Delimiter_ComboBox->setCurrentIndex(std::clamp(ini.readInteger(kImportSection, u"Delimiter"_s, 0), 0, 3));
+    Quote_Edit->setText(ini.readString(kImportSection, u"Quote"_s, u"\""_s).left(1));
+    Header_CheckBox->setChecked(ini.readBool(kImportSection, u"Header"_s, true));
+    Encoding_ComboBox->setCurrentIndex(std::clamp(ini.readInteger(kImportSection, u"Encoding"_s, 0), 0, 2));
+    Widths_Edit->setText(ini.readString(kImportSection, u"Starts"_s));
     ListSheets();
-    const int sheet = Sheet_ComboBox->findText(ini.readString(kSection, u"Sheet"_s));
+    const int sheet = Sheet_ComboBox->findText(ini.readString(kImportSection, u"Sheet"_s));
     if (sheet >= 0)
         Sheet_ComboBox->setCurrentIndex(sheet);
     return true;

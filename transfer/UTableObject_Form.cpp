@@ -17,7 +17,7 @@ using namespace Qt::StringLiterals;
 
 namespace {
 constexpr int kLevelRole = Qt::UserRole + 1;  // 0 root, 1 database, 2 table
-constexpr int kDatabaseRole = Qt::UserRole + 2;
+constexpr int kPickerDatabaseRole = Qt::UserRole + 2;
 constexpr int kTableRole = Qt::UserRole + 3;
 } // namespace
 
@@ -65,7 +65,7 @@ bool TFTableObject_Form::FormShow()
     for (int r = 0; r < rs->rowCount(); ++r) {
         auto *db = new QTreeWidgetItem(root, {rs->text(r, 0)});
         db->setData(0, kLevelRole, 1);
-        db->setData(0, kDatabaseRole, rs->text(r, 0));
+        db->setData(0, kPickerDatabaseRole, rs->text(r, 0));
         db->setIcon(0, treeImageIcon(TreeImage::Database));
         if (!first)
             first = db;
@@ -89,14 +89,14 @@ bool TFTableObject_Form::Tableobject_Tree1Click(QTreeWidgetItem *node)
     Session *s = Fmain ? Fmain->activeConnection() : nullptr;
     if (!s)
         return true;
-    const QString db = node->data(0, kDatabaseRole).toString();
+    const QString db = node->data(0, kPickerDatabaseRole).toString();
     std::optional<ResultSet> rs = s->open(u" SHOW TABLES FROM "_s + Session::quoteIdentifier(db));
     if (!rs)
         return false;
     for (int r = 0; r < rs->rowCount(); ++r) {
         auto *t = new QTreeWidgetItem(node, {db + u'.' + rs->text(r, 0)});
         t->setData(0, kLevelRole, 2);
-        t->setData(0, kDatabaseRole, db);
+        t->setData(0, kPickerDatabaseRole, db);
         t->setData(0, kTableRole, rs->text(r, 0));
         t->setIcon(0, treeImageIcon(TreeImage::Table));
     }
@@ -108,7 +108,7 @@ void TFTableObject_Form::Tableobject_Tree1DblClick(QTreeWidgetItem *node)
     if (!node || node->data(0, kLevelRole).toInt() != 2)
         return;
     pickedName = node->text(0);
-    picked = {node->data(0, kDatabaseRole).toString(), node->data(0, kTableRole).toString()};
+    picked = {node->data(0, kPickerDatabaseRole).toString(), node->data(0, kTableRole).toString()};
     accept();
 }
 
