@@ -13,6 +13,10 @@ QString windowText(const QString &section, const QString &key, const QString &en
 // Message N of the catalogue.
 QString catalogMessage(int n);
 
+// Catalogue numbers that several windows show.
+constexpr int kFileNotSavedMessage = 163;  // "The file could not be saved: %1"
+
+
 // Catalogue messages that several windows show.
 constexpr int kNotAWholeNumberMessage = 148;    // '%1' is not a whole number
 constexpr int kSettingsNotWrittenMessage = 149;  // the settings file %1 could not be written: %2

@@ -2,6 +2,7 @@
 // (view, add, edit, delete, copy, save, insert a shortcut) and the completion list of the SQL
 // windows' editors, both filled from the template files (sql/CodeTemplates).
 
+#include "app/AppTexts.h"
 #include "app/Umain.h"
 #include "app/WindowNames.h"
 #include "browser/BrowserTree.h"
@@ -38,8 +39,6 @@ enum Column { ShortcutColumn = 0, DescriptionColumn = 1, TextColumn = 2 };
 // rows stand in file order), and its order.
 constexpr const char *kSortColumn = "templateSortColumn";
 constexpr const char *kSortOrder = "templateSortOrder";
-
-constexpr int kFileNotSavedMessage = 163;
 
 QString userInsite() { return AppPaths::userDir() + QStringLiteral("/insite"); }
 

@@ -1,6 +1,7 @@
 // Workspace files in the main window: the open SQL and script windows saved to an XML file
 // (sql/WorkspaceXml) and restored from it; closing the workspace and all windows.
 
+#include "app/AppTexts.h"
 #include "app/Umain.h"
 #include "app/WindowNames.h"
 #include "platform/Dialogs.h"
@@ -22,7 +23,6 @@ namespace {
 const QString kWorkspaceFilter = QStringLiteral("SQLWorkSpace (*.xml);;All Files (*)");
 constexpr int kUnwritableTextMessage = 142;
 constexpr int kFileNotReadMessage = 147;
-constexpr int kFileNotSavedMessage = 163;
 
 // The child windows front first: the active window, then the others from the one used last.
 QList<QWidget *> windowsFrontFirst(const QMdiArea *area)
