@@ -224,6 +224,10 @@ protected:
                 key->accept();
                 return true;
             }
+            // Alt with a letter or digit is a menu's key: left to the window's shortcuts (the
+            // editor component would take it as typing).
+            if (isMenuKey(key))
+                return true;
             return false;
         }
         case QEvent::KeyPress: {
@@ -231,6 +235,8 @@ protected:
             auto *key = static_cast<QKeyEvent *>(event);
             if (run(key))
                 return true;
+            if (isMenuKey(key))
+                return true;  // no menu has that key: nothing is typed
             markUserInput();
             return false;
         }
@@ -249,6 +255,13 @@ protected:
 
 private:
     enum class Action { None, Indent, Unindent, GotoBookmark, SetBookmark, Normal, Column, Line, Bracket };
+
+    static bool isMenuKey(const QKeyEvent *event)
+    {
+        const Qt::KeyboardModifiers mods = event->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier);
+        const int k = event->key();
+        return mods == Qt::AltModifier && ((k >= Qt::Key_A && k <= Qt::Key_Z) || (k >= Qt::Key_0 && k <= Qt::Key_9));
+    }
 
     static Action action(const QKeyEvent *event)
     {

@@ -184,6 +184,25 @@ private Q_SLOTS:
         QTRY_COMPARE(window->childWindows().size(), before);
     }
 
+    // Alt with a letter opens the main window's menu of that letter from the editor, and types
+    // nothing there; a letter no menu has types nothing either.
+    void menuKeysLeaveTheEditor()
+    {
+        TFSQL *w = sqlWindow();
+        focusEditor(w, QStringLiteral("SELECT 1"));
+        press({key(Qt::Key_Q, Qt::AltModifier)});
+        QTRY_VERIFY(QApplication::activePopupWidget());
+        QCOMPARE(QApplication::activePopupWidget()->objectName(), QStringLiteral("Query1"));
+        QTest::keyClick(QApplication::activePopupWidget(), Qt::Key_Escape);
+        QTest::keyClick(QApplication::activePopupWidget() ? QApplication::activePopupWidget() : window,
+                        Qt::Key_Escape);
+        QTRY_VERIFY(!QApplication::activePopupWidget());
+        w->SQL_RichEdit->setFocus();
+        QTRY_VERIFY(w->SQL_RichEdit->hasFocus());
+        press({key(Qt::Key_J, Qt::AltModifier)});
+        QCOMPARE(w->SQL_RichEdit->text(), QStringLiteral("SELECT 1"));
+    }
+
     // Two window-wide actions on one key make Qt refuse both ("ambiguous shortcut"): no key of
     // the main window, with an SQL window open, may be bound twice.
     void noKeyBoundTwice()
