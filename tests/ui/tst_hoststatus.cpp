@@ -227,8 +227,18 @@ private Q_SLOTS:
         // so that the list holds Ids like 9 and 10.
         Session first;
         QVERIFY(first.connect(test::connectParams(harness.server())));
+        // The server numbers connections for every test program that shares it: the next
+        // digit may be too many connections away to reach in a test's time.
+        unsigned long long nextPower = 10;
+        while (nextPower <= first.connectionId())
+            nextPower *= 10;
+        const unsigned long long needed = nextPower - first.connectionId();
+        if (needed > 3000)
+            QSKIP(qPrintable(QStringLiteral("connection Id %1 is %2 connections from another digit")
+                                 .arg(first.connectionId())
+                                 .arg(needed)));
         Session later;
-        for (int i = 0; i < 2000; ++i) {
+        for (unsigned long long i = 0; i < needed + 100; ++i) {
             QVERIFY(later.connect(test::connectParams(harness.server())));
             if (digits(later.connectionId()) > digits(first.connectionId()))
                 break;
