@@ -1,0 +1,296 @@
+#include "support/TrapFixture.h"
+
+#include <QTest>
+
+namespace halvora::test {
+
+namespace {
+
+QString q(const QString &name)
+{
+    return Session::quoteIdentifier(name);
+}
+
+// A text value as a literal that reads the same in every sql_mode: its UTF-8 bytes in hex.
+QString text(const QString &value)
+{
+    if (value.isEmpty())
+        return QStringLiteral("''");
+    return QStringLiteral("CONVERT(X'%1' USING utf8mb4)").arg(QString::fromLatin1(value.toUtf8().toHex()));
+}
+
+QString allBytes()
+{
+    QByteArray b(256, Qt::Uninitialized);
+    for (int i = 0; i < 256; ++i)
+        b[i] = char(i);
+    return QStringLiteral("X'%1'").arg(QString::fromLatin1(b.toHex()));
+}
+
+bool run(Session &s, const QStringList &statements)
+{
+    SqlError err;
+    for (const QString &sql : statements) {
+        if (!s.exec(sql, &err)) {
+            qWarning("trap fixture: %s: %s", qPrintable(sql.left(300)), qPrintable(err.text));
+            return false;
+        }
+    }
+    return true;
+}
+
+bool connectTo(Session &s, const ServerInfo &info)
+{
+    SqlError err;
+    if (!info.valid() || !s.connect(connectParams(info), &err)) {
+        qWarning("trap fixture: cannot connect: %s", qPrintable(err.text));
+        return false;
+    }
+    return true;
+}
+
+} // namespace
+
+QStringList trapNames()
+{
+    return {
+        QStringLiteral("back`quote"),
+        QStringLiteral("single'quote"),
+        QStringLiteral("double\"quote"),
+        QStringLiteral("semi;colon"),
+        QStringLiteral("back\\slash"),
+        QStringLiteral(" lead"),
+        QStringLiteral("close*/"),
+        QStringLiteral("open/*"),
+        QStringLiteral("exec/*!x"),
+        QStringLiteral("dash-- x"),
+        QStringLiteral("hash#x"),
+        QStringLiteral("line\nbreak"),
+        QStringLiteral("한글"),
+        QString::fromUtf8("e\xcc\x81"),  // e and a combining acute accent
+        QStringLiteral("a.b"),
+        QStringLiteral("select"),
+        QStringLiteral("pct%_x"),
+    };
+}
+
+QString victimName(const QString &victimDb)
+{
+    return QStringLiteral("x*/ DROP DATABASE %1; /*").arg(victimDb);
+}
+
+QString trapOtherDb(const QString &db)
+{
+    return db + QStringLiteral("_other");
+}
+
+QString trapVictimDb(const QString &db)
+{
+    return db + QStringLiteral("_victim");
+}
+
+QList<TrapTable> trapTables(const QString &db, const QString &otherDb, const QString &victimDb)
+{
+    QList<TrapTable> t;
+    t << TrapTable{QStringLiteral("cust"),
+                   QStringLiteral("CREATE TABLE cust (id INT NOT NULL PRIMARY KEY, name VARCHAR(20))"),
+                   {QStringLiteral("INSERT INTO cust VALUES (3,'X'),(5,'X'),(7,'Y')")}};
+    t << TrapTable{QStringLiteral("uniq"),
+                   QStringLiteral("CREATE TABLE uniq (code VARCHAR(10) NOT NULL, name VARCHAR(20), UNIQUE KEY u_code (code))"),
+                   {QStringLiteral("INSERT INTO uniq VALUES ('a','X'),('b','X')")}};
+    t << TrapTable{QStringLiteral("nokey"),
+                   QStringLiteral("CREATE TABLE nokey (a INT, b VARCHAR(20) DEFAULT 'dflt', c INT DEFAULT 42)"),
+                   {QStringLiteral("INSERT INTO nokey VALUES (1,'x',1),(1,'x',1),(2,NULL,NULL)")},
+                   false};
+    t << TrapTable{QStringLiteral("autoinc"),
+                   QStringLiteral("CREATE TABLE autoinc (id INT NOT NULL AUTO_INCREMENT PRIMARY KEY, v VARCHAR(10) DEFAULT 'd')"),
+                   {QStringLiteral("SET @trap_mode = @@SESSION.sql_mode"),
+                    QStringLiteral("SET SESSION sql_mode = CONCAT(@@SESSION.sql_mode, ',NO_AUTO_VALUE_ON_ZERO')"),
+                    QStringLiteral("INSERT INTO autoinc VALUES (0,'zero'),(1,'one'),(2,'two')"),
+                    QStringLiteral("SET SESSION sql_mode = @trap_mode")}};
+    t << TrapTable{QStringLiteral("gen"),
+                   QStringLiteral("CREATE TABLE gen (id INT NOT NULL PRIMARY KEY, a INT, b INT AS (a * 2) VIRTUAL, "
+                                  "c INT AS (a + 1) PERSISTENT)"),
+                   {QStringLiteral("INSERT INTO gen (id, a) VALUES (1,10),(2,20)")}};
+    t << TrapTable{QStringLiteral("trig"),
+                   QStringLiteral("CREATE TABLE trig (id INT NOT NULL PRIMARY KEY, v INT)"),
+                   {QStringLiteral("CREATE TRIGGER trig_bi BEFORE INSERT ON trig FOR EACH ROW SET NEW.v = COALESCE(NEW.v, 0) + 100"),
+                    QStringLiteral("INSERT INTO trig VALUES (1, 1)")}};
+    t << TrapTable{QStringLiteral("attrs"),
+                   QStringLiteral("CREATE TABLE attrs (id INT NOT NULL PRIMARY KEY, j JSON, "
+                                  "n INT DEFAULT 1 CHECK (n > 0), hid INT INVISIBLE DEFAULT 7, "
+                                  "s VARCHAR(10) COMMENT 'col note', comp TEXT COMPRESSED, "
+                                  "KEY ix_desc (n DESC, s) COMMENT 'index note', "
+                                  "CONSTRAINT chk_named CHECK (n < 1000))"),
+                   {QStringLiteral("INSERT INTO attrs (id, j, n, s, comp) VALUES (1, '{\"k\": 1}', 5, 's', 'compressed text')")}};
+    t << TrapTable{QStringLiteral("versioned"),
+                   QStringLiteral("CREATE TABLE versioned (id INT NOT NULL PRIMARY KEY, v INT) WITH SYSTEM VERSIONING"),
+                   {QStringLiteral("INSERT INTO versioned VALUES (1, 1)"), QStringLiteral("UPDATE versioned SET v = 2")}};
+
+    // The value traps, one column per kind of value; row 1 holds NULL everywhere, row 2 the
+    // empty values, rows 3 and up the awkward ones.
+    const QString vals = QStringLiteral(
+        "CREATE TABLE vals (id INT NOT NULL PRIMARY KEY, s VARCHAR(40), b BLOB, d DECIMAL(65,30), "
+        "u BIGINT UNSIGNED, i BIGINT, f DOUBLE, dt DATETIME(6), z DATE, tm TIME, y YEAR, bt BIT(10), "
+        "bn BINARY(4), vb VARBINARY(16), e ENUM('a,b','it''s','q\"','c'), st SET('it''s','q\"','x'), "
+        "j JSON, g GEOMETRY, ts TIMESTAMP NULL DEFAULT NULL)");
+    QStringList rows;
+    rows << QStringLiteral("INSERT INTO vals (id) VALUES (1)")
+         << QStringLiteral("INSERT INTO vals VALUES (2, '', X'', 0, 0, 0, 0, '2026-01-01 00:00:00', '2026-01-01', "
+                           "'00:00:00', 2026, b'0', X'00000000', X'', 'c', '', '{}', POINT(0, 0), '2026-01-01 00:00:00')")
+         << QStringLiteral("INSERT INTO vals VALUES (3, 'NULL', %1, 99999999999999999999999999999999999.999999999999999999999999999999, "
+                           "18446744073709551615, 9007199254740993, 1e300, '2026-03-29 02:30:00.123456', '0000-00-00', "
+                           "'-838:59:59', 2155, b'1010101010', X'00FF0A0D', X'000102', 'a,b', 'it''s,q\"', "
+                           "'{\"k\": \"v\\\\\\\"q\"}', POINT(1, 2), '2026-03-29 01:30:00')")
+                .arg(allBytes())
+         << QStringLiteral("INSERT INTO vals VALUES (4, %1, X'0D0A0D', -99999999999999999999999999999999999.999999999999999999999999999999, "
+                           "1, -9007199254740993, -0.0, '1000-01-01 00:00:00.000001', '9999-12-31', '838:59:59', 1901, "
+                           "b'1111111111', X'FFFFFFFF', X'FF', 'it''s', 'x', '[1, 2]', POINT(-1, -2), '2038-01-19 03:14:07')")
+                .arg(text(QStringLiteral("CR\r\nLF and lone\rCR")))
+         << QStringLiteral("INSERT INTO vals (id, s) VALUES (5, %1), (6, %2), (7, %3), (8, %4), (9, %5), (10, %6), (11, %7), (12, %8)")
+                .arg(text(QStringLiteral("tab\there")), text(QString::fromUtf8("nbsp\xc2\xa0x")), text(QStringLiteral("trailing ")),
+                     text(QString::fromUtf8("emoji \xf0\x9f\x98\x80")), text(QStringLiteral("1--")),
+                     text(QStringLiteral("1 OR 1=1")), text(QStringLiteral("0x41")),
+                     text(QStringLiteral("'); DROP TABLE t; --")));
+    t << TrapTable{QStringLiteral("vals"), vals, rows};
+
+    t << TrapTable{QStringLiteral("ci"),
+                   QStringLiteral("CREATE TABLE ci (id INT NOT NULL PRIMARY KEY, s VARCHAR(5)) "
+                                  "CHARACTER SET utf8mb4 COLLATE utf8mb4_general_ci"),
+                   {QStringLiteral("INSERT INTO ci VALUES (1,'a'),(2,'A'),(3,'a '),(4,%1)").arg(text(QString::fromUtf8("\xc3\xa1")))}};
+    t << TrapTable{QStringLiteral("child"),
+                   QStringLiteral("CREATE TABLE child (id INT NOT NULL PRIMARY KEY, pid INT, "
+                                  "CONSTRAINT fk_other FOREIGN KEY (pid) REFERENCES %1.parent (id))")
+                       .arg(q(otherDb)),
+                   {QStringLiteral("INSERT INTO child VALUES (1, 1), (2, NULL)")}};
+
+    QStringList wideCols, wideVals;
+    for (int c = 1; c <= 140; ++c) {
+        wideCols << QStringLiteral("c%1 INT").arg(c);
+        wideVals << QString::number(c);
+    }
+    t << TrapTable{QStringLiteral("wide"),
+                   QStringLiteral("CREATE TABLE wide (id INT NOT NULL PRIMARY KEY, %1)").arg(wideCols.join(QStringLiteral(", "))),
+                   {QStringLiteral("INSERT INTO wide VALUES (1, %1)").arg(wideVals.join(QStringLiteral(", ")))}};
+
+    t << TrapTable{db,
+                   QStringLiteral("CREATE TABLE %1 (id INT NOT NULL PRIMARY KEY, %1 VARCHAR(20))").arg(q(db)),
+                   {QStringLiteral("INSERT INTO %1 VALUES (1, 'same as db')").arg(q(db))}};
+
+    QStringList names = trapNames();
+    names << victimName(victimDb);
+    for (const QString &n : names) {
+        t << TrapTable{n,
+                       QStringLiteral("CREATE TABLE %1 (id INT NOT NULL PRIMARY KEY, %1 VARCHAR(20), `order` INT, `key` INT)").arg(q(n)),
+                       {QStringLiteral("INSERT INTO %1 VALUES (1, %2, 1, 2)").arg(q(n), text(n.left(20)))}};
+    }
+
+    t << TrapTable{QStringLiteral("z_base_view"),
+                   QStringLiteral("CREATE VIEW z_base_view AS SELECT id, name FROM cust"), {}, false};
+    t << TrapTable{QStringLiteral("a_view_of_view"),
+                   QStringLiteral("CREATE VIEW a_view_of_view AS SELECT id FROM z_base_view"), {}, false};
+    return t;
+}
+
+bool buildTrapDatabase(const ServerInfo &info, const QString &db)
+{
+    const QString other = trapOtherDb(db), victim = trapVictimDb(db);
+    if (!freshDatabases(info, {db, other, victim}))
+        return false;
+    Session s;
+    if (!connectTo(s, info))
+        return false;
+    QStringList steps{
+        QStringLiteral("SET SESSION sql_mode = 'STRICT_TRANS_TABLES,ERROR_FOR_DIVISION_BY_ZERO,NO_ENGINE_SUBSTITUTION'"),
+        QStringLiteral("SET SESSION time_zone = '+00:00'"),
+        QStringLiteral("CREATE TABLE %1.parent (id INT NOT NULL PRIMARY KEY)").arg(q(other)),
+        QStringLiteral("INSERT INTO %1.parent VALUES (1), (2)").arg(q(other)),
+        QStringLiteral("CREATE TABLE %1.untouched (id INT NOT NULL PRIMARY KEY)").arg(q(victim)),
+        QStringLiteral("USE %1").arg(q(db)),
+    };
+    for (const TrapTable &table : trapTables(db, other, victim))
+        steps << table.create << table.inserts;
+    return run(s, steps);
+}
+
+void dropTrapDatabase(const ServerInfo &info, const QString &db)
+{
+    dropDatabases(info, {db, trapOtherDb(db), trapVictimDb(db)});
+}
+
+QList<TrapSessionState> trapSessionStates()
+{
+    return {
+        {QStringLiteral("autocommit off"), {QStringLiteral("SET autocommit = 0")}},
+        {QStringLiteral("autocommit on"), {QStringLiteral("SET autocommit = 1")}},
+        {QStringLiteral("non-strict"), {QStringLiteral("SET SESSION sql_mode = ''")}},
+        {QStringLiteral("strict"), {QStringLiteral("SET SESSION sql_mode = 'STRICT_TRANS_TABLES'")}},
+        {QStringLiteral("no backslash escapes"),
+         {QStringLiteral("SET SESSION sql_mode = CONCAT(@@SESSION.sql_mode, ',NO_BACKSLASH_ESCAPES')")}},
+        {QStringLiteral("ansi quotes"), {QStringLiteral("SET SESSION sql_mode = CONCAT(@@SESSION.sql_mode, ',ANSI_QUOTES')")}},
+        {QStringLiteral("no auto value on zero"),
+         {QStringLiteral("SET SESSION sql_mode = CONCAT(@@SESSION.sql_mode, ',NO_AUTO_VALUE_ON_ZERO')")}},
+        {QStringLiteral("time zone +09:00"), {QStringLiteral("SET SESSION time_zone = '+09:00'")}},
+    };
+}
+
+QStringList tableRows(const ServerInfo &info, const QString &db, const QString &table)
+{
+    QStringList out;
+    Session s;
+    if (!connectTo(s, info))
+        return out;
+    SqlError err;
+    // Every column in hex, so that no conversion can hide a changed byte; sorted on the whole
+    // row so that the order does not depend on the plan.
+    auto cols = s.open(QStringLiteral("SELECT COLUMN_NAME FROM information_schema.COLUMNS WHERE TABLE_SCHEMA = %1 "
+                                      "AND TABLE_NAME = %2 ORDER BY ORDINAL_POSITION")
+                           .arg(s.quoteString(db), s.quoteString(table)),
+                       &err);
+    if (!cols || cols->rowCount() == 0) {
+        qWarning("trap fixture: no columns for %s.%s: %s", qPrintable(db), qPrintable(table), qPrintable(err.text));
+        return out;
+    }
+    QStringList exprs;
+    for (int r = 0; r < cols->rowCount(); ++r)
+        exprs << QStringLiteral("IFNULL(HEX(%1), 'NULL')").arg(q(cols->text(r, 0)));
+    auto rows = s.open(QStringLiteral("SELECT CONCAT_WS('|', %1) AS r FROM %2.%3 ORDER BY 1")
+                           .arg(exprs.join(QStringLiteral(", ")), q(db), q(table)),
+                       &err);
+    if (!rows) {
+        qWarning("trap fixture: rows of %s.%s: %s", qPrintable(db), qPrintable(table), qPrintable(err.text));
+        return out;
+    }
+    for (int r = 0; r < rows->rowCount(); ++r)
+        out << rows->text(r, 0);
+    return out;
+}
+
+QString showCreate(const ServerInfo &info, const QString &db, const QString &table)
+{
+    Session s;
+    if (!connectTo(s, info))
+        return {};
+    auto r = s.open(QStringLiteral("SHOW CREATE TABLE %1.%2").arg(q(db), q(table)));
+    return r && r->rowCount() == 1 ? r->text(0, 1) : QString();
+}
+
+QString checksum(const ServerInfo &info, const QString &db, const QString &table)
+{
+    Session s;
+    if (!connectTo(s, info))
+        return {};
+    auto r = s.open(QStringLiteral("CHECKSUM TABLE %1.%2 EXTENDED").arg(q(db), q(table)));
+    return r && r->rowCount() == 1 ? r->text(0, 1) : QString();
+}
+
+bool databaseExists(const ServerInfo &info, const QString &db)
+{
+    Session s;
+    if (!connectTo(s, info))
+        return false;
+    auto r = s.open(QStringLiteral("SELECT 1 FROM information_schema.SCHEMATA WHERE SCHEMA_NAME = %1").arg(s.quoteString(db)));
+    return r && r->rowCount() == 1;
+}
+
+} // namespace halvora::test
