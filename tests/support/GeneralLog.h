@@ -1,0 +1,23 @@
+#pragma once
+// The server's general log as evidence of what a connection sent: the statements of one
+// thread, in order, as the server received them.
+
+#include "support/TestServer.h"
+
+#include <QString>
+#include <QStringList>
+
+namespace halvora::test {
+
+// Turns the general log on for the whole test server, into the table mysql.general_log.
+// False, with a warning, when that fails.
+bool enableGeneralLog(const ServerInfo &info);
+
+// A point in the log: statements logged later are "after the mark".
+QString generalLogMark(const ServerInfo &info);
+
+// The statements (command "Query") that connection `threadId` sent, in order; with a mark,
+// only those logged after it.
+QStringList generalLogStatements(const ServerInfo &info, qulonglong threadId, const QString &mark = {});
+
+} // namespace halvora::test
