@@ -39,8 +39,8 @@ bool isLiteral(const SqlToken &t)
 class SecretFinder
 {
 public:
-    SecretFinder(QStringView text, std::vector<SqlToken> &secrets)
-        : m_text(text), m_lexer(text), m_secrets(secrets)
+    SecretFinder(QStringView text, SqlQuoting quoting, std::vector<SqlToken> &secrets)
+        : m_text(text), m_lexer(text, quoting), m_secrets(secrets)
     {
     }
 
@@ -59,7 +59,7 @@ public:
     }
 
 private:
-    // The next code token; an executable comment is read as the code it holds.
+    // The next code token; the code of an executable comment is code like any other.
     bool read(SqlToken &t)
     {
         if (m_peeked) {
@@ -67,12 +67,7 @@ private:
             m_peeked.reset();
             return true;
         }
-        while (m_lexer.nextCode(t)) {
-            if (t.kind != SqlTokenKind::ExecutableComment)
-                return true;
-            readExecutableComment(t);
-        }
-        return false;
+        return m_lexer.nextRunCode(t);
     }
 
     bool peek(SqlToken &t)
@@ -85,26 +80,6 @@ private:
         }
         t = *m_peeked;
         return true;
-    }
-
-    void readExecutableComment(const SqlToken &comment)
-    {
-        // "/*!50706 …*/", "/*M!100100 …*/", "/*+ …*/": the body after the marker and version.
-        QStringView body = comment.text(m_text);
-        qsizetype from = 2;
-        while (from < body.size() && (body[from] == u'!' || body[from] == u'M' || body[from] == u'+'))
-            ++from;
-        while (from < body.size() && body[from].isDigit())
-            ++from;
-        qsizetype to = body.size();
-        if (!comment.unterminated && to >= from + 2)
-            to -= 2;
-        std::vector<SqlToken> inner;
-        SecretFinder(m_text.sliced(comment.start + from, to - from), inner).run();
-        for (SqlToken &t : inner) {
-            t.start += comment.start + from;
-            m_secrets.push_back(t);
-        }
     }
 
     bool word(const SqlToken &t, QLatin1StringView w) const { return t.isWord(m_text, w); }
@@ -296,12 +271,12 @@ bool mayHoldSecret(QStringView statement)
     return false;
 }
 
-std::vector<SqlToken> findSecrets(QStringView statement)
+std::vector<SqlToken> findSecrets(QStringView statement, SqlQuoting quoting)
 {
     if (!mayHoldSecret(statement))
         return {};
     std::vector<SqlToken> secrets;
-    SecretFinder(statement, secrets).run();
+    SecretFinder(statement, quoting, secrets).run();
     std::sort(secrets.begin(), secrets.end(),
               [](const SqlToken &a, const SqlToken &b) { return a.start < b.start; });
     return secrets;
@@ -334,17 +309,17 @@ QString maskSlice(QStringView text, qsizetype from, const std::vector<SqlToken> 
 
 } // namespace
 
-QString maskPasswordLiterals(const QString &statement)
+QString maskPasswordLiterals(const QString &statement, SqlQuoting quoting)
 {
-    const std::vector<SqlToken> secrets = findSecrets(statement);
+    const std::vector<SqlToken> secrets = findSecrets(statement, quoting);
     if (secrets.empty())
         return statement;
     return maskSlice(statement, 0, secrets);
 }
 
-QString maskPasswordsInError(const QString &error, const QString &statement)
+QString maskPasswordsInError(const QString &error, const QString &statement, SqlQuoting quoting)
 {
-    const std::vector<SqlToken> secrets = findSecrets(statement);
+    const std::vector<SqlToken> secrets = findSecrets(statement, quoting);
     if (secrets.empty() || error.isEmpty())
         return error;
     QString out = error;
@@ -382,14 +357,14 @@ QString maskPasswordsInError(const QString &error, const QString &statement)
     return out;
 }
 
-QString monitorText(const QString &statement)
+QString monitorText(const QString &statement, SqlQuoting quoting)
 {
     QString t = statement;
     if (t.endsWith(QLatin1String("\r\n"))) {
         t.chop(2);
         t += QLatin1Char(';');
     }
-    return maskPasswordLiterals(t);
+    return maskPasswordLiterals(t, quoting);
 }
 
 QString treeCacheFileName(const QString &login, const QString &host)

@@ -3,6 +3,8 @@
 // calls for, what the monitor panes show of a statement, and the name of a login's cached
 // object tree.
 
+#include "sql/SqlQuoting.h"
+
 #include <QString>
 
 namespace halvora {
@@ -15,7 +17,7 @@ bool serverUsesBackquotes(const QString &version);
 // The text a monitor pane shows for a statement: a trailing CR LF becomes ";", and password
 // literals are masked (maskPasswordLiterals). The statement sent to the server is not
 // changed by this.
-QString monitorText(const QString &statement);
+QString monitorText(const QString &statement, SqlQuoting quoting = {});
 
 // The statement as every place that shows or keeps its text has it (monitor panes, the run
 // log, the error window, the error list, tooltips): the values of the password forms become
@@ -28,13 +30,14 @@ QString monitorText(const QString &statement);
 //   PASSWORD value                          a server's OPTIONS (PASSWORD '…')
 //   REPLACE 'value'                         ALTER USER's current password
 // A value is a string, with its introducer kept (N'…', _utf8mb4'…', x'…') and the strings
-// that follow it (the server joins 'pa' 'ss'), or a number, or an unquoted word.
-QString maskPasswordLiterals(const QString &statement);
+// that follow it (the server joins 'pa' 'ss'), or a number, or an unquoted word. The text is
+// read in the quoting mode of the session it was sent on (where a string ends depends on it).
+QString maskPasswordLiterals(const QString &statement, SqlQuoting quoting = {});
 
 // A server's error text about `statement` with that statement's password values masked: in
 // the quotation of a syntax error ("near '…' at line n"; all of it when it cannot be placed
 // in the statement) and wherever the value's text appears in the message.
-QString maskPasswordsInError(const QString &error, const QString &statement);
+QString maskPasswordsInError(const QString &error, const QString &statement, SqlQuoting quoting = {});
 
 // The file name of the cached object tree of login@host inside the session folder. Characters
 // that could leave the folder or confuse the file system ("/", "\", NUL, control characters,

@@ -199,8 +199,13 @@ void TDM::LogMonitorEvent(const QString &sql, const QString &monitorName)
     if (!ok || n < 1 || n > kSlots)
         return;
     TFmain *main = Fmain;
-    if (main && main->options.ShowSQLHistory && main->ActiveSession == m_slots[size_t(n)])
-        main->appendToMonitor(n, monitorText(sql));
+    if (main && main->options.ShowSQLHistory && main->ActiveSession == m_slots[size_t(n)]) {
+        // The hook runs just before the statement is sent: the session's mode now is the one
+        // the server reads it in.
+        const Session *session = m_slots[size_t(n)]->session();
+        const SqlQuoting quoting = session ? session->quoting() : SqlQuoting{};
+        main->appendToMonitor(n, monitorText(sql, quoting), quoting);
+    }
     m_lastActivity[size_t(n)] = QDateTime::currentDateTimeUtc();
 }
 

@@ -283,7 +283,8 @@ public:
     // Logs a statement's text in the pane of a session slot. The panes take what was logged
     // once per event-loop turn (flushMonitorPanes), so a run of many statements appends and
     // repaints once, not per line.
-    void appendToMonitor(int slotNumber, const QString &text);
+    // `quoting`: the mode the statement was sent in, which its colours follow.
+    void appendToMonitor(int slotNumber, const QString &text, SqlQuoting quoting = {});
     void flushMonitorPanes();
     void Disconnect_BtnClick();
     void Commit_BtnClick();
@@ -497,7 +498,8 @@ private:
     void installEnabling();
     bool m_enablingInstalled = false;
     bool m_enablingQueued = false;
-    QList<QStringList> m_monitorPending;  // texts waiting for the pane of slot index + 1
+    // Texts waiting for the pane of slot index + 1, each with the mode it was sent in.
+    QList<QList<std::pair<QString, SqlQuoting>>> m_monitorPending;
     bool m_monitorFlushQueued = false;
     void childWindowActivated(QMdiSubWindow *sub);
     void childWindowDestroyed(QObject *gone);

@@ -26,9 +26,9 @@ QString asLines(const QString &sql)
 // Message 7, the error's text, the separator and, when there is one, the statement, its
 // password values masked. `sent` is the text the server got, for the masking of the error.
 void reportFailure(TFmain &main, const QString &error, const std::optional<QString> &statement,
-                   const QString &sent)
+                   const QString &sent, SqlQuoting quoting)
 {
-    main.showErrorWindow({errorReport(main.message(7), error, statement, sent)});
+    main.showErrorWindow({errorReport(main.message(7), error, statement, sent, quoting)});
 }
 
 QString exceptionText(const std::exception &e) { return QString::fromLocal8Bit(e.what()); }
@@ -40,6 +40,8 @@ Result onSession(TFmain &main, Session *session, const std::optional<QString> &s
                  Work work)
 {
     QString failure;
+    // The statement is read (for its passwords) as the server read it: in the mode before it ran.
+    const SqlQuoting quoting = session ? session->quoting() : SqlQuoting{};
     try {
         if (session) {
             SqlError err;
@@ -54,7 +56,7 @@ Result onSession(TFmain &main, Session *session, const std::optional<QString> &s
     } catch (...) {
         failure = QStringLiteral("Unknown error");
     }
-    reportFailure(main, failure, statement, sent);
+    reportFailure(main, failure, statement, sent, quoting);
     return Result{};
 }
 

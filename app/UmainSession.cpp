@@ -5,6 +5,7 @@
 #include "app/SessionRules.h"
 #include "app/UDM.h"
 #include "app/Umain.h"
+#include "platform/EditorFactory.h"
 #include "platform/AppPaths.h"
 #include "platform/Dialogs.h"
 #include "platform/ProgramTitle.h"
@@ -141,7 +142,7 @@ void TFmain::ShowSessionMonitor()
         Monitor_Panel->setCurrentWidget(monitorPanes.at(n - 1));
 }
 
-void TFmain::appendToMonitor(int slotNumber, const QString &text)
+void TFmain::appendToMonitor(int slotNumber, const QString &text, SqlQuoting quoting)
 {
     if (slotNumber < 1 || slotNumber > monitorPanes.size())
         return;
@@ -149,7 +150,7 @@ void TFmain::appendToMonitor(int slotNumber, const QString &text)
     // turn): the pane then takes all of it in one append and one repaint.
     if (m_monitorPending.size() < monitorPanes.size())
         m_monitorPending.resize(monitorPanes.size());
-    m_monitorPending[slotNumber - 1] << text;
+    m_monitorPending[slotNumber - 1].append({text, quoting});
     if (!m_monitorFlushQueued) {
         m_monitorFlushQueued = true;
         QTimer::singleShot(0, this, &TFmain::flushMonitorPanes);
@@ -160,20 +161,26 @@ void TFmain::flushMonitorPanes()
 {
     m_monitorFlushQueued = false;
     for (qsizetype i = 0; i < m_monitorPending.size() && i < monitorPanes.size(); ++i) {
-        QStringList texts = std::exchange(m_monitorPending[i], {});
+        const auto texts = std::exchange(m_monitorPending[i], {});
         if (texts.isEmpty())
             continue;
         QsciScintilla *pane = monitorPanes.at(i);
-        // Every text starts on a line of its own.
+        // Every text starts on a line of its own, and is coloured apart from the others, in
+        // the mode it was sent in.
         const long length = pane->length();  // in bytes; the last byte tells the line end
         bool needBreak = length > 0 && pane->SendScintilla(QsciScintilla::SCI_GETCHARAT, length - 1) != '\n';
+        int line = qMax(0, pane->lines() - 1);
         QString batch;
-        for (const QString &t : std::as_const(texts)) {
+        for (const auto &[t, mode] : texts) {
             if (t.isEmpty())
                 continue;
-            if (needBreak)
+            if (needBreak) {
                 batch += QLatin1Char('\n');
+                ++line;
+            }
+            startEditorSegment(pane, line, mode);
             batch += t;
+            line += int(t.count(QLatin1Char('\n')));
             needBreak = !t.endsWith(QLatin1Char('\n'));
         }
         if (batch.isEmpty())

@@ -7,6 +7,7 @@
 #include "app/Umain.h"
 #include "app/WindowNames.h"
 #include "platform/Dialogs.h"
+#include "platform/EditorFactory.h"
 #include "platform/Icons.h"
 #include "sql/UScript.h"
 #include "sql/USQL.h"
@@ -196,12 +197,17 @@ void TFmain::childWindowActivated(QMdiSubWindow *sub)
         const QSignalBlocker block(MDITab);
         MDITab->setCurrentIndex(tab);
     }
+    // The text is coloured as the window's session reads it now (a run in another window may
+    // have changed its sql_mode).
     if (auto *sql = qobject_cast<TFSQL *>(child)) {
         ActiveEditor = sql->SQL_RichEdit;
         bindCompletion(sql->SQL_RichEdit);
+        followSessionQuoting(sql->SQL_RichEdit, sql->SessionTab.session());
     }
-    if (auto *script = qobject_cast<TFScript *>(child))
+    if (auto *script = qobject_cast<TFScript *>(child)) {
         ActiveEditor = script->SQL_RichEdit;
+        followSessionQuoting(script->SQL_RichEdit, script->SessionTab.session());
+    }
     // A session-bound window makes its session the active one again, while it is connected.
     auto *bound = qobject_cast<ChildWindow *>(child);
     if (!bound || !switchesSessionOnActivation(child->objectName()) || !bound->SessionTab.alive())

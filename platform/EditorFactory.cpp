@@ -1,5 +1,8 @@
 #include "platform/EditorFactory.h"
 
+#include "platform/mysql/Session.h"
+#include "sql/SqlLexer.h"
+
 #include <QApplication>
 #include <QCoreApplication>
 #include <QFontDatabase>
@@ -9,13 +12,16 @@
 #include <QPointer>
 
 #include <Qsci/qscicommandset.h>
-#include <Qsci/qscilexersql.h>
+#include <Qsci/qscilexercustom.h>
 #include <Qsci/qsciscintilla.h>
 
 #include <QAccessible>
 #include <QAccessibleWidget>
 
 #include <algorithm>
+#include <map>
+
+#include <QSet>
 
 namespace halvora {
 
@@ -33,54 +39,268 @@ EditorLook &look()
     return l;
 }
 
-// MySQL word lists for the lexer's keyword sets.
-class MySqlLexer : public QsciLexerSQL {
+// Words the highlighter colours: MySQL keywords, functions and procedural keywords.
+const char *const kKeywords =
+    "accessible add algorithm all alter analyze and as asc auto_increment before between bigint "
+    "binary blob both by call cascade case change char character check collate column columns commit "
+    "condition constraint continue convert create cross current_date current_time current_timestamp "
+    "current_user cursor database databases date datetime day_hour decimal declare default definer "
+    "delayed delete desc describe deterministic distinct distinctrow div double drop dual each else "
+    "elseif enclosed engine enum escaped event exists exit explain false fetch float flush for force "
+    "foreign from fulltext function grant group having high_priority if ignore in index infile inner "
+    "inout insert int integer interval into is iterate join key keys kill leading leave left like "
+    "limit lines load lock long longblob longtext loop low_priority match mediumblob mediumint "
+    "mediumtext modifies natural not null numeric on optimize option optionally or order out outer "
+    "outfile precision primary privileges procedure purge read reads real references regexp release "
+    "rename repair repeat replace require restrict return returns revoke right rlike rollback schema "
+    "schemas select set show smallint spatial sql_calc_found_rows sql_no_cache start starting status "
+    "straight_join table tables temporary terminated text then time timestamp tinyblob tinyint "
+    "tinytext to trailing transaction trigger true truncate undo union unique unlock unsigned update "
+    "usage use using values varbinary varchar varying view when where while with write xor year_month "
+    "zerofill";
+const char *const kFunctions =
+    "abs avg bin bit_and bit_or cast ceil ceiling char_length coalesce concat concat_ws count curdate "
+    "curtime date_add date_format date_sub datediff dayname dayofmonth dayofweek dayofyear floor "
+    "format from_unixtime greatest group_concat hex ifnull inet_aton inet_ntoa instr isnull "
+    "last_insert_id lcase least length locate lower lpad ltrim max md5 min mod month monthname now "
+    "nullif password pow power quarter rand round row_count rpad rtrim sha1 sha2 sign sqrt std stddev "
+    "str_to_date substr substring substring_index sum sysdate trim ucase unhex unix_timestamp upper "
+    "uuid variance version week weekday year";
+const char *const kProceduralWords =
+    "begin end declare handler cursor open close fetch loop leave iterate repeat until while do "
+    "signal resignal return";
+
+// One UTF-16 code unit's share of the UTF-8 bytes the editor holds (a surrogate pair's
+// four bytes are split two and two).
+inline long utf8Units(QChar c)
+{
+    const char16_t u = c.unicode();
+    if (u < 0x80)
+        return 1;
+    if (u < 0x800 || QChar::isSurrogate(u))
+        return 2;
+    return 3;
+}
+
+long utf8Length(QStringView text)
+{
+    long n = 0;
+    for (QChar c : text)
+        n += utf8Units(c);
+    return n;
+}
+
+// Line states the highlighter keeps: a line whose start no token spans (lexing may restart
+// there), and whether that start lies inside an executable comment.
+constexpr int kCleanLine = 1, kInExecutableLine = 2;
+
+long send(const QsciScintilla *e, unsigned msg, unsigned long w = 0, long l = 0)
+{
+    return e->SendScintilla(msg, w, l);
+}
+
+// The highlighter of every SQL editor: the program's own lexer colours the text, in the
+// quoting mode of the editor's session, so that what shows as a comment, a string or a name
+// is what the splitter and the server take for one.
+class SqlHighlighter : public QsciLexerCustom {
 public:
-    using QsciLexerSQL::QsciLexerSQL;
-    const char *keywords(int set) const override
+    explicit SqlHighlighter(QObject *parent) : QsciLexerCustom(parent)
     {
-        switch (set) {
-        case 1:
-            return "accessible add algorithm all alter analyze and as asc auto_increment before between "
-                   "bigint binary blob both by call cascade case change char character check collate "
-                   "column columns commit condition constraint continue convert create cross current_date "
-                   "current_time current_timestamp current_user cursor database databases date datetime "
-                   "day_hour decimal declare default definer delayed delete desc describe deterministic "
-                   "distinct distinctrow div double drop dual each else elseif enclosed engine enum "
-                   "escaped event exists exit explain false fetch float flush for force foreign from "
-                   "fulltext function grant group having high_priority if ignore in index infile inner "
-                   "inout insert int integer interval into is iterate join key keys kill leading leave "
-                   "left like limit lines load lock long longblob longtext loop low_priority match "
-                   "mediumblob mediumint mediumtext modifies natural not null numeric on optimize option "
-                   "optionally or order out outer outfile precision primary privileges procedure purge "
-                   "read reads real references regexp release rename repair repeat replace require "
-                   "restrict return returns revoke right rlike rollback schema schemas select set show "
-                   "smallint spatial sql_calc_found_rows sql_no_cache start starting status straight_join "
-                   "table tables temporary terminated text then time timestamp tinyblob tinyint tinytext "
-                   "to trailing transaction trigger true truncate undo union unique unlock unsigned "
-                   "update usage use using values varbinary varchar varying view when where while with "
-                   "write xor year_month zerofill";
-        case 5:  // functions
-            return "abs avg bin bit_and bit_or cast ceil ceiling char_length coalesce concat concat_ws "
-                   "count curdate curtime date_add date_format date_sub datediff dayname dayofmonth "
-                   "dayofweek dayofyear floor format from_unixtime greatest group_concat hex ifnull "
-                   "inet_aton inet_ntoa instr isnull last_insert_id lcase least length locate lower "
-                   "lpad ltrim max md5 min mod month monthname now nullif password pow power quarter "
-                   "rand round row_count rpad rtrim sha1 sha2 sign sqrt std stddev str_to_date substr "
-                   "substring substring_index sum sysdate trim ucase unhex unix_timestamp upper uuid "
-                   "variance version week weekday year";
-        case 6:  // packages: none in MySQL
-            return "";
-        case 7:  // procedural keywords
-            return "begin end declare handler cursor open close fetch loop leave iterate repeat until "
-                   "while do signal resignal return";
-        default:
-            return QsciLexerSQL::keywords(set);
+        const auto fill = [](QSet<QString> &set, const char *words) {
+            for (const QString &w : QString::fromLatin1(words).split(QLatin1Char(' '), Qt::SkipEmptyParts))
+                set.insert(w);
+        };
+        fill(m_keywords, kKeywords);
+        fill(m_functions, kFunctions);
+        fill(m_procedural, kProceduralWords);
+    }
+
+    const char *language() const override { return "SQL"; }
+
+    QString description(int style) const override
+    {
+        switch (style) {
+        case Default: return QStringLiteral("Default");
+        case Comment: return QStringLiteral("Comment");
+        case CommentLine: return QStringLiteral("Line comment");
+        case Number: return QStringLiteral("Number");
+        case Keyword: return QStringLiteral("Keyword");
+        case DoubleQuotedString: return QStringLiteral("Double-quoted string");
+        case SingleQuotedString: return QStringLiteral("Single-quoted string");
+        case Operator: return QStringLiteral("Operator");
+        case Identifier: return QStringLiteral("Identifier");
+        case CommentLineHash: return QStringLiteral("# comment");
+        case Function: return QStringLiteral("Function");
+        case Package: return QStringLiteral("Package");
+        case Procedural: return QStringLiteral("Procedural keyword");
+        case QuotedIdentifier: return QStringLiteral("Quoted identifier");
+        case ExecutableMarker: return QStringLiteral("Executable comment marker");
+        case Hint: return QStringLiteral("Optimizer hint");
+        case Invalid: return QStringLiteral("Invalid character");
+        default: return QString();
         }
     }
+
+    QColor defaultColor(int style) const override
+    {
+        switch (style) {
+        case Number: return QColor(0x00, 0x7f, 0x7f);
+        case ExecutableMarker: return QColor(0x7f, 0x00, 0x7f);
+        case Hint: return QColor(0x7f, 0x7f, 0x7f);
+        case Invalid: return QColor(Qt::white);
+        default: return QColor(Qt::black);
+        }
+    }
+
+    QColor defaultPaper(int style) const override
+    {
+        return style == Invalid ? QColor(Qt::red) : QsciLexerCustom::defaultPaper(style);
+    }
+
+    SqlQuoting quoting() const { return m_quoting; }
+
+    void setQuoting(SqlQuoting quoting)
+    {
+        if (quoting == m_quoting)
+            return;
+        m_quoting = quoting;
+        if (editor())
+            editor()->recolor();
+    }
+
+    // The text from `line` on (to the next segment) is read apart, in `quoting`: each
+    // statement a monitor pane logs was sent in the mode its session had then.
+    void startSegment(int line, SqlQuoting quoting)
+    {
+        m_segments.erase(m_segments.lower_bound(line), m_segments.end());
+        m_segments[line] = quoting;
+    }
+
+    void styleText(int start, int end) override
+    {
+        // Segment by segment (each is read apart), up to the end asked for.
+        long at = start;
+        while (at < end) {
+            const long styled = styleSegment(at, end);
+            if (styled <= at)
+                return;
+            at = styled;
+        }
+    }
+
+    // Styles from the segment of `start` on, to `end` or to the segment's end; the position
+    // styled to.
+    long styleSegment(long start, long end)
+    {
+        QsciScintilla *e = editor();
+        if (!e || end <= start)
+            return start;
+        const long length = send(e, QsciScintillaBase::SCI_GETLENGTH);
+        const int startLine = int(send(e, QsciScintillaBase::SCI_LINEFROMPOSITION, static_cast<unsigned long>(start)));
+
+        // The segment of the start, and the line lexing restarts from: the nearest line at
+        // or before it whose start no token spans, or the segment's first line.
+        int segmentLine = 0;
+        SqlQuoting quoting = m_quoting;
+        long stop = length;
+        if (auto it = m_segments.upper_bound(startLine); it != m_segments.begin()) {
+            if (it != m_segments.end())
+                stop = std::min(stop, send(e, QsciScintillaBase::SCI_POSITIONFROMLINE, static_cast<unsigned long>(it->first)));
+            --it;
+            segmentLine = it->first;
+            quoting = it->second;
+        } else if (it != m_segments.end()) {
+            stop = std::min(stop, send(e, QsciScintillaBase::SCI_POSITIONFROMLINE, static_cast<unsigned long>(it->first)));
+        }
+        int line = startLine;
+        while (line > segmentLine
+               && !(send(e, QsciScintillaBase::SCI_GETLINESTATE, static_cast<unsigned long>(line)) & kCleanLine))
+            --line;
+        const bool inExecutable = line > segmentLine
+            && (send(e, QsciScintillaBase::SCI_GETLINESTATE, static_cast<unsigned long>(line)) & kInExecutableLine);
+        const long from = send(e, QsciScintillaBase::SCI_POSITIONFROMLINE, static_cast<unsigned long>(line));
+        // Read to the end of the line that holds `end` (a token that runs on is styled to there
+        // and read again, from its start, by the next call).
+        const int endLine = int(send(e, QsciScintillaBase::SCI_LINEFROMPOSITION, static_cast<unsigned long>(std::min<long>(end, stop))));
+        long to = std::min(stop, send(e, QsciScintillaBase::SCI_GETLINEENDPOSITION, static_cast<unsigned long>(endLine)));
+        if (to < stop && end >= to)
+            to = std::min(stop, to + 2);  // the line break itself
+        if (to <= from)
+            return start;
+        const auto *bytes = reinterpret_cast<const char *>(e->SendScintilla(
+            QsciScintillaBase::SCI_GETRANGEPOINTER, static_cast<unsigned long>(from), to - from));
+        if (!bytes)
+            return start;
+        const QString text = QString::fromUtf8(bytes, qsizetype(to - from));
+
+        SqlLexer lexer(text, quoting);
+        lexer.setInExecutableComment(inExecutable);
+        startStyling(from);
+        long at = from;
+        SqlToken t;
+        while (lexer.next(t)) {
+            const long bytesOf = utf8Length(t.text(text));
+            setStyling(int(bytesOf), styleOf(t, text));
+            at += bytesOf;
+            // Lines inside a token that spans them cannot be restarted from; the line after a
+            // line break can.
+            const int tokenLine = line + t.line;
+            if (t.kind == SqlTokenKind::LineBreak) {
+                send(e, QsciScintillaBase::SCI_SETLINESTATE, static_cast<unsigned long>(tokenLine + 1),
+                     kCleanLine | (lexer.inExecutableComment() ? kInExecutableLine : 0));
+            } else if (lexer.line() > t.line) {
+                for (int l = tokenLine + 1; l <= line + lexer.line(); ++l)
+                    send(e, QsciScintillaBase::SCI_SETLINESTATE, static_cast<unsigned long>(l), 0);
+            }
+        }
+        return at;
+    }
+
+    // The style numbers follow those of QScintilla's SQL lexer where it has one.
+    enum Style {
+        Default = 0, Comment = 1, CommentLine = 2, Number = 4, Keyword = 5, DoubleQuotedString = 6,
+        SingleQuotedString = 7, Operator = 10, Identifier = 11, CommentLineHash = 15, Function = 19,
+        Package = 20, Procedural = 21, QuotedIdentifier = 23, ExecutableMarker = 25, Hint = 26, Invalid = 27,
+    };
+
+    int styleOf(const SqlToken &t, QStringView text) const
+    {
+        switch (t.kind) {
+        case SqlTokenKind::Blank:
+        case SqlTokenKind::LineBreak: return Default;
+        case SqlTokenKind::Word: {
+            const QString w = t.text(text).toString().toLower();
+            if (m_keywords.contains(w))
+                return Keyword;
+            if (m_functions.contains(w))
+                return Function;
+            if (m_procedural.contains(w))
+                return Procedural;
+            return Identifier;
+        }
+        case SqlTokenKind::QuotedName: return QuotedIdentifier;
+        case SqlTokenKind::String: return text[t.start] == u'"' ? DoubleQuotedString : SingleQuotedString;
+        case SqlTokenKind::Number: return Number;
+        case SqlTokenKind::LineComment: return CommentLine;
+        case SqlTokenKind::HashComment: return CommentLineHash;
+        case SqlTokenKind::BlockComment: return Comment;
+        case SqlTokenKind::ExecutableOpen:
+        case SqlTokenKind::ExecutableClose: return ExecutableMarker;
+        case SqlTokenKind::Hint: return Hint;
+        case SqlTokenKind::Semicolon:
+        case SqlTokenKind::Operator: return Operator;
+        case SqlTokenKind::Invalid: return Invalid;
+        }
+        return Default;
+    }
+
+private:
+    QSet<QString> m_keywords, m_functions, m_procedural;
+    SqlQuoting m_quoting;
+    std::map<int, SqlQuoting> m_segments;
 };
 
-void applyAttr(QsciLexerSQL *lexer, const QFont &base, const HighlightAttr &a, std::initializer_list<int> styles,
+void applyAttr(SqlHighlighter *lexer, const QFont &base, const HighlightAttr &a, std::initializer_list<int> styles,
                int designedStyle)
 {
     const int s = (a.style >= StylePlain && a.style <= StyleBoldItalic) ? a.style : designedStyle;
@@ -94,23 +314,21 @@ void applyAttr(QsciLexerSQL *lexer, const QFont &base, const HighlightAttr &a, s
     }
 }
 
-void configureLexer(QsciLexerSQL *lexer, const EditorLook &l)
+void configureLexer(SqlHighlighter *lexer, const EditorLook &l)
 {
     lexer->setDefaultFont(l.editorFont);
     lexer->setFont(l.editorFont);
-    using L = QsciLexerSQL;
+    using L = SqlHighlighter;
     const auto &h = l.highlight;
     applyAttr(lexer, l.editorFont, h[size_t(HighlightKind::Keyword)], {L::Keyword}, StyleBold);
-    applyAttr(lexer, l.editorFont, h[size_t(HighlightKind::Comment)],
-              {L::Comment, L::CommentLine, L::CommentDoc, L::CommentLineHash}, StyleItalic);
-    applyAttr(lexer, l.editorFont, h[size_t(HighlightKind::String)],
-              {L::SingleQuotedString, L::DoubleQuotedString}, StylePlain);
-    applyAttr(lexer, l.editorFont, h[size_t(HighlightKind::Function)], {L::KeywordSet5}, StylePlain);
-    applyAttr(lexer, l.editorFont, h[size_t(HighlightKind::Package)], {L::KeywordSet6}, StylePlain);
-    applyAttr(lexer, l.editorFont, h[size_t(HighlightKind::Plsql)], {L::KeywordSet7, L::PlusKeyword},
+    applyAttr(lexer, l.editorFont, h[size_t(HighlightKind::Comment)], {L::Comment, L::CommentLine, L::CommentLineHash, L::Hint},
+              StyleItalic);
+    applyAttr(lexer, l.editorFont, h[size_t(HighlightKind::String)], {L::SingleQuotedString, L::DoubleQuotedString},
               StylePlain);
+    applyAttr(lexer, l.editorFont, h[size_t(HighlightKind::Function)], {L::Function}, StylePlain);
+    applyAttr(lexer, l.editorFont, h[size_t(HighlightKind::Package)], {L::Package}, StylePlain);
+    applyAttr(lexer, l.editorFont, h[size_t(HighlightKind::Plsql)], {L::Procedural}, StylePlain);
 }
-
 
 // Markers of the bookmarks: 10 to 19 (the folding markers take 25 to 31); margin 1 shows them.
 constexpr int kBookmarkMarker = 10;
@@ -125,10 +343,6 @@ const char *const kColumnModeProperty = "columnSelectionMode";
 // the user (not by undo or redo).
 constexpr int kModBeforeInsert = 0x400, kModBeforeDelete = 0x800, kModChangeFold = 0x8, kPerformedUser = 0x10;
 
-long send(const QsciScintilla *e, unsigned msg, unsigned long w = 0, long l = 0)
-{
-    return e->SendScintilla(msg, w, l);
-}
 
 // Binds `key` to `command` in the editor's own key table, after taking it from any other
 // command: in the command's first free key slot, else in place of its alternate key.
@@ -559,7 +773,7 @@ void styleEditor(QsciScintilla *editor, const HighlighterSettings &highlight)
 {
     EditorLook l = look();
     l.highlight = highlight;
-    if (auto *lexer = qobject_cast<QsciLexerSQL *>(editor->lexer())) {
+    if (auto *lexer = dynamic_cast<SqlHighlighter *>(editor->lexer())) {
         configureLexer(lexer, l);
         editor->setLexer(lexer);  // makes the editor take the lexer's new styles
     }
@@ -638,7 +852,7 @@ QsciScintilla *createSqlEditor(QWidget *parent, EditorRole role)
     }();
     Q_UNUSED(installed);
     e->setProperty("editorRole", int(role));
-    auto *lexer = new MySqlLexer(e);
+    auto *lexer = new SqlHighlighter(e);
     e->setLexer(lexer);
     e->setUtf8(true);
     e->setEolMode(QsciScintilla::EolUnix);
@@ -684,6 +898,53 @@ QsciScintilla *createSqlEditor(QWidget *parent, EditorRole role)
         e->setReadOnly(true);
     applyEditorLook(e);
     return e;
+}
+
+void setEditorQuoting(QsciScintilla *editor, SqlQuoting quoting)
+{
+    if (auto *h = editor ? dynamic_cast<SqlHighlighter *>(editor->lexer()) : nullptr)
+        h->setQuoting(quoting);
+}
+
+SqlQuoting editorQuoting(const QsciScintilla *editor)
+{
+    auto *h = editor ? dynamic_cast<SqlHighlighter *>(editor->lexer()) : nullptr;
+    return h ? h->quoting() : SqlQuoting{};
+}
+
+void followSessionQuoting(QsciScintilla *editor, const Session *session)
+{
+    setEditorQuoting(editor, session ? session->quoting() : SqlQuoting{});
+}
+
+void startEditorSegment(QsciScintilla *editor, int line, SqlQuoting quoting)
+{
+    if (auto *h = editor ? dynamic_cast<SqlHighlighter *>(editor->lexer()) : nullptr)
+        h->startSegment(line, quoting);
+}
+
+HighlightClass highlightClass(int style)
+{
+    using H = SqlHighlighter;
+    switch (style) {
+    case H::Comment:
+    case H::CommentLine:
+    case H::CommentLineHash:
+    case H::Hint: return HighlightClass::Comment;
+    case H::Keyword:
+    case H::Function:
+    case H::Package:
+    case H::Procedural: return HighlightClass::Keyword;
+    case H::Identifier: return HighlightClass::Word;
+    case H::QuotedIdentifier: return HighlightClass::Name;
+    case H::SingleQuotedString:
+    case H::DoubleQuotedString: return HighlightClass::String;
+    case H::Number: return HighlightClass::Number;
+    case H::Operator: return HighlightClass::Operator;
+    case H::ExecutableMarker: return HighlightClass::CodeMarker;
+    case H::Invalid: return HighlightClass::Invalid;
+    default: return HighlightClass::Plain;
+    }
 }
 
 bool hasSelection(const QsciScintilla *editor)

@@ -21,6 +21,7 @@
 // line). Trailing blanks of a line the user edited are removed when the caret leaves it.
 
 #include "platform/HighlightStyle.h"
+#include "sql/SqlQuoting.h"
 
 #include <QFont>
 #include <QString>
@@ -29,6 +30,8 @@ class QWidget;
 class QsciScintilla;
 
 namespace halvora {
+
+class Session;
 
 enum class EditorRole { Sql, Script, Monitor, Template, Viewer };
 
@@ -59,6 +62,21 @@ void restyleEditor(QsciScintilla *editor);
 void restyleAllEditors();
 // The look's font with other highlighting, on this editor only (a preview).
 void previewHighlight(QsciScintilla *editor, const HighlighterSettings &highlight);
+
+// The highlighting colours the text with the program's SQL lexer (the splitter's), read in a
+// quoting mode: the default mode until the editor is told its session's mode. Setting another
+// mode colours the whole text again.
+void setEditorQuoting(QsciScintilla *editor, SqlQuoting quoting);
+SqlQuoting editorQuoting(const QsciScintilla *editor);
+// The mode of the session an editor's text runs on (none: the default mode).
+void followSessionQuoting(QsciScintilla *editor, const Session *session);
+// A monitor pane: the text from `line` on was sent in `quoting` and is read apart from the
+// text before it (a segment before `line` ends there; later ones are dropped).
+void startEditorSegment(QsciScintilla *editor, int line, SqlQuoting quoting);
+
+// What a highlighting style shows a character as.
+enum class HighlightClass { Plain, Word, Keyword, Name, String, Number, Operator, Comment, CodeMarker, Invalid };
+HighlightClass highlightClass(int style);
 
 // Indents (or unindents) by one step every line the selection touches (a selection that ends
 // at the start of a line leaves that line out), or the caret's line without a selection, as

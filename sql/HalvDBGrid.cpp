@@ -284,12 +284,12 @@ SortMark THalvDBGrid::sortMark(int column) const { return m_sortHeader->mark(col
 
 void THalvDBGrid::clearSortMarks() { m_sortHeader->clearMarks(); }
 
-void THalvDBGrid::applyOrderBy(const QString &orderByList)
+void THalvDBGrid::applyOrderBy(const QString &orderByList, SqlQuoting quoting)
 {
     if (!hasResult())
         return;
     for (int c = 0; c < m_model->columnCount(); ++c)
-        setSortMark(c, sortMarkFromOrderBy(orderByList, result()->field(c).name));
+        setSortMark(c, sortMarkFromOrderBy(orderByList, result()->field(c).name, quoting));
 }
 
 std::vector<int> THalvDBGrid::fitSampleRows(int rowCount, int firstVisible, int lastVisible)

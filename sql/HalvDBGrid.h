@@ -73,7 +73,7 @@ public:
     void clearSortMarks();
     // Marks every column as the ORDER BY list orders it (GetOrderByDirection with the column's
     // field name): DESC descending, ASC ascending, anything else no mark.
-    void applyOrderBy(const QString &orderByList);
+    void applyOrderBy(const QString &orderByList, SqlQuoting quoting = {});
 
     // Best fit: every column as wide as its header and the widest cell of a sample of rows
     // (the visible rows, the first and last rows and rows spread over the whole result). Cell

@@ -36,18 +36,19 @@ QString upperCasedAscii(QString s)
     return s;
 }
 
-// `name` without its backquotes, a doubled backquote inside read as one; one pass, so a name
-// of millions of backquotes costs no more than its length.
+// `name` without its quotes (backquotes, or double quotes under ANSI_QUOTES), a doubled quote
+// inside read as one; one pass, so a name of millions of quotes costs no more than its length.
 QString unquoteName(QStringView quoted)
 {
+    const QChar q = quoted.front();
     QStringView inner = quoted.sliced(1);
-    if (inner.endsWith(u'`'))
+    if (inner.endsWith(q))
         inner.chop(1);
     QString name;
     name.reserve(inner.size());
     for (qsizetype i = 0; i < inner.size(); ++i) {
         name += inner[i];
-        if (inner[i] == u'`' && i + 1 < inner.size() && inner[i + 1] == u'`')
+        if (inner[i] == q && i + 1 < inner.size() && inner[i + 1] == q)
             ++i;
     }
     return name;
@@ -55,9 +56,9 @@ QString unquoteName(QStringView quoted)
 
 } // namespace
 
-QString ReadOrderByList(QStringView statement)
+QString ReadOrderByList(QStringView statement, SqlQuoting quoting)
 {
-    const std::vector<SqlToken> tokens = TokenizeSql(statement);
+    const std::vector<SqlToken> tokens = TokenizeSql(statement, quoting);
     bool selectSeen = false;
     int depth = 0;
     for (size_t i = 0; i < tokens.size(); ++i) {
@@ -94,9 +95,9 @@ QString ReadOrderByList(QStringView statement)
     return QString();
 }
 
-void GetOrderByDirection(QStringView list, QStringView column, QString &direction)
+void GetOrderByDirection(QStringView list, QStringView column, QString &direction, SqlQuoting quoting)
 {
-    const std::vector<SqlToken> tokens = TokenizeSql(list);
+    const std::vector<SqlToken> tokens = TokenizeSql(list, quoting);
 
     // One item: tokens [begin, end).
     auto readItem = [&](size_t begin, size_t end) {
@@ -163,10 +164,10 @@ SortMark sortMarkFor(QStringView direction)
     return SortMark::None;
 }
 
-SortMark sortMarkFromOrderBy(QStringView list, QStringView column)
+SortMark sortMarkFromOrderBy(QStringView list, QStringView column, SqlQuoting quoting)
 {
     QString direction;
-    GetOrderByDirection(list, column, direction);
+    GetOrderByDirection(list, column, direction, quoting);
     return sortMarkFor(direction);
 }
 

@@ -69,11 +69,11 @@ QString replaceOccurrences(QStringView sql, const QueryParams &params, Text text
 
 } // namespace
 
-QueryParams ScanQueryParams(QStringView sql)
+QueryParams ScanQueryParams(QStringView sql, SqlQuoting quoting)
 {
     QueryParams result;
     QHash<QString, int> indexByName;  // case-folded name -> position in names
-    SqlLexer lexer(sql);
+    SqlLexer lexer(sql, quoting);
     SqlToken colon;
     SqlToken t;
     bool haveColon = false;

@@ -19,6 +19,8 @@
 // value (the caller's quoting, which escapes through the connection) or NULL. So a value that
 // holds ":b", a quote or a backslash stays one value.
 
+#include "sql/SqlQuoting.h"
+
 #include <QtCore/QList>
 #include <QtCore/QString>
 #include <QtCore/QStringList>
@@ -42,7 +44,9 @@ struct QueryParams {
     bool isEmpty() const { return names.isEmpty(); }
 };
 
-QueryParams ScanQueryParams(QStringView sql);
+// The parameters of `sql` read in the quoting mode of the session it runs on; those inside an
+// executable comment ("/*! :x */") count, since the server runs that code.
+QueryParams ScanQueryParams(QStringView sql, SqlQuoting quoting = {});
 
 // One value per name of QueryParams::names, by position; nothing means NULL.
 using ParamValues = QList<std::optional<QString>>;

@@ -32,39 +32,40 @@ QString trimmed(const QString &s)
 } // namespace
 
 QString errorReport(const QString &message7, const QString &error, const std::optional<QString> &statement,
-                    const QString &sent)
+                    const QString &sent, SqlQuoting quoting)
 {
     QString shownError = error;
     if (!sent.isEmpty())
-        shownError = maskPasswordsInError(shownError, sent);
+        shownError = maskPasswordsInError(shownError, sent, quoting);
     if (statement)
-        shownError = maskPasswordsInError(shownError, *statement);
+        shownError = maskPasswordsInError(shownError, *statement, quoting);
     QString text = message7 + shownError + QLatin1Char('\n') + reportSeparator();
     if (statement)
-        text += QLatin1Char('\n') + maskPasswordLiterals(*statement);
+        text += QLatin1Char('\n') + maskPasswordLiterals(*statement, quoting);
     return text;
 }
 
-QString errorListEntry(const QString &message7, const QString &error, const QString &statement, const QString &sent)
+QString errorListEntry(const QString &message7, const QString &error, const QString &statement, const QString &sent,
+                       SqlQuoting quoting)
 {
-    return errorReport(message7, error, trimmed(statement), sent) + QLatin1Char('\n');
+    return errorReport(message7, error, trimmed(statement), sent, quoting) + QLatin1Char('\n');
 }
 
-QString rowsLogEntry(const QString &statement, qint64 rows, const QString &message104)
+QString rowsLogEntry(const QString &statement, qint64 rows, const QString &message104, SqlQuoting quoting)
 {
-    return maskPasswordLiterals(statement) + QLatin1Char('\n') + reportSeparator() + QLatin1Char('\n') +
+    return maskPasswordLiterals(statement, quoting) + QLatin1Char('\n') + reportSeparator() + QLatin1Char('\n') +
            QStringLiteral("SELECT ") + QString::number(rows) + message104 + QLatin1Char('\n');
 }
 
-QString executeLogEntry(const QString &statement)
+QString executeLogEntry(const QString &statement, SqlQuoting quoting)
 {
-    return maskPasswordLiterals(statement) + QLatin1Char('\n') + reportSeparator() + QLatin1Char('\n') +
+    return maskPasswordLiterals(statement, quoting) + QLatin1Char('\n') + reportSeparator() + QLatin1Char('\n') +
            QStringLiteral("EXECUTE ") + QLatin1Char('\n');
 }
 
-QString resultPanelCaption(const QString &statement)
+QString resultPanelCaption(const QString &statement, SqlQuoting quoting)
 {
-    return maskPasswordLiterals(statement).remove(QStringLiteral("\r\n"));
+    return maskPasswordLiterals(statement, quoting).remove(QStringLiteral("\r\n"));
 }
 
 } // namespace halvora

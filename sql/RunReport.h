@@ -5,7 +5,10 @@
 //
 // Every text that holds a statement holds it with its password values masked
 // (maskPasswordLiterals), and an error text about it likewise (maskPasswordsInError): these
-// texts are shown, copied and kept, the statement sent is not.
+// texts are shown, copied and kept, the statement sent is not. Each takes the quoting mode
+// the statement was read in (the session's mode when it was sent).
+
+#include "sql/SqlQuoting.h"
 
 #include <QString>
 
@@ -28,19 +31,19 @@ QString elapsedText(qint64 milliseconds);
 // statement as given. `sent`, when given, is the text the server received (parameters bound),
 // whose password values are masked in the error text as well.
 QString errorReport(const QString &message7, const QString &error, const std::optional<QString> &statement,
-                    const QString &sent = QString());
+                    const QString &sent = QString(), SqlQuoting quoting = {});
 
 // A run's error-list entry: errorReport with the statement trimmed of blanks and control
 // characters, then "\n".
 QString errorListEntry(const QString &message7, const QString &error, const QString &statement,
-                       const QString &sent = QString());
+                       const QString &sent = QString(), SqlQuoting quoting = {});
 
 // The log of a successful statement: the statement, the separator, then
 // "SELECT " + rows + message 104, or "EXECUTE " (no statement number), each line ended by "\n".
-QString rowsLogEntry(const QString &statement, qint64 rows, const QString &message104);
-QString executeLogEntry(const QString &statement);
+QString rowsLogEntry(const QString &statement, qint64 rows, const QString &message104, SqlQuoting quoting = {});
+QString executeLogEntry(const QString &statement, SqlQuoting quoting = {});
 
 // The caption (tooltip) of a statement's result panel: the statement without its CR LF pairs.
-QString resultPanelCaption(const QString &statement);
+QString resultPanelCaption(const QString &statement, SqlQuoting quoting = {});
 
 } // namespace halvora

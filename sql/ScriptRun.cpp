@@ -75,9 +75,9 @@ CreatedProgram NoteCreatedProgram(QStringView text)
     return {};
 }
 
-std::optional<QString> ExecuteProcedureName(QStringView statement)
+std::optional<QString> ExecuteProcedureName(QStringView statement, SqlQuoting quoting)
 {
-    SqlLexer lexer(statement);
+    SqlLexer lexer(statement, quoting);
     SqlToken first, name, rest;
     if (!lexer.nextCode(first) || !first.isWord(statement, QLatin1StringView("EXECUTE")))
         return std::nullopt;
@@ -102,14 +102,14 @@ bool SqlModeIsOracle(QStringView sqlMode)
     return false;
 }
 
-TextPosition ErrorPosition(const SplitStatement &statement, const QString &serverText)
+TextPosition ErrorPosition(const SplitStatement &statement, const QString &serverText, SqlQuoting quoting)
 {
     static const QRegularExpression atLine(QStringLiteral("at line (\\d+)\\s*$"));
     const QRegularExpressionMatch m = atLine.match(serverText);
     const int n = m.hasMatch() ? m.captured(1).toInt() : 1;
     if (n > 1)
         return {statement.line + n - 1, 0};
-    SqlLexer lexer(statement.text);
+    SqlLexer lexer(statement.text, quoting);
     SqlToken first;
     if (!lexer.nextCode(first))
         return {statement.line, statement.column};
@@ -145,7 +145,7 @@ ScriptRunResult RunScript(Session &session, QStringView text, const ScriptRunHoo
     // The whole text is cut before anything runs: a text that cannot be cut runs nothing.
     // This pass keeps no statement, so the run holds one statement at a time.
     {
-        StatementSplitter check(text);
+        StatementSplitter check(text, session.quoting());
         SplitStatement s;
         qsizetype length = 0;
         while (check.nextRange(s, length)) {
@@ -157,15 +157,25 @@ ScriptRunResult RunScript(Session &session, QStringView text, const ScriptRunHoo
         }
     }
 
-    StatementSplitter splitter(text);
+    // Each statement is read in the mode the session has when it is reached: a SET sql_mode
+    // changes how the statements after it are read, as the server reads them.
+    StatementSplitter splitter(text, session.quoting());
     SplitStatement s;
-    while (splitter.next(s)) {
+    while (true) {
+        splitter.setQuoting(session.quoting());
+        if (!splitter.next(s)) {
+            if (const auto &e = splitter.error()) {  // only a changed mode can lead here
+                report({ScriptFailure::Kind::Split, e->message, 0, {e->line, e->column}, 0});
+                return result;
+            }
+            break;
+        }
         if (hooks.stopRequested && hooks.stopRequested())
             return result;
         QString sql = s.text;
         // EXECUTE name calls a procedure only where the server reads Oracle's syntax; there it
         // is sent as a block. Everywhere else (a prepared statement) it goes as written.
-        if (const auto procedure = ExecuteProcedureName(sql)) {
+        if (const auto procedure = ExecuteProcedureName(sql, session.quoting())) {
             SqlError modeErr;
             const auto mode = session.open(QStringLiteral("SELECT @@sql_mode"), &modeErr);
             if (mode && mode->rowCount() > 0 && mode->columnCount() > 0 && SqlModeIsOracle(mode->text(0, 0)))
@@ -175,7 +185,7 @@ ScriptRunResult RunScript(Session &session, QStringView text, const ScriptRunHoo
         SqlError err;
         if (!session.exec(sql, &err)) {
             ++result.failures;
-            report({ScriptFailure::Kind::Statement, err.text, err.number, ErrorPosition(s, err.text),
+            report({ScriptFailure::Kind::Statement, err.text, err.number, ErrorPosition(s, err.text, splitter.quoting()),
                     result.statements});
             if (connectionLost(err.number) || !session.isConnected())
                 return result;

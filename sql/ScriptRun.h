@@ -4,7 +4,8 @@
 // the benchmark measures is what the window does.
 //
 // Before the run the text is cut completely (offsets only, no copy of the text): a text that
-// cannot be cut runs nothing. Each statement is then sent as the splitter delivers it,
+// cannot be cut runs nothing. While it runs, each statement is read in the quoting mode the
+// session has when the statement is reached, so a SET sql_mode changes how the rest is read. Each statement is then sent as the splitter delivers it,
 // comments included. A failing statement is reported and the run goes on with the next one.
 // After the run, when a line of the script begins with CREATE OR REPLACE and names a stored
 // program, the server's compile-error view is read for that program; a server without such a
@@ -37,7 +38,7 @@ CreatedProgram NoteCreatedProgram(QStringView text);
 // The procedure a statement "EXECUTE name" calls: exactly the word EXECUTE and one name,
 // comments aside; a plain name comes back upper-cased, a quoted one as written. Nothing for
 // any other statement (EXECUTE s USING @a, EXEC p, EXECUTE alone).
-std::optional<QString> ExecuteProcedureName(QStringView statement);
+std::optional<QString> ExecuteProcedureName(QStringView statement, SqlQuoting quoting = {});
 // The anonymous block that calls the procedure in the server's ORACLE mode.
 QString ExecuteBlockText(const QString &procedure);
 // Whether an @@sql_mode value holds ORACLE.
@@ -53,7 +54,7 @@ struct TextPosition {
 // text sent (`statement.text`, leading comments included): a later line is taken at its
 // column 0. Without a line after the first, the statement's first word (after its leading
 // comments) is the place.
-TextPosition ErrorPosition(const SplitStatement &statement, const QString &serverText);
+TextPosition ErrorPosition(const SplitStatement &statement, const QString &serverText, SqlQuoting quoting = {});
 
 // One row of the compile listing.
 struct CompileError {

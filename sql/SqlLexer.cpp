@@ -17,6 +17,23 @@ inline bool isInvalidChar(char16_t c)
 
 } // namespace
 
+SqlQuoting SqlQuoting::fromSqlMode(QStringView sqlMode)
+{
+    SqlQuoting q;
+    for (QStringView part : sqlMode.split(u',')) {
+        part = part.trimmed();
+        const auto is = [part](const char *name) {
+            return part.compare(QLatin1StringView(name), Qt::CaseInsensitive) == 0;
+        };
+        if (is("NO_BACKSLASH_ESCAPES"))
+            q.backslashEscapes = false;
+        else if (is("ANSI_QUOTES") || is("ANSI") || is("ORACLE") || is("DB2") || is("MSSQL") || is("POSTGRESQL")
+                 || is("MAXDB"))
+            q.ansiQuotes = true;
+    }
+    return q;
+}
+
 bool SqlToken::isTrivia() const
 {
     return isSpace() || isComment();
@@ -137,6 +154,18 @@ qsizetype SqlLexer::lexQuoted(qsizetype pos, char16_t quote, bool backslashEscap
     return n;
 }
 
+// A "/*" comment from `pos`: it ends at the first "*/" after the "/*".
+qsizetype SqlLexer::lexBlockComment(qsizetype pos, bool *closed) const
+{
+    const char16_t *d = m_text.utf16();
+    const qsizetype n = m_text.size();
+    qsizetype i = pos + 2;
+    while (i + 1 < n && !(d[i] == u'*' && d[i + 1] == u'/'))
+        ++i;
+    *closed = i + 1 < n;
+    return *closed ? i + 2 : n;
+}
+
 qsizetype SqlLexer::lexToLineEnd(qsizetype pos) const
 {
     const char16_t *d = m_text.utf16();
@@ -192,9 +221,10 @@ bool SqlLexer::next(SqlToken &token)
     case u'\'':
     case u'"':
     case u'`': {
+        const bool name = c == u'`' || (c == u'"' && m_quoting.ansiQuotes);
         bool closed = false;
-        end = lexQuoted(start, c, c != u'`', &closed);
-        kind = c == u'`' ? SqlTokenKind::QuotedName : SqlTokenKind::String;
+        end = lexQuoted(start, c, !name && m_quoting.backslashEscapes, &closed);
+        kind = name ? SqlTokenKind::QuotedName : SqlTokenKind::String;
         unterminated = !closed;
         break;
     }
@@ -213,18 +243,28 @@ bool SqlLexer::next(SqlToken &token)
     case u'/':
         if (at(start + 1) == u'*') {
             const char16_t c2 = at(start + 2);
-            kind = (c2 == u'!' || c2 == u'+' || (c2 == u'M' && at(start + 3) == u'!'))
-                ? SqlTokenKind::ExecutableComment
-                : SqlTokenKind::BlockComment;
-            qsizetype i = start + 2;
-            while (i + 1 < n && !(d[i] == u'*' && d[i + 1] == u'/'))
-                ++i;
-            if (i + 1 < n) {
-                end = i + 2;
-            } else {
-                end = n;
-                unterminated = true;
+            const qsizetype bang = c2 == u'!' ? start + 2 : (c2 == u'M' && at(start + 3) == u'!') ? start + 3 : -1;
+            if (bang >= 0 && !m_inExecutable) {
+                // The marker and its version (five digits, or six), then code.
+                kind = SqlTokenKind::ExecutableOpen;
+                end = bang + 1;
+                qsizetype digits = 0;
+                while (digits < 6 && isDigit(at(end + digits)))
+                    ++digits;
+                if (digits >= 5)
+                    end += digits;
+                break;
             }
+            bool closed = false;
+            end = lexBlockComment(start, &closed);
+            unterminated = !closed;
+            kind = (c2 == u'+' && !m_inExecutable) ? SqlTokenKind::Hint : SqlTokenKind::BlockComment;
+        }
+        break;
+    case u'*':
+        if (m_inExecutable && at(start + 1) == u'/') {
+            kind = SqlTokenKind::ExecutableClose;
+            end = start + 2;
         }
         break;
     case u';':
@@ -304,8 +344,14 @@ bool SqlLexer::next(SqlToken &token)
     case SqlTokenKind::String:
     case SqlTokenKind::QuotedName:
     case SqlTokenKind::BlockComment:
-    case SqlTokenKind::ExecutableComment:
+    case SqlTokenKind::Hint:
         countLines(start, end);
+        break;
+    case SqlTokenKind::ExecutableOpen:
+        m_inExecutable = true;
+        break;
+    case SqlTokenKind::ExecutableClose:
+        m_inExecutable = false;
         break;
     default: // no other token holds a line end
         break;
@@ -323,10 +369,19 @@ bool SqlLexer::nextCode(SqlToken &token)
     return false;
 }
 
-std::vector<SqlToken> TokenizeSql(QStringView text)
+bool SqlLexer::nextRunCode(SqlToken &token)
+{
+    while (nextCode(token)) {
+        if (!token.isExecutableMarker())
+            return true;
+    }
+    return false;
+}
+
+std::vector<SqlToken> TokenizeSql(QStringView text, SqlQuoting quoting)
 {
     std::vector<SqlToken> tokens;
-    SqlLexer lexer(text);
+    SqlLexer lexer(text, quoting);
     SqlToken t;
     while (lexer.next(t))
         tokens.push_back(t);

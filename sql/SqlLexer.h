@@ -8,14 +8,20 @@
 // text back. Characters are UTF-16 code units (QChar); a character from U+0080 up is a word
 // character, so Korean names and surrogate pairs stay inside one word.
 //
-// The rules are MySQL's:
-// - strings in '…' or "…" end at an unescaped quote: a backslash escapes the next character,
-//   a doubled quote stays inside the string (sql_mode NO_BACKSLASH_ESCAPES is not followed);
-// - names in `…`; a doubled backquote stays inside the name;
+// The rules are MySQL's, in the quoting mode of the session the text is for (SqlQuoting):
+// - strings in '…' end at an unescaped quote: a backslash escapes the next character unless
+//   the mode has NO_BACKSLASH_ESCAPES; a doubled quote stays inside the string;
+// - "…" is a string like '…', or under ANSI_QUOTES a name like `…`;
+// - names in `…` (and "…" under ANSI_QUOTES) know no backslash escape; a doubled quote stays
+//   inside the name;
 // - "#" starts a comment to the end of the line; so does "--" when a blank, a control
 //   character or the end of the text follows the two dashes (5--1 is 5, -, -, 1);
-// - "/*" starts a comment that ends at the next "*/"; "/*!", "/*M!" and "/*+" start an
-//   executable comment (version-guarded code or optimizer hints), which is code to the server;
+// - "/*" starts a comment that ends at the next "*/";
+// - "/*!" and "/*M!", each with an optional version of five or six digits, open an executable
+//   comment: the server runs what it holds, so its content is read as code, token by token
+//   (strings, names, parameters, ";"), up to the "*/" that closes it (a "*/" inside a string
+//   there closes nothing). Inside it a further "/*" or "/*!" is a plain comment;
+// - "/*+" starts an optimizer hint, one token up to the next "*/", kept like code;
 // - "//" is two "/" operators, not a comment.
 // A string, quoted name or block comment without its end runs to the end of the text and is
 // flagged unterminated.
@@ -24,6 +30,8 @@
 // "\r\n", "\n" or a lone "\r", wherever these stand: in a line-break token or inside a
 // string, a quoted name or a block comment that spans lines. Columns count UTF-16 code units
 // from the start of the line, from 0.
+
+#include "sql/SqlQuoting.h"
 
 #include <QtCore/QString>
 #include <QtCore/QStringView>
@@ -36,13 +44,15 @@ enum class SqlTokenKind : quint8 {
     Blank,             // a run of spaces and tabs
     LineBreak,         // one line end: "\r\n", "\n" or a lone "\r"
     Word,              // keyword or unquoted name; "@" and ":" before a name are operators
-    QuotedName,        // `name`, with its backquotes
-    String,            // 'text' or "text", with its quotes
+    QuotedName,        // `name` (or "name" under ANSI_QUOTES), with its quotes
+    String,            // 'text' or "text" (not under ANSI_QUOTES), with its quotes
     Number,            // 12, 1.5, .5, 1e-3, 0x1F, 0b101
     LineComment,       // "-- " to the end of the line, line end not included
     HashComment,       // "#" to the end of the line, line end not included
     BlockComment,      // "/* … */"
-    ExecutableComment, // "/*! … */", "/*M! … */", "/*+ … */": code, not a comment, to the server
+    ExecutableOpen,    // "/*!" or "/*M!" with its version digits: code follows
+    ExecutableClose,   // the "*/" that ends an executable comment
+    Hint,              // "/*+ … */": an optimizer hint, kept with the code
     Semicolon,         // ";"
     Operator,          // punctuation or operator: one character, or one of
                        // <=> <= >= <> != << >> && || := -> ->>
@@ -61,11 +71,17 @@ struct SqlToken {
     qsizetype end() const { return start + length; }
     QStringView text(QStringView source) const { return source.sliced(start, length); }
 
-    // Blanks, line breaks and comments that are not executable: what the server skips.
+    // Blanks, line breaks and comments: what the server skips. The markers of an executable
+    // comment and hints are not trivia.
     bool isTrivia() const;
     bool isSpace() const { return kind == SqlTokenKind::Blank || kind == SqlTokenKind::LineBreak; }
     // A comment the server ignores (executable comments are not among them).
     bool isComment() const;
+    // The "/*!…" or "*/" around the code of an executable comment.
+    bool isExecutableMarker() const
+    {
+        return kind == SqlTokenKind::ExecutableOpen || kind == SqlTokenKind::ExecutableClose;
+    }
     // An operator token that is exactly `c` (for "(", ",", ".", "/", ":" …).
     bool isOperator(QStringView source, char16_t c) const;
     // A word equal to `upperKeyword` (given in upper case), ignoring the case of A to Z only.
@@ -75,12 +91,23 @@ struct SqlToken {
 class SqlLexer
 {
 public:
-    explicit SqlLexer(QStringView text) : m_text(text) {}
+    explicit SqlLexer(QStringView text, SqlQuoting quoting = {}) : m_text(text), m_quoting(quoting) {}
 
     // Reads the next token into `token`; false when the text is used up.
     bool next(SqlToken &token);
     // The same, skipping blanks, line breaks and comments (executable comments are code).
     bool nextCode(SqlToken &token);
+    // The same, also skipping the markers of executable comments: the code the server runs.
+    bool nextRunCode(SqlToken &token);
+
+    // The quoting mode; a change applies from the next token on (a SET sql_mode read before
+    // it changes how the statements after it read).
+    SqlQuoting quoting() const { return m_quoting; }
+    void setQuoting(SqlQuoting quoting) { m_quoting = quoting; }
+    // Whether the next token is read inside an executable comment; a reader that starts in
+    // the middle of a text may say so.
+    bool inExecutableComment() const { return m_inExecutable; }
+    void setInExecutableComment(bool inside) { m_inExecutable = inside; }
 
     // Offset of the next token to read, and its line and column.
     qsizetype position() const { return m_pos; }
@@ -94,14 +121,18 @@ private:
     qsizetype lexToLineEnd(qsizetype pos) const;
     void countLines(qsizetype from, qsizetype to);
 
+    qsizetype lexBlockComment(qsizetype pos, bool *closed) const;
+
     QStringView m_text;
+    SqlQuoting m_quoting;
+    bool m_inExecutable = false;
     qsizetype m_pos = 0;
     int m_line = 0;
     qsizetype m_lineStart = 0; // offset of the first character of line m_line
 };
 
 // All tokens of `text`, in order.
-std::vector<SqlToken> TokenizeSql(QStringView text);
+std::vector<SqlToken> TokenizeSql(QStringView text, SqlQuoting quoting = {});
 
 // `word` equals `upperKeyword` (upper case ASCII), ignoring the case of the letters A to Z.
 bool SqlWordEquals(QStringView word, QLatin1StringView upperKeyword);

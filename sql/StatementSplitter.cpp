@@ -206,9 +206,21 @@ private:
     bool m_commentEnd = false;  // the next line break ends a "--" or "#" comment
 };
 
-StatementSplitter::StatementSplitter(QStringView text)
-    : m_text(trimEnd(text)), m_lexer(m_text)
+StatementSplitter::StatementSplitter(QStringView text, SqlQuoting quoting)
+    : m_text(trimEnd(text)), m_lexer(m_text, quoting)
 {
+}
+
+QString StatementSplitter::executablePrefix() const
+{
+    if (!m_lastStartedInExec || m_execOpener.length == 0)
+        return {};
+    return m_execOpener.text(m_text).toString() + QLatin1Char(' ');
+}
+
+QString StatementSplitter::executableSuffix() const
+{
+    return m_lastEndedInExec ? QStringLiteral(" */") : QString();
 }
 
 StatementSplitter::~StatementSplitter() = default;
@@ -344,6 +356,10 @@ bool StatementSplitter::finishStatement(SplitStatement &statement, qsizetype &le
         m_stripper->reset();
     m_lastTailDashes = m_tailDashes;
     m_lastTailOpen = m_tailOpen;
+    m_lastStartedInExec = m_startsInExec;
+    m_lastEndedInExec = m_lexer.inExecutableComment();
+    // The terminator was read: the next statement begins where the lexer stands.
+    m_startsInExec = m_lexer.inExecutableComment();
     m_tailDashes = 0;
     m_tailOpen = SqlToken{};
     m_stmtStart = -1;
@@ -369,6 +385,9 @@ bool StatementSplitter::next(SplitStatement &statement)
         statement.text += separatedDashes(dashes);
     if (m_lastTailOpen.length > 0)
         statement.text += closingQuote(m_text, m_lastTailOpen);
+    if (m_lastStartedInExec)
+        statement.text.prepend(executablePrefix());
+    statement.text += executableSuffix();
     return true;
 }
 
@@ -385,6 +404,11 @@ bool StatementSplitter::nextStripped(SplitStatement &statement, QString &strippe
     if (!advance(statement, length, m_stripper.get()))
         return false;
     stripped = m_stripper->take();
+    if (!stripped.isEmpty()) {
+        if (m_lastStartedInExec)
+            stripped.prepend(executablePrefix());
+        stripped += executableSuffix();
+    }
     return true;
 }
 
@@ -439,10 +463,12 @@ bool StatementSplitter::advance(SplitStatement &statement, qsizetype &length,
         m_stmtEnd = t.end();
         if (stripper)
             stripper->feed(t);
-        if (t.isComment())
+        if (t.kind == SqlTokenKind::ExecutableOpen)
+            m_execOpener = t;
+        if (t.isComment() || t.isExecutableMarker())
             continue;
         m_hasCode = true;
-        if (t.kind == SqlTokenKind::ExecutableComment)
+        if (t.kind == SqlTokenKind::Hint)
             continue;
         if (!m_block)
             readHead(t);
@@ -453,10 +479,10 @@ bool StatementSplitter::advance(SplitStatement &statement, qsizetype &length,
     return finishStatement(statement, length);
 }
 
-SplitResult SplitStatements(QStringView text)
+SplitResult SplitStatements(QStringView text, SqlQuoting quoting)
 {
     SplitResult result;
-    StatementSplitter splitter(text);
+    StatementSplitter splitter(text, quoting);
     SplitStatement s;
     while (splitter.next(s))
         result.statements.push_back(std::move(s));
@@ -464,26 +490,26 @@ SplitResult SplitStatements(QStringView text)
     return result;
 }
 
-QString StripComments(QStringView statement)
+QString StripComments(QStringView statement, SqlQuoting quoting)
 {
     CommentStripper stripper(statement);
-    SqlLexer lexer(statement);
+    SqlLexer lexer(statement, quoting);
     SqlToken t;
     while (lexer.next(t))
         stripper.feed(t);
     return stripper.take();
 }
 
-bool StatementReturnsRows(QStringView statement)
+bool StatementReturnsRows(QStringView statement, SqlQuoting quoting)
 {
     static constexpr QLatin1StringView kRowWords[] = {
         "SELECT"_L1, "SHOW"_L1, "EXEC"_L1, "DESCRIBE"_L1, "DESC"_L1, "EXPLAIN"_L1,
         "CHECK"_L1, "ANALYZE"_L1, "REPAIR"_L1, "OPTIMIZE"_L1, "WITH"_L1, "VALUES"_L1,
     };
-    SqlLexer lexer(statement);
+    SqlLexer lexer(statement, quoting);
     SqlToken t;
     while (lexer.next(t)) {
-        if (t.isTrivia() || t.kind == SqlTokenKind::ExecutableComment
+        if (t.isTrivia() || t.isExecutableMarker() || t.kind == SqlTokenKind::Hint
             || t.kind == SqlTokenKind::Semicolon || t.isOperator(statement, u'('))
             continue;
         if (t.kind != SqlTokenKind::Word)
@@ -497,25 +523,39 @@ bool StatementReturnsRows(QStringView statement)
     return false;
 }
 
-RunSplit SplitForRun(QStringView text, int keep)
+RunSplitter::RunSplitter(QStringView text, SqlQuoting quoting) : m_splitter(text, quoting) {}
+
+bool RunSplitter::next(RunStatement &statement)
 {
-    RunSplit run;
-    StatementSplitter splitter(text);
     SplitStatement s;
     QString sql;
-    while (splitter.nextStripped(s, sql)) {
+    while (true) {
+        const SqlQuoting quoting = m_splitter.quoting();
+        if (!m_splitter.nextStripped(s, sql))
+            return false;
         if (sql.isEmpty())
             continue;
+        statement.number = ++m_count;
+        statement.returnsRows = StatementReturnsRows(sql, quoting);
+        statement.sql = std::move(sql);
+        statement.offset = s.offset;
+        statement.line = s.line;
+        statement.column = s.column;
+        statement.quoting = quoting;
+        return true;
+    }
+}
+
+RunSplit SplitForRun(QStringView text, int keep, SqlQuoting quoting)
+{
+    RunSplit run;
+    RunSplitter splitter(text, quoting);
+    RunStatement r;
+    while (splitter.next(r)) {
         if (++run.count > keep)
             continue;
-        RunStatement r;
-        r.number = int(run.count);
-        r.returnsRows = StatementReturnsRows(sql);
-        r.sql = std::move(sql);
-        r.offset = s.offset;
-        r.line = s.line;
-        r.column = s.column;
         run.statements.push_back(std::move(r));
+        r = RunStatement{};
     }
     run.error = splitter.error();
     return run;

@@ -7,8 +7,11 @@
 // (SplitForRun); the main window's per-statement hook `OraScriptBeforeExecute` files the
 // result in the window's run state. Nothing here executes anything or needs a connection.
 //
-// Where a statement ends (read with the MySQL rules of SqlLexer, so a ";" inside a string,
-// a quoted name or a comment ends nothing):
+// The text is read with the MySQL rules of SqlLexer in a quoting mode (SqlQuoting) that may
+// change between statements: a run sets the mode its session has after each statement, so a
+// SET sql_mode changes how the statements after it are read. Where a statement ends (a ";"
+// inside a string, a quoted name or a comment ends nothing; inside an executable comment,
+// which is code, it does):
 // - at a ";" while no block is open;
 // - at a "/" in column 0 that stands alone on its line (blanks may follow it), block or not;
 //   the "/" belongs to no statement;
@@ -24,7 +27,9 @@
 // text. A transaction's BEGIN and begin used as a name open nothing.
 //
 // Statements that hold nothing but blanks and comments are not delivered, so an empty
-// statement (";;") is skipped and never runs.
+// statement (";;") is skipped and never runs. A statement that ends inside an executable
+// comment ("/*!40101 SET @a=1; SET @b=2 */") is delivered with " */" after it, and the next
+// one begins with the comment's marker again, so that each runs as the code it was.
 
 #include "sql/SqlLexer.h"
 
@@ -48,7 +53,8 @@ struct SplitStatement {
     // window and the export send this text as it stands. Two changes make it read alone as
     // it read in its source: a string that the end of the text left open gets its closing
     // quote, and "--" that only the ";" after it kept from being a comment (SELECT 5--;) is
-    // written "- -".
+    // written "- -". A statement cut inside an executable comment gets the comment's marker
+    // before it or its " */" after it (see above).
     QString text;
     qsizetype offset = 0; // where the statement starts in the source
     int line = 0;         // line of `offset`, counted from 0 ("\r\n", "\n" and "\r" end a line,
@@ -71,8 +77,12 @@ struct SplitError {
 class StatementSplitter
 {
 public:
-    explicit StatementSplitter(QStringView text);
+    explicit StatementSplitter(QStringView text, SqlQuoting quoting = {});
     ~StatementSplitter();
+
+    // The quoting mode for the statements not read yet.
+    void setQuoting(SqlQuoting quoting) { m_lexer.setQuoting(quoting); }
+    SqlQuoting quoting() const { return m_lexer.quoting(); }
 
     // The next statement; false when the text is used up or splitting failed (error()).
     // The statements delivered before a failure stand; the one being read is dropped.
@@ -98,6 +108,9 @@ private:
     bool lineRestIsBlank(qsizetype pos) const;
     bool advance(SplitStatement &statement, qsizetype &length, CommentStripper *stripper);
     bool finishStatement(SplitStatement &statement, qsizetype &length);
+    // What a statement cut inside an executable comment needs before and after it.
+    QString executablePrefix() const;
+    QString executableSuffix() const;
 
     QStringView m_text;
     SqlLexer m_lexer;
@@ -121,6 +134,12 @@ private:
     // The same of the statement delivered last.
     qsizetype m_lastTailDashes = 0;
     SqlToken m_lastTailOpen;
+    // Executable comments: the marker of the last one opened; whether the statement being
+    // read began inside one, and whether the one delivered last began and ended inside one.
+    SqlToken m_execOpener;
+    bool m_startsInExec = false;
+    bool m_lastStartedInExec = false;
+    bool m_lastEndedInExec = false;
 };
 
 struct SplitResult {
@@ -128,8 +147,8 @@ struct SplitResult {
     std::optional<SplitError> error;
 };
 
-// All statements of `text` (see StatementSplitter).
-SplitResult SplitStatements(QStringView text);
+// All statements of `text` (see StatementSplitter), read in one quoting mode.
+SplitResult SplitStatements(QStringView text, SqlQuoting quoting = {});
 
 // The statement without its comments, as Run sends it: comments are removed (executable
 // comments stay), every run of blanks becomes one blank, line breaks stay as "\n" each (the
@@ -142,12 +161,12 @@ SplitResult SplitStatements(QStringView text);
 // - adjacent "-" signs before such a gap or at the end are written "- -", since "--" and a
 //   blank (or the end of the text) would open a comment (10--/**/- 1 is 10- - - 1);
 // - a string that the end of the text left open is closed with its quote.
-QString StripComments(QStringView statement);
+QString StripComments(QStringView statement, SqlQuoting quoting = {});
 
 // Whether a statement returns rows: its first word, after leading comments, blanks and "(",
 // is SELECT, SHOW, EXEC, DESCRIBE, DESC, EXPLAIN, CHECK, ANALYZE, REPAIR, OPTIMIZE, WITH or
 // VALUES (letter case of A to Z ignored).
-bool StatementReturnsRows(QStringView statement);
+bool StatementReturnsRows(QStringView statement, SqlQuoting quoting = {});
 
 // One statement of an SQL-window run, as the per-statement hook files it.
 struct RunStatement {
@@ -157,6 +176,24 @@ struct RunStatement {
     qsizetype offset = 0;     // where the delivered statement starts in the source
     int line = 0;             // as in SplitStatement
     int column = 0;
+    SqlQuoting quoting;       // the mode it was read in: its readers (parameters, ORDER BY,
+                              // the masking of its passwords) read it so too
+};
+
+// The statements of an SQL-window run one by one, as SplitForRun gives them, in a quoting
+// mode the caller may change between statements (the session's mode after each one).
+class RunSplitter
+{
+public:
+    explicit RunSplitter(QStringView text, SqlQuoting quoting = {});
+    void setQuoting(SqlQuoting quoting) { m_splitter.setQuoting(quoting); }
+    // The next statement that stripping leaves something of; false at the end or on error.
+    bool next(RunStatement &statement);
+    const std::optional<SplitError> &error() const { return m_splitter.error(); }
+
+private:
+    StatementSplitter m_splitter;
+    int m_count = 0;
 };
 
 struct RunSplit {
@@ -169,6 +206,6 @@ struct RunSplit {
 // empties, classifies and numbers the rest. Only the first `keep` statements are kept; the
 // others are counted, so that a caller whose run state holds `keep` statements can refuse a
 // longer run without first holding a copy of the whole text.
-RunSplit SplitForRun(QStringView text, int keep = std::numeric_limits<int>::max());
+RunSplit SplitForRun(QStringView text, int keep = std::numeric_limits<int>::max(), SqlQuoting quoting = {});
 
 } // namespace halvora

@@ -238,10 +238,12 @@ void TFParam::translateColumns()
          formText(QStringLiteral("Param_TreeList.Columns[1].Caption"), QStringLiteral("Pameter Value"))});
 }
 
-void TFParam::setQuery(const QString &sql)
+void TFParam::setQuery(const QString &sql, SqlQuoting quoting)
 {
     m_sql = sql;
-    m_params = ScanQueryParams(sql);
+    m_params = ScanQueryParams(sql, quoting);
+    setEditorQuoting(Old_Query, quoting);
+    setEditorQuoting(New_Query, quoting);
     Old_Query->setText(sql);
     New_Query->setText(sql);
 }
@@ -478,7 +480,8 @@ std::optional<TFParam::Script> TFParam::takeScript()
 
 std::optional<QString> askAndBind(QWidget *parent, const QString &sql, Session &session)
 {
-    const QueryParams params = ScanQueryParams(sql);
+    const SqlQuoting quoting = session.quoting();
+    const QueryParams params = ScanQueryParams(sql, quoting);
     if (params.isEmpty())
         return sql;
 
@@ -486,7 +489,7 @@ std::optional<QString> askAndBind(QWidget *parent, const QString &sql, Session &
     if (Fmain && Fmain->LangSource)
         localize(dialog, *Fmain->LangSource, dialog->objectName());
     dialog->clearRows();
-    dialog->setQuery(sql);
+    dialog->setQuery(sql, quoting);
     for (const QString &name : params.names)
         dialog->addRow(name);
 

@@ -5,7 +5,8 @@
 //
 // A statement without parameters comes back unchanged and no dialog opens. Otherwise the
 // dialog asks for one value per distinct parameter name; OK gives the statement with the
-// values bound by position (quoted through the session's connection; a value never filled is
+// values bound by position (found in the session's quoting mode and quoted through its
+// connection; a value never filled is
 // NULL), anything else (Cancel, Esc, closing the window) gives nothing: the caller ends its
 // run there. The values are remembered in section "Param" of myapp.ini whichever way the
 // dialog closes, and offered the next time.
@@ -46,7 +47,8 @@ public:
     ~TFParam() override;
 
     // The caller's steps: the statement into both editors, then one row per parameter name.
-    void setQuery(const QString &sql);
+    // The statement is read in the quoting mode of the session it runs on.
+    void setQuery(const QString &sql, SqlQuoting quoting = {});
     void clearRows();
     void addRow(const QString &name);
 

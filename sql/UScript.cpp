@@ -356,6 +356,7 @@ void TFScript::Run_BtnClick()
     } catch (const std::exception &e) {
         showFailure(QString::fromLocal8Bit(e.what()), 0, 0);
     }
+    followSessionQuoting(SQL_RichEdit, SessionTab.session());
     CreatedObjectType = result.program.type;
     CreatedObjectName = result.program.name;
     if (result.compileErrors) {

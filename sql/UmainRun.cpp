@@ -140,7 +140,9 @@ void TFmain::runSqlWindow(TFSQL *window)
     const QString text = hasSelection(editor) ? editor->selectedText() : editor->text();
     repaint();
     busy(message(42));
-    const RunSplit split = SplitForRun(text, kMaxRunStatements);
+    // Counted first in the session's mode: a text that cannot be cut, or that holds too many
+    // statements, runs nothing.
+    const RunSplit split = SplitForRun(text, 0, session->quoting());
     if (split.error) {
         idle.done();
         Dialogs::showMessage(this, split.error->message, Dialogs::Kind::Error);
@@ -176,7 +178,24 @@ void TFmain::runSqlWindow(TFSQL *window)
     QElapsedTimer clock;
     clock.start();
     RunProgress progress{count, 0, false};
-    for (const RunStatement &statement : split.statements) {
+    // Each statement is read in the mode the session has when it is reached, so a SET
+    // sql_mode changes how the statements after it are read, as the server reads them.
+    RunSplitter statements(text);
+    RunStatement statement;
+    while (true) {
+        statements.setQuoting(session->quoting());
+        if (!statements.next(statement)) {
+            if (const auto &e = statements.error())  // only a changed mode can lead here
+                ErrorList << errorListEntry(message(7), e->message, QString());
+            break;
+        }
+        if (statement.number > kMaxRunStatements) {
+            ErrorList << errorListEntry(message(7),
+                                        LangSource->text(QStringLiteral("FSQL"), QStringLiteral("TooManyStatements"))
+                                            .arg(statement.number).arg(kMaxRunStatements),
+                                        QString());
+            break;
+        }
         if (!PrepareRunStatement(window, *session, statement, area, areaHeight, progress))
             break;  // the parameter dialog was cancelled
         if (!session->isConnected() && !window->SessionTab.session())
@@ -184,6 +203,7 @@ void TFmain::runSqlWindow(TFSQL *window)
         if (!session)
             break;
     }
+    followSessionQuoting(window->SQL_RichEdit, window->SessionTab.session());
 
     // Each panel but the last is the area's height divided by n (every statement of the run
     // counted, rows or not); the last takes what is left below the splitters.
@@ -228,7 +248,7 @@ bool TFmain::PrepareRunStatement(TFSQL *window, Session &session, const RunState
         auto *panel = new QWidget(area);
         panel->setProperty("statement", suffix(w, i));
         panel->setObjectName(QStringLiteral("DBGridPanel_") + suffix(w, i));
-        panel->setToolTip(resultPanelCaption(statement.sql));
+        panel->setToolTip(resultPanelCaption(statement.sql, statement.quoting));
         // A panel is as high as its share of the area, however small: the grid scrolls.
         panel->setMinimumHeight(1);
         auto *layout = new QVBoxLayout(panel);
@@ -269,7 +289,7 @@ bool TFmain::RunWindowStatement(TFSQL *window, Session &session, const RunStatem
     // The dialog ran an event loop: the connection may have been lost meanwhile.
     if (!window->SessionTab.session()) {
         ++progress.done;
-        ErrorList << errorListEntry(message(7), message(13), statement.sql);
+        ErrorList << errorListEntry(message(7), message(13), statement.sql, QString(), statement.quoting);
         return true;
     }
     SqlError err;
@@ -287,24 +307,24 @@ bool TFmain::RunWindowStatement(TFSQL *window, Session &session, const RunStatem
     window->setGaugeEnabled(false);
     if (!ok) {
         ErrorList << errorListEntry(message(7), err.text.isEmpty() ? session.errorText() : err.text, statement.sql,
-                                    *bound);
+                                    *bound, statement.quoting);
         return true;
     }
     if (grid && rows) {
         // After open: the rows, the sort marks of the ORDER BY list, the column widths.
         grid->setResult(rows);
         grid->setStatementText(*bound);
-        grid->applyOrderBy(ReadOrderByList(statement.sql));
+        grid->applyOrderBy(ReadOrderByList(statement.sql, statement.quoting), statement.quoting);
         grid->fitColumns();
         grid->show();
         if (grid->mode() == GridMode::RunEdit)
             attachEditing(window, session, grid);
         window->setStatusText(TFSQL::KindPanel, QStringLiteral("SELECT"));
         window->setStatusText(TFSQL::RecordPanel, QStringLiteral("1 / %1").arg(rows->rowCount()));
-        window->Message_Memo->appendPlainText(rowsLogEntry(statement.sql, rows->rowCount(), message(104)));
+        window->Message_Memo->appendPlainText(rowsLogEntry(statement.sql, rows->rowCount(), message(104), statement.quoting));
     } else {
         window->setStatusText(TFSQL::KindPanel, QString::number(statement.number) + QStringLiteral(" EXECUTE"));
-        window->Message_Memo->appendPlainText(executeLogEntry(statement.sql));
+        window->Message_Memo->appendPlainText(executeLogEntry(statement.sql, statement.quoting));
     }
     return true;
 }

@@ -102,7 +102,7 @@ void TFmain::runEditWindow(TFSQL *window)
         FIngShow->setCaption(message(42));
         FIngShow->showNow();
     }
-    const RunSplit split = SplitForRun(text, 1);
+    const RunSplit split = SplitForRun(text, 1, session->quoting());
     if (split.error) {
         idle.done();
         Dialogs::showMessage(this, split.error->message, Dialogs::Kind::Error);
@@ -137,6 +137,7 @@ void TFmain::runEditWindow(TFSQL *window)
     progress.edit = true;
     PrepareRunStatement(window, *session, split.statements.front(), area, window->SQL_GridPanel->height(), progress);
     window->statementCount = 1;
+    followSessionQuoting(window->SQL_RichEdit, window->SessionTab.session());
     if (progress.cancelled)
         return;
     finishRun(window, progress, clock.elapsed());
@@ -200,7 +201,7 @@ void TFmain::ExcutePlan_BtnClick()
     Session *session = nullptr;
     if (!beginWindowRun(window, &session))
         return;
-    const RunSplit split = SplitForRun(runText(editor), 1);
+    const RunSplit split = SplitForRun(runText(editor), 1, session->quoting());
     if (split.error) {
         endWindowRun(window);
         Dialogs::showMessage(this, split.error->message, Dialogs::Kind::Error);

@@ -245,6 +245,7 @@ bool Session::connect(const ConnectParams &params, SqlError *err)
     }
     if (version->rowCount() > 0 && version->columnCount() > 0)
         m_serverVersion = version->text(0, 0);
+    startModeTracking();
     return succeed(err);
 }
 
@@ -290,6 +291,8 @@ bool Session::send(const QString &sql, SqlError *err)
     const QByteArray bytes = m_codec.encode(sql);
     if (mysql_real_query(m_mysql, bytes.constData(), (unsigned long)bytes.size()) != 0)
         return fail(err);
+    noteTrackedMode();
+    m_modeReadPending = !m_modeTracked && sql.contains(QLatin1String("sql_mode"), Qt::CaseInsensitive);
     return true;
 }
 
@@ -307,9 +310,11 @@ bool Session::drain(SqlError *err)
 {
     // mysql_next_result: 0 another result follows, -1 no more, > 0 an error (then no more).
     int status;
-    while ((status = mysql_next_result(m_mysql)) == 0)
+    while ((status = mysql_next_result(m_mysql)) == 0) {
+        noteTrackedMode();
         if (mysql_field_count(m_mysql) > 0 && !skipResult(err))
             return false;
+    }
     return status > 0 ? fail(err) : true;
 }
 
@@ -323,6 +328,7 @@ std::optional<quint64> Session::exec(const QString &sql, SqlError *err)
     std::optional<quint64> affected;
     int status;
     do {
+        noteTrackedMode();  // each result's answer may report a change (a CALL's last one)
         if (mysql_field_count(m_mysql) == 0) {
             if (!affected)
                 affected = mysql_affected_rows(m_mysql);
@@ -332,6 +338,7 @@ std::optional<quint64> Session::exec(const QString &sql, SqlError *err)
     } while ((status = mysql_next_result(m_mysql)) == 0);
     if (status > 0)
         return fail(err), std::nullopt;
+    readModeIfPending();
     succeed(err);
     return affected.value_or(0);
 }
@@ -376,6 +383,7 @@ std::optional<ResultSet> Session::open(const QString &sql, SqlError *err)
     }
     if (!drain(err))
         return std::nullopt;
+    readModeIfPending();
     succeed(err);
     return rs;
 }
@@ -423,6 +431,7 @@ std::optional<quint64> Session::stream(const QString &sql, const FieldsHandler &
     }
     if (!drain(err))
         return std::nullopt;
+    readModeIfPending();
     succeed(err);
     return rows;
 }
@@ -477,6 +486,81 @@ QByteArray Session::escapeBytes(QByteArrayView value) const
         return QByteArray();
     to.truncate(qsizetype(n));
     return to;
+}
+
+SqlQuoting Session::quoting() const
+{
+    SqlQuoting q;
+    if (!m_mysql)
+        return q;
+    unsigned int status = 0;
+    if (mariadb_get_infov(m_mysql, MARIADB_CONNECTION_SERVER_STATUS, &status) == 0)
+        q.backslashEscapes = !(status & SERVER_STATUS_NO_BACKSLASH_ESCAPES);
+    q.ansiQuotes = m_ansiQuotes;
+    return q;
+}
+
+void Session::startModeTracking()
+{
+    m_ansiQuotes = false;
+    m_modeTracked = false;
+    // Both in one query where the server tracks session state (MariaDB 10.2, MySQL 5.7 on).
+    std::optional<ResultSet> rs =
+        open(QStringLiteral("SELECT @@SESSION.sql_mode, @@SESSION.session_track_system_variables"));
+    if (!rs && m_mysql)
+        rs = open(QStringLiteral("SELECT @@SESSION.sql_mode"));
+    if (!rs || rs->rowCount() < 1 || rs->columnCount() < 1)
+        return;
+    m_ansiQuotes = SqlQuoting::fromSqlMode(rs->text(0, 0)).ansiQuotes;
+    if (rs->columnCount() < 2)
+        return;
+    const QString tracked = rs->text(0, 1).trimmed();
+    const QStringList names = tracked.split(QLatin1Char(','), Qt::SkipEmptyParts);
+    bool already = tracked == QLatin1String("*");
+    for (const QString &n : names)
+        already = already || n.trimmed().compare(QLatin1String("sql_mode"), Qt::CaseInsensitive) == 0;
+    if (already) {
+        m_modeTracked = true;
+        return;
+    }
+    const QString list = tracked.isEmpty() ? QStringLiteral("sql_mode") : tracked + QStringLiteral(",sql_mode");
+    m_modeTracked =
+        exec(QStringLiteral("SET SESSION session_track_system_variables = ") + quoteString(list)).has_value();
+}
+
+void Session::noteTrackedMode()
+{
+    if (!m_mysql || !m_modeTracked)
+        return;
+    // System variables come as pairs: a name, then its value.
+    const char *data = nullptr;
+    size_t length = 0;
+    if (mysql_session_track_get_first(m_mysql, SESSION_TRACK_SYSTEM_VARIABLES, &data, &length) != 0)
+        return;
+    do {
+        const QByteArray name(data, qsizetype(length));
+        if (mysql_session_track_get_next(m_mysql, SESSION_TRACK_SYSTEM_VARIABLES, &data, &length) != 0)
+            return;
+        if (name.compare("sql_mode", Qt::CaseInsensitive) == 0)
+            m_ansiQuotes = SqlQuoting::fromSqlMode(QString::fromLatin1(data, qsizetype(length))).ansiQuotes;
+    } while (mysql_session_track_get_next(m_mysql, SESSION_TRACK_SYSTEM_VARIABLES, &data, &length) == 0);
+}
+
+void Session::readModeIfPending()
+{
+    // Without tracking, a statement that names sql_mode may have changed it: read it on the
+    // side (not through the statement hook) once the statement's results are gone.
+    if (!m_modeReadPending || !m_mysql)
+        return;
+    m_modeReadPending = false;
+    static const char query[] = "SELECT @@SESSION.sql_mode";
+    if (mysql_real_query(m_mysql, query, sizeof query - 1) != 0)
+        return;
+    if (MYSQL_RES *res = mysql_store_result(m_mysql)) {
+        if (MYSQL_ROW row = mysql_fetch_row(res); row && row[0])
+            m_ansiQuotes = SqlQuoting::fromSqlMode(QString::fromLatin1(row[0])).ansiQuotes;
+        mysql_free_result(res);
+    }
 }
 
 QString Session::lastInfo() const

@@ -24,6 +24,7 @@
 
 #include "platform/mysql/Charset.h"
 #include "platform/mysql/ResultSet.h"
+#include "sql/SqlQuoting.h"
 
 #include <QString>
 #include <functional>
@@ -147,6 +148,14 @@ public:
     // character returns the name as it stands.
     static QString quoteIdentifier(const QString &name, QChar quote = QLatin1Char('`'));
 
+    // How the server reads quotes in this session now, so that the program reads statement
+    // text as the server will: NO_BACKSLASH_ESCAPES from the status flags of the server's
+    // last answer; ANSI_QUOTES from the sql_mode the server reports through its session-state
+    // tracking after every statement that changes it (asked for at connect), or, where the
+    // server cannot track, from @@sql_mode read again after a statement that names sql_mode.
+    // The default mode while disconnected.
+    SqlQuoting quoting() const;
+
     // Text to and from the connection's character set.
     const TextCodec &codec() const { return m_codec; }
 
@@ -163,6 +172,11 @@ private:
     bool drain(SqlError *err);                        // every further result, skipped
     void closeHandle();
     bool watchLink(SqlError *err);                    // socket options and the ping's watch
+    // The quoting mode: reads sql_mode and asks the server to report its changes (connect);
+    // takes a reported change after each answer; re-reads where nothing is reported.
+    void startModeTracking();
+    void noteTrackedMode();
+    void readModeIfPending();
 
     st_mysql *m_mysql = nullptr;
     // A duplicate of the connection's socket, taken after connect. When a ping overruns, a
@@ -176,6 +190,9 @@ private:
     BusyHook m_busyHook;
     TextCodec m_codec;
     bool m_streaming = false;
+    bool m_ansiQuotes = false;     // the session's sql_mode holds ANSI_QUOTES
+    bool m_modeTracked = false;    // the server reports changes of sql_mode
+    bool m_modeReadPending = false;
 };
 
 } // namespace halvora

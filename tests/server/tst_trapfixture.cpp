@@ -54,9 +54,10 @@ private slots:
         Session s;
         QVERIFY(s.connect(connectParams(info, db)));
         QVERIFY(s.exec(QStringLiteral("SELECT 'before'")));
-        QVERIFY(s.exec(QStringLiteral("SELECT 'mark-1'")));
+        const QString mark = generalLogMark(info);
+        QVERIFY(!mark.isEmpty());
         QVERIFY(s.exec(QStringLiteral("SELECT 1 AS `semi;colon`")));
-        const QStringList log = generalLogStatements(info, s.connectionId(), QStringLiteral("mark-1"));
+        const QStringList log = generalLogStatements(info, s.connectionId(), mark);
         QCOMPARE(log, QStringList{QStringLiteral("SELECT 1 AS `semi;colon`")});
     }
 };

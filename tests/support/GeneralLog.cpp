@@ -15,7 +15,12 @@ bool enableGeneralLog(const ServerInfo &info)
     return true;
 }
 
-QStringList generalLogStatements(const ServerInfo &info, qulonglong threadId, const QString &afterMark)
+QString generalLogMark(const ServerInfo &info)
+{
+    return firstValue(info, QStringLiteral("SELECT NOW(6)"));
+}
+
+QStringList generalLogStatements(const ServerInfo &info, qulonglong threadId, const QString &mark)
 {
     QStringList out;
     Session s;
@@ -24,23 +29,20 @@ QStringList generalLogStatements(const ServerInfo &info, qulonglong threadId, co
         qWarning("general log: %s", qPrintable(err.text));
         return out;
     }
-    // The table is a CSV table: rows come back in the order they were written.
-    auto r = s.open(QStringLiteral("SELECT CONVERT(argument USING utf8mb4) FROM mysql.general_log WHERE thread_id = %1 "
-                                   "AND command_type IN ('Query', 'Execute')")
-                        .arg(threadId),
-                    &err);
+    // The log table is a CSV table: rows come back in the order they were written, which keeps
+    // statements of one microsecond in order too.
+    QString sql = QStringLiteral("SELECT CONVERT(argument USING utf8mb4) FROM mysql.general_log WHERE thread_id = %1 "
+                                 "AND command_type IN ('Query', 'Execute')")
+                      .arg(threadId);
+    if (!mark.isEmpty())
+        sql += QStringLiteral(" AND event_time > ") + s.quoteString(mark);
+    auto r = s.open(sql, &err);
     if (!r) {
         qWarning("general log: %s", qPrintable(err.text));
         return out;
     }
-    const QString mark = QStringLiteral("SELECT '%1'").arg(afterMark);
-    for (int i = 0; i < r->rowCount(); ++i) {
-        const QString sql = r->text(i, 0);
-        if (!afterMark.isEmpty() && sql == mark)
-            out.clear();
-        else
-            out << sql;
-    }
+    for (int i = 0; i < r->rowCount(); ++i)
+        out << r->text(i, 0);
     return out;
 }
 

@@ -1,20 +1,23 @@
 #pragma once
-// The server's general log as test evidence: which statements one connection sent, in order.
-// The log goes to the mysql.general_log table (tests share one server and run in parallel, so
-// each reads only the statements of the connection it watches).
+// The server's general log as evidence of what a connection sent: the statements of one
+// thread, in order, as the server received them.
 
 #include "support/TestServer.h"
 
+#include <QString>
 #include <QStringList>
 
 namespace halvora::test {
 
-// Turns the general log on (log_output TABLE); false, with a warning, when that fails.
+// Turns the general log on for the whole test server, into the table mysql.general_log.
+// False, with a warning, when that fails.
 bool enableGeneralLog(const ServerInfo &info);
 
-// The statements (queries and prepared statements, with their text as sent) that connection
-// `threadId` sent, in order; with `afterMark` only those after the last `SELECT '<afterMark>'`
-// it sent, which a test sends through the same connection to start a fresh stretch.
-QStringList generalLogStatements(const ServerInfo &info, qulonglong threadId, const QString &afterMark = {});
+// A point in the log: statements logged later are "after the mark".
+QString generalLogMark(const ServerInfo &info);
+
+// The statements (queries, and prepared statements as executed) that connection `threadId`
+// sent, in the order the server logged them; with a mark, only those logged after it.
+QStringList generalLogStatements(const ServerInfo &info, qulonglong threadId, const QString &mark = {});
 
 } // namespace halvora::test

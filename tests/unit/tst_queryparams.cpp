@@ -93,6 +93,32 @@ private Q_SLOTS:
         QTest::newRow("word ends at an operator") << u"SELECT :a+:b"_s << QStringList{u"a"_s, u"b"_s}
                                                      << u"a@7+2 b@10+2"_s;
         QTest::newRow("no parameters") << u"SELECT 1"_s << QStringList{} << QString();
+        QTest::newRow("inside executable comments, which the server runs")
+            << u"SELECT :x AS v, /*! :y */ 3, /*M!100100 :z */ /* :c */"_s << QStringList{u"x"_s, u"y"_s, u"z"_s}
+            << u"x@7+2 y@20+2 z@40+2"_s;
+    }
+
+    // Where a string ends depends on the session's mode: a parameter after 'a\' is one only
+    // where the backslash escapes nothing; under ANSI_QUOTES "…" after a colon is a name.
+    void scanInModes_data()
+    {
+        QTest::addColumn<bool>("ansiQuotes");
+        QTest::addColumn<bool>("backslashEscapes");
+        QTest::addColumn<QStringList>("names");
+        QTest::newRow("default") << false << true << QStringList{};
+        QTest::newRow("ANSI_QUOTES") << true << true << QStringList{};
+        QTest::newRow("NO_BACKSLASH_ESCAPES") << false << false << QStringList{u"p"_s, u"q"_s};
+        QTest::newRow("both") << true << false << QStringList{u"p"_s, u"q"_s};
+    }
+    void scanInModes()
+    {
+        QFETCH(bool, ansiQuotes);
+        QFETCH(bool, backslashEscapes);
+        QFETCH(QStringList, names);
+        SqlQuoting q;
+        q.ansiQuotes = ansiQuotes;
+        q.backslashEscapes = backslashEscapes;
+        QCOMPARE(ScanQueryParams(u"SELECT 'a\\', :p, 'b' AS w, :\"q\""_s, q).names, names);
     }
     void scan()
     {

@@ -9,6 +9,7 @@
 #include <QTest>
 
 using namespace halvora;
+using namespace Qt::StringLiterals;
 
 class TestSessionRules : public QObject {
     Q_OBJECT
@@ -149,6 +150,47 @@ private Q_SLOTS:
         QCOMPARE(maskPasswordLiterals(got), got);
     }
 
+    // The password forms read in the session's quoting mode: the value's string ends where the
+    // server ends it, so no part of the password is taken for code and left unmasked.
+    void maskPasswordsInModes_data()
+    {
+        QTest::addColumn<bool>("ansiQuotes");
+        QTest::addColumn<bool>("backslashEscapes");
+        QTest::addColumn<QString>("statement");
+        QTest::addColumn<QString>("shown");
+        const QString nbeText = u"CREATE USER 'u'@'%' IDENTIFIED BY 'Ab\\''Leak9'; SELECT 1"_s;
+        QTest::newRow("\\'' in NO_BACKSLASH_ESCAPES") << false << false << nbeText
+                                                     << u"CREATE USER 'u'@'%' IDENTIFIED BY '****'; SELECT 1"_s;
+        QTest::newRow("\\'' in both") << true << false << nbeText
+                                     << u"CREATE USER 'u'@'%' IDENTIFIED BY '****'; SELECT 1"_s;
+        QTest::newRow("\\' by default") << false << true << u"SET PASSWORD = 'Ab\\'Leak9'"_s
+                                        << u"SET PASSWORD = '****'"_s;
+        QTest::newRow("\\\\ then a quote in NO_BACKSLASH_ESCAPES")
+            << false << false << u"ALTER USER u IDENTIFIED BY 'Le\\\\' REPLACE 'Leak9\\'"_s
+            << u"ALTER USER u IDENTIFIED BY '****' REPLACE '****'"_s;
+        QTest::newRow("\"…\" is a name under ANSI_QUOTES, masked all the same")
+            << true << true << u"CREATE USER u IDENTIFIED BY \"Leak9\\\"; SELECT 2"_s
+            << u"CREATE USER u IDENTIFIED BY ****; SELECT 2"_s;
+        QTest::newRow("inside an executable comment in NO_BACKSLASH_ESCAPES") << false << false
+            << u"CREATE USER u /*!50706 IDENTIFIED BY 'Leak9\\' */"_s
+            << u"CREATE USER u /*!50706 IDENTIFIED BY '****' */"_s;
+    }
+
+    void maskPasswordsInModes()
+    {
+        QFETCH(bool, ansiQuotes);
+        QFETCH(bool, backslashEscapes);
+        QFETCH(QString, statement);
+        QFETCH(QString, shown);
+        SqlQuoting q;
+        q.ansiQuotes = ansiQuotes;
+        q.backslashEscapes = backslashEscapes;
+        QCOMPARE(maskPasswordLiterals(statement, q), shown);
+        QCOMPARE(halvora::monitorText(statement, q), shown);
+        const QString error = u"You have an error in your SQL syntax; near '"_s + statement + u"' at line 1"_s;
+        QVERIFY(!maskPasswordsInError(error, statement, q).contains(u"Leak9"_s));
+    }
+
     void maskInError_data()
     {
         QTest::addColumn<QString>("error");
@@ -211,3 +253,4 @@ private Q_SLOTS:
 
 QTEST_GUILESS_MAIN(TestSessionRules)
 #include "tst_sessionrules.moc"
+

@@ -66,6 +66,9 @@ private Q_SLOTS:
     void positions_data();
     void positions();
     void numbering();
+    void quotingModes_data();
+    void quotingModes();
+    void modeChangesBetweenStatements();
     void manyStatements();
     void hugeStatement();
 };
@@ -187,6 +190,12 @@ void TestSplitter::scripts_data()
                        u"SELECT /*+ MAX_EXECUTION_TIME(5) */ a /*M!100100 , b */ FROM t"_s}
         << QStringList{u"X /*!40101 SET NAMES utf8 */"_s,
                        u"R SELECT /*+ MAX_EXECUTION_TIME(5) */ a /*M!100100 , b */ FROM t"_s};
+    QTest::newRow("a ; inside an executable comment ends the statement; each part stays code")
+        << u"SELECT /*!40101 1 AS a; SELECT 2 */;\n/*M! SELECT 3"_s
+        << QStringList{u"SELECT /*!40101 1 AS a */"_s, u"/*!40101 SELECT 2 */"_s, u"/*M! SELECT 3 */"_s}
+        << QStringList{u"R SELECT /*!40101 1 AS a */"_s, u"R /*!40101 SELECT 2 */"_s, u"R /*M! SELECT 3 */"_s};
+    QTest::newRow("an executable comment holding only a comment runs nothing")
+        << u"/*!99999 /* x */ */; SELECT 1"_s << QStringList{u"SELECT 1"_s} << QStringList{u"R SELECT 1"_s};
     QTest::newRow("leading and trailing comments are delivered, stripped for the run")
         << u"/* x */ SELECT 1 -- y\n;"_s << QStringList{u"/* x */ SELECT 1 -- y"_s}
         << QStringList{u"R SELECT 1"_s};
@@ -391,7 +400,8 @@ void TestSplitter::returnsRows_data()
     QTest::newRow("CALL") << u"CALL p()"_s << false;
     QTest::newRow("quoted name") << u"`SELECT`"_s << false;
     QTest::newRow("string") << u"'SELECT'"_s << false;
-    QTest::newRow("executable comment alone") << u"/*!40101 SELECT 1 */"_s << false;
+    QTest::newRow("code of an executable comment, which the server runs")
+        << u"/*!40101 SELECT 1 */"_s << true;
     QTest::newRow("non-ASCII word") << u"SELECTı"_s << false;
     QTest::newRow("empty") << QString() << false;
 }
@@ -552,3 +562,67 @@ void TestSplitter::hugeStatement()
 
 QTEST_APPLESS_MAIN(TestSplitter)
 #include "tst_splitter.moc"
+
+// The same texts split in the four quoting modes.
+void TestSplitter::quotingModes_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<bool>("ansiQuotes");
+    QTest::addColumn<bool>("backslashEscapes");
+    QTest::addColumn<QStringList>("run");
+
+    const auto rows = [](const char *name, const QString &text, const QStringList &plain, const QStringList &ansi,
+                         const QStringList &noEscapes, const QStringList &both) {
+        QTest::addRow("%s, default", name) << text << false << true << plain;
+        QTest::addRow("%s, ANSI_QUOTES", name) << text << true << true << ansi;
+        QTest::addRow("%s, NO_BACKSLASH_ESCAPES", name) << text << false << false << noEscapes;
+        QTest::addRow("%s, both", name) << text << true << false << both;
+    };
+    const QStringList oneClosed{u"R SELECT 'a\\';SELECT 2'"_s};
+    const QStringList two{u"R SELECT 'a\\'"_s, u"R SELECT 2"_s};
+    rows("string ending in a backslash", u"SELECT 'a\\';SELECT 2"_s, oneClosed, oneClosed, two, two);
+    const QStringList dqOneClosed{u"R SELECT \"a\\\";SELECT 2\""_s};
+    const QStringList dqTwo{u"R SELECT \"a\\\""_s, u"R SELECT 2"_s};
+    rows("double-quoted text ending in a backslash", u"SELECT \"a\\\";SELECT 2"_s, dqOneClosed, dqTwo, dqTwo, dqTwo);
+    const QStringList password{u"X CREATE USER u IDENTIFIED BY 'Ab\\''Leak9'"_s};
+    rows("\\'' in a password", u"CREATE USER u IDENTIFIED BY 'Ab\\''Leak9'"_s,
+         {u"X CREATE USER u IDENTIFIED BY 'Ab\\''Leak9''"_s}, {u"X CREATE USER u IDENTIFIED BY 'Ab\\''Leak9''"_s},
+         password, password);
+}
+
+void TestSplitter::quotingModes()
+{
+    QFETCH(QString, text);
+    QFETCH(bool, ansiQuotes);
+    QFETCH(bool, backslashEscapes);
+    QFETCH(QStringList, run);
+    SqlQuoting q;
+    q.ansiQuotes = ansiQuotes;
+    q.backslashEscapes = backslashEscapes;
+    const RunSplit r = SplitForRun(text, 1000, q);
+    QVERIFY(!r.error);
+    QCOMPARE(runView(r), run);
+    for (const RunStatement &s : r.statements)
+        QCOMPARE(s.quoting, q);
+}
+
+// A run reads each statement in the mode its session has when the statement is reached.
+void TestSplitter::modeChangesBetweenStatements()
+{
+    const QString text = u"SET sql_mode='NO_BACKSLASH_ESCAPES'; SELECT 'a\\'; SELECT 'b\\'; SELECT 3"_s;
+    RunSplitter splitter(text);
+    RunStatement s;
+    QVERIFY(splitter.next(s));
+    QCOMPARE(s.sql, u"SET sql_mode='NO_BACKSLASH_ESCAPES'"_s);
+    SqlQuoting noEscapes;
+    noEscapes.backslashEscapes = false;
+    splitter.setQuoting(noEscapes);
+    QVERIFY(splitter.next(s));
+    QCOMPARE(s.sql, u"SELECT 'a\\'"_s);
+    QCOMPARE(s.quoting, noEscapes);
+    splitter.setQuoting({});
+    QVERIFY(splitter.next(s));
+    QCOMPARE(s.sql, u"SELECT 'b\\'; SELECT 3'"_s);
+    QCOMPARE(s.number, 3);
+    QVERIFY(!splitter.next(s));
+}

@@ -27,7 +27,9 @@ QString kindName(SqlTokenKind k)
     case SqlTokenKind::LineComment: return u"--"_s;
     case SqlTokenKind::HashComment: return u"#"_s;
     case SqlTokenKind::BlockComment: return u"/*"_s;
-    case SqlTokenKind::ExecutableComment: return u"/*!"_s;
+    case SqlTokenKind::ExecutableOpen: return u"/*!"_s;
+    case SqlTokenKind::ExecutableClose: return u"!*/"_s;
+    case SqlTokenKind::Hint: return u"/*+"_s;
     case SqlTokenKind::Semicolon: return u";"_s;
     case SqlTokenKind::Operator: return u"op"_s;
     case SqlTokenKind::Invalid: return u"bad"_s;
@@ -47,6 +49,8 @@ private Q_SLOTS:
     void positions_data();
     void positions();
     void wordHelpers();
+    void quotingModes_data();
+    void quotingModes();
 };
 
 void TestSqlLexer::tokens_data()
@@ -76,10 +80,25 @@ void TestSqlLexer::tokens_data()
         << u"/*/ x */y"_s << QStringList{u"/* /*/ x */"_s, u"word y"_s};
     QTest::newRow("unterminated block comment")
         << u"a /* b"_s << QStringList{u"word a"_s, u"blank"_s, u"/*~ /* b"_s};
-    QTest::newRow("executable comments and hints")
+    QTest::newRow("executable comments hold code; hints are one token")
         << u"/*!40101 a;*//*M!100100 b */ /*+ c */"_s
-        << QStringList{u"/*! /*!40101 a;*/"_s, u"/*! /*M!100100 b */"_s, u"blank"_s,
-                       u"/*! /*+ c */"_s};
+        << QStringList{u"/*! /*!40101"_s, u"blank"_s, u"word a"_s, u"; ;"_s, u"!*/ */"_s,
+                       u"/*! /*M!100100"_s, u"blank"_s, u"word b"_s, u"blank"_s, u"!*/ */"_s, u"blank"_s,
+                       u"/*+ /*+ c */"_s};
+    QTest::newRow("executable comment without a version; */ in its string closes nothing")
+        << u"/*! 'x*/' :p */*/"_s
+        << QStringList{u"/*! /*!"_s, u"blank"_s, u"str 'x*/'"_s, u"blank"_s, u"op :"_s, u"word p"_s,
+                       u"blank"_s, u"!*/ */"_s, u"op *"_s, u"op /"_s};
+    QTest::newRow("inside an executable comment /* and /*! are plain comments")
+        << u"/*M! a /*! b */ c */"_s
+        << QStringList{u"/*! /*M!"_s, u"blank"_s, u"word a"_s, u"blank"_s, u"/* /*! b */"_s, u"blank"_s,
+                       u"word c"_s, u"blank"_s, u"!*/ */"_s};
+    QTest::newRow("a line comment inside an executable comment runs to the line end")
+        << u"/*! a -- b */\n*/"_s
+        << QStringList{u"/*! /*!"_s, u"blank"_s, u"word a"_s, u"blank"_s, u"-- -- b */"_s, u"br \n"_s,
+                       u"!*/ */"_s};
+    QTest::newRow("six version digits; a seventh is code")
+        << u"/*!1001001"_s << QStringList{u"/*! /*!100100"_s, u"num 1"_s};
     QTest::newRow("/*M without ! is a plain comment")
         << u"/*M x */"_s << QStringList{u"/* /*M x */"_s};
 
@@ -175,7 +194,8 @@ void TestSqlLexer::positions_data()
         << QStringList{u"0:0 `a\n\nb`"_s, u"2:3 \"c\nd\""_s, u"3:3 e"_s};
     QTest::newRow("block and executable comments over lines")
         << u"/* a\n b */ c /*!1 d\r\n*/ e"_s
-        << QStringList{u"0:0 /* a\n b */"_s, u"1:6 c"_s, u"1:8 /*!1 d\r\n*/"_s, u"2:3 e"_s};
+        << QStringList{u"0:0 /* a\n b */"_s, u"1:6 c"_s, u"1:8 /*!"_s, u"1:11 1"_s, u"1:13 d"_s, u"2:0 */"_s,
+                       u"2:3 e"_s};
     QTest::newRow("line comment keeps its line end out")
         << u"a -- b\nc # d\r\ne"_s
         << QStringList{u"0:0 a"_s, u"0:2 -- b"_s, u"1:0 c"_s, u"1:2 # d"_s, u"2:0 e"_s};
@@ -223,8 +243,61 @@ void TestSqlLexer::wordHelpers()
     while (lexer.nextCode(tok))
         code << tok.text(sql).toString();
     QCOMPARE(code, (QStringList{u"SET"_s, u"@"_s, u"a"_s, u":="_s, u"1"_s, u","_s, u"@"_s,
-                                u"b"_s, u"="_s, u":"_s, u"p"_s, u"/*!1 x */"_s}));
+                                u"b"_s, u"="_s, u":"_s, u"p"_s, u"/*!"_s, u"1"_s, u"x"_s, u"*/"_s}));
 }
 
 QTEST_APPLESS_MAIN(TestSqlLexer)
 #include "tst_sqllexer.moc"
+
+// The same texts read in the four quoting modes of a session.
+void TestSqlLexer::quotingModes_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<bool>("ansiQuotes");
+    QTest::addColumn<bool>("backslashEscapes");
+    QTest::addColumn<QStringList>("expected");
+
+    const auto rows = [](const char *name, const QString &text, const QStringList &plain, const QStringList &ansi,
+                         const QStringList &noEscapes, const QStringList &both) {
+        QTest::addRow("%s, default", name) << text << false << true << plain;
+        QTest::addRow("%s, ANSI_QUOTES", name) << text << true << true << ansi;
+        QTest::addRow("%s, NO_BACKSLASH_ESCAPES", name) << text << false << false << noEscapes;
+        QTest::addRow("%s, both", name) << text << true << false << both;
+    };
+    const QStringList aBackslash{u"str 'a\\'"_s, u"; ;"_s, u"word b"_s};
+    rows("string ending in a backslash", u"'a\\';b"_s, {u"str~ 'a\\';b"_s}, {u"str~ 'a\\';b"_s}, aBackslash,
+         aBackslash);
+    const QStringList escaped{u"str 'Ab\\''"_s, u"word L"_s, u"str~ '"_s};
+    rows("backslash and quote, then a doubled quote", u"'Ab\\''L'"_s, escaped, escaped, {u"str 'Ab\\''L'"_s},
+         {u"str 'Ab\\''L'"_s});
+    rows("double backslash", u"'\\\\';"_s, {u"str '\\\\'"_s, u"; ;"_s}, {u"str '\\\\'"_s, u"; ;"_s},
+         {u"str '\\\\'"_s, u"; ;"_s}, {u"str '\\\\'"_s, u"; ;"_s});
+    rows("double-quoted text ending in a backslash", u"\"a\\\";x"_s, {u"str~ \"a\\\";x"_s},
+         {u"name \"a\\\""_s, u"; ;"_s, u"word x"_s}, {u"str \"a\\\""_s, u"; ;"_s, u"word x"_s},
+         {u"name \"a\\\""_s, u"; ;"_s, u"word x"_s});
+    rows("doubled double quote", u"\"a\"\"b\""_s, {u"str \"a\"\"b\""_s}, {u"name \"a\"\"b\""_s},
+         {u"str \"a\"\"b\""_s}, {u"name \"a\"\"b\""_s});
+    const QStringList backquote{u"name `a``-- b`"_s};
+    rows("backquotes never escape", u"`a``-- b`"_s, backquote, backquote, backquote, backquote);
+}
+
+void TestSqlLexer::quotingModes()
+{
+    QFETCH(QString, text);
+    QFETCH(bool, ansiQuotes);
+    QFETCH(bool, backslashEscapes);
+    QFETCH(QStringList, expected);
+
+    SqlQuoting q;
+    q.ansiQuotes = ansiQuotes;
+    q.backslashEscapes = backslashEscapes;
+    QStringList got;
+    for (const SqlToken &t : TokenizeSql(text, q)) {
+        QString kind = kindName(t.kind);
+        if (t.unterminated)
+            kind += u'~';
+        got << (t.kind == SqlTokenKind::Blank ? kind : kind + u' ' + t.text(text).toString());
+    }
+    QCOMPARE(got, expected);
+    QCOMPARE(SqlQuoting::fromSqlMode(u"STRICT_TRANS_TABLES,ANSI_QUOTES,NO_BACKSLASH_ESCAPES"), (SqlQuoting{false, true}));
+}
