@@ -194,10 +194,15 @@ WindowPlacement readPlacement(const IniFile &ini, const WindowPlacement &current
     return p;
 }
 
-QRect fitOnScreen(const QRect &wanted, const QRect &screen)
+QRect fitOnScreen(const QRect &wanted, const QRect &screen, const QMargins &frame)
 {
     if (!screen.isValid())
         return wanted;
+    // The inside may lie where the frame around it stays on the screen.
+    if (!frame.isNull()) {
+        const QRect inside = screen.marginsRemoved(frame);
+        return fitOnScreen(wanted, inside.isValid() ? inside : screen);
+    }
     // 64-bit arithmetic: the rectangles may come from anywhere.
     const qint64 w = std::clamp<qint64>(wanted.width(), 1, screen.width());
     const qint64 h = std::clamp<qint64>(wanted.height(), 1, screen.height());

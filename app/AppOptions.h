@@ -7,6 +7,7 @@
 #include "platform/HighlightStyle.h"
 #include "platform/IniFile.h"
 
+#include <QMargins>
 #include <QRect>
 #include <QString>
 #include <array>
@@ -83,9 +84,10 @@ struct WindowPlacement {
 // `current`.
 WindowPlacement readPlacement(const IniFile &ini, const WindowPlacement &current);
 // `wanted` shrunk to fit on `screen` (the available area of a screen) and moved onto it, so a
-// window saved on a larger or a removed screen opens whole and reachable. An invalid screen
-// leaves `wanted` as it is.
-QRect fitOnScreen(const QRect &wanted, const QRect &screen);
+// window saved on a larger or a removed screen opens whole and reachable. `wanted` is the
+// window's inside; `frame`, the window system's frame around it (title bar, borders), must
+// fit on the screen too. An invalid screen leaves `wanted` as it is.
+QRect fitOnScreen(const QRect &wanted, const QRect &screen, const QMargins &frame = {});
 bool writePlacement(IniFile &ini, const WindowPlacement &p);
 
 // The sizes of the two panels, sections "sqlhistory" and "objectbrowse"; a value out of

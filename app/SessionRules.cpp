@@ -385,6 +385,35 @@ QString treeCacheFileName(const QString &login, const QString &host)
     return name;
 }
 
+bool sameConnection(const ConnectionIdentity &a, const ConnectionIdentity &b)
+{
+    return a.port == b.port && a.login.compare(b.login, Qt::CaseInsensitive) == 0 &&
+           a.host.compare(b.host, Qt::CaseInsensitive) == 0 &&
+           a.database.compare(b.database, Qt::CaseInsensitive) == 0;
+}
+
+int typedPort(const QString &text)
+{
+    bool ok = false;
+    const int port = text.trimmed().toInt(&ok, 10);
+    return ok && port >= 1 && port <= 65535 ? port : 0;
+}
+
+QStringList sessionTabCaptions(const QList<ConnectionIdentity> &tabs)
+{
+    QStringList captions;
+    for (const ConnectionIdentity &t : tabs) {
+        const bool shared = std::any_of(tabs.cbegin(), tabs.cend(), [&t](const ConnectionIdentity &o) {
+            return o.port != t.port && o.host.compare(t.host, Qt::CaseInsensitive) == 0;
+        });
+        QString caption = t.login + QLatin1Char('@') + t.host;
+        if (shared)
+            caption += QLatin1Char(':') + QString::number(t.port);
+        captions << caption;
+    }
+    return captions;
+}
+
 QString sessionCaption(const QString &login, const QString &host, const QString &title)
 {
     return login + QLatin1Char('@') + host + QStringLiteral("    -") + title;

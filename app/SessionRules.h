@@ -5,7 +5,9 @@
 
 #include "sql/SqlQuoting.h"
 
+#include <QList>
 #include <QString>
+#include <QStringList>
 
 namespace halvora {
 
@@ -43,6 +45,25 @@ QString maskPasswordsInError(const QString &error, const QString &statement, Sql
 // that could leave the folder or confuse the file system ("/", "\", NUL, control characters,
 // "%", a leading ".") are written as %XX, so the name is always one plain file in the folder.
 QString treeCacheFileName(const QString &login, const QString &host);
+
+// What tells one connected session from another: a login on a server (host and port) with a
+// database.
+struct ConnectionIdentity {
+    QString login;
+    QString host;
+    int port = 0;
+    QString database;
+};
+// The login dialog's "already connected" test: login, host and database equal without regard
+// to letter case, and the same port (two servers on one host are two servers).
+bool sameConnection(const ConnectionIdentity &a, const ConnectionIdentity &b);
+// The port the login dialog's PORT field names; 0 when it is not a number from 1 to 65535.
+int typedPort(const QString &text);
+
+// The captions of the session tabs, in tab order: "login@host", and "login@host:port" for a
+// session that shares its host with another tab on another port, so that the two can be told
+// apart.
+QStringList sessionTabCaptions(const QList<ConnectionIdentity> &tabs);
 
 // "login@host    -Title": the main window's caption while a session is active.
 QString sessionCaption(const QString &login, const QString &host, const QString &title);

@@ -84,6 +84,10 @@ bool TDM::connectSlot(SessionSlot *slot, const ConnectParams &params, bool autoC
         ok = false;
         failure = err.text;
     }
+    // The server tells whether the transaction holds changes (asked before the session
+    // closes); an older server cannot, and the open-transaction flag answers alone.
+    if (ok)
+        slot->session()->trackTransactionState();
     if (!ok) {
         retireSession(slot);
         if (main) {
@@ -117,6 +121,7 @@ bool TDM::SessionAfterConnect(SessionSlot *slot, QString *error)
     if (main) {
         main->ActiveSession = slot;
         main->updateSessionCaption();
+        main->clearMonitor(n);  // what an earlier session of the slot logged is not this one's
     }
     // From now on every statement of the slot reaches the monitor.
     const QString monitor = QStringLiteral("Monitor%1").arg(n);

@@ -8,6 +8,7 @@
 // login) the reference is dead, and the window refuses to run statements instead of running
 // them on whatever connection now fills the slot.
 
+#include "app/SessionRules.h"
 #include "platform/mysql/Session.h"
 
 #include <QDateTime>
@@ -38,6 +39,7 @@ public:
     QString host() const { return m_params.host; }
     QString database() const { return m_params.database; }
     int port() const { return m_params.port; }
+    ConnectionIdentity identity() const { return {m_params.user, m_params.host, m_params.port, m_params.database}; }
 
     // 1 when the server quotes names with backquotes, 0 otherwise; set at every connect.
     int Tag = 0;

@@ -1,4 +1,5 @@
 #include "app/Ulogin.h"
+#include "app/SessionRules.h"
 #include "app/AppOptions.h"
 #include "app/HelpLinks.h"
 #include "app/UDM.h"
@@ -435,7 +436,7 @@ void Tflogin::Connect_BtnClick()
         return;
     applyDefaults();
     const LoginFields typed = typedFields();
-    const QString wanted = typed.login + QLatin1Char(':') + typed.server + QLatin1Char(':') + typed.database;
+    const ConnectionIdentity wanted{typed.login, typed.server, typedPort(typed.port), typed.database};
     SessionSlot *slot = nullptr;
     for (int n = 1; n <= TDM::kLoginSlots; ++n) {
         SessionSlot *s = DM->OraSession(n);
@@ -443,8 +444,7 @@ void Tflogin::Connect_BtnClick()
             slot = s;
             break;
         }
-        const QString held = s->login() + QLatin1Char(':') + s->host() + QLatin1Char(':') + s->database();
-        if (held.compare(wanted, Qt::CaseInsensitive) == 0) {
+        if (sameConnection(s->identity(), wanted)) {
             Dialogs::showMessage(this, Fmain->message(83));
             return;
         }

@@ -18,6 +18,7 @@
 #include "platform/Localizer.h"
 #include "platform/ProgramTitle.h"
 #include "platform/ToolkitTranslation.h"
+#include "sql/USQL.h"
 
 #include <QAction>
 #include <QActionGroup>
@@ -433,6 +434,22 @@ void TFmain::applyPlacement(const IniFile &ini)
     }
 }
 
+void TFmain::keepFrameOnScreen()
+{
+    if (windowState() & (Qt::WindowMaximized | Qt::WindowMinimized | Qt::WindowFullScreen))
+        return;
+    const QRect inside = geometry();
+    const QRect outside = frameGeometry();
+    const QMargins frame(inside.left() - outside.left(), inside.top() - outside.top(),
+                         outside.right() - inside.right(), outside.bottom() - inside.bottom());
+    QScreen *screen = this->screen();
+    if (frame.isNull() || !screen)
+        return;
+    const QRect bounds = fitOnScreen(inside, screen->availableGeometry(), frame);
+    if (bounds != inside)
+        setGeometry(bounds);
+}
+
 void TFmain::applyPanelSizes(const IniFile &ini)
 {
     const int monitorHeight = qMax(0, readMonitorHeight(ini));
@@ -551,6 +568,8 @@ void TFmain::FormPaint()
     if (firstPaintCounter != 1)
         return;
     ++firstPaintCounter;
+    // The window system has framed the window by now: the frame decides what fits.
+    keepFrameOnScreen();
     LoadRecentFiles();
     if (!openLoginDialog()) {
         Dialogs::showMessage(this, message(23), Dialogs::Kind::Error);
@@ -569,11 +588,32 @@ bool TFmain::eventFilter(QObject *watched, QEvent *event)
     // the control itself.
     if (event->type() == QEvent::KeyPress && watched->isWidgetType() && watched == QApplication::focusWidget()) {
         auto *control = static_cast<QWidget *>(watched);
+        if (control->window() == this && disabledCommandKey(static_cast<QKeyEvent *>(event)))
+            return true;
         // Keys of the child windows are theirs.
         if (control->window() == this && !MDIArea->isAncestorOf(control))
             FormKeyDown(control, static_cast<QKeyEvent *>(event));
     }
     return QMainWindow::eventFilter(watched, event);
+}
+
+bool TFmain::disabledCommandKey(const QKeyEvent *event)
+{
+    // The key of a disabled command reaches the focused control: two of them still answer.
+    // Ctrl+N without a session says so (New SQL Window's message), and F5 in an SQL window
+    // whose session is gone tells why nothing runs and how to go on.
+    const QKeySequence pressed(event->keyCombination());
+    QAction *newWindow = action(QStringLiteral("New_Btn"));
+    if (newWindow && !newWindow->isEnabled() && newWindow->shortcuts().contains(pressed)) {
+        New_BtnClick();
+        return true;
+    }
+    QAction *run = action(QStringLiteral("Excute_Btn"));
+    if (run && !run->isEnabled() && run->shortcuts().contains(pressed) && qobject_cast<TFSQL *>(activeChild())) {
+        Excute_BtnClick();
+        return true;
+    }
+    return false;
 }
 
 void TFmain::FormKeyDown(QWidget *control, const QKeyEvent *event)
@@ -600,6 +640,14 @@ void TFmain::closeEvent(QCloseEvent *event)
     const QList<QWidget *> children = childWindows();
     for (QWidget *w : children) {
         if (auto *child = qobject_cast<ChildWindow *>(w); child && !child->queryClose()) {
+            event->ignore();
+            return;
+        }
+    }
+    // The sessions' uncommitted changes, after the windows (a table window may have posted
+    // its row) and before anything closes.
+    for (int n = 1; n <= TDM::kSlots; ++n) {
+        if (DM && !settleTransaction(DM->OraSession(n))) {
             event->ignore();
             return;
         }

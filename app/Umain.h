@@ -275,6 +275,8 @@ public:
     int sessionTabIndex(const SessionSlot *slot) const;
     SessionSlot *sessionOfTab(int index) const;
     void addSessionTab(SessionSlot *slot);
+    // The tabs' captions: login@host, with the port where two tabs share a host.
+    void updateSessionTabCaptions();
     void removeSessionTab(SessionSlot *slot);
     QString sessionTabHint() const;          // of the active tab
     void setSessionTabHint(const QString &database);
@@ -286,11 +288,19 @@ public:
     // `quoting`: the mode the statement was sent in, which its colours follow.
     void appendToMonitor(int slotNumber, const QString &text, SqlQuoting quoting = {});
     void flushMonitorPanes();
+    // Empties the pane of a session slot (a new connection fills the slot: the pane shows
+    // its statements only).
+    void clearMonitor(int slotNumber);
     void Disconnect_BtnClick();
     void Commit_BtnClick();
     void RollBack_BtnClick();
     void DatabaseComboBoxChange();
     void closeWindowsOfSession(SessionSlot *slot);
+    // Before a session closes (Exit, Disconnect): when its transaction holds changes, asks
+    // whether to commit them, roll them back or cancel, and does what was chosen. True when
+    // the session may close (nothing to settle, or settled); false when the user cancelled or
+    // the commit failed (its error shown).
+    bool settleTransaction(SessionSlot *slot);
 
     // --- object browser ----------------------------------------------------------------
     // The loaders. Each does nothing without a connected active session; a failing statement
@@ -510,6 +520,9 @@ private:
     void buildPanels();
     void connectCommands();
     void applyPlacement(const IniFile &ini);
+    // Once shown with a frame around it: a normal window whose frame sticks out of its screen
+    // is moved (and shrunk) so that all of it is on the screen.
+    void keepFrameOnScreen();
     void applyPanelSizes(const IniFile &ini);
     void applyMonitorVisibility();
     void fillPrintHeaderFooter();
@@ -518,6 +531,8 @@ private:
     void AppDeactivate();
     // The keys the main window handles in its own controls (not in the child windows).
     void FormKeyDown(QWidget *control, const QKeyEvent *event);
+    // The keys of New SQL Window and Run while these are disabled; true when it acted.
+    bool disabledCommandKey(const QKeyEvent *event);
     void openAddress(const QString &address);
     void translateWindow(QWidget *window, const QString &kindSection);
     void setLanguageChecks(bool korean);

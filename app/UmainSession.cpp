@@ -71,11 +71,24 @@ SessionSlot *TFmain::sessionOfTab(int index) const
     return DM->sessionByName(Session_PageControl->tabData(index).toString().mid(1));
 }
 
+void TFmain::updateSessionTabCaptions()
+{
+    QList<ConnectionIdentity> tabs;
+    for (int i = 0; i < Session_PageControl->count(); ++i) {
+        const SessionSlot *slot = sessionOfTab(i);
+        tabs << (slot ? slot->identity() : ConnectionIdentity{});
+    }
+    const QStringList captions = sessionTabCaptions(tabs);
+    for (int i = 0; i < captions.size(); ++i)
+        Session_PageControl->setTabText(i, captions.at(i));
+}
+
 void TFmain::addSessionTab(SessionSlot *slot)
 {
     const int i = Session_PageControl->addTab(slot->login() + QLatin1Char('@') + slot->host());
     Session_PageControl->setTabData(i, QLatin1Char('_') + slot->objectName());
     Session_PageControl->setTabToolTip(i, slot->database());
+    updateSessionTabCaptions();
     if (Session_PageControl->currentIndex() == i)
         Session_PageControlChange();  // the first tab is current at once: no change signal
     else
@@ -87,6 +100,7 @@ void TFmain::removeSessionTab(SessionSlot *slot)
     const int i = sessionTabIndex(slot);
     if (i >= 0)
         Session_PageControl->removeTab(i);  // the bar activates another tab: the switch runs
+    updateSessionTabCaptions();
     if (Session_PageControl->count() == 0) {
         ActiveSession = nullptr;
         updateSessionCaption();
@@ -157,6 +171,15 @@ void TFmain::appendToMonitor(int slotNumber, const QString &text, SqlQuoting quo
     }
 }
 
+void TFmain::clearMonitor(int slotNumber)
+{
+    if (slotNumber < 1 || slotNumber > monitorPanes.size())
+        return;
+    if (slotNumber <= m_monitorPending.size())
+        m_monitorPending[slotNumber - 1].clear();
+    monitorPanes.at(slotNumber - 1)->clear();
+}
+
 void TFmain::flushMonitorPanes()
 {
     m_monitorFlushQueued = false;
@@ -208,7 +231,33 @@ void TFmain::Disconnect_BtnClick()
     const QString question = slot->login() + QLatin1Char('@') + slot->host() + message(5);
     if (Dialogs::ask(this, question) != Dialogs::Answer::Yes)
         return;
+    if (!settleTransaction(slot))
+        return;
     DM->disconnectSlot(slot);
+}
+
+bool TFmain::settleTransaction(SessionSlot *slot)
+{
+    constexpr int kUncommittedQuestion = 164;  // "The session %1 has changes that are not committed. …"
+    constexpr int kCommitButton = 165;
+    constexpr int kRollBackButton = 166;
+    Session *s = slot && slot->connected() ? slot->session() : nullptr;
+    if (!s || !s->transactionHoldsChanges())
+        return true;
+    const QString name = slot->login() + QLatin1Char('@') + slot->host();
+    const Dialogs::Answer answer =
+        Dialogs::askChoice(this, message(kUncommittedQuestion).arg(name), message(kCommitButton),
+                           message(kRollBackButton), Dialogs::Kind::Warning);
+    if (answer == Dialogs::Answer::Cancel)
+        return false;
+    SqlError err;
+    const bool done = answer == Dialogs::Answer::Yes ? s->commit(&err) : s->rollback(&err);
+    if (!done && s->isConnected()) {
+        Dialogs::showMessage(this, err.text, Dialogs::Kind::Error);
+        return false;
+    }
+    // A connection lost meanwhile has ended its transaction: there is nothing left to keep.
+    return true;
 }
 
 void TFmain::Commit_BtnClick()

@@ -8,6 +8,7 @@
 #include <QMessageBox>
 #include <QPrintDialog>
 #include <QPrinter>
+#include <QPushButton>
 
 namespace halvora::Dialogs {
 
@@ -79,6 +80,24 @@ Answer ask(QWidget *parent, const QString &text, Buttons buttons, Kind kind)
     case QMessageBox::Yes: return Answer::Yes;
     case QMessageBox::No: return Answer::No;
     case QMessageBox::Ok: return Answer::Ok;
+    default: return Answer::Cancel;
+    }
+}
+
+Answer askChoice(QWidget *parent, const QString &text, const QString &yesText, const QString &noText, Kind kind)
+{
+    if (script().on)
+        return ask(parent, text, Buttons::YesNoCancel, kind);
+    script().lastKind = kind;
+    QMessageBox box(iconOf(kind), boxTitle(), text, QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel,
+                    parent);
+    box.button(QMessageBox::Yes)->setText(yesText);
+    box.button(QMessageBox::No)->setText(noText);
+    box.setDefaultButton(QMessageBox::Yes);
+    box.setEscapeButton(QMessageBox::Cancel);
+    switch (box.exec()) {
+    case QMessageBox::Yes: return Answer::Yes;
+    case QMessageBox::No: return Answer::No;
     default: return Answer::Cancel;
     }
 }

@@ -22,6 +22,10 @@ enum class Buttons { YesNo, YesNoCancel, OkCancel };
 void showMessage(QWidget *parent, const QString &text, Kind kind = Kind::Information);
 // A question; `kind` gives the box its icon (a question mark unless told otherwise).
 Answer ask(QWidget *parent, const QString &text, Buttons buttons = Buttons::YesNo, Kind kind = Kind::Question);
+// A question with three buttons: two of the caller's texts, answered as Yes (the default
+// button) and No, and the toolkit's Cancel (also Esc and the close box).
+Answer askChoice(QWidget *parent, const QString &text, const QString &yesText, const QString &noText,
+                 Kind kind = Kind::Question);
 // A Yes/No question whose default button (Enter) is No: for a step that loses data.
 Answer askNoByDefault(QWidget *parent, const QString &text, Kind kind = Kind::Warning);
 // The text entered, or nothing when the user cancelled. `at`: the box's top-left corner on

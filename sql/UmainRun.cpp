@@ -26,7 +26,9 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QMdiSubWindow>
+#include <QHeaderView>
 #include <QPlainTextEdit>
+#include <QScrollArea>
 #include <QSplitter>
 #include <QTabWidget>
 #include <QVBoxLayout>
@@ -42,6 +44,9 @@ namespace {
 
 QString suffix(int window, int statement) { return QStringLiteral("%1_%2").arg(window).arg(statement); }
 
+constexpr int kNotSentMessage = 167;       // "Not sent: the connection to the server was lost …"
+constexpr int kConnectAgainMessage = 168;  // "Connect again with File > Connect (Ctrl+L), …"
+
 // The busy window over the main window while a run splits and executes.
 void busy(const QString &caption)
 {
@@ -55,6 +60,13 @@ void notBusy()
 {
     if (FIngShow)
         FIngShow->closeNow();
+}
+
+// The height a grid needs to show its column header and one row.
+int gridHeaderAndRowHeight(THalvDBGrid *grid)
+{
+    return grid->horizontalHeader()->sizeHint().height() + grid->verticalHeader()->defaultSectionSize() +
+           2 * grid->frameWidth();
 }
 
 } // namespace
@@ -101,6 +113,10 @@ void TFmain::removeRunResults(TFSQL *window)
                                                                       Qt::FindDirectChildrenOnly);
     for (QSplitter *s : old)
         delete s;
+    const auto scrolled = window->SQL_GridPanel->findChildren<QScrollArea *>(QStringLiteral("ResultScroll"),
+                                                                             Qt::FindDirectChildrenOnly);
+    for (QScrollArea *s : scrolled)
+        delete s;
     window->SQL_CenterPanel->hide();
 }
 
@@ -126,14 +142,14 @@ void TFmain::runSqlWindow(TFSQL *window)
         setRunCommandsRunning(false);
     });
 
-    // The window runs on the session it was opened on, while that connection lasts.
+    // The window runs on the session it was opened on, while that connection lasts. Once it
+    // is gone the window says so and how to go on; without any session the login follows.
     Session *session = window->SessionTab.session();
     if (!session) {
         idle.done();
+        Dialogs::showMessage(this, message(13) + QStringLiteral("\n\n") + message(kConnectAgainMessage));
         if (!hasActiveSession())
             Login_BtnClick();
-        else
-            Dialogs::showMessage(this, message(13));
         return;
     }
 
@@ -165,13 +181,20 @@ void TFmain::runSqlWindow(TFSQL *window)
 
     // The result area: one panel per row-returning statement, stacked with splitters; each
     // panel but the last is 1/n of the area high (n counting every statement of the run).
-    auto *area = new QSplitter(Qt::Vertical, window->SQL_GridPanel);
+    // When so many grids do not fit with a row of each in view, the area scrolls.
+    auto *scroll = new QScrollArea(window->SQL_GridPanel);
+    scroll->setObjectName(QStringLiteral("ResultScroll"));
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setWidgetResizable(true);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    auto *area = new QSplitter(Qt::Vertical);
     area->setObjectName(QStringLiteral("ResultArea"));
     area->setChildrenCollapsible(false);
     area->setHandleWidth(3);
     // Opaque, so that the gaps between the panels do not show the panel's caption behind.
     area->setAutoFillBackground(true);
-    window->SQL_GridPanel->layout()->addWidget(area);
+    scroll->setWidget(area);
+    window->SQL_GridPanel->layout()->addWidget(scroll);
     const int areaHeight = window->SQL_GridPanel->height();
 
     busy(message(41));
@@ -183,7 +206,8 @@ void TFmain::runSqlWindow(TFSQL *window)
     RunSplitter statements(text);
     RunStatement statement;
     while (true) {
-        statements.setQuoting(session->quoting());
+        if (session)
+            statements.setQuoting(session->quoting());
         if (!statements.next(statement)) {
             if (const auto &e = statements.error())  // only a changed mode can lead here
                 ErrorList << errorListEntry(message(7), e->message, QString());
@@ -196,12 +220,16 @@ void TFmain::runSqlWindow(TFSQL *window)
                                         QString());
             break;
         }
+        if (!session) {
+            // The connection was lost: the statements after it are not sent, and the error
+            // window names each of them.
+            ErrorList << errorListEntry(QString(), message(kNotSentMessage), statement.sql);
+            continue;
+        }
         if (!PrepareRunStatement(window, *session, statement, area, areaHeight, progress))
             break;  // the parameter dialog was cancelled
         if (!session->isConnected() && !window->SessionTab.session())
             session = nullptr;
-        if (!session)
-            break;
     }
     followSessionQuoting(window->SQL_RichEdit, window->SessionTab.session());
 
@@ -213,12 +241,17 @@ void TFmain::runSqlWindow(TFSQL *window)
         if (QLayout *page = window->Data_TabSheet->layout())
             page->activate();
         window->SQL_GridPanel->layout()->activate();
+        const int viewport = scroll->viewport()->height() > 0 ? scroll->viewport()->height() : areaHeight;
+        area->resize(scroll->viewport()->width(), qMax(viewport, area->minimumSizeHint().height()));
         area->setStretchFactor(panels - 1, 1);
         const int share = areaHeight / count;
-        const int rest = area->height() - (share + area->handleWidth()) * (panels - 1);
+        int rest = area->height() - area->handleWidth() * (panels - 1);
         QList<int> sizes;
-        for (int k = 0; k < panels; ++k)
-            sizes << (k + 1 < panels ? share : qMax(1, rest));
+        for (int k = 0; k + 1 < panels; ++k) {
+            sizes << qMax(share, area->widget(k)->minimumHeight());
+            rest -= sizes.last();
+        }
+        sizes << qMax(area->widget(panels - 1)->minimumHeight(), rest);
         area->setSizes(sizes);
     }
 
@@ -249,8 +282,10 @@ bool TFmain::PrepareRunStatement(TFSQL *window, Session &session, const RunState
         panel->setProperty("statement", suffix(w, i));
         panel->setObjectName(QStringLiteral("DBGridPanel_") + suffix(w, i));
         panel->setToolTip(resultPanelCaption(statement.sql, statement.quoting));
-        // A panel is as high as its share of the area, however small: the grid scrolls.
-        panel->setMinimumHeight(1);
+        // A panel is as high as its share of the area, but shows at least its column header
+        // and one row (the area scrolls when the panels need more than it has). Its largest
+        // height is bounded so that the splitter's sum of a thousand panels stays a valid size.
+        panel->setMaximumHeight(QWIDGETSIZE_MAX / (kMaxRunStatements + 1));
         auto *layout = new QVBoxLayout(panel);
         layout->setContentsMargins(0, 0, 0, 0);
         grid = new THalvDBGrid(panel);
@@ -264,6 +299,7 @@ bool TFmain::PrepareRunStatement(TFSQL *window, Session &session, const RunState
         grid->setProperty("Tag", i == progress.total ? 1 : 0);
         grid->setMinimumHeight(1);
         layout->addWidget(grid);
+        panel->setMinimumHeight(gridHeaderAndRowHeight(grid));  // again once the result is in
         area->addWidget(panel);
         if (!above.isEmpty())
             area->handle(area->indexOf(panel))->setObjectName(QStringLiteral("Splitter_") + above);
@@ -313,6 +349,8 @@ bool TFmain::RunWindowStatement(TFSQL *window, Session &session, const RunStatem
     if (grid && rows) {
         // After open: the rows, the sort marks of the ORDER BY list, the column widths.
         grid->setResult(rows);
+        if (QWidget *panel = grid->parentWidget(); panel && panel->objectName().startsWith(QLatin1String("DBGridPanel_")))
+            panel->setMinimumHeight(gridHeaderAndRowHeight(grid));
         grid->setStatementText(*bound);
         grid->applyOrderBy(ReadOrderByList(statement.sql, statement.quoting), statement.quoting);
         grid->fitColumns();
@@ -335,18 +373,15 @@ bool TFmain::RunWindowStatement(TFSQL *window, Session &session, const RunStatem
 void TFmain::finishRun(TFSQL *window, const RunProgress &progress, qint64 elapsedMs)
 {
     Q_UNUSED(progress);
-    qint64 elapsed = elapsedMs;
+    // The time of the statements only: the time the error window stays open is the user's.
+    window->setStatusText(TFSQL::ElapsedPanel, elapsedText(elapsedMs));
     if (!ErrorList.isEmpty()) {
-        // The error window opens while the busy window still shows; the time is taken after.
+        // The error window opens while the busy window still shows.
         window->setStatusText(TFSQL::MessagePanel, message(102));
-        QElapsedTimer shown;
-        shown.start();
         showErrorWindow(ErrorList);
-        elapsed += shown.elapsed();
     } else {
         window->setStatusText(TFSQL::MessagePanel, message(100));
     }
-    window->setStatusText(TFSQL::ElapsedPanel, elapsedText(elapsed));
     window->SQL_PageControl->show();
     window->SQL_Splitter->show();
     window->SQL_PageControl->setCurrentWidget(window->Data_TabSheet);

@@ -116,6 +116,7 @@ void Session::closeHandle()
         mysql_close(m_mysql);
         m_mysql = nullptr;
     }
+    forgetTransactionState();
     if (m_watchFd >= 0) {
         ::close(m_watchFd);
         m_watchFd = -1;
@@ -170,6 +171,7 @@ bool Session::succeed(SqlError *err)
     m_error = {};
     if (err)
         *err = {};
+    noteTransactionState();
     return true;
 }
 
@@ -445,6 +447,64 @@ bool Session::autocommit(bool on, SqlError *err)
 bool Session::commit(SqlError *err) { return exec(QStringLiteral("COMMIT"), err).has_value(); }
 
 bool Session::rollback(SqlError *err) { return exec(QStringLiteral("ROLLBACK"), err).has_value(); }
+
+namespace {
+// The transaction state the server reports: eight characters, of which the fifth is 'W' once
+// the transaction has written to a transactional table, the first '_' when none is open.
+constexpr qsizetype kTransactionalWriteFlag = 4;
+const QString kTrackTransactionState = QStringLiteral("SET SESSION session_track_transaction_info='STATE'");
+} // namespace
+
+bool Session::trackTransactionState(SqlError *err)
+{
+    forgetTransactionState();
+    m_tracksTransactionState = true;  // the answer to this statement is the first report
+    m_tracksTransactionState = exec(kTrackTransactionState, err).has_value();
+    return m_tracksTransactionState;
+}
+
+void Session::forgetTransactionState()
+{
+    m_tracksTransactionState = false;
+    m_transactionState.clear();
+    m_handleLent = false;
+}
+
+void Session::noteTransactionState()
+{
+    if (!m_tracksTransactionState || !m_mysql)
+        return;
+    const char *data = nullptr;
+    size_t length = 0;
+    // The server reports the state only when it changed, with the statement that changed it.
+    if (mysql_session_track_get_first(m_mysql, SESSION_TRACK_TRANSACTION_STATE, &data, &length) != 0 || !data)
+        return;
+    m_transactionState = QByteArray(data, qsizetype(length));
+    if (m_transactionState.startsWith('_'))
+        m_handleLent = false;  // no transaction open: what was done through the handle is settled
+}
+
+bool Session::transactionHoldsChanges()
+{
+    if (!m_mysql)
+        return false;
+    unsigned status = 0;
+    if (mariadb_get_infov(m_mysql, MARIADB_CONNECTION_SERVER_STATUS, &status) == 0 &&
+        !(status & SERVER_STATUS_IN_TRANS)) {
+        m_handleLent = false;
+        return false;
+    }
+    if (!m_tracksTransactionState)
+        return true;
+    // A change made by a statement that returned rows is reported with the next statement's
+    // answer: this one brings it.
+    if (!exec(kTrackTransactionState))
+        return m_mysql != nullptr;  // a lost connection took its transaction with it
+    if (m_transactionState.size() <= kTransactionalWriteFlag)
+        return true;
+    // Statements sent through the handle report to no one here: count them as changes.
+    return m_transactionState.at(kTransactionalWriteFlag) == 'W' || m_handleLent;
+}
 
 QString Session::escapeString(const QString &value) const
 {

@@ -128,6 +128,19 @@ public:
     bool commit(SqlError *err = nullptr);
     bool rollback(SqlError *err = nullptr);
 
+    // The state of the open transaction. trackTransactionState() asks the server to report it
+    // (session_track_transaction_info, MariaDB 10.3 and MySQL 5.7 on); false when the server
+    // cannot, and transactionHoldsChanges() then answers from the in-transaction flag alone.
+    bool trackTransactionState(SqlError *err = nullptr);
+    // True when the open transaction holds changes that COMMIT or ROLLBACK would settle: a
+    // transaction is open and, where the server reports its state, it has written to a
+    // transactional table (reads, writes to non-transactional tables and an idle BEGIN do not
+    // count). Sends one statement, only while a transaction is open, to collect the state
+    // changes not yet reported. A transaction in which the handle was lent (statements that
+    // report to no one here) counts as changed. False when disconnected: the server has
+    // ended the transaction. A failure of the question counts as changes.
+    bool transactionHoldsChanges();
+
     // The value escaped for a single- or double-quoted SQL string literal, without quotes.
     // Connected: through mysql_real_escape_string, which knows the connection's character
     // set and the server's NO_BACKSLASH_ESCAPES mode. Not connected: backslash escapes of
@@ -161,7 +174,11 @@ public:
 
     // The Connector/C handle, for prepared statements (MYSQL*); null when disconnected.
     // Whoever uses it must leave no pending result behind.
-    st_mysql *handle() const { return m_mysql; }
+    st_mysql *handle() const
+    {
+        m_handleLent = true;
+        return m_mysql;
+    }
 
 private:
     bool fail(SqlError *err);                        // records the handle's error
@@ -193,6 +210,11 @@ private:
     bool m_ansiQuotes = false;     // the session's sql_mode holds ANSI_QUOTES
     bool m_modeTracked = false;    // the server reports changes of sql_mode
     bool m_modeReadPending = false;
+    void noteTransactionState();  // the state the last answer reported, if any
+    void forgetTransactionState();  // a new connection, or none
+    bool m_tracksTransactionState = false;
+    QByteArray m_transactionState;  // the last state reported
+    mutable bool m_handleLent = false;  // handle() given out since the last transaction ended
 };
 
 } // namespace halvora

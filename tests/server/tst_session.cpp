@@ -9,6 +9,8 @@
 #include <QThread>
 #include <QtTest>
 
+#include <mysql.h>
+
 using namespace halvora;
 
 class TestSession : public QObject {
@@ -65,6 +67,9 @@ private Q_SLOTS:
     void failureLeavesSessionUsable_data();
     void failureLeavesSessionUsable();
     void transactions();
+    void transactionHoldsChanges_data();
+    void transactionHoldsChanges();
+    void preparedWriteHoldsChanges();
     void killedConnectionIsNotReopened_data();
     void killedConnectionIsNotReopened();
 };
@@ -619,6 +624,81 @@ void TestSession::transactions()
     QVERIFY(s.autocommit(true));
     EXEC(s, "INSERT INTO tx VALUES (4)");
     QCOMPARE(scalar(other, count), QStringLiteral("2"));
+}
+
+void TestSession::transactionHoldsChanges_data()
+{
+    QTest::addColumn<bool>("tracked");     // the server reports the transaction's state
+    QTest::addColumn<bool>("autocommit");
+    QTest::addColumn<QStringList>("statements");
+    QTest::addColumn<bool>("expected");
+    const QStringList none;
+    QTest::newRow("nothing ran") << true << false << none << false;
+    QTest::newRow("a read of a transactional table") << true << false << QStringList{"SELECT * FROM th"} << false;
+    QTest::newRow("an idle BEGIN") << true << false << QStringList{"BEGIN"} << false;
+    QTest::newRow("an INSERT") << true << false << QStringList{"INSERT INTO th VALUES (1)"} << true;
+    QTest::newRow("an INSERT, then a read") << true << false
+                                            << QStringList{"INSERT INTO th VALUES (1)", "SELECT * FROM th"} << true;
+    QTest::newRow("an INSERT committed") << true << false << QStringList{"INSERT INTO th VALUES (1)", "COMMIT"}
+                                         << false;
+    QTest::newRow("an INSERT rolled back") << true << false << QStringList{"INSERT INTO th VALUES (1)", "ROLLBACK"}
+                                           << false;
+    QTest::newRow("DDL commits") << true << false << QStringList{"INSERT INTO th VALUES (1)", "CREATE TABLE tz (a INT)"}
+                                 << false;
+    QTest::newRow("a write of a MyISAM table") << true << false << QStringList{"INSERT INTO tm VALUES (1)"} << false;
+    QTest::newRow("auto-commit on") << true << true << QStringList{"INSERT INTO th VALUES (1)"} << false;
+    QTest::newRow("auto-commit on, in BEGIN") << true << true << QStringList{"BEGIN", "INSERT INTO th VALUES (1)"}
+                                              << true;
+    // Without the server's report the open transaction alone counts.
+    QTest::newRow("untracked: nothing ran") << false << false << none << false;
+    QTest::newRow("untracked: a read") << false << false << QStringList{"SELECT * FROM th"} << true;
+    QTest::newRow("untracked: an INSERT") << false << false << QStringList{"INSERT INTO th VALUES (1)"} << true;
+}
+
+void TestSession::transactionHoldsChanges()
+{
+    QFETCH(bool, tracked);
+    QFETCH(bool, autocommit);
+    QFETCH(QStringList, statements);
+    QFETCH(bool, expected);
+    Session s;
+    CONNECT(s, params());
+    EXEC(s, "DROP TABLE IF EXISTS th, tm, tz");
+    EXEC(s, "CREATE TABLE th (a INT) ENGINE=InnoDB");
+    EXEC(s, "CREATE TABLE tm (a INT) ENGINE=MyISAM");
+    if (tracked)
+        QVERIFY(s.trackTransactionState());
+    QVERIFY(s.autocommit(autocommit));
+    for (const QString &sql : std::as_const(statements))
+        EXEC(s, sql);
+    QCOMPARE(s.transactionHoldsChanges(), expected);
+    // Asking changes nothing: the same answer again, and the transaction is still open.
+    QCOMPARE(s.transactionHoldsChanges(), expected);
+    QVERIFY(s.rollback());
+    QVERIFY(!s.transactionHoldsChanges());
+}
+
+void TestSession::preparedWriteHoldsChanges()
+{
+    // A write made through the handle (a prepared statement, as the import sends rows) counts
+    // as well, though no statement of the session reported it.
+    Session s;
+    CONNECT(s, params());
+    EXEC(s, "DROP TABLE IF EXISTS th");
+    EXEC(s, "CREATE TABLE th (a INT) ENGINE=InnoDB");
+    QVERIFY(s.trackTransactionState());
+    QVERIFY(s.autocommit(false));
+    EXEC(s, "SAVEPOINT before_rows");
+    MYSQL_STMT *st = mysql_stmt_init(s.handle());
+    QVERIFY(st);
+    const QByteArray insert = "INSERT INTO th VALUES (5)";
+    QCOMPARE(mysql_stmt_prepare(st, insert.constData(), (unsigned long)insert.size()), 0);
+    QCOMPARE(mysql_stmt_execute(st), 0);
+    mysql_stmt_close(st);
+    EXEC(s, "RELEASE SAVEPOINT before_rows");
+    QVERIFY(s.transactionHoldsChanges());
+    QVERIFY(s.rollback());
+    QVERIFY(!s.transactionHoldsChanges());
 }
 
 void TestSession::killedConnectionIsNotReopened_data()

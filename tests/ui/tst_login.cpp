@@ -33,7 +33,16 @@
 
 #include <Qsci/qsciscintilla.h>
 
+#include <atomic>
 #include <memory>
+#include <thread>
+#include <vector>
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 using namespace halvora;
 
@@ -56,6 +65,104 @@ QFileDevice::Permissions modeBits(const QString &path)
 {
     return QFileInfo(path).permissions() & QFileDevice::Permissions(0x7077);
 }
+
+// A second address for the test server, as a second server on the same host is reached: a
+// relay on another port of 127.0.0.1 that passes every connection through to the server's
+// port, on a thread of its own (the program's connects block the test's thread).
+class Relay {
+public:
+    explicit Relay(int target) : m_target(target)
+    {
+        m_listen = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        sockaddr_in a{};
+        a.sin_family = AF_INET;
+        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t length = sizeof a;
+        if (m_listen < 0 || ::bind(m_listen, reinterpret_cast<sockaddr *>(&a), sizeof a) != 0 ||
+            ::listen(m_listen, 8) != 0 || ::getsockname(m_listen, reinterpret_cast<sockaddr *>(&a), &length) != 0)
+            return;
+        m_port = ntohs(a.sin_port);
+        m_thread = std::thread([this] { pass(); });
+    }
+    ~Relay()
+    {
+        m_stop = true;
+        if (m_thread.joinable())
+            m_thread.join();
+        if (m_listen >= 0)
+            ::close(m_listen);
+    }
+    Relay(const Relay &) = delete;
+    Relay &operator=(const Relay &) = delete;
+    int port() const { return m_port; }
+
+private:
+    int connectTarget() const
+    {
+        const int s = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        sockaddr_in a{};
+        a.sin_family = AF_INET;
+        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        a.sin_port = htons(quint16(m_target));
+        if (s >= 0 && ::connect(s, reinterpret_cast<sockaddr *>(&a), sizeof a) == 0)
+            return s;
+        if (s >= 0)
+            ::close(s);
+        return -1;
+    }
+
+    void pass()
+    {
+        std::vector<std::pair<int, int>> links;  // client side, server side
+        while (!m_stop) {
+            std::vector<pollfd> fds{{m_listen, POLLIN, 0}};
+            for (const auto &[c, s] : links) {
+                fds.push_back({c, POLLIN, 0});
+                fds.push_back({s, POLLIN, 0});
+            }
+            if (::poll(fds.data(), fds.size(), 50) <= 0)
+                continue;
+            if (fds[0].revents & POLLIN) {
+                const int c = ::accept4(m_listen, nullptr, nullptr, SOCK_CLOEXEC);
+                const int s = c >= 0 ? connectTarget() : -1;
+                if (s >= 0)
+                    links.emplace_back(c, s);
+                else if (c >= 0)
+                    ::close(c);
+            }
+            std::vector<std::pair<int, int>> open;
+            for (size_t i = 0; i < links.size(); ++i) {
+                bool alive = true;
+                for (int side = 0; side < 2 && alive; ++side) {
+                    if (!(fds[1 + 2 * i + side].revents & (POLLIN | POLLHUP | POLLERR)))
+                        continue;
+                    const int from = side ? links[i].second : links[i].first;
+                    const int to = side ? links[i].first : links[i].second;
+                    char buffer[16384];
+                    const ssize_t n = ::read(from, buffer, sizeof buffer);
+                    alive = n > 0 && ::send(to, buffer, size_t(n), MSG_NOSIGNAL) == n;
+                }
+                if (alive) {
+                    open.push_back(links[i]);
+                } else {
+                    ::close(links[i].first);
+                    ::close(links[i].second);
+                }
+            }
+            links = std::move(open);
+        }
+        for (const auto &[c, s] : links) {
+            ::close(c);
+            ::close(s);
+        }
+    }
+
+    int m_target;
+    int m_listen = -1;
+    int m_port = 0;
+    std::atomic<bool> m_stop{false};
+    std::thread m_thread;
+};
 
 const QString kCommaUser = QStringLiteral("halvora_t,comma");
 const QString kCommaPassword = QStringLiteral("pw,with,commas");
@@ -240,6 +347,44 @@ private Q_SLOTS:
         d->Connect_BtnClick();
         QCOMPARE(d->result(), int(QDialog::Accepted));
         QVERIFY(DM->OraSession(1)->connected());
+    }
+
+    // Two servers on one host (here the test server and a relay to it on another port): the
+    // second login is not "already connected"; it connects, and both tabs show their ports.
+    // The same port again is refused (message 83); once one session goes, the other tab shows
+    // login@host again.
+    void anotherPortIsAnotherServer()
+    {
+        Relay relay(server.port);
+        QVERIFY(relay.port() > 0);
+        QVERIFY(login("mysql"));
+        auto d = dialog();
+        fill(d.get(), server.user, server.password, server.host, QString::number(relay.port()), QStringLiteral("mysql"));
+        QTest::mouseClick(d->Connect_Btn, Qt::LeftButton);
+        QCOMPARE(Dialogs::shownTexts(), QStringList());
+        QCOMPARE(d->result(), int(QDialog::Accepted));
+        SessionSlot *second = DM->OraSession(2);
+        QVERIFY(second->connected());
+        QCOMPARE(second->port(), relay.port());
+        QVERIFY(second->session()->connectionId() != DM->OraSession(1)->session()->connectionId());
+        const QString name = server.user + '@' + server.host + ':';
+        QTabBar *tabs = window->Session_PageControl;
+        QCOMPARE(tabs->count(), 2);
+        QCOMPARE(tabs->tabText(0), name + QString::number(server.port));
+        QCOMPARE(tabs->tabText(1), name + QString::number(relay.port()));
+
+        for (const int port : {server.port, relay.port()}) {
+            Dialogs::clearShown();
+            auto again = dialog();
+            fill(again.get(), server.user, server.password, server.host, QString::number(port), QStringLiteral("MYSQL"));
+            QTest::mouseClick(again->Connect_Btn, Qt::LeftButton);
+            QCOMPARE(Dialogs::shownTexts(), QStringList{window->message(83)});
+            QVERIFY(again->isVisible());
+        }
+
+        DM->disconnectSlot(second);
+        QCOMPARE(tabs->count(), 1);
+        QCOMPARE(tabs->tabText(0), server.user + '@' + server.host);
     }
 
     void noFreeSession()

@@ -4,6 +4,7 @@
 // result panels, splitters and their heights beside a statement that returns no rows.
 
 #include "app/UDM.h"
+#include "app/UError.h"
 #include "app/UIngShow.h"
 #include "app/Umain.h"
 #include "platform/Dialogs.h"
@@ -16,18 +17,22 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QHeaderView>
 #include <QRegularExpression>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QSplitter>
 #include <QTest>
 
 #include <Qsci/qsciscintilla.h>
 
+#include <chrono>
 #include <memory>
+#include <thread>
 
 using namespace halvora;
 
@@ -56,6 +61,7 @@ private Q_SLOTS:
                              {"CREATE TABLE halvora_t_run.t (a INT, b VARCHAR(20), c DATETIME(3))",
                               "INSERT INTO halvora_t_run.t VALUES (1,'x','2024-01-02 03:04:05.120'),(2,'한글',NULL),(3,NULL,NULL)",
                               "CREATE PROCEDURE halvora_t_run.two() BEGIN SELECT 1; SELECT 2; END"}));
+        QVERIFY(test::startGeneralLog(server));
     }
 
     void init()
@@ -341,9 +347,119 @@ private Q_SLOTS:
         window->MDIArea->setActiveSubWindow(window->subWindowOf(w));
         Dialogs::clearShown();
         run(w, "SELECT 2");
-        QCOMPARE(Dialogs::shownTexts(), QStringList{window->message(13)});
+        QCOMPARE(Dialogs::shownTexts(), QStringList{window->message(13) + "\n\n" + window->message(168)});
         QVERIFY(w->findChildren<THalvDBGrid *>().isEmpty() || !w->findChildren<THalvDBGrid *>().first()->hasResult());
         DM->disconnectSlot(DM->OraSession(2));
+    }
+
+    // The connection is killed while the first of four statements runs: the error window
+    // names each statement that was not sent (one an INSERT); the server received only the
+    // first, and the INSERT's row is not there. Once the lost session is let go, F5 in the
+    // window says why nothing runs and where to go on, and the login opens.
+    void aConnectionLostMidRunNamesWhatWasNotSent()
+    {
+        TFSQL *w = sqlWindow();
+        const unsigned long id = slot->session()->connectionId();
+        const QStringList statements = {"SELECT SLEEP(4) AS s", "SELECT 2 AS two",
+                                        "INSERT INTO t VALUES (10, 'k', NULL)", "SELECT 3 AS three"};
+        const ConnectParams other = params("mysql");
+        std::thread killer([other, id] {
+            std::this_thread::sleep_for(std::chrono::milliseconds(800));
+            Session k;
+            if (k.connect(other))
+                k.exec(QStringLiteral("KILL %1").arg(id));
+        });
+        runByKey(w, statements.join(";\n") + ';');
+        killer.join();
+        const QStringList shown = Dialogs::shownTexts();
+        QCOMPARE(shown.size(), 1);
+        const QString report = shown.first();
+        QCOMPARE(report.count(window->message(167)), 3);
+        for (const QString &notSent : statements.mid(1))
+            QVERIFY2(report.contains(window->message(167) + '\n' + QString(65, '-') + '\n' + notSent),
+                     qPrintable(report));
+        QCOMPARE(w->statusText(TFSQL::MessagePanel), window->message(102));
+        // The server received the first statement of the run and nothing after it.
+        const QStringList log = test::generalLog(server, id);
+        const qsizetype first = log.indexOf("Query: SELECT SLEEP(4) AS s");
+        QVERIFY2(first >= 0 && log.lastIndexOf(QRegularExpression("Query: .*", QRegularExpression::DotMatchesEverythingOption)) == first, qPrintable(log.join('\n')));
+        QCOMPARE(test::firstValue(server, "SELECT COUNT(*) FROM halvora_t_run.t WHERE a = 10"), QStringLiteral("0"));
+
+        // The keep-alive's next tick lets the lost session go: no session is left, and the
+        // commands that need one are disabled. F5 still answers.
+        DM->Timer1Timer();
+        QVERIFY(!window->hasActiveSession());
+        focusEditor(w, statements.last());
+        QVERIFY(!window->action("Excute_Btn")->isEnabled());
+        Dialogs::clearShown();
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_F5);
+        QCOMPARE(Dialogs::shownTexts(), QStringList{window->message(13) + "\n\n" + window->message(168)});
+        QTRY_VERIFY(window->findChild<QDialog *>("FLogin"));
+        window->findChild<QDialog *>("FLogin")->reject();
+    }
+
+    // More result grids than a splitter can sum the largest heights of: every statement's
+    // grid is there with its header and a row, and the last one scrolls into view.
+    void manyResultGridsAreAllShown_data()
+    {
+        QTest::addColumn<int>("count");
+        QTest::newRow("130") << 130;
+        QTest::newRow("1000, the most a run takes") << 1000;
+    }
+
+    void manyResultGridsAreAllShown()
+    {
+        QFETCH(int, count);
+        TFSQL *w = sqlWindow();
+        QStringList text;
+        for (int n = 1; n <= count; ++n)
+            text << QStringLiteral("SELECT %1 AS n;").arg(n);
+        runByKey(w, text.join('\n'));
+        QCOMPARE(Dialogs::shownTexts(), QStringList());
+        auto *area = w->findChild<QSplitter *>(QStringLiteral("ResultArea"));
+        QVERIFY(area);
+        QCOMPARE(area->count(), count);
+        QVERIFY(area->maximumHeight() > 0);
+        QVERIFY(area->isVisible());
+        for (int k = 0; k < count; ++k) {
+            auto *g = area->widget(k)->findChild<THalvDBGrid *>();
+            QVERIFY(g);
+            QVERIFY2(g->isVisible(), qPrintable(g->objectName()));
+            const int needed = g->horizontalHeader()->height() + g->verticalHeader()->defaultSectionSize();
+            QVERIFY2(g->height() >= needed, qPrintable(QStringLiteral("%1: %2 < %3").arg(g->objectName()).arg(g->height()).arg(needed)));
+        }
+        auto *scroll = w->findChild<QScrollArea *>(QStringLiteral("ResultScroll"));
+        QVERIFY(scroll);
+        THalvDBGrid *last = grid(w, QStringLiteral("dbgrid_%1_%2").arg(w->windowNumber()).arg(count));
+        QVERIFY(last);
+        scroll->ensureWidgetVisible(last);
+        QTRY_VERIFY(!last->visibleRegion().isEmpty());
+        QCOMPARE(last->model()->index(0, 0).data().toString(), QString::number(count));
+    }
+
+    // The elapsed time of a run is the statements' time: not the time the user takes to read
+    // the error window.
+    void elapsedTimeLeavesOutTheErrorWindow()
+    {
+        TFSQL *w = sqlWindow();
+        auto opened = std::make_shared<QElapsedTimer>();
+        test::whenModal([opened](QWidget *modal) {
+            auto *errors = qobject_cast<TFError *>(modal);
+            if (!errors)
+                return false;
+            if (!opened->isValid())
+                opened->start();
+            if (opened->elapsed() < 1500)
+                return false;
+            errors->reject();
+            return true;
+        });
+        Dialogs::setScripted(false);
+        run(w, "SELECT * FROM missing_table");
+        Dialogs::setScripted(true);
+        QVERIFY(opened->isValid() && opened->elapsed() >= 1500);
+        const QString elapsed = w->statusText(TFSQL::ElapsedPanel);
+        QVERIFY2(elapsed.startsWith(QLatin1String("0.")), qPrintable(elapsed));
     }
 };
 

@@ -205,6 +205,31 @@ private Q_SLOTS:
         QVERIFY(!ref.session());
     }
 
+    // A slot taken again by a new login: its monitor pane shows the new session only.
+    void aReusedSlotStartsAnEmptyMonitor()
+    {
+        SessionSlot *slot = connectSlot(1);
+        QVERIFY(slot);
+        QVERIFY(slot->session()->exec("SELECT 'from the first login'"));
+        window->flushMonitorPanes();
+        QVERIFY(window->monitorPanes.at(0)->text().contains("from the first login"));
+        DM->disconnectSlot(slot);
+        QVERIFY(connectSlot(1));
+        window->flushMonitorPanes();
+        const QString pane = window->monitorPanes.at(0)->text();
+        QVERIFY2(!pane.contains("from the first login"), qPrintable(pane));
+        QVERIFY(pane.contains("SELECT VERSION()"));
+    }
+
+    // Ctrl+N without a session: New SQL Window's message, once, and no window.
+    void ctrlNWithoutASession()
+    {
+        QTRY_VERIFY(!window->action("New_Btn")->isEnabled());
+        QTest::keyClick(test::focusedOr(window), Qt::Key_N, Qt::ControlModifier);
+        QCOMPARE(Dialogs::shownTexts(), QStringList{window->message(0)});
+        QVERIFY(window->childWindows().isEmpty());
+    }
+
     void commitAndRollback()
     {
         SessionSlot *slot = connectSlot(1, "halvora_t_sessions", false);

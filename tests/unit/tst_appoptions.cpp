@@ -367,6 +367,32 @@ private Q_SLOTS:
             QVERIFY(screen.contains(got));
     }
 
+    // The frame the window system puts around the window stays on the screen as well.
+    void fitOnScreenWithAFrame_data()
+    {
+        QTest::addColumn<QRect>("wanted");
+        QTest::addColumn<QMargins>("frame");
+        QTest::addColumn<QRect>("expected");
+        const QMargins frame(4, 28, 4, 4);
+        QTest::newRow("fits with its frame: unchanged") << QRect(100, 100, 800, 600) << frame << QRect(100, 100, 800, 600);
+        QTest::newRow("saved far beyond the bottom right") << QRect(3000, 2000, 800, 600) << frame
+                                                           << QRect(796, 396, 800, 600);
+        QTest::newRow("title bar above the top") << QRect(100, 0, 800, 600) << frame << QRect(100, 28, 800, 600);
+        QTest::newRow("as high as the screen") << QRect(0, 0, 1600, 1000) << frame << QRect(4, 28, 1592, 968);
+        QTest::newRow("no frame") << QRect(3000, 2000, 800, 600) << QMargins() << QRect(800, 400, 800, 600);
+    }
+
+    void fitOnScreenWithAFrame()
+    {
+        QFETCH(QRect, wanted);
+        QFETCH(QMargins, frame);
+        QFETCH(QRect, expected);
+        const QRect screen(0, 0, 1600, 1000);
+        const QRect got = halvora::fitOnScreen(wanted, screen, frame);
+        QCOMPARE(got, expected);
+        QVERIFY(screen.contains(got.marginsAdded(frame)));
+    }
+
     void placementRoundTrip()
     {
         writeText(m_path, "[Postion]\nstatus=0\n[system]\nstart_tab=3\n");

@@ -1,6 +1,7 @@
 // Rules of the session pool: the identifier quote by server version, what a monitor pane
 // shows of a statement, the masking of password values in statements and in error texts, and
-// the cached object tree's file name.
+// the cached object tree's file name, what tells one connection from another and the tabs'
+// captions.
 
 #include "app/SessionRules.h"
 
@@ -10,6 +11,8 @@
 
 using namespace halvora;
 using namespace Qt::StringLiterals;
+
+Q_DECLARE_METATYPE(halvora::ConnectionIdentity)
 
 class TestSessionRules : public QObject {
     Q_OBJECT
@@ -248,6 +251,62 @@ private Q_SLOTS:
         // Whatever the input, the name is one file inside the folder.
         QVERIFY(!got.contains(QLatin1Char('/')));
         QCOMPARE(QDir::cleanPath(QStringLiteral("/cache/") + got).section(QLatin1Char('/'), 0, 1), QStringLiteral("/cache"));
+    }
+
+    // The login dialog's "already connected": the port is part of the server.
+    void sameConnection_data()
+    {
+        QTest::addColumn<QString>("typedPort");
+        QTest::addColumn<QString>("login");
+        QTest::addColumn<QString>("host");
+        QTest::addColumn<QString>("database");
+        QTest::addColumn<bool>("same");
+        // Held: halvora @ Db.Example.org : 3306, database Shop.
+        QTest::newRow("all equal") << "3306" << "halvora" << "Db.Example.org" << "Shop" << true;
+        QTest::newRow("letter case ignored") << "3306" << "HALVORA" << "db.example.org" << "shop" << true;
+        QTest::newRow("the port in other digits") << " 03306 " << "halvora" << "Db.Example.org" << "Shop" << true;
+        QTest::newRow("another port: another server") << "3307" << "halvora" << "Db.Example.org" << "Shop" << false;
+        QTest::newRow("another login") << "3306" << "reader" << "Db.Example.org" << "Shop" << false;
+        QTest::newRow("another host") << "3306" << "halvora" << "db2.example.org" << "Shop" << false;
+        QTest::newRow("another database") << "3306" << "halvora" << "Db.Example.org" << "Shop2" << false;
+        QTest::newRow("a port that is no number") << "33o6" << "halvora" << "Db.Example.org" << "Shop" << false;
+        QTest::newRow("colons do not join fields") << "3306" << "halvora:Db.Example.org" << "" << "Shop" << false;
+    }
+
+    void sameConnection()
+    {
+        QFETCH(QString, typedPort);
+        QFETCH(QString, login);
+        QFETCH(QString, host);
+        QFETCH(QString, database);
+        QFETCH(bool, same);
+        const halvora::ConnectionIdentity held{"halvora", "Db.Example.org", 3306, "Shop"};
+        const halvora::ConnectionIdentity typed{login, host, halvora::typedPort(typedPort), database};
+        QCOMPARE(halvora::sameConnection(held, typed), same);
+        QCOMPARE(halvora::sameConnection(typed, held), same);
+    }
+
+    void sessionTabCaptions_data()
+    {
+        using Tabs = QList<halvora::ConnectionIdentity>;
+        QTest::addColumn<Tabs>("tabs");
+        QTest::addColumn<QStringList>("captions");
+        QTest::newRow("one tab") << Tabs{{"a", "h", 3306, "d"}} << QStringList{"a@h"};
+        QTest::newRow("two hosts") << Tabs{{"a", "h1", 3306, "d"}, {"a", "h2", 3307, "d"}}
+                                   << QStringList{"a@h1", "a@h2"};
+        QTest::newRow("one server, two logins") << Tabs{{"a", "h", 3306, "d"}, {"b", "h", 3306, "d"}}
+                                                << QStringList{"a@h", "b@h"};
+        QTest::newRow("one host, two ports") << Tabs{{"a", "h", 3306, "d"}, {"a", "H", 3307, "d"}}
+                                             << QStringList{"a@h:3306", "a@H:3307"};
+        QTest::newRow("only the shared host") << Tabs{{"a", "h", 3306, "d"}, {"a", "x", 3306, "d"}, {"a", "h", 4000, "d"}}
+                                              << QStringList{"a@h:3306", "a@x", "a@h:4000"};
+    }
+
+    void sessionTabCaptions()
+    {
+        QFETCH(QList<halvora::ConnectionIdentity>, tabs);
+        QFETCH(QStringList, captions);
+        QCOMPARE(halvora::sessionTabCaptions(tabs), captions);
     }
 };
 
