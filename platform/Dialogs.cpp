@@ -7,6 +7,7 @@
 #include <QInputDialog>
 #include <QMessageBox>
 #include <QPrintDialog>
+#include <QPointer>
 #include <QPrinter>
 
 namespace halvora::Dialogs {
@@ -21,6 +22,8 @@ struct Script {
     QList<std::optional<QString>> fileNames;
     int fileDialogs = 0;
     Kind lastKind = Kind::Information;
+    QPointer<QWidget> lastParent;
+    bool lastNoByDefault = false;
     QList<PrinterChoice> printerChoices;
 };
 
@@ -51,6 +54,7 @@ QString boxTitle()
 void showMessage(QWidget *parent, const QString &text, Kind kind)
 {
     script().lastKind = kind;
+    script().lastParent = parent;
     if (script().on) {
         script().shown << text;
         return;
@@ -62,6 +66,8 @@ void showMessage(QWidget *parent, const QString &text, Kind kind)
 Answer ask(QWidget *parent, const QString &text, Buttons buttons, Kind kind)
 {
     script().lastKind = kind;
+    script().lastParent = parent;
+    script().lastNoByDefault = false;
     if (script().on) {
         script().shown << text;
         if (!script().answers.isEmpty())
@@ -85,8 +91,11 @@ Answer ask(QWidget *parent, const QString &text, Buttons buttons, Kind kind)
 
 Answer askNoByDefault(QWidget *parent, const QString &text, Kind kind)
 {
-    if (script().on)
-        return ask(parent, text, Buttons::YesNo, kind);
+    if (script().on) {
+        const Answer answer = ask(parent, text, Buttons::YesNo, kind);
+        script().lastNoByDefault = true;
+        return answer;
+    }
     script().lastKind = kind;
     QMessageBox box(iconOf(kind), boxTitle(), text, QMessageBox::Yes | QMessageBox::No, parent);
     box.setDefaultButton(QMessageBox::No);
@@ -205,6 +214,8 @@ void queueAnswers(const QList<Answer> &answers) { script().answers += answers; }
 void queueInputs(const QList<std::optional<QString>> &inputs) { script().inputs += inputs; }
 QStringList shownTexts() { return script().shown; }
 Kind lastShownKind() { return script().lastKind; }
+QWidget *lastShownParent() { return script().lastParent; }
+bool lastQuestionDefaultsToNo() { return script().lastNoByDefault; }
 void queuePrinterChoices(const QList<PrinterChoice> &choices) { script().printerChoices += choices; }
 void clearShown() { script().shown.clear(); }
 void queueFileNames(const QList<std::optional<QString>> &paths) { script().fileNames += paths; }
