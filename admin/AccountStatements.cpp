@@ -67,6 +67,11 @@ QString accountName(const Session &session, const Account &account)
     return session.quoteString(account.user) + QLatin1Char('@') + session.quoteString(account.host);
 }
 
+QString accountLabel(const Account &account)
+{
+    return QLatin1Char('\'') + account.user + QStringLiteral("'@'") + account.host + QLatin1Char('\'');
+}
+
 QString escapeDatabaseForGrant(const QString &database)
 {
     QString out;

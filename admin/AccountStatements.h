@@ -42,6 +42,8 @@ struct Account {
 
 // 'user'@'host'
 QString accountName(const Session &session, const Account &account);
+// 'user'@'host' as a question or message shows it (not for SQL).
+QString accountLabel(const Account &account);
 
 // What a database-level grant is written on: "\", "_" and "%" are patterns there, so each is
 // given a "\" before it and the grant covers that one database only.

@@ -3,6 +3,8 @@
 #include "platform/mysql/ResultSet.h"
 #include "platform/mysql/Session.h"
 
+#include <algorithm>
+
 namespace halvora::admin {
 
 namespace {
@@ -65,6 +67,33 @@ std::vector<UserRow> readUsers(const ResultSet &rows)
         out.push_back(std::move(u));
     }
     return out;
+}
+
+int savedAccountRow(const std::vector<UserRow> &before, const std::vector<UserRow> &after, const Account &typed,
+                    const Account &old)
+{
+    const auto indexOf = [&after](const Account &account) {
+        for (size_t i = 0; i < after.size(); ++i)
+            if (after[i].account() == account)
+                return int(i);
+        return -1;
+    };
+    const auto wasThere = [&before](const Account &a) {
+        return std::any_of(before.begin(), before.end(), [&a](const UserRow &r) { return r.account() == a; });
+    };
+    // The typed account, unless it is another one that was there before (a refused rename).
+    if (const int exact = indexOf(typed); exact >= 0 && (typed == old || !wasThere(typed)))
+        return exact;
+    int added = -1;
+    for (size_t i = 0; i < after.size(); ++i) {
+        const Account a = after[i].account();
+        if (a.user != typed.user || wasThere(a))
+            continue;
+        if (added >= 0)
+            return indexOf(old);  // more than one new account of that name: none is sure
+        added = int(i);
+    }
+    return added >= 0 ? added : indexOf(old);
 }
 
 QString accountColumnLengthsSql()

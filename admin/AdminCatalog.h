@@ -27,6 +27,15 @@ QString userListSql();
 // ("Y" or "T" in either case is held). Roles (is_role = 'Y') are left out.
 std::vector<UserRow> readUsers(const ResultSet &rows);
 
+// Where an account that was just saved stands in the user list read after the save. The
+// server may store another spelling than the one typed (a host in lower case, an empty host
+// as "%"), so: the typed account when it is there and is not another account that was there
+// before (a rename the server refused); else the one account of the typed user
+// name that was not in the list before the save; else the account as it was before the save
+// (a rename that was not reached). -1 when none of these is in the list.
+int savedAccountRow(const std::vector<UserRow> &before, const std::vector<UserRow> &after, const Account &typed,
+                    const Account &old);
+
 // The longest Host and User the server's grant tables take (characters), read from the
 // lengths of mysql.db's columns; the given defaults when a column is not there.
 QString accountColumnLengthsSql();

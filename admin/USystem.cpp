@@ -185,15 +185,17 @@ void TFSystem::Kill_btnClick()
 {
     if (!Fmain || Process_PageControl->currentWidget() != Process_TabSheet)
         return;
+    // Only a row the user picked: after a reload the list may give its first row the focus
+    // without anyone choosing it.
     QTreeWidgetItem *row = Process_TreeList->currentItem();
-    if (!row)
+    if (!row || !row->isSelected())
         return;
     const QString idText = row->text(kIdColumn);
     // The Id comes from the server's list; only a plain unsigned number goes into KILL.
     const auto id = admin::parseProcessId(idText);
     if (!id)
         return;
-    if (Dialogs::ask(this, Fmain->message(134).arg(idText.trimmed())) != Dialogs::Answer::Yes)
+    if (Dialogs::askNoByDefault(this, Fmain->message(134).arg(idText.trimmed())) != Dialogs::Answer::Yes)
         return;
     if (Fmain->ExecSQLText(this, admin::killStatement(*id)))
         FormShow();

@@ -9,6 +9,7 @@
 
 #include <QAbstractTableModel>
 #include <QCheckBox>
+#include <QEvent>
 #include <QFormLayout>
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -37,6 +38,11 @@ constexpr int kDatabaseImage = 81;
 constexpr int kColumnImage = 70;
 
 constexpr int kFixedColumns = 3;  // Host, User, Password
+
+// Catalogue messages of this window beyond the ones its questions share with others.
+constexpr int kNoUserNameMessage = 181;      // an account without a name is refused
+constexpr int kNoPasswordMessage = 182;      // %1: the account; asked before saving it without a password
+constexpr int kNothingToGrantMessage = 183;  // Grant with no privilege checked
 
 QString text(const char *key, const char *english)
 {
@@ -173,6 +179,7 @@ TFUser::~TFUser()
     // The grid outlives this object's members while QDialog's destructor hides it, and a hidden
     // header still asks the model for rows: take the model away first.
     User_DBGrid->setModel(nullptr);
+    AllObject_Tree->viewport()->removeEventFilter(this);
 }
 
 void TFUser::buildUserPage()
@@ -355,7 +362,17 @@ void TFUser::buildGrantPage()
     AllObject_Tree->setObjectName(QStringLiteral("AllObject_Tree"));
     AllObject_Tree->setColumnCount(1);
     AllObject_Tree->setHeaderLabels({QStringLiteral("Tables")});
-    connect(AllObject_Tree, &QTreeWidget::itemClicked, this, [this] { AllObject_TreeClick(); });
+    // The panel follows the highlighted node, whether the keys or the mouse moved it there; a
+    // click on the node already highlighted reads its privileges again.
+    connect(AllObject_Tree, &QTreeWidget::currentItemChanged, this, [this](QTreeWidgetItem *now) {
+        if (now)
+            AllObject_TreeClick();
+    });
+    connect(AllObject_Tree, &QTreeWidget::itemClicked, this, [this](QTreeWidgetItem *item) {
+        if (item == m_nodeBeforePress)
+            AllObject_TreeClick();
+    });
+    AllObject_Tree->viewport()->installEventFilter(this);
 
     auto *right = new QWidget(split);
     auto *rl = new QVBoxLayout(right);
@@ -386,6 +403,13 @@ void TFUser::buildGrantPage()
     buttons->addWidget(GrantClose_Btn);
     layout->addLayout(buttons);
     connect(GrantClose_Btn, &QPushButton::clicked, this, &QDialog::close);
+}
+
+bool TFUser::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() == QEvent::MouseButtonPress && AllObject_Tree && watched == AllObject_Tree->viewport())
+        m_nodeBeforePress = AllObject_Tree->currentItem();
+    return QDialog::eventFilter(watched, event);
 }
 
 void TFUser::translate()
@@ -420,7 +444,8 @@ bool TFUser::OpenUsers()
         err.text = Fmain ? Fmain->message(13) : QString();
     if (!rows) {
         m_open = false;
-        Dialogs::showMessage(this, err.text + QStringLiteral("\n\n") + (Fmain ? Fmain->message(46) : QString()),
+        // Over the main window while this one is not shown yet (it may never be).
+        Dialogs::showMessage(isVisible() || !parentWidget() ? this : parentWidget(), err.text + QStringLiteral("\n\n") + (Fmain ? Fmain->message(46) : QString()),
                              Dialogs::Kind::Error);
         return false;
     }
@@ -448,9 +473,10 @@ void TFUser::refreshGrid()
     m_model->refresh();
 }
 
-bool TFUser::reloadUsers(const QList<admin::Account> &select)
+bool TFUser::reloadUsers(const std::optional<SavedAccount> &saved)
 {
     const int previous = m_current;
+    const std::vector<admin::UserRow> before = m_users;
     m_state = RowState::Browse;
     if (!OpenUsers()) {
         m_users.clear();
@@ -459,10 +485,7 @@ bool TFUser::reloadUsers(const QList<admin::Account> &select)
         showRow();
         return false;
     }
-    int row = -1;
-    for (const admin::Account &account : select)
-        if ((row = rowOf(account)) >= 0)
-            break;
+    int row = saved ? admin::savedAccountRow(before, m_users, saved->typed, saved->old) : -1;
     if (row < 0)
         row = qMin(previous, int(m_users.size()) - 1);
     if (row >= 0)
@@ -510,7 +533,7 @@ void TFUser::currentRowChanged(int row)
         m_askingRow = false;
         if (m_state != RowState::Browse) {  // not saved: stay on the edited row
             QSignalBlocker block(User_DBGrid->selectionModel());
-            User_DBGrid->setCurrentIndex(m_model->index(edited, 0));
+            User_DBGrid->setCurrentIndex(m_model->index(m_state == RowState::Insert ? int(m_users.size()) : m_current, 0));
             return;
         }
         row = wanted ? rowOf(*wanted) : -1;
@@ -640,15 +663,29 @@ bool TFUser::saveRow(bool flush)
         Password_Edit->setFocus();
         return false;
     }
+    const bool inserting = m_state == RowState::Insert;
+    const admin::UserRow before = inserting ? admin::UserRow{} : m_users[size_t(m_current)];
+    // An account without a name takes the logins of every name that has no account of its
+    // own: refused for a new account and for a rename (an existing one may still be edited).
+    if (m_buffer.user.isEmpty() && (inserting || !before.user.isEmpty())) {
+        Dialogs::showMessage(this, Fmain->message(kNoUserNameMessage), Dialogs::Kind::Warning);
+        User_Edit->setFocus();
+        return false;
+    }
+    if (m_buffer.password.isEmpty() && (inserting || before.password != m_buffer.password) &&
+        Dialogs::askNoByDefault(this, Fmain->message(kNoPasswordMessage).arg(admin::accountLabel(m_buffer.account()))) !=
+            Dialogs::Answer::Yes) {
+        Password_Edit->setFocus();
+        return false;
+    }
     Session *session = Fmain ? Fmain->activeConnection() : nullptr;
     if (!session) {
         Dialogs::showMessage(this, Fmain ? Fmain->message(13) : QString(), Dialogs::Kind::Error);
         return false;
     }
     const admin::PasswordForm form = Password_Check->isChecked() ? admin::PasswordForm::Typed : admin::PasswordForm::Hash;
-    const admin::UserRow before = m_state == RowState::Edit ? m_users[size_t(m_current)] : admin::UserRow{};
-    const QStringList statements = m_state == RowState::Insert ? admin::createUserStatements(*session, m_buffer, form)
-                                                               : admin::changeUserStatements(*session, before, m_buffer, form);
+    const QStringList statements = inserting ? admin::createUserStatements(*session, m_buffer, form)
+                                             : admin::changeUserStatements(*session, before, m_buffer, form);
     int applied = 0;
     SqlError err;
     for (const QString &sql : statements) {
@@ -669,10 +706,23 @@ bool TFUser::saveRow(bool flush)
         discardRow();
         return true;
     }
-    // Read again, so the row shows what the server holds now (under its new name, or its
-    // old one when the rename was not reached).
-    const admin::Account saved = m_buffer.account();
-    reloadUsers({saved, before.account()});
+    // Read again, so the row shows what the server holds now (under the name it stored, or
+    // the old one when the rename was not reached).
+    const admin::UserRow edits = m_buffer;
+    reloadUsers(SavedAccount{edits.account(), inserting ? edits.account() : before.account()});
+    if (!ok && m_current >= 0) {
+        // Part of the change is on the server, the rest is not: the row stays in edit with
+        // everything the user typed, so that Ok sends what is still missing.
+        const admin::UserRow &stored = m_users[size_t(m_current)];
+        m_buffer = edits;
+        if (inserting || stored.account() != before.account()) {  // the name as the server keeps it now
+            m_buffer.user = stored.user;
+            m_buffer.host = stored.host;
+        }
+        m_state = RowState::Edit;
+        m_model->rowChanged(m_current);
+        showRow();
+    }
     return ok;
 }
 
@@ -713,7 +763,8 @@ void TFUser::DropUser_BtnClick()
     if (m_current < 0)
         return;
     const admin::UserRow row = m_users[size_t(m_current)];
-    if (Dialogs::ask(this, Fmain->message(51) + QLatin1Char('\'') + row.user + QLatin1Char('\'') + Fmain->message(52)) !=
+    // The question names the whole account: one user name may have several hosts.
+    if (Dialogs::ask(this, Fmain->message(51) + admin::accountLabel(row.account()) + Fmain->message(52)) !=
         Dialogs::Answer::Yes)
         return;
     Session *session = Fmain->activeConnection();
@@ -723,7 +774,7 @@ void TFUser::DropUser_BtnClick()
         return;
     }
     Fmain->PrivilegesFlush_BtnClick();
-    reloadUsers({});
+    reloadUsers(std::nullopt);
 }
 
 // ------------------------------------------------------------------------------------------
@@ -734,7 +785,10 @@ void TFUser::LoadPrivilegeTree()
     const std::optional<admin::Account> account = savedAccount();
     if (account && m_treeAccount && *account == *m_treeAccount)
         return;
-    AllObject_Tree->clear();
+    {
+        QSignalBlocker block(AllObject_Tree);
+        AllObject_Tree->clear();
+    }
     Grant_Panel->hide();
     Privilege_Panels->hide();
     Select_Label->show();
@@ -754,7 +808,10 @@ void TFUser::LoadPrivilegeTree()
         setImage(node, kDatabaseImage);
     }
     root->setExpanded(true);
-    AllObject_Tree->setCurrentItem(root);
+    {
+        QSignalBlocker block(AllObject_Tree);
+        AllObject_Tree->setCurrentItem(root);
+    }
     AllObject_TreeClick();
 }
 
@@ -888,8 +945,13 @@ void TFUser::Grant(Level level)
     for (QCheckBox *box : std::as_const(p.boxes))
         wanted << box->isChecked();
     const admin::PrivilegeFlags held = p.row.found ? p.row.held : admin::noPrivileges(level);
+    const QStringList statements = admin::grantChanges(*session, statementTarget(p), *m_treeAccount, held, wanted);
+    if (statements.isEmpty() && !wanted.contains(true)) {
+        Dialogs::showMessage(this, Fmain->message(kNothingToGrantMessage));
+        return;
+    }
     int applied = 0;
-    runStatements(admin::grantChanges(*session, statementTarget(p), *m_treeAccount, held, wanted), &applied);
+    runStatements(statements, &applied);
     if (applied == 0)
         return;  // nothing changed: boxes, page and mode stay
     Fmain->PrivilegesFlush_BtnClick();

@@ -92,6 +92,9 @@ public:
     // The account the privilege tree was built for.
     std::optional<admin::Account> treeAccount() const { return m_treeAccount; }
 
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
 private:
     void buildUserPage();
     void buildGrantPage();
@@ -108,9 +111,13 @@ private:
     void discardRow();
     // Yes saves, No discards; then the privileges are flushed.
     void askSaveOrDiscard();
-    // Reads the users again and selects the first of the accounts that is there (else the row
-    // at the same place).
-    bool reloadUsers(const QList<admin::Account> &select);
+    // Reads the users again and selects the account just saved as the server stored it (else
+    // the row at the same place).
+    struct SavedAccount {
+        admin::Account typed;  // as the edits held it
+        admin::Account old;    // as it was before the save
+    };
+    bool reloadUsers(const std::optional<SavedAccount> &saved);
     // Resets the grid to the rows and the state, without taking it for a change of row.
     void refreshGrid();
     int rowOf(const admin::Account &account) const;
@@ -130,6 +137,7 @@ private:
     admin::AccountLengths m_lengths;
     UserListModel *m_model = nullptr;
     std::optional<admin::Account> m_treeAccount;
+    const QTreeWidgetItem *m_nodeBeforePress = nullptr;  // compared, never followed
     GrantPanel m_db, m_table, m_column;
 };
 

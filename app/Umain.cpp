@@ -652,8 +652,12 @@ void TFmain::closeEvent(QCloseEvent *event)
             return;
         }
     }
-    // The open workspace is offered for saving while every window is still there.
-    offerWorkspaceSave();
+    // The open workspace is offered for saving while every window is still there; a save
+    // that failed keeps the program running, with the texts it was to keep.
+    if (!offerWorkspaceSave()) {
+        event->ignore();
+        return;
+    }
     // Then the children close without a second question.
     for (QWidget *w : children) {
         if (auto *child = qobject_cast<ChildWindow *>(w))

@@ -552,8 +552,10 @@ private:
     void insertGenerated(int generator);
     bool writeWorkspace(const QString &path);
     void closeChildWindowsLastFirst();
-    // Message 26 for the open workspace (Yes saves); forgets it either way.
-    void offerWorkspaceSave();
+    // Message 26 for the open workspace: Yes saves it. False when that save failed: the
+    // workspace stays open, and what was to close stays open with it. Otherwise the workspace
+    // is forgotten.
+    bool offerWorkspaceSave();
 };
 
 extern TFmain *Fmain;

@@ -130,7 +130,9 @@ void TFmain::buildMonitorCommands()
             ini.writeInteger(QStringLiteral("objectbrowse"), QStringLiteral("width"), Object_Panel->width());
     };
     Monitor_Splitter->handle(1)->installEventFilter(watcher);
-    for (int i = 1; i < DivSplitter->count(); ++i)
+    // Every handle, also the first widget's hidden one: a handle goes with its widget, so
+    // when the object browser moves to the right its handle becomes the one between the two.
+    for (int i = 0; i < DivSplitter->count(); ++i)
         DivSplitter->handle(i)->installEventFilter(watcher);
 }
 

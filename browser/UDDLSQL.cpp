@@ -9,6 +9,7 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QPushButton>
 #include <QSaveFile>
 #include <QVBoxLayout>
@@ -62,7 +63,23 @@ TFDDLSQL::TFDDLSQL(QWidget *parent) : QDialog(parent)
     connect(Clipboadcopy_Btn, &QPushButton::clicked, this, &TFDDLSQL::Clipboadcopy_BtnClick);
     connect(Savetofile_Btn, &QPushButton::clicked, this, [this] { Savetofile_BtnClick(); });
     connect(Close_Btn, &QPushButton::clicked, this, &QDialog::accept);
-    // Esc closes the dialog (QDialog's own reject()).
+    // Esc closes the dialog (QDialog's own reject()), also from the editor, which would
+    // otherwise take the key for itself.
+    Script_memo->installEventFilter(this);
+}
+
+bool TFDDLSQL::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == Script_memo && (event->type() == QEvent::KeyPress || event->type() == QEvent::ShortcutOverride)) {
+        const auto *key = static_cast<QKeyEvent *>(event);
+        if (key->key() == Qt::Key_Escape && key->modifiers() == Qt::NoModifier) {
+            if (event->type() == QEvent::KeyPress)
+                reject();
+            event->accept();
+            return true;
+        }
+    }
+    return QDialog::eventFilter(watched, event);
 }
 
 void TFDDLSQL::showSql(QWidget *parent, const QString &sql)

@@ -7,6 +7,7 @@
 #include <QInputDialog>
 #include <QMessageBox>
 #include <QPrintDialog>
+#include <QPointer>
 #include <QPrinter>
 #include <QPushButton>
 
@@ -22,6 +23,8 @@ struct Script {
     QList<std::optional<QString>> fileNames;
     int fileDialogs = 0;
     Kind lastKind = Kind::Information;
+    QPointer<QWidget> lastParent;
+    bool lastNoByDefault = false;
     QList<PrinterChoice> printerChoices;
 };
 
@@ -52,6 +55,7 @@ QString boxTitle()
 void showMessage(QWidget *parent, const QString &text, Kind kind)
 {
     script().lastKind = kind;
+    script().lastParent = parent;
     if (script().on) {
         script().shown << text;
         return;
@@ -63,6 +67,8 @@ void showMessage(QWidget *parent, const QString &text, Kind kind)
 Answer ask(QWidget *parent, const QString &text, Buttons buttons, Kind kind)
 {
     script().lastKind = kind;
+    script().lastParent = parent;
+    script().lastNoByDefault = false;
     if (script().on) {
         script().shown << text;
         if (!script().answers.isEmpty())
@@ -104,8 +110,11 @@ Answer askChoice(QWidget *parent, const QString &text, const QString &yesText, c
 
 Answer askNoByDefault(QWidget *parent, const QString &text, Kind kind)
 {
-    if (script().on)
-        return ask(parent, text, Buttons::YesNo, kind);
+    if (script().on) {
+        const Answer answer = ask(parent, text, Buttons::YesNo, kind);
+        script().lastNoByDefault = true;
+        return answer;
+    }
     script().lastKind = kind;
     QMessageBox box(iconOf(kind), boxTitle(), text, QMessageBox::Yes | QMessageBox::No, parent);
     box.setDefaultButton(QMessageBox::No);
@@ -224,6 +233,8 @@ void queueAnswers(const QList<Answer> &answers) { script().answers += answers; }
 void queueInputs(const QList<std::optional<QString>> &inputs) { script().inputs += inputs; }
 QStringList shownTexts() { return script().shown; }
 Kind lastShownKind() { return script().lastKind; }
+QWidget *lastShownParent() { return script().lastParent; }
+bool lastQuestionDefaultsToNo() { return script().lastNoByDefault; }
 void queuePrinterChoices(const QList<PrinterChoice> &choices) { script().printerChoices += choices; }
 void clearShown() { script().shown.clear(); }
 void queueFileNames(const QList<std::optional<QString>> &paths) { script().fileNames += paths; }

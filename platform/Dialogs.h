@@ -66,6 +66,10 @@ void queueInputs(const QList<std::optional<QString>> &inputs);
 QStringList shownTexts();
 // The kind of the last message box or question shown.
 Kind lastShownKind();
+// The window the last message box or question was shown over, and whether that question
+// (if it was one) had No as its default button.
+QWidget *lastShownParent();
+bool lastQuestionDefaultsToNo();
 void clearShown();
 // Print dialogs apply the next queued choice to the printer (what the user would pick) and
 // are confirmed; with none queued they are cancelled.

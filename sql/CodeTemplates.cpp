@@ -94,6 +94,25 @@ QString itemLine(const CodeTemplate &t)
     return oneField(t.description) + QLatin1Char('\t') + oneField(t.shortcut);
 }
 
+int entryForShortcut(const QStringList &items, const QString &word, bool descriptionMatched)
+{
+    if (word.isEmpty())
+        return -1;
+    const auto shortcutOf = [](const QString &item) {
+        const qsizetype tab = item.indexOf(QLatin1Char('\t'));
+        return tab < 0 ? QString() : item.mid(tab + 1);
+    };
+    for (qsizetype i = 0; i < items.size(); ++i)
+        if (shortcutOf(items.at(i)).compare(word, Qt::CaseInsensitive) == 0)
+            return int(i);
+    if (descriptionMatched)
+        return -1;
+    for (qsizetype i = 0; i < items.size(); ++i)
+        if (shortcutOf(items.at(i)).startsWith(word, Qt::CaseInsensitive))
+            return int(i);
+    return -1;
+}
+
 bool write(const QString &userInsite, const QList<CodeTemplate> &templates, QString *error)
 {
     if (!QDir().mkpath(userInsite)) {

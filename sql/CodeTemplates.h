@@ -55,6 +55,12 @@ QString encodeText(const QString &text);
 // blank (it would move the split between them, or start a line of its own).
 QString itemLine(const CodeTemplate &t);
 
+// The entry of the completion list (an item line "description<TAB>shortcut") that a typed
+// word names by its shortcut, letter case aside: the first entry of exactly that shortcut;
+// else, unless the list already matched the word against a description
+// (`descriptionMatched`), the first whose shortcut starts with it. -1 for none or an empty word.
+int entryForShortcut(const QStringList &items, const QString &word, bool descriptionMatched);
+
 // Writes the user's copies into `userInsite` (created when missing). Both files are written
 // completely before either replaces its old copy, insertlist2.txt last, so that a failure
 // never leaves a new item file beside an old insert file as the pair that is read. False with

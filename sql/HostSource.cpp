@@ -5,6 +5,7 @@
 
 #include <QStringList>
 
+#include <algorithm>
 #include <vector>
 
 namespace halvora {
@@ -28,48 +29,84 @@ QStringList editorLines(const QString &text)
     return lines;
 }
 
-// How each line ends, found with the lexer on the joined lines: in a line comment, inside a
-// quoted string or name (the token spans the line break), or plainly.
-std::vector<LineEnd> lineEnds(const QStringList &lines)
+// What the lexer tells of the joined lines: how each line ends (in a line comment, inside a
+// quoted string or name that spans the line break, inside an executable comment, or
+// plainly), and which characters of the text stand inside a string or a quoted name, where
+// a tab is part of the value.
+struct LineFacts {
+    std::vector<LineEnd> ends;
+    std::vector<char> quoted;  // per character of the joined text: inside a string or name
+};
+
+void markQuoted(const QString &text, qsizetype from, qsizetype to, std::vector<char> &quoted)
 {
-    std::vector<LineEnd> ends(size_t(lines.size()), LineEnd::Plain);
+    const QStringView part = QStringView(text).sliced(from, to - from);
+    for (const SqlToken &t : TokenizeSql(part.toString())) {
+        if (t.kind == SqlTokenKind::String || t.kind == SqlTokenKind::QuotedName)
+            std::fill(quoted.begin() + from + t.start, quoted.begin() + from + t.end(), true);
+    }
+}
+
+LineFacts lineFacts(const QStringList &lines)
+{
+    LineFacts facts;
+    facts.ends.assign(size_t(lines.size()), LineEnd::Plain);
     const QString joined = lines.join(QLatin1Char('\n'));
+    facts.quoted.assign(size_t(joined.size()), false);
+    const auto markLineEnds = [&](const SqlToken &t, LineEnd end) {
+        int line = t.line;
+        for (QChar c : t.text(joined)) {
+            if (c == QLatin1Char('\n')) {
+                facts.ends[size_t(line)] = end;
+                ++line;
+            }
+        }
+    };
     for (const SqlToken &t : TokenizeSql(joined)) {
         switch (t.kind) {
         case SqlTokenKind::LineComment:
         case SqlTokenKind::HashComment:
-            if (size_t(t.line) < ends.size())
-                ends[size_t(t.line)] = LineEnd::Comment;
+            if (size_t(t.line) < facts.ends.size())
+                facts.ends[size_t(t.line)] = LineEnd::Comment;
             break;
         case SqlTokenKind::String:
-        case SqlTokenKind::QuotedName: {
-            int line = t.line;
-            for (QChar c : t.text(joined)) {
-                if (c == QLatin1Char('\n')) {
-                    ends[size_t(line)] = LineEnd::InString;
-                    ++line;
-                }
-            }
+        case SqlTokenKind::QuotedName:
+            markLineEnds(t, LineEnd::InString);
+            std::fill(facts.quoted.begin() + t.start, facts.quoted.begin() + t.end(), true);
+            break;
+        case SqlTokenKind::ExecutableComment: {
+            // Code to the server: its lines keep their breaks (a "-- " inside would swallow
+            // the rest), and its strings their tabs.
+            markLineEnds(t, LineEnd::Comment);
+            qsizetype body = t.start + 2;
+            while (body < t.end() && joined.at(body) != QLatin1Char('!') && joined.at(body) != QLatin1Char('+'))
+                ++body;
+            markQuoted(joined, qMin(body + 1, t.end()), t.end(), facts.quoted);
             break;
         }
         default:
             break;
         }
     }
-    return ends;
+    return facts;
 }
 
-QString expandTabs(const QString &line)
+// A tab inside a string or a quoted name, written as the language writes a tab in a literal.
+QString tabInLiteral(HostLanguage language)
 {
-    QString out = line;
-    out.replace(QLatin1Char('\t'), QStringLiteral("    "));
-    return out;
+    switch (language) {
+    case HostLanguage::Delphi: return QStringLiteral("'#9'");
+    case HostLanguage::VisualBasic:
+    case HostLanguage::Asp: return QStringLiteral("\" & vbTab & \"");
+    case HostLanguage::Php:
+    case HostLanguage::Jsp: return QStringLiteral("\\t");
+    }
+    return QStringLiteral("\t");
 }
 
-// The line as it stands inside the language's string literal.
-QString escapedLine(HostLanguage language, const QString &line)
+// Text inside the language's string literal.
+QString escapedText(HostLanguage language, QString s)
 {
-    QString s = expandTabs(line);
     switch (language) {
     case HostLanguage::Delphi:
         s.replace(QLatin1Char('\''), QStringLiteral("''"));
@@ -96,6 +133,31 @@ QString escapedLine(HostLanguage language, const QString &line)
     return s;
 }
 
+// The line as it stands inside the language's string literal. `quoted` tells, from the
+// line's first character, which characters stand inside an SQL string or quoted name: a tab
+// there keeps its value, any other tab becomes four blanks.
+QString escapedLine(HostLanguage language, const QString &line, const char *quoted)
+{
+    QString s;
+    s.reserve(line.size());
+    QStringList pieces;  // split at kept tabs, each piece escaped alone
+    for (qsizetype i = 0; i < line.size(); ++i) {
+        const QChar c = line.at(i);
+        if (c != QLatin1Char('\t')) {
+            s += c;
+        } else if (quoted[i]) {
+            pieces << s;
+            s.clear();
+        } else {
+            s += QStringLiteral("    ");
+        }
+    }
+    pieces << s;
+    for (QString &piece : pieces)
+        piece = escapedText(language, piece);
+    return pieces.join(tabInLiteral(language));
+}
+
 struct Form {
     QString first, next;  // what comes before the line's text
     QString close;        // what ends the generated line
@@ -110,10 +172,10 @@ Form formOf(HostLanguage language)
         return {QStringLiteral("SQL.Add(' "), QStringLiteral("SQL.Add(' "), QStringLiteral("');"), {}, {}};
     case HostLanguage::VisualBasic:
         return {QStringLiteral("SQL =       \""), QStringLiteral("SQL = SQL + \""), QStringLiteral("\""), {},
-                QStringLiteral(" & vbCrLf")};
+                QStringLiteral(" & vbLf")};
     case HostLanguage::Asp:
         return {QStringLiteral("SQL =       \""), QStringLiteral("SQL = SQL & \""), QStringLiteral("\""), {},
-                QStringLiteral(" & vbCrLf")};
+                QStringLiteral(" & vbLf")};
     case HostLanguage::Php:
         return {QStringLiteral("$SQL  = \""), QStringLiteral("$SQL .= \""), QStringLiteral("\";"),
                 QStringLiteral("\\n"), {}};
@@ -129,12 +191,15 @@ Form formOf(HostLanguage language)
 QString hostSource(HostLanguage language, const QString &sqlText)
 {
     const QStringList lines = editorLines(sqlText);
-    const std::vector<LineEnd> ends = lineEnds(lines);
+    const LineFacts facts = lineFacts(lines);
+    const std::vector<LineEnd> &ends = facts.ends;
     QStringList written;
     qsizetype n = 0;
+    qsizetype offset = 0;
     for (const QString &line : lines) {
-        written << escapedLine(language, line);
+        written << escapedLine(language, line, facts.quoted.data() + offset);
         n = qMax(n, written.last().size());
+        offset += line.size() + 1;
     }
 
     const Form form = formOf(language);
@@ -146,7 +211,12 @@ QString hostSource(HostLanguage language, const QString &sqlText)
         const LineEnd end = ends[size_t(i)];
         const bool last = i + 1 == written.size();
         out += QLatin1Char('\t');
-        out += i == 0 ? form.first : form.next;
+        // A Delphi line that goes on inside a string starts right after the quote: the blank
+        // of the prefix would become part of the string's value.
+        if (delphi && i > 0 && ends[size_t(i - 1)] == LineEnd::InString)
+            out += QStringLiteral("SQL.Add('");
+        else
+            out += i == 0 ? form.first : form.next;
         out += end == LineEnd::InString ? written[i] : PadRight(written[i], n + 4);
         // Delphi adds each line to a list of lines, which keeps the breaks by itself.
         const bool needsBreak = !delphi && !last && end != LineEnd::Plain;

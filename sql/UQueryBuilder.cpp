@@ -2,6 +2,7 @@
 
 #include "app/Umain.h"
 #include "platform/Dialogs.h"
+#include "sql/DataNavigator.h"
 #include "platform/EditorFactory.h"
 #include "platform/LanguageSource.h"
 #include "sql/EditorCommands.h"
@@ -20,6 +21,7 @@
 #include <QMenu>
 #include <QStatusBar>
 #include <QTabWidget>
+#include <QToolBar>
 #include <QVBoxLayout>
 
 #include <Qsci/qsciscintilla.h>
@@ -66,10 +68,20 @@ TFQueryBuilder::TFQueryBuilder(QWidget *parent) : ChildWindow(parent)
     Data_TabSheet->setObjectName(QStringLiteral("Data_TabSheet"));
     auto *dataLayout = new QVBoxLayout(Data_TabSheet);
     dataLayout->setContentsMargins(0, 0, 0, 0);
+    SQL_CenterPanel = new QToolBar(Data_TabSheet);
+    SQL_CenterPanel->setObjectName(QStringLiteral("SQL_CenterPanel"));
+    SQL_DBNavigator = new DataNavigator(SQL_CenterPanel, {DataNavigator::First, DataNavigator::Prior, DataNavigator::Next,
+                                                          DataNavigator::Last, DataNavigator::Refresh});
+    SQL_DBNavigator->setObjectName(QStringLiteral("SQL_DBNavigator"));
+    SQL_CenterPanel->addWidget(SQL_DBNavigator);
+    dataLayout->addWidget(SQL_CenterPanel);
     All_DBGrid = new THalvDBGrid(Data_TabSheet);
     All_DBGrid->setObjectName(QStringLiteral("All_DBGrid"));
     All_DBGrid->installEventFilter(this);
     dataLayout->addWidget(All_DBGrid);
+    SQL_DBNavigator->setGrid(All_DBGrid);
+    SQL_DBNavigator->setSession([this]() -> Session * { return SessionTab.session(); });
+    SQL_DBNavigator->setRefresh([this] { RunQuery(); });
 
     // A page's caption is its window title (what the language files set); the tab follows it.
     const QString captions[] = {QStringLiteral("Builder"), QStringLiteral("SQL"), QStringLiteral("Data")};
@@ -193,16 +205,17 @@ bool TFQueryBuilder::AddSelectedTable(const TableRef &table)
         Dialogs::showMessage(this, message(13));
         return false;
     }
+    // The columns from the catalog: a row read from the table itself would hold a lock on it
+    // until the session's transaction ends (autocommit is off), and hang another client's
+    // RENAME or ALTER until then.
     SqlError err;
-    const auto rows = s->open(QStringLiteral("SELECT * FROM ") + qualifiedTableName(table, QStringLiteral("`")) +
-                                  QStringLiteral(" LIMIT 0,1"),
-                              &err);
+    const auto rows = s->open(fieldListSql(table, QStringLiteral("`")), &err);
     if (!rows) {
         Dialogs::showMessage(this, message(7) + err.text, Dialogs::Kind::Error);
         return false;
     }
     QStringList columns;
-    for (const Field &f : rows->fields())
+    for (const FieldEntry &f : readFieldEntries(*rows))
         columns << f.name;
     builder()->addTable(table, columns);
     return true;
@@ -230,6 +243,11 @@ bool TFQueryBuilder::RunQuery()
         return false;
     auto rows = Fmain->OpenQuery(this, sql);
     if (!rows) {
+        // The rows of an earlier run are not this statement's: they go, with their count.
+        All_DBGrid->setResult(nullptr);
+        m_status[RecordPanel]->clear();
+        setDataPageVisible(false);
+        SQL_DBNavigator->updateButtons();
         Builder_PageControl->setCurrentIndex(SqlPage);
         return false;
     }
@@ -239,6 +257,7 @@ bool TFQueryBuilder::RunQuery()
     All_DBGrid->setStatementText(sql);
     All_DBGrid->fitColumns();
     m_status[RecordPanel]->setText(QStringLiteral("%1 / %2").arg(count > 0 ? 1 : 0).arg(count));
+    SQL_DBNavigator->updateButtons();
     setDataPageVisible(true);
     Builder_PageControl->setCurrentIndex(DataPage);
     return true;

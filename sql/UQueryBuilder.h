@@ -18,10 +18,12 @@ class QMdiSubWindow;
 class QMenu;
 class QStatusBar;
 class QTabWidget;
+class QToolBar;
 class QsciScintilla;
 
 namespace halvora {
 
+class DataNavigator;
 class QueryDiagramView;
 class THalvDBGrid;
 
@@ -42,6 +44,8 @@ public:
     QueryDiagramView *emsQueryBuilder2 = nullptr;  // names in backquotes (Tag 1)
     QueryDiagramView *emsQueryBuilder1 = nullptr;  // the generic form (Tag 0)
     QsciScintilla *SQL_RichEdit = nullptr;
+    QToolBar *SQL_CenterPanel = nullptr;      // the Data page's bar with the navigator
+    DataNavigator *SQL_DBNavigator = nullptr;  // first, prior, next, last, refresh (runs again)
     THalvDBGrid *All_DBGrid = nullptr;
     QStatusBar *SQL_StatusBar = nullptr;
     QMenu *Grid_PopupMenu = nullptr;

@@ -22,6 +22,7 @@
 #include <QMenu>
 #include <QPointer>
 #include <QSplitter>
+#include <QFontMetrics>
 #include <QTimer>
 #include <QToolBar>
 #include <QVBoxLayout>
@@ -363,10 +364,23 @@ void TFmain::showCompletion(QsciScintilla *editor)
     editor->SendScintilla(QsciScintillaBase::SCI_AUTOCSETCHOOSESINGLE, 0L);
     editor->SendScintilla(QsciScintillaBase::SCI_AUTOCSETDROPRESTOFWORD, 0L);
     editor->SendScintilla(QsciScintillaBase::SCI_AUTOCSTOPS, 0UL, "");
+    // As wide as the list the templates were made for (262 pixels), in characters of the
+    // editor's font; a longer entry is cut at the right.
+    const int average = qMax(1, QFontMetrics(editor->font()).averageCharWidth());
+    editor->SendScintilla(QsciScintillaBase::SCI_AUTOCSETMAXWIDTH, long(qMax(20, 262 / average)));
     const QByteArray list = shown.join(QLatin1Char(separator)).toUtf8();
+    const int typed = typedWordBytes(editor);
     editor->setProperty("templateListOpen", true);
-    editor->SendScintilla(QsciScintillaBase::SCI_AUTOCSHOW, static_cast<unsigned long>(typedWordBytes(editor)),
-                          list.constData());
+    editor->SendScintilla(QsciScintillaBase::SCI_AUTOCSHOW, static_cast<unsigned long>(typed), list.constData());
+    // The list matches the typed word against the start of its entries (the descriptions); a
+    // typed shortcut finds its template too: the template of that exact shortcut, else, when
+    // no description matched, the first whose shortcut starts with the word.
+    const long caret = editor->SendScintilla(QsciScintillaBase::SCI_GETCURRENTPOS);
+    const QString word = QString::fromUtf8(editor->text().toUtf8().mid(qsizetype(caret) - typed, typed));
+    const int entry = CodeTemplateFiles::entryForShortcut(completionItems, word,
+                                          editor->SendScintilla(QsciScintillaBase::SCI_AUTOCGETCURRENT) >= 0);
+    if (entry >= 0)
+        editor->SendScintilla(QsciScintillaBase::SCI_AUTOCSELECT, 0UL, shown.at(entry).toUtf8().constData());
 }
 
 } // namespace halvora

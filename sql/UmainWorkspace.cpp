@@ -109,13 +109,14 @@ bool TFmain::SaveAsWork_BtnClick()
     return writeWorkspace(WorkspaceFile);
 }
 
-void TFmain::offerWorkspaceSave()
+bool TFmain::offerWorkspaceSave()
 {
     if (WorkspaceFile.isEmpty())
-        return;
-    if (Dialogs::ask(this, message(26) + WorkspaceFile) == Dialogs::Answer::Yes)
-        SaveWork_BtnClick();
+        return true;
+    if (Dialogs::ask(this, message(26) + WorkspaceFile) == Dialogs::Answer::Yes && !SaveWork_BtnClick())
+        return false;  // the reason has been shown
     WorkspaceFile.clear();
+    return true;
 }
 
 void TFmain::closeChildWindowsLastFirst()
@@ -129,7 +130,8 @@ void TFmain::closeChildWindowsLastFirst()
 
 bool TFmain::CloseWork_BtnClick()
 {
-    offerWorkspaceSave();
+    if (!offerWorkspaceSave())
+        return false;
     closeChildWindowsLastFirst();
     return childWindows().isEmpty();
 }
@@ -138,7 +140,9 @@ bool TFmain::CloseAllTab_BtnClick() { return CloseWork_BtnClick(); }
 
 void TFmain::OpenWork_BtnClick()
 {
-    CloseWork_BtnClick();
+    if (!offerWorkspaceSave())
+        return;  // the open workspace could not be saved: nothing is closed or opened
+    closeChildWindowsLastFirst();
     const auto path = Dialogs::getOpenFileName(this, action(QStringLiteral("OpenWork_Btn"))->text(), QString(),
                                                kWorkspaceFilter);
     if (!path)
@@ -174,8 +178,18 @@ void TFmain::OpenWork_BtnClick()
         if (!created)
             return;
         if (auto *editor = activeChild()->findChild<QsciScintilla *>(QStringLiteral("SQL_RichEdit"))) {
+            // A text kept only in the workspace is marked changed, so that closing its window
+            // asks first; one that its file also holds is not. The editor takes a text it is
+            // given as unchanged: writing the text over itself once marks it (an undo of that
+            // gives the same text back).
             editor->setText(w.text);
-            editor->setModified(false);
+            if (w.text.isEmpty() || WorkspaceXml::textIsInFile(w.documentName, w.text)) {
+                editor->setModified(false);
+            } else {
+                editor->selectAll();
+                editor->replaceSelectedText(w.text);
+                editor->setCursorPosition(0, 0);
+            }
         }
     }
 }

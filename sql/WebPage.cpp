@@ -288,6 +288,10 @@ QHash<QString, QString> pageReplacements(PageKind kind, const std::vector<Field>
         r.insert(QStringLiteral("$YourPort"), QString::number(connection.port));
         r.insert(QStringLiteral("$VarStr"), declarations.join(QLatin1Char('\n')));
     }
+    // The ASP page runs under Option Explicit: the variables its loop assigns are declared
+    // beside the page's own (one Dim line; nothing for a result without columns).
+    if (kind == PageKind::Asp)
+        r.insert(QStringLiteral("$VarStr"), vars.isEmpty() ? QString() : QStringLiteral("  Dim ") + vars.join(QStringLiteral(", ")));
     return r;
 }
 

@@ -2,6 +2,7 @@
 
 #include "sql/SqlTextFile.h"
 
+#include <QFileInfo>
 #include <QRegularExpression>
 #include <QXmlStreamReader>
 #include <QXmlStreamWriter>
@@ -67,6 +68,25 @@ struct Element {
 };
 
 } // namespace
+
+bool textIsInFile(const QString &documentName, const QString &text)
+{
+    const QFileInfo info(documentName);
+    if (documentName.isEmpty() || !info.isAbsolute() || !info.isFile())
+        return false;
+    // A text of n UTF-16 units takes at most 3n bytes in UTF-8 (fewer in CP949), plus a
+    // byte-order mark and a CR for each line end.
+    if (info.size() > 4 * qint64(text.size()) + 3)
+        return false;
+    SqlTextFile::Decoded file;
+    QString error;
+    if (!SqlTextFile::read(documentName, &file, &error))
+        return false;
+    QString t = text;
+    t.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    t.replace(QLatin1Char('\r'), QLatin1Char('\n'));
+    return file.text == t;
+}
 
 bool holdsUnwritableCharacter(const WorkspaceWindow &w)
 {

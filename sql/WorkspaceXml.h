@@ -37,6 +37,12 @@ namespace WorkspaceXml {
 // none. Such a text would make a file that cannot be opened again.
 bool holdsUnwritableCharacter(const WorkspaceWindow &window);
 
+// Whether a restored window's text is also in the file its document name gives: an absolute
+// path of a regular file that reads (as an SQL window reads files) to the same text, line
+// ends aside. Only then can the window be closed without losing its text. A path of anything
+// but a small enough regular file is not read.
+bool textIsInFile(const QString &documentName, const QString &text);
+
 // The document for these windows.
 QByteArray write(const QList<WorkspaceWindow> &windows);
 

@@ -358,6 +358,26 @@ private Q_SLOTS:
         QVERIFY(!listActive(e));
     }
 
+    // A typed shortcut finds its template, though no description starts with it.
+    void completionFindsATypedShortcut()
+    {
+        harness.stop();
+        QDir().mkpath(userInsite());
+        test::writeText(userInsite() + "/itemlist2.txt", "Create table\tcrt\nCount rows\tcnt\n");
+        test::writeText(userInsite() + "/insertlist2.txt", "CREATE TABLE t (id INT)\nSELECT COUNT(*) FROM t\n");
+        window = harness.startKeepingSettings();
+        QVERIFY(window);
+        QVERIFY(harness.connect(1));
+        TFSQL *sql = newSqlWindow();
+        QVERIFY(sql);
+        QsciScintilla *e = sql->SQL_RichEdit;
+        QTest::keyClicks(e, "x cnt");
+        QTest::keyClick(e, Qt::Key_Space, Qt::ControlModifier);
+        QVERIFY(listActive(e));
+        QTest::keyClick(e, Qt::Key_Return);
+        QCOMPARE(e->text(), QStringLiteral("x SELECT COUNT(*) FROM t"));
+    }
+
     void doubleClickInsertsTheShortcut()
     {
         harness.stop();

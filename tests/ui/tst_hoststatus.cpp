@@ -11,6 +11,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QClipboard>
+#include <QFocusEvent>
 #include <QHeaderView>
 #include <QPushButton>
 #include <QTabBar>
@@ -145,6 +146,35 @@ private Q_SLOTS:
         QVERIFY(!rowWithId(w->Process_TreeList, other.connectionId()));
         QVERIFY(rowWithId(w->Process_TreeList, slot->session()->connectionId()));
         QVERIFY(!other.exec(QStringLiteral("SELECT 1")));
+    }
+
+    void aSecondDeleteAfterAKillAsksNothing()
+    {
+        Session victim, bystander;
+        QVERIFY(victim.connect(test::connectParams(harness.server())));
+        QVERIFY(bystander.connect(test::connectParams(harness.server())));
+        TFSystem *w = open();
+        QVERIFY(w);
+        showProcesses(w);
+        QTreeWidgetItem *row = rowWithId(w->Process_TreeList, victim.connectionId());
+        QVERIFY(row);
+        select(w->Process_TreeList, row);
+        Dialogs::queueAnswers({Dialogs::Answer::Yes});
+        QTest::keyClick(w->Process_TreeList, Qt::Key_Delete);
+        QCOMPARE(Dialogs::shownTexts(), QStringList{window->message(134).arg(victim.connectionId())});
+        QVERIFY(Dialogs::lastQuestionDefaultsToNo());
+
+        // The list was read again; the focus comes back to it as it does when the question
+        // closes, which gives its first row the focus without selecting it.
+        QFocusEvent back(QEvent::FocusIn, Qt::ActiveWindowFocusReason);
+        QApplication::sendEvent(w->Process_TreeList, &back);
+        Dialogs::clearShown();
+        sent.clear();
+        QTest::keyClick(w->Process_TreeList, Qt::Key_Delete);
+        QVERIFY2(Dialogs::shownTexts().isEmpty(), qPrintable(Dialogs::shownTexts().join('|')));
+        QVERIFY(sent.isEmpty());
+        QVERIFY(bystander.exec(QStringLiteral("SELECT 1")));
+        QVERIFY(slot->session()->exec(QStringLiteral("SELECT 1")));
     }
 
     void killRefusedOrNotAsked_data()

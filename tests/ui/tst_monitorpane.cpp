@@ -178,6 +178,35 @@ private Q_SLOTS:
         QCOMPARE(window->Monitor_Panel->height(), after);
     }
 
+    // With the object browser on the right, dragging the splitter beside it stores its width.
+    void browserWidthOnEitherSide_data()
+    {
+        QTest::addColumn<int>("align");
+        QTest::newRow("left") << 0;
+        QTest::newRow("right") << 1;
+    }
+    void browserWidthOnEitherSide()
+    {
+        QFETCH(int, align);
+        window->resize(1200, 800);
+        window->options.startDesktop = 1;
+        window->options.objectAlign = align;
+        window->applyObjectBrowserOptions();
+        QVERIFY(!window->Object_Panel->isHidden());
+        QCOMPARE(window->DivSplitter->indexOf(window->Object_Panel), align);
+        QWidget *handle = window->DivSplitter->handle(1);
+        const int before = window->Object_Panel->width();
+        // Towards the window area: the browser grows.
+        const int step = align == 0 ? 5 : -5;
+        QTest::mousePress(handle, Qt::LeftButton, {}, QPoint(2, 10));
+        for (int i = 1; i <= 8; ++i)
+            QTest::mouseMove(handle, QPoint(2 + i * step, 10));
+        QTest::mouseRelease(handle, Qt::LeftButton, {}, QPoint(2 + 8 * step, 10));
+        const int after = window->Object_Panel->width();
+        QVERIFY2(after > before, qPrintable(QStringLiteral("%1 -> %2").arg(before).arg(after)));
+        QCOMPARE(IniFile(AppPaths::settingsFile()).readInteger("objectbrowse", "width", -1), after);
+    }
+
     // A run of many statements reaches the pane in one append, not one per statement, and
     // in the order the statements were sent.
     void aRunIsLoggedInOneAppend()

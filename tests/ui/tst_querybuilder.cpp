@@ -5,6 +5,7 @@
 #include "app/UDM.h"
 #include "app/Umain.h"
 #include "platform/Dialogs.h"
+#include "sql/DataNavigator.h"
 #include "sql/HalvDBGrid.h"
 #include "sql/QueryDiagramView.h"
 #include "sql/TextSearch.h"
@@ -21,6 +22,7 @@
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTest>
+#include <QToolButton>
 #include <QTreeWidget>
 
 #include <Qsci/qsciscintilla.h>
@@ -241,6 +243,56 @@ private Q_SLOTS:
         QCOMPARE(Dialogs::shownTexts().size(), 1);
         QVERIFY(Dialogs::shownTexts().first().startsWith(window->message(7)));
         QCOMPARE(b->builder()->model().tables().size(), 1);
+    }
+
+    // With autocommit off (the program's default) adding a table leaves no lock behind:
+    // another client renames it at once.
+    void addingATableHoldsNoLock()
+    {
+        harness.stop();
+        QVERIFY(startWindow());
+        slot = harness.connect(1, kDb, false);
+        QVERIFY(slot);
+        TFQueryBuilder *b = openBuilder();
+        QVERIFY(b);
+        QVERIFY(dragOnto(window->Object_Tree, objectTable(QStringLiteral("t")), b->builder()));
+        QCOMPARE(b->builder()->model().tables().first().columns, (QStringList{"x", "y"}));
+        Session other;
+        QVERIFY(other.connect(test::connectParams(server)));
+        QVERIFY(other.exec(QStringLiteral("SET SESSION lock_wait_timeout = 2")));
+        SqlError err;
+        const bool renamed = other.exec(QStringLiteral("RENAME TABLE %1.t TO %1.t_moved").arg(kDb), &err).has_value();
+        if (renamed)
+            QVERIFY(other.exec(QStringLiteral("RENAME TABLE %1.t_moved TO %1.t").arg(kDb)));
+        QVERIFY2(renamed, qPrintable(err.text));
+    }
+
+    // A run that fails after one that succeeded: the Data page no longer offers the old rows.
+    void failedRunClearsTheDataPage()
+    {
+        TFQueryBuilder *b = openBuilder();
+        QVERIFY(b);
+        QVERIFY(dragOnto(window->Object_Tree, objectTable(QStringLiteral("u")), b->builder()));
+        run();
+        QVERIFY(b->dataPageVisible());
+        QCOMPARE(b->All_DBGrid->recordCount(), 4);
+        // The navigator of the Data page moves through the rows and runs the statement again.
+        QVERIFY(b->SQL_DBNavigator->isVisible());
+        QTest::mouseClick(b->SQL_DBNavigator->button(DataNavigator::Last), Qt::LeftButton);
+        QCOMPARE(b->statusText(TFQueryBuilder::RecordPanel), QStringLiteral("4 / 4"));
+        QTest::mouseClick(b->SQL_DBNavigator->button(DataNavigator::Prior), Qt::LeftButton);
+        QCOMPARE(b->statusText(TFQueryBuilder::RecordPanel), QStringLiteral("3 / 4"));
+
+        Session admin;
+        QVERIFY(admin.connect(test::connectParams(server)));
+        QVERIFY(admin.exec(QStringLiteral("ALTER TABLE %1.u RENAME TO %1.u_gone").arg(kDb)));
+        QTest::mouseClick(b->SQL_DBNavigator->button(DataNavigator::Refresh), Qt::LeftButton);
+        QVERIFY(admin.exec(QStringLiteral("ALTER TABLE %1.u_gone RENAME TO %1.u").arg(kDb)));
+        QCOMPARE(Dialogs::shownTexts().size(), 1);
+        QCOMPARE(b->Builder_PageControl->currentIndex(), int(TFQueryBuilder::SqlPage));
+        QVERIFY(!b->dataPageVisible());
+        QVERIFY(!b->All_DBGrid->hasResult());
+        QCOMPARE(b->statusText(TFQueryBuilder::RecordPanel), QString());
     }
 
     // Ctrl+F and Ctrl+R in the SQL page's editor open the main window's search and replace

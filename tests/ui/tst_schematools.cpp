@@ -353,7 +353,9 @@ private Q_SLOTS:
         QVERIFY(saved.open(QIODevice::ReadOnly));
         QCOMPARE(QString::fromUtf8(saved.readAll()), sql);
 
-        QTest::keyClick(&dialog, Qt::Key_Escape);
+        // Esc from the editor, where the focus is.
+        dialog.Script_memo->setFocus();
+        QTest::keyClick(dialog.Script_memo, Qt::Key_Escape);
         QVERIFY(!dialog.isVisible());
     }
 };

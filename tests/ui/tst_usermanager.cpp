@@ -42,7 +42,8 @@ struct TestAccount {
 const QList<TestAccount> kAccounts = {
     {"o'k", "%"}, {"o'k2", "%"}, {"bq`x", "10.0.%"}, {"bq`x2", "10.0.%"}, {"한글", "localhost"}, {"한글2", "localhost"},
     {"halvora_hash", "%"}, {"halvora_clear", "%"}, {"halvora_grantee", "%"}, {"a.b", "c"}, {"a", "b.c"},
-    {"halvora_nomysql", "%"}, {"halvora_role", ""}};
+    {"halvora_nomysql", "%"}, {"halvora_role", ""}, {"o'k3", "%"}, {"halvora_nopw", "%"}, {"halvora_up", "halvora-up"},
+    {"halvora_up", "%"}, {"", "%"}, {"", "localhost"}};
 
 } // namespace
 
@@ -312,7 +313,7 @@ private Q_SLOTS:
         Dialogs::clearShown();
         Dialogs::queueAnswers({Dialogs::Answer::Yes});
         clickButton(w->DropUser_Btn);
-        QCOMPARE(Dialogs::shownTexts().value(0), window->message(51) + "'" + renamed + "'" + window->message(52));
+        QCOMPARE(Dialogs::shownTexts().value(0), window->message(51) + "'" + renamed + "'@'" + host + "'" + window->message(52));
         const QString where = " WHERE User = " + quote(renamed) + " AND Host = " + quote(host);
         for (const char *table : {"user", "db", "tables_priv", "columns_priv"})
             QCOMPARE(count("SELECT COUNT(*) FROM mysql." + QString::fromLatin1(table) + where), 0);
@@ -399,6 +400,113 @@ private Q_SLOTS:
         QCOMPARE(value("SELECT Reload_priv FROM mysql.user WHERE User = 'halvora_grantee'"), QStringLiteral("N"));
     }
 
+    void noNameNoPassword()
+    {
+        const int anonymous = count(QStringLiteral("SELECT COUNT(*) FROM mysql.user WHERE User = ''"));
+        TFUser *w = open();
+        QVERIFY(w);
+        // Add User, then Ok on the empty form: refused, the new row kept.
+        clickButton(w->AddUser_Btn);
+        clickButton(w->Ok_Btn);
+        QCOMPARE(Dialogs::shownTexts(), QStringList{window->message(181)});
+        QCOMPARE(w->state(), TFUser::RowState::Insert);
+        QCOMPARE(w->focusWidget(), w->User_Edit);
+        QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM mysql.user WHERE User = ''")), anonymous);
+
+        // A name but no password: asked, with No as the default; No saves nothing.
+        Dialogs::clearShown();
+        QTest::keyClicks(w->Host_Edit, QStringLiteral("%"));
+        type(w->User_Edit, QStringLiteral("halvora_nopw"));
+        clickButton(w->Ok_Btn);
+        QCOMPARE(Dialogs::shownTexts(), QStringList{window->message(182).arg("'halvora_nopw'@'%'")});
+        QVERIFY(Dialogs::lastQuestionDefaultsToNo());
+        QCOMPARE(w->state(), TFUser::RowState::Insert);
+        QCOMPARE(w->focusWidget(), w->Password_Edit);
+        QVERIFY(!exists(QStringLiteral("halvora_nopw"), QStringLiteral("%")));
+
+        // Yes: the account the user asked for.
+        Dialogs::clearShown();
+        Dialogs::queueAnswers({Dialogs::Answer::Yes});
+        clickButton(w->Ok_Btn);
+        QVERIFY(exists(QStringLiteral("halvora_nopw"), QStringLiteral("%")));
+        QCOMPARE(w->state(), TFUser::RowState::Browse);
+
+        // Renaming an account to no name is refused as well; clearing its password is asked.
+        QVERIFY(selectUser(w, QStringLiteral("halvora_nopw"), QStringLiteral("%")));
+        type(w->User_Edit, QString());
+        Dialogs::clearShown();
+        clickButton(w->Ok_Btn);
+        QCOMPARE(Dialogs::shownTexts(), QStringList{window->message(181)});
+        QCOMPARE(w->state(), TFUser::RowState::Edit);
+        QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM mysql.user WHERE User = ''")), anonymous);
+    }
+
+    void serverSpellingOfTheHost_data()
+    {
+        QTest::addColumn<QString>("typedHost");
+        QTest::addColumn<QString>("storedHost");
+        QTest::newRow("upper case") << "HALVORA-UP" << "halvora-up";
+        QTest::newRow("empty") << "" << "%";
+    }
+    void serverSpellingOfTheHost()
+    {
+        QFETCH(QString, typedHost);
+        QFETCH(QString, storedHost);
+        TFUser *w = open();
+        QVERIFY(w);
+        clickButton(w->AddUser_Btn);
+        if (!typedHost.isEmpty())
+            typeText(w->Host_Edit, typedHost);
+        type(w->User_Edit, QStringLiteral("halvora_up"));
+        type(w->Password_Edit, QStringLiteral("Up9pw"));
+        type(w->ConfirmPW_Edit, QStringLiteral("Up9pw"));
+        clickButton(w->Ok_Btn);
+        QVERIFY(exists(QStringLiteral("halvora_up"), storedHost));
+        // The account saved stays the current one, under the server's spelling.
+        QVERIFY(w->currentRow() >= 0);
+        QCOMPARE(w->users()[size_t(w->currentRow())].account(), (admin::Account{QStringLiteral("halvora_up"), storedHost}));
+        QCOMPARE(w->User_Edit->text(), QStringLiteral("halvora_up"));
+        QCOMPARE(w->Host_Edit->text(), storedHost);
+        showPage(w, 1);
+        QCOMPARE(w->AllObject_Tree->topLevelItem(0)->text(0), "halvora_up@" + storedHost);
+    }
+
+    void failedSaveKeepsTheEdits()
+    {
+        QVERIFY(run("CREATE USER " + account("o'k", "%") + " IDENTIFIED BY 'old'"));
+        QVERIFY(run("CREATE USER " + account("o'k2", "%") + " IDENTIFIED BY 'other'"));
+        TFUser *w = open();
+        QVERIFY(w);
+        QVERIFY(selectUser(w, QStringLiteral("o'k"), QStringLiteral("%")));
+        // A new password, a name that is taken, and a privilege: the password goes first and
+        // is saved, the rename is refused.
+        type(w->Password_Edit, QStringLiteral("New-pw1"));
+        type(w->User_Edit, QStringLiteral("o'k2"));
+        click(w->dxDBCheckEdit.at(1));  // Insert
+        clickButton(w->Ok_Btn);
+        // The server's refusal, then the flush of what did change.
+        QCOMPARE(Dialogs::shownTexts().size(), 2);
+        QVERIFY2(Dialogs::shownTexts().at(0).contains(QStringLiteral("RENAME USER")), qPrintable(Dialogs::shownTexts().at(0)));
+        QCOMPARE(Dialogs::shownTexts().at(1), window->message(27) + " FLUSH Privileges");
+        QCOMPARE(storedHash(QStringLiteral("o'k"), QStringLiteral("%")), hashOf(QStringLiteral("New-pw1")));
+        // Still editing, with what the user typed.
+        QCOMPARE(w->state(), TFUser::RowState::Edit);
+        QCOMPARE(w->User_Edit->text(), QStringLiteral("o'k2"));
+        QVERIFY(w->dxDBCheckEdit.at(1)->isChecked());
+        QCOMPARE(w->users()[size_t(w->currentRow())].account(), (admin::Account{QStringLiteral("o'k"), QStringLiteral("%")}));
+
+        // A free name: the rest of the change is saved.
+        type(w->User_Edit, QStringLiteral("o'k3"));
+        Dialogs::clearShown();
+        clickButton(w->Ok_Btn);
+        QVERIFY(!exists(QStringLiteral("o'k"), QStringLiteral("%")));
+        QVERIFY(exists(QStringLiteral("o'k3"), QStringLiteral("%")));
+        QCOMPARE(storedHash(QStringLiteral("o'k3"), QStringLiteral("%")), hashOf(QStringLiteral("New-pw1")));
+        QCOMPARE(value("SELECT Insert_priv FROM mysql.user WHERE User = 'o\\'k3'"), QStringLiteral("Y"));
+        QCOMPARE(storedHash(QStringLiteral("o'k2"), QStringLiteral("%")), hashOf(QStringLiteral("other")));
+        QCOMPARE(w->state(), TFUser::RowState::Browse);
+    }
+
     void rolesAndNameLengths()
     {
         QVERIFY(run(QStringLiteral("CREATE ROLE halvora_role")));
@@ -422,6 +530,8 @@ private Q_SLOTS:
         QVERIFY(!open());
         QCOMPARE(Dialogs::shownTexts().size(), 1);
         QVERIFY(Dialogs::shownTexts().at(0).endsWith("\n\n" + window->message(46)));
+        // Over the main window, not over the manager that was never shown.
+        QCOMPARE(Dialogs::lastShownParent(), static_cast<QWidget *>(window));
         QVERIFY(!window->findChild<TFUser *>());
     }
 
@@ -573,6 +683,43 @@ private Q_SLOTS:
         QCOMPARE(tp.pages->currentIndex(), 0);
         QCOMPARE(value("SELECT Table_priv" + where).isEmpty(), true);
         QVERIFY(Dialogs::shownTexts().filter(window->message(7)).isEmpty());
+    }
+
+    void panelFollowsTheKeys()
+    {
+        QVERIFY(run("CREATE USER " + account("halvora_grantee", "%") + " IDENTIFIED BY 'pw'"));
+        TFUser *w = open();
+        QVERIFY(w);
+        QVERIFY(selectUser(w, QStringLiteral("halvora_grantee"), QStringLiteral("%")));
+        showPage(w, 1);
+        QTreeWidgetItem *db = child(w->AllObject_Tree->topLevelItem(0), QString::fromLatin1(kDb));
+        QVERIFY(db);
+        clickNode(w->AllObject_Tree, db);
+        QCOMPARE(w->Grant_Panel->text(), QStringLiteral("No Privileges  of 'halvora_a_b' Database"));
+
+        // Grant with nothing checked: said, nothing sent.
+        TFUser::GrantPanel &dp = w->panel(admin::Level::Database);
+        clickButton(dp.addButton);
+        Dialogs::clearShown();
+        clickButton(dp.grantButton);
+        QCOMPARE(Dialogs::shownTexts(), QStringList{window->message(183)});
+        QCOMPARE(count("SELECT COUNT(*) FROM mysql.db WHERE User = 'halvora_grantee'"), 0);
+
+        // Down moves onto the table below: the panel and Grant follow the highlighted node.
+        QTest::keyClick(w->AllObject_Tree, Qt::Key_Down);
+        QCOMPARE(w->AllObject_Tree->currentItem()->text(0), QStringLiteral("t"));
+        QCOMPARE(w->Grant_Panel->text(), QStringLiteral("No Privileges  of `halvora_a_b`.`t` Table"));
+        TFUser::GrantPanel &tp = w->panel(admin::Level::Table);
+        clickButton(tp.addButton);
+        click(tp.boxes.at(0));
+        clickButton(tp.grantButton);
+        QCOMPARE(value("SELECT Table_priv FROM mysql.tables_priv WHERE User = 'halvora_grantee' AND Table_name = 't'"),
+                 QStringLiteral("Select"));
+        QCOMPARE(count("SELECT COUNT(*) FROM mysql.db WHERE User = 'halvora_grantee'"), 0);
+
+        // Up goes back to the database.
+        QTest::keyClick(w->AllObject_Tree, Qt::Key_Up);
+        QCOMPARE(w->Grant_Panel->text(), QStringLiteral("No Privileges  of 'halvora_a_b' Database"));
     }
 
     void treeFollowsTheAccountPair()

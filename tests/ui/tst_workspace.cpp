@@ -15,6 +15,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QDir>
 #include <QFile>
 #include <QMdiArea>
 #include <QMdiSubWindow>
@@ -227,6 +228,82 @@ private Q_SLOTS:
         QVERIFY2(Dialogs::shownTexts().first().startsWith(window->message(147).arg(dir.path(), QString())),
                  qPrintable(Dialogs::shownTexts().first()));
         QVERIFY(window->WorkspaceFile.isEmpty());
+    }
+
+    void restoredTextsAreKept()
+    {
+        // One window whose text is only in the workspace, one whose text its file also holds.
+        const QString file = dir.filePath(QStringLiteral("kept.sql"));
+        {
+            QFile f(file);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write("SELECT 'kept';\n");
+        }
+        QVERIFY(newSqlWindow(QStringLiteral("SELECT 'only in the workspace'")));
+        TFSQL *filed = newSqlWindow(QStringLiteral("SELECT 'kept';\n"));
+        QVERIFY(filed);
+        filed->setDocumentName(file);
+        const QString path = dir.filePath(QStringLiteral("kept.xml"));
+        Dialogs::queueFileNames({path});
+        QVERIFY(harness.clickMenuItem(QStringLiteral("File1"), QStringLiteral("SaveAsWork_Btn")));
+        Dialogs::queueAnswers({Answer::No, Answer::No, Answer::No});
+        QVERIFY(harness.clickMenuItem(QStringLiteral("File1"), QStringLiteral("CloseWork_Btn")));
+        QVERIFY(window->childWindows().isEmpty());
+        Dialogs::queueFileNames({path});
+        QVERIFY(harness.clickMenuItem(QStringLiteral("File1"), QStringLiteral("OpenWork_Btn")));
+        const QList<TFSQL *> restored = sqlWindows();
+        QCOMPARE(restored.size(), 2);
+
+        for (TFSQL *w : restored) {
+            const bool onlyHere = w->documentName() != file;
+            const QString document = w->documentName();
+            window->MDIArea->setActiveSubWindow(window->subWindowOf(w));
+            w->SQL_RichEdit->setFocus();
+            Dialogs::clearShown();
+            Dialogs::queueAnswers({Answer::Cancel});
+            QTest::keyClick(test::focusedOr(window), Qt::Key_F4, Qt::ControlModifier);
+            QTest::qWait(1);
+            if (onlyHere) {
+                // Its text exists nowhere else: asked, and Cancel keeps it.
+                QCOMPARE(Dialogs::shownTexts(), QStringList{window->message(36) + document + window->message(37)});
+                QVERIFY(window->childWindows().contains(w));
+            } else {
+                QVERIFY2(Dialogs::shownTexts().isEmpty(), qPrintable(Dialogs::shownTexts().join('|')));
+                QVERIFY(!window->childWindows().contains(w));
+                Dialogs::queueAnswers({});
+            }
+        }
+    }
+
+    void aFailedWorkspaceSaveStopsTheExit()
+    {
+        QVERIFY(QDir(dir.path()).mkdir(QStringLiteral("ws")));
+        const QString folder = dir.filePath(QStringLiteral("ws"));
+        const QString path = folder + QStringLiteral("/exit.xml");
+        TFSQL *sql = newSqlWindow(QStringLiteral("SELECT 1"));
+        QVERIFY(sql);
+        Dialogs::queueFileNames({path});
+        QVERIFY(harness.clickMenuItem(QStringLiteral("File1"), QStringLiteral("SaveAsWork_Btn")));
+        sql->SQL_RichEdit->setText(QStringLiteral("SELECT 'edit kept by the workspace'"));
+        // The folder becomes a plain file: the workspace can no longer be written.
+        QVERIFY(QDir(folder).removeRecursively());
+        {
+            QFile plain(folder);
+            QVERIFY(plain.open(QIODevice::WriteOnly));
+        }
+        Dialogs::clearShown();
+        // No to the window's own question (the workspace is to keep the text), Yes to the
+        // workspace's: that save fails, and the program stays with the text.
+        Dialogs::queueAnswers({Answer::No, Answer::Yes});
+        window->close();
+        QCOMPARE(Dialogs::shownTexts().size(), 3);
+        QVERIFY2(Dialogs::shownTexts().at(2).startsWith(window->message(163).arg(path + QStringLiteral(": "))),
+                 qPrintable(Dialogs::shownTexts().at(2)));
+        QVERIFY(window->isVisible());
+        QVERIFY(window->childWindows().contains(sql));
+        QCOMPARE(sql->SQL_RichEdit->text(), QStringLiteral("SELECT 'edit kept by the workspace'"));
+        QCOMPARE(window->WorkspaceFile, path);
+        QFile::remove(folder);
     }
 
     void exitOffersToSave()

@@ -119,6 +119,54 @@ private Q_SLOTS:
         QCOMPARE(readVariables(vars), (TextRows{{"version", "10.11"}}));
     }
 
+    void accountSavedUnderTheServersSpelling_data()
+    {
+        // Accounts as "user@host"; the lists before and after the save.
+        QTest::addColumn<QStringList>("before");
+        QTest::addColumn<QStringList>("after");
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("old");
+        QTest::addColumn<QString>("expected");  // empty: none
+        QTest::newRow("as typed") << QStringList{"a@%", "u@h"} << QStringList{"a@%", "u@h", "n@x"} << "n@x" << "n@x"
+                                  << "n@x";
+        QTest::newRow("host lowered") << QStringList{"a@%", "g1@%"} << QStringList{"a@%", "g1@%", "up@myhost"}
+                                      << "up@MYHOST" << "up@MYHOST" << "up@myhost";
+        QTest::newRow("empty host stored as %") << QStringList{"root@localhost", "up@localhost"}
+                                                << QStringList{"root@localhost", "up@%", "up@localhost"} << "up@"
+                                                << "up@" << "up@%";
+        QTest::newRow("rename not reached") << QStringList{"old@%", "taken@%"} << QStringList{"old@%", "taken@%"}
+                                            << "taken@%x" << "old@%" << "old@%";
+        QTest::newRow("rename onto a taken name refused") << QStringList{"old@%", "taken@%"}
+                                                          << QStringList{"old@%", "taken@%"} << "taken@%" << "old@%"
+                                                          << "old@%";
+        QTest::newRow("saved unchanged") << QStringList{"old@%"} << QStringList{"old@%"} << "old@%" << "old@%" << "old@%";
+        QTest::newRow("another user's new account is not it")
+            << QStringList{"a@%"} << QStringList{"a@%", "other@%"} << "up@X" << "up@X" << "";
+        QTest::newRow("two new accounts of the name: not sure")
+            << QStringList{"a@%"} << QStringList{"a@%", "up@x", "up@y"} << "up@X" << "a@%" << "a@%";
+    }
+    void accountSavedUnderTheServersSpelling()
+    {
+        QFETCH(QStringList, before);
+        QFETCH(QStringList, after);
+        QFETCH(QString, typed);
+        QFETCH(QString, old);
+        QFETCH(QString, expected);
+        const auto account = [](const QString &s) {
+            const qsizetype at = s.indexOf(QLatin1Char('@'));
+            return Account{s.left(at), s.mid(at + 1)};
+        };
+        const auto rows = [&account](const QStringList &list) {
+            std::vector<UserRow> out;
+            for (const QString &s : list)
+                out.push_back(UserRow{account(s).host, account(s).user, {}, noPrivileges(Level::Global)});
+            return out;
+        };
+        const std::vector<UserRow> now = rows(after);
+        const int row = savedAccountRow(rows(before), now, account(typed), account(old));
+        QCOMPARE(row < 0 ? QString() : now[size_t(row)].user + QLatin1Char('@') + now[size_t(row)].host, expected);
+    }
+
     void accountLengths()
     {
         const AccountLengths read = readAccountLengths(

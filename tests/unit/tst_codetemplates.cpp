@@ -109,6 +109,27 @@ private Q_SLOTS:
         QCOMPARE(encodeText(text), line);
     }
 
+    void shortcutNamesItsEntry_data()
+    {
+        QTest::addColumn<QString>("word");
+        QTest::addColumn<bool>("descriptionMatched");
+        QTest::addColumn<int>("expected");
+        QTest::newRow("exact shortcut") << "crt" << false << 1;
+        QTest::newRow("exact, other case, over a description") << "CNT" << true << 2;
+        QTest::newRow("start of a shortcut") << "cn" << false << 2;
+        QTest::newRow("start of one, a description matched") << "cn" << true << -1;
+        QTest::newRow("nothing") << "zz" << false << -1;
+        QTest::newRow("empty word") << "" << false << -1;
+    }
+    void shortcutNamesItsEntry()
+    {
+        QFETCH(QString, word);
+        QFETCH(bool, descriptionMatched);
+        QFETCH(int, expected);
+        const QStringList items{"heading without a tab", "Create table\tcrt", "Count rows\tcnt", "Count again\tcnt"};
+        QCOMPARE(entryForShortcut(items, word, descriptionMatched), expected);
+    }
+
     void writeAndReadBack()
     {
         QTemporaryDir home;

@@ -66,7 +66,7 @@ private Q_SLOTS:
             << L("\tSQL =       \"select             \"\n\tSQL = SQL + \"        abcdef     \"\n");
         QTest::newRow("comment line keeps its break (basic)") << HostLanguage::VisualBasic
             << L("select 1 -- one\nfrom t")
-            << L("\tSQL =       \"select 1 -- one     \" & vbCrLf\n\tSQL = SQL + \"from t              \"\n");
+            << L("\tSQL =       \"select 1 -- one     \" & vbLf\n\tSQL = SQL + \"from t              \"\n");
         QTest::newRow("hash comment keeps its break (jsp)") << HostLanguage::Jsp
             << L("select 1 # one\nfrom t")
             << L("\tSQL =       \"select 1 # one     \\n\";\n\tSQL = SQL + \"from t             \";\n");
@@ -74,7 +74,7 @@ private Q_SLOTS:
         QTest::newRow("break inside a string (php)") << HostLanguage::Php << L("select 'a\nb'")
             << L("\t$SQL  = \"select 'a\\n\";\n\t$SQL .= \"b'            \";\n");
         QTest::newRow("break inside a string (asp)") << HostLanguage::Asp << L("select 'a\nb'")
-            << L("\tSQL =       \"select 'a\" & vbCrLf\n\tSQL = SQL & \"b'            \"\n");
+            << L("\tSQL =       \"select 'a\" & vbLf\n\tSQL = SQL & \"b'            \"\n");
         QTest::newRow("a comment on the last line needs no break") << HostLanguage::Php << L("select 1 -- end")
             << L("\t$SQL  = \"select 1 -- end     \";\n");
     }

@@ -4,6 +4,9 @@
 
 #include "sql/WebPage.h"
 
+#include <QFile>
+#include <QRegularExpression>
+#include <QSet>
 #include <QTest>
 
 #include <mysql.h>
@@ -48,7 +51,7 @@ private Q_SLOTS:
         QTest::newRow("asp") << PageKind::Asp
                              << b13 + QStringLiteral("id%1= RS(0)\n").arg(QString(25, QLatin1Char(' '))) + b13 +
                                     QStringLiteral("name%1= RS(1)").arg(QString(23, QLatin1Char(' ')))
-                             << QString()
+                             << QStringLiteral("  Dim id, name")
                              << cell("LEFT", QStringLiteral("<%= Server.HTMLEncode(\"\" & id)%>")) + QLatin1Char('\n') +
                                     cell("LEFT", QStringLiteral("<%= Server.HTMLEncode(\"\" & name)%>"));
         QTest::newRow("jsp") << PageKind::Jsp
@@ -65,6 +68,28 @@ private Q_SLOTS:
                              << cell("LEFT", QStringLiteral("<?= htmlspecialchars((string)$id) ?>")) + QLatin1Char('\n') +
                                     cell("LEFT", QStringLiteral("<?= htmlspecialchars((string)$name) ?>"));
     }
+    // The ASP page runs under Option Explicit: every variable it assigns is declared.
+    void aspPageDeclaresWhatItAssigns()
+    {
+        QFile file(qEnvironmentVariable("HALVORA_DATA_DIR") + QStringLiteral("/webscript/asp.hvl"));
+        QVERIFY2(file.open(QIODevice::ReadOnly), qPrintable(file.fileName()));
+        const QString page = fillPageTemplate(QString::fromUtf8(file.readAll()),
+                                              pageReplacements(PageKind::Asp, kIdName, kWidths, QStringLiteral("SELECT 1"), kConnection));
+        QVERIFY(page.contains(QStringLiteral("Option Explicit")));
+        QSet<QString> declared, assigned;
+        static const QRegularExpression dim(QStringLiteral("^\\s*Dim\\s+(.+)$"), QRegularExpression::MultilineOption);
+        for (auto m = dim.globalMatch(page); m.hasNext();)
+            for (const QString &name : m.next().captured(1).split(QLatin1Char(',')))
+                declared.insert(name.trimmed().toLower());
+        static const QRegularExpression assignment(QStringLiteral("^\\s*(?:Set\\s+)?([A-Za-z_][A-Za-z0-9_]*)\\s*="),
+                                                   QRegularExpression::MultilineOption);
+        for (auto m = assignment.globalMatch(page); m.hasNext();)
+            assigned.insert(m.next().captured(1).toLower());
+        QVERIFY(assigned.contains(QStringLiteral("id")) && assigned.contains(QStringLiteral("name")));
+        for (const QString &name : std::as_const(assigned))
+            QVERIFY2(declared.contains(name), qPrintable(name + " is assigned but not declared"));
+    }
+
     void idAndName()
     {
         QFETCH(PageKind, kind);
@@ -77,7 +102,7 @@ private Q_SLOTS:
         QCOMPARE(r.value(QStringLiteral("$RsStr")), assignments);
         QCOMPARE(r.value(QStringLiteral("$RecordLoofStr")), cells);
         QCOMPARE(r.value(QStringLiteral("$VarStr")), declarations);
-        QCOMPARE(r.contains(QStringLiteral("$VarStr")), kind == PageKind::Jsp);
+        QCOMPARE(r.contains(QStringLiteral("$VarStr")), kind != PageKind::Php);
         QCOMPARE(r.contains(QStringLiteral("$YourPort")), kind == PageKind::Jsp);
         QVERIFY(!r.contains(QStringLiteral("$YourPWD")));
     }

@@ -9,6 +9,9 @@
 
 #include "sql/WorkspaceXml.h"
 
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
 #include <QTest>
 
 using namespace halvora;
@@ -31,6 +34,41 @@ class TestWorkspaceXml : public QObject {
     Q_OBJECT
 
 private Q_SLOTS:
+    // A restored window may close without a question only when its file holds its text.
+    void textIsInFile_data()
+    {
+        QTest::addColumn<QByteArray>("file");  // empty: no file
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<bool>("relative");
+        QTest::addColumn<bool>("expected");
+        QTest::newRow("same text") << QByteArray("SELECT 'kept';\n") << "SELECT 'kept';\n" << false << true;
+        QTest::newRow("CR LF in the file") << QByteArray("SELECT 1;\r\nSELECT 2;") << "SELECT 1;\nSELECT 2;" << false << true;
+        QTest::newRow("CP949 file") << QByteArray("SELECT '\xc7\xd1';") << QString::fromUtf8("SELECT '한';") << false << true;
+        QTest::newRow("edited since") << QByteArray("SELECT 1;") << "SELECT 1; -- unsaved change" << false << false;
+        QTest::newRow("no such file") << QByteArray() << "SELECT 1;" << false << false;
+        QTest::newRow("a relative name") << QByteArray("SELECT 1;") << "SELECT 1;" << true << false;
+    }
+    void textIsInFile()
+    {
+        QFETCH(QByteArray, file);
+        QFETCH(QString, text);
+        QFETCH(bool, relative);
+        QFETCH(bool, expected);
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("w.sql"));
+        if (!file.isEmpty()) {
+            QFile f(path);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write(file);
+        }
+        const QString name = relative ? QStringLiteral("w.sql") : path;
+        if (relative)
+            QDir::setCurrent(dir.path());
+        QCOMPARE(WorkspaceXml::textIsInFile(name, text), expected);
+        // A device is never read.
+        QVERIFY(!WorkspaceXml::textIsInFile(QStringLiteral("/dev/zero"), text));
+    }
+
     void roundTrip_data()
     {
         QTest::addColumn<QString>("text");
