@@ -261,13 +261,30 @@ private:
 };
 
 // Whether the statement names a word that a secret follows (every such keyword holds one of
-// these, compared as the lexer compares words): the others, nearly all statements, need no
-// lexing.
+// these): the others, nearly all statements, need no lexing. Keywords are ASCII, so one pass
+// compares letters ASCII-wise, and only where a word's first letter stands: this runs for every
+// statement sent while a monitor pane is shown, and Qt's case-insensitive search (Unicode case
+// folding at every place) cost more than the rest of the pane's work together.
 bool mayHoldSecret(QStringView statement)
 {
-    for (QLatin1StringView w : {"PASSWORD"_L1, "IDENTIFIED"_L1, "REPLACE"_L1})
-        if (statement.contains(w, Qt::CaseInsensitive))
-            return true;
+    static constexpr QLatin1StringView words[] = {"PASSWORD"_L1, "IDENTIFIED"_L1, "REPLACE"_L1};
+    const auto upper = [](char16_t c) { return c >= u'a' && c <= u'z' ? char16_t(c - 32) : c; };
+    const char16_t *text = statement.utf16();
+    const qsizetype n = statement.size();
+    for (qsizetype i = 0; i < n; ++i) {
+        const char16_t first = upper(text[i]);
+        if (first != u'P' && first != u'I' && first != u'R')
+            continue;
+        for (const QLatin1StringView w : words) {
+            if (char16_t(w.front().unicode()) != first || n - i < w.size())
+                continue;
+            qsizetype k = 1;
+            while (k < w.size() && upper(text[i + k]) == char16_t(w[k].unicode()))
+                ++k;
+            if (k == w.size())
+                return true;
+        }
+    }
     return false;
 }
 

@@ -11,6 +11,7 @@
 #include "app/Ulogin.h"
 #include "app/UpdateSwap.h"
 #include "platform/AppPaths.h"
+#include "platform/ApplicationIcon.h"
 #include "platform/Dialogs.h"
 #include "platform/EditorFactory.h"
 #include "platform/IniFile.h"
@@ -61,6 +62,7 @@ TFmain::TFmain(QWidget *parent) : QMainWindow(parent)
 {
     Fmain = this;
     setObjectName(QStringLiteral("Fmain"));
+    setWindowIcon(applicationIcon());
     LangSource = new LanguageSource(this);
     LangSource->setObjectName(QStringLiteral("LangSource"));
     buildShell();

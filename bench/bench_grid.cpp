@@ -4,15 +4,17 @@
 // whole result first, as we do), `mariadb --batch --quick` (which streams it) to /dev/null, and
 // a store-only floor (bench/store_floor.cpp: the client library storing every row, nothing
 // else). The sides alternate run by run; each line is the best time and the highest peak
-// memory of its runs, and the peak of our process after its first run and after all runs
-// shows whether a repeated run needs more memory than the first.
+// memory of its runs. Our peak is what the program holds before its first query plus the
+// growth of a run, and the worst run's growth against the first shows whether a repeated run
+// needs more memory. The result set's own bytes per byte of cells are printed too.
 //
-// The table (int, varchar(40) with Korean text, datetime(6), decimal(12,2), a nullable text)
-// is generated once in the database named by --database when it is missing or has another
-// number of rows. The server: --host, --port, --user, --password, or the environment
-// variables HALVORA_BENCH_HOST, _PORT, _USER, _PASSWORD, or a server.env file of the private
-// server script (--server-env FILE, or the file named by HALVORA_TEST_SERVER_ENV). The
-// password reaches the client program through MYSQL_PWD, never its command line.
+// Two tables: grid_rows (int, varchar(40) with Korean text, datetime(6), decimal(12,2), a
+// nullable text), and grid_short (an int and a nullable char(1)), where what a result spends
+// per cell shows most. Both are generated once in the database named by --database when
+// missing or of another number of rows. The server: --host, --port, --user, --password, or the
+// environment variables HALVORA_BENCH_HOST, _PORT, _USER, _PASSWORD, or a server.env file of
+// the private server script (--server-env FILE, or the file named by HALVORA_TEST_SERVER_ENV).
+// The password reaches the client program through MYSQL_PWD, never its command line.
 
 #include "bench_common.h"
 #include "platform/EditorFactory.h"
@@ -27,6 +29,7 @@
 #include <QtWidgets/QScrollBar>
 
 #include <algorithm>
+#include <malloc.h>
 #include <cstdio>
 #include <functional>
 #include <memory>
@@ -53,6 +56,9 @@ ClientRun runGridClient(const QString &client, const Options &o, const QString &
 struct OurRun {
     bool ok = false;
     double open = 0, show = 0;
+    qint64 rssBefore = 0, rssOpened = 0, rssShown = 0;
+    qint64 peakOpened = 0, peakShown = 0;  // the process's peak after the open, after the grid
+    quint64 held = 0, cells = 0;
     int rows = 0;
     double scrollMs = 0;  // one jump to a random place and its repaint, on average
 };
@@ -63,6 +69,7 @@ struct OurRun {
 OurRun runOurs(Session &s, const QString &sql, bool measureScroll, const QString &screenshot)
 {
     OurRun run;
+    run.rssBefore = procStatusBytes("VmRSS");
     QElapsedTimer t;
     t.start();
     SqlError err;
@@ -73,6 +80,10 @@ OurRun runOurs(Session &s, const QString &sql, bool measureScroll, const QString
     }
     auto rs = std::make_shared<const ResultSet>(std::move(*opened));
     run.open = double(t.nsecsElapsed()) / 1e9;
+    run.rssOpened = procStatusBytes("VmRSS");
+    run.peakOpened = procStatusBytes("VmHWM");
+    run.held = rs->heldBytes();
+    run.cells = rs->dataSize();
 
     t.restart();
     {
@@ -89,6 +100,8 @@ OurRun runOurs(Session &s, const QString &sql, bool measureScroll, const QString
         grid.repaint();
         QCoreApplication::processEvents();
         run.show = double(t.nsecsElapsed()) / 1e9;
+        run.rssShown = procStatusBytes("VmRSS");
+        run.peakShown = procStatusBytes("VmHWM");
         run.rows = grid.recordCount();
         if (!screenshot.isEmpty()) {
             // Some rows down, a block of cells, to see the record numbers and the block.
@@ -115,31 +128,38 @@ OurRun runOurs(Session &s, const QString &sql, bool measureScroll, const QString
     return run;
 }
 
-} // namespace
+// The short-cell table: an INT and a CHAR(1), where what a result spends per cell shows most.
+// Generated with the same number of rows as the main table when missing or of another size.
+const QString kShortTable = u"grid_short"_s;
 
-int benchGrid(const QStringList &args)
+bool ensureShortTable(Session &s, const Options &o)
 {
-    Options o;
-    if (!parseOptions(args, o)) {
-        std::fprintf(stderr,
-                     "usage: halvora_bench grid [--host H] [--port P] [--user U] [--password W] "
-                     "[--server-env FILE] [--database DB] [--rows N] [--runs N] [--regenerate] [--screenshot PNG]\n"
-                     "  (or HALVORA_BENCH_HOST, _PORT, _USER, _PASSWORD in the environment)\n");
-        return 2;
+    SqlError err;
+    if (!o.regenerate) {
+        auto count = s.open(u"SELECT COUNT(*) FROM "_s + kShortTable);
+        if (count && count->rowCount() == 1 && count->text(0, 0).toLongLong() == o.rows)
+            return true;
     }
-    const auto app = offscreenApplication();
-    const QString floor = storeFloorProgram();
-    if (floor.isEmpty())
-        return 1;
-    QString client;
-    Session session;
-    if (!prepareRun(o, session, &client))
-        return 1;
+    for (const QString &sql :
+         {u"DROP TABLE IF EXISTS "_s + kShortTable,
+          u"CREATE TABLE "_s + kShortTable + u" (id INT NOT NULL PRIMARY KEY, c CHAR(1) NULL) ENGINE=InnoDB"_s,
+          u"INSERT INTO "_s + kShortTable + u" SELECT seq, IF(seq % 7 = 0, NULL, CHAR(65 + seq % 26)) FROM seq_1_to_"_s +
+              QString::number(o.rows)}) {
+        if (!s.exec(sql, &err)) {
+            std::fprintf(stderr, "generating %s failed: %s\n", qPrintable(kShortTable), qPrintable(err.text));
+            return false;
+        }
+    }
+    return true;
+}
 
-    const QString sql = u"SELECT id, name, at, amount, note FROM "_s + kTable + u" ORDER BY id"_s;
-    std::printf("server %s, %d rows: %s\n", qPrintable(session.serverVersion()), o.rows, qPrintable(sql));
-    const qint64 baseline = procStatusBytes("VmHWM");
-
+// All sides on one statement, alternating over o.runs rounds; prints the table of figures and
+// the ratios. Our peak is counted from the process's resident size before each of our runs
+// (the peak is reset there), so that one table's figures do not carry the other's.
+bool benchOneResult(Session &session, const Options &o, const QString &client, const QString &floor,
+                    const QString &sql, const QString &screenshot, qint64 baseline)
+{
+    std::printf("\n== %s\n", qPrintable(sql));
     // One client run first: it warms the server's buffer pool for every side.
     runGridClient(client, o, sql, true);
 
@@ -149,7 +169,8 @@ int benchGrid(const QStringList &args)
     Side open{"our open (stored result)"}, shown{"our run path (open + grid shown)"};
     double showBest = 0, scrollMs = 0;
     int rowsShown = 0;
-    qint64 peakAfterFirst = 0;
+    qint64 growthFirst = 0, growthMax = 0;
+    OurRun sample;
     for (int i = 0; i < o.runs; ++i) {
         const bool last = i == o.runs - 1;
         std::vector<std::function<bool()>> steps{
@@ -169,14 +190,23 @@ int benchGrid(const QStringList &args)
                 return r.ok;
             },
             [&] {
-                const OurRun r = runOurs(session, sql, last, last ? o.screenshot : QString());
-                const qint64 peak = procStatusBytes("VmHWM");
+                // Freed memory goes back to the system first, so that what a run adds shows
+                // in the resident size and is not hidden in what an earlier run left free.
+                malloc_trim(0);
+                resetPeakMemory();
+                const OurRun r = runOurs(session, sql, last, last ? screenshot : QString());
+                const qint64 growth = r.peakShown - r.rssBefore;
                 if (i == 0)
-                    peakAfterFirst = peak;
-                open.add(r.open, peak);
-                shown.add(r.open + r.show, peak);
+                    growthFirst = growth;
+                growthMax = qMax(growthMax, growth);
+                // Our peaks as a process of its own would have them: what the program holds
+                // before its first query (Qt, the libraries) plus what the run added, up to
+                // the end of the open and up to the grid shown.
+                open.add(r.open, baseline + r.peakOpened - r.rssBefore);
+                shown.add(r.open + r.show, baseline + growth);
                 showBest = shown.runs == 1 ? r.show : qMin(showBest, r.show);
                 rowsShown = r.rows;
+                sample = r;
                 if (r.scrollMs > 0)
                     scrollMs = r.scrollMs;
                 return r.ok;
@@ -188,32 +218,69 @@ int benchGrid(const QStringList &args)
         for (const auto &step : steps) {
             if (!step()) {
                 std::fprintf(stderr, "run %d failed\n", i + 1);
-                return 1;
+                return false;
             }
         }
     }
 
-    std::printf("\n%d runs of each side, alternating; best time, highest peak\n", o.runs);
+    std::printf("%d runs of each side, alternating; best time, highest peak\n", o.runs);
     std::printf("%-36s %10s %14s\n", "", "time (s)", "peak RSS (MB)");
     for (const Side *side : {&batch, &quick, &store, &open, &shown})
         std::printf("%-36s %10.3f %14.1f\n", side->label, side->best, mb(side->peak));
     std::printf("  %-34s %10.3f\n", "model, grid, marks, fit, paint", showBest);
-    std::printf("  %-34s %10s %14.1f\n", "before the query (Qt, libraries)", "", mb(baseline));
-    std::printf("  %-34s %10s %14.1f\n", "after our first run", "", mb(peakAfterFirst));
-    std::printf("  %-34s %10s %14.1f\n", qPrintable(u"after our %1 runs"_s.arg(o.runs)), "", mb(open.peak));
+    std::printf("  %-34s %10s %14.1f\n", "program before its first query", "", mb(baseline));
+    std::printf("  %-34s %10s %14.1f\n", "result set (resident growth)", "", mb(sample.rssOpened - sample.rssBefore));
+    std::printf("  %-34s %10s %14.1f\n", "grid shown on it (growth)", "", mb(sample.rssShown - sample.rssOpened));
+    std::printf("  %-34s %10s %14.1f  (%.1f MB of cells, %.3f bytes per cell byte)\n", "result set (bytes it holds)",
+                "", mb(qint64(sample.held)), mb(qint64(sample.cells)),
+                sample.cells ? double(sample.held) / double(sample.cells) : 0.0);
     std::printf("(the floor's time is its own, from sending the statement to the last row stored, as is\n"
                 " our open's; the mariadb times are whole processes: start, connect, query, output)\n");
 
-    std::printf("\nratios (time, peak memory):\n");
+    std::printf("ratios (time, peak memory):\n");
     std::printf("  our open / store-only floor       %6.2f  %6.2f\n", open.best / store.best,
                 double(open.peak) / double(store.peak));
+    std::printf("  our open / mariadb --batch        %6.2f  %6.2f\n", open.best / batch.best,
+                double(open.peak) / double(batch.peak));
     std::printf("  our run path / mariadb --batch    %6.2f  %6.2f\n", shown.best / batch.best,
                 double(shown.peak) / double(batch.peak));
     std::printf("  our run path / mariadb --quick    %6.2f  %6.2f\n", shown.best / quick.best,
                 double(shown.peak) / double(quick.peak));
-    std::printf("  our peak, %d runs / 1 run          %6s  %6.3f\n", o.runs, "",
-                double(open.peak) / double(peakAfterFirst));
+    std::printf("  our peak growth, worst run / first %6s  %6.3f\n", "", double(growthMax) / double(qMax<qint64>(1, growthFirst)));
     std::printf("rows shown: %d; scrolling: %.2f ms per jump and repaint (200 random jumps)\n", rowsShown,
                 scrollMs);
-    return 0;
+    return true;
 }
+
+} // namespace
+
+int benchGrid(const QStringList &args)
+{
+    Options o;
+    if (!parseOptions(args, o)) {
+        std::fprintf(stderr,
+                     "usage: halvora_bench grid [--host H] [--port P] [--user U] [--password W] "
+                     "[--server-env FILE] [--database DB] [--rows N] [--runs N] [--regenerate] [--screenshot PNG]\n"
+                     "  (or HALVORA_BENCH_HOST, _PORT, _USER, _PASSWORD in the environment)\n");
+        return 2;
+    }
+    const auto app = offscreenApplication();
+    const QString floor = storeFloorProgram();
+    if (floor.isEmpty())
+        return 1;
+    QString client;
+    Session session;
+    if (!prepareRun(o, session, &client) || !ensureShortTable(session, o))
+        return 1;
+    std::printf("server %s, %d rows\n", qPrintable(session.serverVersion()), o.rows);
+    malloc_trim(0);
+    const qint64 baseline = procStatusBytes("VmRSS");
+    const bool ok =
+        benchOneResult(session, o, client, floor,
+                       u"SELECT id, name, at, amount, note FROM "_s + kTable + u" ORDER BY id"_s, o.screenshot,
+                       baseline) &&
+        benchOneResult(session, o, client, floor, u"SELECT id, c FROM "_s + kShortTable + u" ORDER BY id"_s, {},
+                       baseline);
+    return ok ? 0 : 1;
+}
+

@@ -1,22 +1,41 @@
-// halvora_bench script [FILE] [--host H --port P --user U ...]
+// halvora_bench script [FILE] [--runs N] [--host H --port P --user U ...]
 //
-// A script run through the script window's run function (RunScript) on one session, against
-// `mariadb --batch --protocol=tcp DB < FILE` in the same run. Without FILE a script of
-// 100,000 generated INSERT and UPDATE statements (multi-row ones among them, "--", "#" and
-// "/* */" comments, strings holding ";", Korean text) runs between START TRANSACTION and
-// COMMIT on an InnoDB table that the script recreates. Ours runs with the monitor hook off and
-// on (on: each statement's monitor line is collected as the pane's text); times, ratios and
-// memory are printed. With FILE: the statement count, the errors and both times.
+// A script run against `mariadb --batch --protocol=tcp DB < FILE` in the same run. Without
+// FILE a script of 100,000 generated INSERT and UPDATE statements (multi-row ones among them,
+// "--", "#" and "/* */" comments, strings holding ";", Korean text) runs between START
+// TRANSACTION and COMMIT on an InnoDB table that the script recreates. Ours runs two ways:
+// - RunScript alone on a session, with the statement hook off and on (on: each statement's
+//   monitor line is collected as text), which is the cost of the run itself;
+// - the program's own script window (the main window shown offscreen, connected, a script
+//   window holding the text, its Run command), with the monitor pane hidden and shown, the
+//   time running to the end of the pane's repaint: what the user waits for.
+// The sides take turns over --runs rounds (default 3); each line is the best time, each ratio
+// is against the client's best of the same run. With FILE the same, on that file.
 
 #include "app/SessionRules.h"
+#include "app/UDM.h"
+#include "app/UIngShow.h"
+#include "app/Ulogin.h"
+#include "app/Umain.h"
 #include "bench_common.h"
+#include "platform/Dialogs.h"
 #include "sql/ScriptRun.h"
+#include "sql/UScript.h"
 
 #include <QtCore/QElapsedTimer>
+#include <QtCore/QThread>
 #include <QtCore/QFile>
+#include <QtCore/QTemporaryDir>
 #include <QtCore/QTemporaryFile>
+#include <QtWidgets/QApplication>
+#include <QtWidgets/QStackedWidget>
 
+#include <Qsci/qsciscintilla.h>
+
+#include <algorithm>
 #include <cstdio>
+#include <functional>
+#include <vector>
 
 using namespace Qt::StringLiterals;
 
@@ -103,6 +122,78 @@ OurRun runOurs(Session &session, const QString &text, bool monitor)
     return run;
 }
 
+// The program's main window offscreen with one session connected and a script window holding
+// the script, as a user has it before pressing Run. Message boxes are answered from a script
+// (none is expected), the user folder is a temporary one.
+class ProgramWindow {
+public:
+    bool start(const Options &o, const QString &script)
+    {
+        if (!m_home.isValid())
+            return false;
+        qputenv("HALVORA_HOME", m_home.path().toUtf8());
+        Dialogs::setScripted(true);
+        DM = new TDM;
+        DM->Timer1->stop();
+        m_main = new TFmain;
+        FIngShow = new TFIngShow(m_main);
+        m_main->show();
+        for (int i = 0; i < 100 && m_main->firstPaintCounter < 3; ++i) {
+            QCoreApplication::processEvents();
+            QThread::msleep(10);
+        }
+        for (Tflogin *dialog : m_main->findChildren<Tflogin *>())
+            dialog->close();
+        QCoreApplication::processEvents();
+        QString error;
+        ConnectParams params = o.server;
+        params.database = o.database;
+        if (!DM->connectSlot(DM->OraSession(1), params, true, &error)) {
+            std::fprintf(stderr, "the main window could not connect: %s\n", qPrintable(error));
+            return false;
+        }
+        m_main->plsqlNew_BtnClick();
+        m_script = qobject_cast<TFScript *>(m_main->activeChild());
+        if (!m_script)
+            return false;
+        m_script->SQL_RichEdit->setText(script);
+        QCoreApplication::processEvents();
+        return true;
+    }
+    ~ProgramWindow()
+    {
+        delete m_main;
+        delete DM;
+        DM = nullptr;
+    }
+    // The Run command, with the monitor pane shown or hidden, until the pane has taken the
+    // statements and painted; false when a statement failed.
+    double run(bool monitor, bool *ok)
+    {
+        m_main->options.ShowSQLHistory = monitor;
+        m_main->Monitor_Panel->setVisible(monitor);
+        m_main->monitorPanes.at(0)->clear();
+        QCoreApplication::processEvents();
+        Dialogs::clearShown();
+        QElapsedTimer t;
+        t.start();
+        m_script->Run_BtnClick();
+        QCoreApplication::processEvents();
+        m_main->repaint();
+        const double seconds = double(t.nsecsElapsed()) / 1e9;
+        *ok = Dialogs::shownTexts().isEmpty();
+        if (!*ok)
+            std::fprintf(stderr, "the script window reported: %s\n", qPrintable(Dialogs::shownTexts().first()));
+        return seconds;
+    }
+    qint64 monitorLines() const { return m_main->monitorPanes.at(0)->lines(); }
+
+private:
+    QTemporaryDir m_home;
+    TFmain *m_main = nullptr;
+    TFScript *m_script = nullptr;
+};
+
 } // namespace
 
 int benchScript(const QStringList &argsIn)
@@ -118,6 +209,7 @@ int benchScript(const QStringList &argsIn)
                              "--server-env)\n");
         return 2;
     }
+    const auto app = offscreenApplication();
     const QString client = clientProgram();
     if (client.isEmpty()) {
         std::fprintf(stderr, "no mariadb client program found\n");
@@ -152,20 +244,64 @@ int benchScript(const QStringList &argsIn)
     }
     std::printf("script: %.1f MB of text\n", double(text.size()) * 2 / (1024.0 * 1024.0));
 
-    const ClientRun tool = runClientScript(client, o, scriptPath);
-    const OurRun off = runOurs(session, text, false);
-    const OurRun on = runOurs(session, text, true);
-    const ClientRun tool2 = runClientScript(client, o, scriptPath);
-    const double toolSeconds = qMin(tool.seconds, tool2.seconds);
+    ProgramWindow program;
+    if (!program.start(o, text)) {
+        std::fprintf(stderr, "the program's window did not start\n");
+        return 1;
+    }
 
-    std::printf("statements: %d, errors: %d\n", off.result.statements, off.result.failures);
-    for (const QString &e : off.errors)
+    Side tool{"mariadb --batch < file"}, off{"RunScript, hook off"}, on{"RunScript, monitor text"};
+    Side hidden{"script window, monitor hidden"}, shown{"script window, monitor shown"};
+    OurRun first;
+    qint64 lines = 0;
+    bool ok = true;
+    for (int i = 0; i < o.runs && ok; ++i) {
+        std::vector<std::function<void()>> steps{
+            [&] {
+                const ClientRun r = runClientScript(client, o, scriptPath);
+                ok = ok && r.ok;
+                tool.add(r.seconds, r.peakBytes);
+            },
+            [&] {
+                const OurRun r = runOurs(session, text, false);
+                if (i == 0)
+                    first = r;
+                off.add(r.seconds, r.peakGrowth);
+            },
+            [&] {
+                const OurRun r = runOurs(session, text, true);
+                on.add(r.seconds, r.peakGrowth);
+            },
+            [&] {
+                bool windowOk = false;
+                hidden.add(program.run(false, &windowOk), 0);
+                ok = ok && windowOk;
+            },
+            [&] {
+                bool windowOk = false;
+                shown.add(program.run(true, &windowOk), 0);
+                lines = program.monitorLines();
+                ok = ok && windowOk;
+            },
+        };
+        // The order turns round from round to round, so that no side always follows another.
+        if (i % 2)
+            std::reverse(steps.begin(), steps.end());
+        std::rotate(steps.begin(), steps.begin() + (i / 2) % steps.size(), steps.end());
+        for (const auto &step : steps)
+            step();
+    }
+
+    std::printf("statements: %d, errors: %d; monitor pane: %lld lines\n", first.result.statements,
+                first.result.failures, lines);
+    for (const QString &e : first.errors)
         std::printf("  %s\n", qPrintable(e));
-    std::printf("mariadb --batch < file : %8.3f s (%s, peak %.1f MB)\n", toolSeconds, tool.ok ? "ok" : "failed",
-                mb(tool.peakBytes));
-    std::printf("ours, monitor off      : %8.3f s  ratio %.3f  peak growth %.1f MB\n", off.seconds,
-                off.seconds / toolSeconds, mb(off.peakGrowth));
-    std::printf("ours, monitor on       : %8.3f s  ratio %.3f  peak growth %.1f MB (monitor text %.1f MB)\n",
-                on.seconds, on.seconds / toolSeconds, mb(on.peakGrowth), double(on.monitorChars) * 2 / (1024.0 * 1024.0));
-    return off.result.splitFailed ? 1 : 0;
+    std::printf("\n%d rounds, sides alternating; best time, ratio to the client's best\n", o.runs);
+    std::printf("%-34s %9.3f s  (peak %.1f MB)\n", tool.label, tool.best, mb(tool.peak));
+    for (const Side *side : {&off, &on, &hidden, &shown})
+        std::printf("%-34s %9.3f s  ratio %.3f\n", side->label, side->best, side->best / tool.best);
+    std::printf("monitor shown / hidden (script window)   ratio %.3f\n", shown.best / hidden.best);
+    std::printf("memory: RunScript's peak growth %.1f MB with the hook off, %.1f MB with the monitor text\n",
+                mb(off.peak), mb(on.peak));
+    return ok && !first.result.splitFailed ? 0 : 1;
 }

@@ -5,7 +5,7 @@
 set -euo pipefail
 
 packages=(
-  build-essential cmake ninja-build ccache pkg-config git
+  build-essential cmake ninja-build ccache pkg-config git file
   qt6-base-dev qt6-qpa-plugins libqt6svg6 qt6-translations-l10n
   libqscintilla2-qt6-dev
   libmariadb-dev libsodium-dev libsimpleini-dev libicu-dev libxlsxwriter-dev libzip-dev

@@ -113,19 +113,24 @@ void GrowBuffer<T>::append(const T *values, size_t n)
 }
 
 template class GrowBuffer<char>;
+template class GrowBuffer<quint16>;
+template class GrowBuffer<quint32>;
 template class GrowBuffer<quint64>;
 
 } // namespace detail
 
-ResultSet::ResultSet() { m_offsets.push_back(0); }
+ResultSet::ResultSet() { m_rowStarts.push_back(0); }
 
 ResultSet::~ResultSet() = default;
 
 ResultSet::ResultSet(ResultSet &&o) noexcept
     : m_fields(std::move(o.m_fields)), m_rows(std::exchange(o.m_rows, 0)),
       m_affected(std::exchange(o.m_affected, 0)), m_data(std::move(o.m_data)),
-      m_offsets(std::move(o.m_offsets)), m_nulls(std::move(o.m_nulls)), m_codec(std::move(o.m_codec))
+      m_rowStarts(std::move(o.m_rowStarts)), m_cellEnds(std::move(o.m_cellEnds)),
+      m_longRows(std::move(o.m_longRows)), m_longCellEnds(std::move(o.m_longCellEnds)),
+      m_nulls(std::move(o.m_nulls)), m_codec(std::move(o.m_codec))
 {
+    o.m_rowStarts.push_back(0);  // the moved-from set is an empty one
 }
 
 ResultSet &ResultSet::operator=(ResultSet &&o) noexcept
@@ -135,11 +140,22 @@ ResultSet &ResultSet::operator=(ResultSet &&o) noexcept
         m_rows = std::exchange(o.m_rows, 0);
         m_affected = std::exchange(o.m_affected, 0);
         m_data = std::move(o.m_data);
-        m_offsets = std::move(o.m_offsets);
+        m_rowStarts = std::move(o.m_rowStarts);
+        m_cellEnds = std::move(o.m_cellEnds);
+        m_longRows = std::move(o.m_longRows);
+        m_longCellEnds = std::move(o.m_longCellEnds);
         m_nulls = std::move(o.m_nulls);
         m_codec = std::move(o.m_codec);
+        o.m_rowStarts.push_back(0);
     }
     return *this;
+}
+
+quint64 ResultSet::heldBytes() const
+{
+    return m_data.size() + m_rowStarts.size() * sizeof(quint64) + m_cellEnds.size() * sizeof(quint16) +
+           m_longRows.size() * sizeof(quint32) + m_longCellEnds.size() * sizeof(quint64) +
+           m_nulls.size() * sizeof(quint64);
 }
 
 int ResultSet::columnIndex(const QString &name) const
@@ -164,16 +180,45 @@ QString ResultSet::text(int row, int column) const
     return s;
 }
 
-void ResultSet::appendCell(const char *p, size_t len)
+quint64 ResultSet::longRowCellEnd(size_t row, int column) const
 {
-    const size_t i = m_offsets.size() - 1;
-    if ((i & 63) == 0)
-        m_nulls.push_back(0);
-    if (p)
-        m_data.append(p, len);
-    else
-        m_nulls.back() |= quint64(1) << (i & 63);
-    m_offsets.push_back(m_data.size());
+    const quint32 *first = m_longRows.data();
+    const quint32 *last = first + m_longRows.size();
+    const size_t k = size_t(std::lower_bound(first, last, quint32(row)) - first);
+    return m_longCellEnds[k * (m_fields.size() - 1) + size_t(column)];
+}
+
+void ResultSet::appendRow(const char *const *cells, const unsigned long *lengths)
+{
+    const size_t cols = m_fields.size();
+    quint64 rowBytes = 0;
+    for (size_t c = 0; c < cols; ++c)
+        if (cells[c])
+            rowBytes += lengths[c];
+    const bool isLong = rowBytes > 0xFFFF;
+    const size_t start = m_data.size();
+    const size_t firstCell = size_t(m_rows) * cols;
+    if (isLong) {
+        m_rowStarts.back() |= 1;
+        m_longRows.push_back(quint32(m_rows));
+    }
+    for (size_t c = 0; c < cols; ++c) {
+        const size_t i = firstCell + c;
+        if ((i & 63) == 0)
+            m_nulls.push_back(0);
+        if (cells[c])
+            m_data.append(cells[c], lengths[c]);
+        else
+            m_nulls.back() |= quint64(1) << (i & 63);
+        if (c + 1 < cols) {
+            const size_t end = m_data.size() - start;
+            m_cellEnds.push_back(isLong ? 0 : quint16(end));
+            if (isLong)
+                m_longCellEnds.push_back(end);
+        }
+    }
+    m_rowStarts.push_back(quint64(m_data.size()) << 1);
+    ++m_rows;
 }
 
 static bool isBinaryField(const MYSQL_FIELD &f)
@@ -222,15 +267,10 @@ std::vector<Field> ResultSet::readFields(MYSQL_RES *res, const TextCodec &codec)
 
 bool ResultSet::read(MYSQL *mysql, MYSQL_RES *res)
 {
-    const unsigned cols = mysql_num_fields(res);
     m_fields = readFields(res, m_codec);
 
-    while (MYSQL_ROW row = mysql_fetch_row(res)) {
-        const unsigned long *lengths = mysql_fetch_lengths(res);
-        for (unsigned c = 0; c < cols; ++c)
-            appendCell(row[c], lengths[c]);
-        ++m_rows;
-    }
+    while (MYSQL_ROW row = mysql_fetch_row(res))
+        appendRow(row, mysql_fetch_lengths(res));
     // An unbuffered result ends with a null row on error as well as at its end.
     return mysql_errno(mysql) == 0;
 }

@@ -2,10 +2,13 @@
 // A result set read completely from the server and kept in memory.
 //
 // Cells are kept as the server sent them (text protocol bytes in the connection's character
-// set), all in one byte buffer with an offset table, so that a million rows cost two large
-// allocations instead of millions of small ones, and a grid can read cells in place. NULL is
-// kept apart from the empty string in a bitmap. Move-only; text() converts through a codec the
-// set owns, so a set belongs to one thread at a time.
+// set), row after row in one byte buffer, read straight from the connection as they arrive
+// (no copy of the whole result in the client library first). Where each cell lies is told by
+// one 8-byte start per row and a 2-byte end per cell but a row's last, so that a million rows
+// cost a few large allocations instead of millions of small ones and little more than their
+// cells, and a grid can read cells in place. NULL is kept apart from the empty string in a
+// bitmap. Move-only; text() converts through a codec the set owns, so a set belongs to one
+// thread at a time.
 
 #include "platform/mysql/Charset.h"
 
@@ -106,8 +109,11 @@ public:
     // both give an empty view: isNull() tells them apart.
     QByteArrayView raw(int row, int column) const
     {
-        const size_t i = cell(row, column);
-        return QByteArrayView(m_data.data() + m_offsets[i], qsizetype(m_offsets[i + 1] - m_offsets[i]));
+        const size_t r = size_t(row);
+        const quint64 start = m_rowStarts[r] >> 1;
+        const quint64 from = column == 0 ? 0 : cellEnd(r, column - 1);
+        const quint64 to = size_t(column) + 1 == m_fields.size() ? (m_rowStarts[r + 1] >> 1) - start : cellEnd(r, column);
+        return QByteArrayView(m_data.data() + start + from, qsizetype(to - from));
     }
     // The cell decoded from the connection's character set; a null QString for NULL.
     // Binary columns are decoded the same way (they are not valid text in general).
@@ -115,8 +121,10 @@ public:
 
     // For a statement without a result set: the rows it changed; for a result set: 0.
     quint64 affectedRows() const { return m_affected; }
-    // Bytes of cell data held (without the offset table).
+    // Bytes of cell data held (without the tables that place the cells).
     quint64 dataSize() const { return m_data.size(); }
+    // Bytes held in all: the cells, the tables that place them and the NULL bitmap.
+    quint64 heldBytes() const;
     const TextCodec &codec() const { return m_codec; }
 
 private:
@@ -128,16 +136,32 @@ private:
     bool read(st_mysql *mysql, st_mysql_res *res);
     // The column metadata of res, names decoded with codec.
     static std::vector<Field> readFields(st_mysql_res *res, const TextCodec &codec);
-    // Appends the next cell (row by row, column by column): len bytes at p, or NULL when p
-    // is null. The caller counts the rows.
-    void appendCell(const char *p, size_t len);
+    // Appends a row: cells[c] of lengths[c] bytes for each column c, NULL where cells[c] is
+    // null.
+    void appendRow(const char *const *cells, const unsigned long *lengths);
+    // Where cell `column` of `row` ends, counted from the row's start; not for the last column.
+    quint64 cellEnd(size_t row, int column) const
+    {
+        if (!(m_rowStarts[row] & 1)) [[likely]]
+            return m_cellEnds[row * (m_fields.size() - 1) + size_t(column)];
+        return longRowCellEnd(row, column);
+    }
+    quint64 longRowCellEnd(size_t row, int column) const;
 
     std::vector<Field> m_fields;
     int m_rows = 0;
     quint64 m_affected = 0;
-    detail::GrowBuffer<char> m_data;
-    detail::GrowBuffer<quint64> m_offsets;  // rows*columns + 1 entries; cell i is [off[i], off[i+1])
-    detail::GrowBuffer<quint64> m_nulls;    // one bit per cell
+    detail::GrowBuffer<char> m_data;  // the cells, row after row
+    // rows + 1 entries: row r is m_data[m_rowStarts[r] >> 1, m_rowStarts[r + 1] >> 1); the low
+    // bit marks a long row (64 KiB or more), whose cell ends do not fit in 16 bits.
+    detail::GrowBuffer<quint64> m_rowStarts;
+    // columns - 1 entries per row: where each cell but the last ends, from the row's start
+    // (the last ends with the row). A long row's entries are unused.
+    detail::GrowBuffer<quint16> m_cellEnds;
+    // The long rows, ascending, and their cell ends at full width (columns - 1 per row).
+    detail::GrowBuffer<quint32> m_longRows;
+    detail::GrowBuffer<quint64> m_longCellEnds;
+    detail::GrowBuffer<quint64> m_nulls;  // one bit per cell
     TextCodec m_codec;
 };
 

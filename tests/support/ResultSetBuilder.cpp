@@ -1,5 +1,7 @@
 #include "support/ResultSetBuilder.h"
 
+#include <vector>
+
 namespace halvora {
 
 ResultSetBuilder::ResultSetBuilder(const QStringList &columns)
@@ -26,11 +28,14 @@ ResultSetBuilder &ResultSetBuilder::column(const QString &name, int type, unsign
 
 void ResultSetBuilder::appendRow(const QList<std::optional<QByteArray>> &values)
 {
+    std::vector<const char *> cells;
+    std::vector<unsigned long> lengths;
     for (qsizetype c = 0; c < qsizetype(m_set.m_fields.size()); ++c) {
-        const std::optional<QByteArray> v = c < values.size() ? values[c] : std::nullopt;
-        m_set.appendCell(v ? v->constData() : nullptr, v ? size_t(v->size()) : 0);
+        const QByteArray *v = c < values.size() && values[c] ? &*values[c] : nullptr;
+        cells.push_back(v ? v->constData() : nullptr);
+        lengths.push_back(v ? (unsigned long)v->size() : 0);
     }
-    ++m_set.m_rows;
+    m_set.appendRow(cells.data(), lengths.data());
 }
 
 ResultSetBuilder &ResultSetBuilder::row(const QList<std::optional<QString>> &values)
@@ -45,6 +50,12 @@ ResultSetBuilder &ResultSetBuilder::row(const QList<std::optional<QString>> &val
 ResultSetBuilder &ResultSetBuilder::cells(std::initializer_list<std::optional<QByteArray>> values)
 {
     appendRow(QList<std::optional<QByteArray>>(values));
+    return *this;
+}
+
+ResultSetBuilder &ResultSetBuilder::cells(const QList<std::optional<QByteArray>> &values)
+{
+    appendRow(values);
     return *this;
 }
 

@@ -25,6 +25,7 @@ public:
     ResultSetBuilder &row(const QList<std::optional<QString>> &values);
     // One row of raw cell bytes; std::nullopt is NULL.
     ResultSetBuilder &cells(std::initializer_list<std::optional<QByteArray>> values);
+    ResultSetBuilder &cells(const QList<std::optional<QByteArray>> &values);
     ResultSet take();
 
 private:

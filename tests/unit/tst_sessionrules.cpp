@@ -53,6 +53,8 @@ private Q_SLOTS:
                                        << "CREATE USER 'a'@'%' IDENTIFIED BY '****'";
         QTest::newRow("identified by, lower case, double quotes")
             << "alter user x identified by \"p,w\" password expire" << "alter user x identified by '****' password expire";
+        QTest::newRow("mixed case, after Korean text, one statement per line")
+            << "-- 사용자\nsEt pAsSwOrD fOr u = 'pw'" << "-- 사용자\nsEt pAsSwOrD fOr u = '****'";
         QTest::newRow("identified by password hash")
             << "GRANT ALL ON *.* TO u IDENTIFIED BY PASSWORD '*ABC'" << "GRANT ALL ON *.* TO u IDENTIFIED BY PASSWORD '****'";
         QTest::newRow("identified via using") << "CREATE USER u IDENTIFIED VIA ed25519 USING PASSWORD('pw')"
