@@ -4,6 +4,8 @@
 #include "admin/AdminTexts.h"
 #include "app/Umain.h"
 #include "platform/Dialogs.h"
+#include "platform/GridLines.h"
+#include "platform/Icons.h"
 
 #include <QAction>
 #include <QApplication>
@@ -50,6 +52,7 @@ QTreeWidget *makeList(QWidget *parent, const char *name, const QStringList &capt
     list->setSortingEnabled(true);
     list->sortByColumn(-1, Qt::AscendingOrder);  // rows in the server's order until a header is clicked
     list->header()->setSectionsClickable(true);
+    showGridLines(list);
     return list;
 }
 
@@ -124,9 +127,11 @@ TFSystem::TFSystem(QWidget *parent) : QDialog(parent)
     Kill_btn = new QAction(QStringLiteral("&Kill Process"), this);
     Kill_btn->setObjectName(QStringLiteral("Kill_btn"));
     Kill_btn->setShortcut(QKeySequence(Qt::Key_Delete));
+    Kill_btn->setIcon(imageIcon(5));
     Refresh_MenuItem = new QAction(QStringLiteral("&Refresh"), this);
     Refresh_MenuItem->setObjectName(QStringLiteral("RefreshMenu_Btn"));
     Refresh_MenuItem->setShortcut(QKeySequence(Qt::Key_F5));
+    Refresh_MenuItem->setIcon(themeIcon(QStringLiteral("view-refresh")));
     for (QAction *a : {Kill_btn, Refresh_MenuItem}) {
         a->setShortcutContext(Qt::WindowShortcut);  // the keys work while the window is active
         addAction(a);

@@ -54,11 +54,7 @@ void setImage(QTreeWidgetItem *node, int image)
 {
     node->setData(0, BrowserRole::Image, image);
     node->setData(0, BrowserRole::SelectedImage, image);
-    switch (image) {
-    case kAccountImage: node->setIcon(0, themeIcon(QStringLiteral("system-users"), QStringLiteral("U"))); break;
-    case kDatabaseImage: node->setIcon(0, treeImageIcon(TreeImage::Database)); break;
-    default: node->setIcon(0, themeIcon(QStringLiteral("text-x-generic"), QStringLiteral("C"))); break;
-    }
+    node->setIcon(0, imageIcon(image, ImageList::Tree));
 }
 
 bool allSet(const admin::PrivilegeFlags &flags)

@@ -6,7 +6,7 @@ const QStringList &editingGroup()
 {
     static const QStringList g = {
         "UnDo_Btn", "Redo_Btn", "Cut_Btn", "Copy_Btn", "Paste_Btn", "Find_Btn", "Replace_Btn",
-        "Uppercase_Btn", "Lowcase_btn", "Linenumber_Btn", "GridView_Btn", "FindNext_Btn",
+        "Uppercase_Btn", "Lowcase_btn", "Linenumber_Btn", "GridView_Btn", "GridFocus_Btn", "FindNext_Btn",
         "FindPrior_Btn", "GotoLine_BTn", "DeleteSelectedline_Btn", "SelectAll_Btn", "ClearAll_Btn",
         "Delphi_Btn", "basic_btn", "asp_btn", "php_btn", "jsp_btn"};
     return g;

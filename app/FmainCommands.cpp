@@ -81,12 +81,12 @@ static constexpr MenuSpec kMenus[] = {
     {kSearch, "&Search", nullptr},
     {kView, "&View", nullptr},
     {kQuery, "&Query", nullptr},
-    {kCreate, "Create", nullptr},
-    {kTools, "Tools", nullptr},
+    {kCreate, "&Create", nullptr},
+    {kTools, "&Tools", nullptr},
     {kWindow, "&Window", nullptr},
-    {kLanguages, "Languages", nullptr},
+    {kLanguages, "&Languages", nullptr},
     {kHelp, "&Help", nullptr},
-    {kPrint, "&Print", kFile},
+    {kPrint, "P&rint", kFile},
     {kRecent, "Recent Open file list", kFile},
     {kCodeConvert, "Code Conve&rt", kEdit},
     {kToolbarMenu, "Toolbar", kView},
@@ -128,19 +128,20 @@ static constexpr CommandSpec kCommands[] = {
         "Close all windows and open the SQL and script windows of a workspace file", "",
         "folder-open", kFile),
     cmd("SaveWork_Btn", "Save Workspace", "Save the open SQL and script windows to the workspace file",
-        "", "", kFile),
+        "", "document-save-all", kFile),
     cmd("SaveAsWork_Btn", "Save As Workspace",
         "Save the open SQL and script windows to a new workspace file", "", "", kFile),
-    cmd("CloseWork_Btn", "Close Workspace", "Close the workspace and all windows", "", "", kFile),
+    cmd("CloseWork_Btn", "Close Workspace", "Close the workspace and all windows", "",
+        "document-close", kFile),
     separator(kFile),
-    cmd("SaveXML_Btn", "Save to &XML", "Save the active result grid as an XML file", "",
+    cmd("SaveXML_Btn", "Save to X&ML", "Save the active result grid as an XML file", "",
         "text-xml", kFile),
     cmd("SaveHTML_Btn", "Save to &HTML", "Save the active result grid as an HTML file", "",
         "text-html", kFile),
     cmd("SaveExcel_Btn", "Save to &Excel", "Save the active result grid as an Excel file", "",
         "x-office-spreadsheet", kFile),
     separator(kFile, kFileBar),
-    cmd(kPrint, "&Print", "Printing", "", "document-print", kFile),
+    cmd(kPrint, "P&rint", "Printing", "", "document-print", kFile),
     cmd("Queryprint_Btn", "&Query Print", "Print the text or the rows of the active window", "",
         "document-print", kPrint, kFileBar),
     cmd("PrintDDL_Btn", "Print &DDL",
@@ -148,7 +149,7 @@ static constexpr CommandSpec kCommands[] = {
         "", "document-print-preview", kPrint),
     separator(kPrint),
     cmd("PrintSetup1", "&Print Setting", "Choose and set up the printer", "",
-        "document-page-setup", kPrint),
+        "preferences-devices-printer", kPrint),
     separator(kFile),
     cmd(kRecent, "Recent Open file list", "SQL files opened recently", "",
         "document-open-recent", kFile),
@@ -181,10 +182,10 @@ static constexpr CommandSpec kCommands[] = {
     cmd("GotoLine_BTn", "Goto Line", "Move the caret to the start of a line", "Ctrl+G",
         "go-jump", kEdit),
     separator(kEdit),
-    cmd("Uppercase_Btn", "&Uppercase", "Change the selection, or the whole text, to upper case",
-        "Alt+F5", "", kEdit),
+    cmd("Uppercase_Btn", "Upp&ercase", "Change the selection, or the whole text, to upper case",
+        "Alt+F5", "format-text-uppercase", kEdit),
     cmd("Lowcase_btn", "&Lowercase", "Change the selection, or the whole text, to lower case",
-        "Ctrl+F5", "", kEdit),
+        "Ctrl+F5", "format-text-lowercase", kEdit),
     separator(kEdit),
     cmd(kCodeConvert, "Code Conve&rt",
         "Copy the SQL text to the clipboard as source code of a programming language", "", "",
@@ -226,13 +227,17 @@ static constexpr CommandSpec kCommands[] = {
     separator(kView),
     check("UserObjectList1", "&Object Window", "Show or hide the object browser", "F11",
           "view-list-tree", kView, kViewBar),
-    cmd("FieldListBox1", "FieldList &Box", "Open the field list window", "F10",
+    cmd("FieldListBox1", "FieldList &Box", "Open the field list window", "F9",
         "view-list-details", kView, kViewBar),
     separator(kView, kViewBar),
     cmd("GridView_Btn", "Grid View", "Show or hide the result area of the active window", "F4",
         "view-split-top-bottom", kView, kViewBar),
+    cmd("GridFocus_Btn", "Editor / Result &Grid",
+        "Move the keyboard focus between the editor and the result grid of the active window", "F8", "",
+        kView),
     check("Linenumber_Btn", "Display Line &Number",
-          "Show or hide the line numbers of the active window's editor", "", "", kView, kViewBar),
+          "Show or hide the line numbers of the active window's editor", "", "format-list-ordered", kView,
+          kViewBar),
 
     // Query
     cmd("Excute_Btn", "&Run", "Run the statements of the active window", "F5",
@@ -245,7 +250,7 @@ static constexpr CommandSpec kCommands[] = {
     separator(kQuery, kQueryBar),
     cmd("Commit_Btn", "&Commit", "Commit the transaction of the active session", "",
         "dialog-ok-apply", kQuery, kQueryBar),
-    cmd("RollBack_Btn", "&Rollback", "Roll back the transaction of the active session", "",
+    cmd("RollBack_Btn", "R&ollback", "Roll back the transaction of the active session", "",
         "document-revert", kQuery, kQueryBar),
     separator(kQuery, kWindowBar),
     cmd("QueryBuilder_Btn", "Query Builder", "Open a new query-builder window", "", "", kQuery,
@@ -262,7 +267,7 @@ static constexpr CommandSpec kCommands[] = {
     cmd("RefreshMenu_Btn", "&Refresh", "Load the object browser again", "", "view-refresh",
         nullptr, kCreateBar),
     // On the object browser's database menu only.
-    cmd("DropDatabase_Btn", "D&rop Database", "Drop the selected database", "", "list-remove",
+    cmd("DropDatabase_Btn", "Dro&p Database", "Drop the selected database", "", "list-remove",
         nullptr),
 
     // Tools
@@ -270,7 +275,7 @@ static constexpr CommandSpec kCommands[] = {
         "system-users", kTools),
     cmd("HostProperty_Btn", "&Host Status", "Show the server variables and the process list", "",
         "utilities-system-monitor", kTools),
-    cmd("TableState_Btn", "&Table Status", "Show the status of the tables of the current database",
+    cmd("TableState_Btn", "Table &Status", "Show the status of the tables of the current database",
         "", "document-properties", kTools),
     separator(kTools),
     cmd(kFlush, "&Flush", "Flush server caches", "", "", kTools),
@@ -280,7 +285,7 @@ static constexpr CommandSpec kCommands[] = {
     cmd("PrivilegesFlush_Btn", "&Privileges", "Reload the grant tables (FLUSH PRIVILEGES)", "",
         "", kFlush),
     cmd("TablesFlush_Btn", "&Tables", "Close all open tables (FLUSH TABLES)", "", "", kFlush),
-    cmd("TablesWithReadlockFlush_Btn", "&Tables with read lock",
+    cmd("TablesWithReadlockFlush_Btn", "Tables &with read lock",
         "Close all open tables and lock them for reading (FLUSH TABLES WITH READ LOCK)", "", "",
         kFlush),
     cmd("statusflush_Btn", "&Status", "Reset the server's status counters (FLUSH STATUS)", "", "",
@@ -300,9 +305,10 @@ static constexpr CommandSpec kCommands[] = {
     separator(nullptr, kWindowBar),
     cmd("CloseTab_Btn", "&Close", "Close the active window", "Ctrl+F4", "window-close", kWindow,
         kWindowBar),
-    cmd("CloseAllTab_Btn", "Close All", "Close all windows", "", "", kWindow, kWindowBar),
+    cmd("CloseAllTab_Btn", "Close All", "Close all windows", "", "tab-close-other", kWindow,
+        kWindowBar),
     separator(kWindow),
-    cmd("WindowCascade1", "&Cascade", "Arrange the windows overlapping", "", "", kWindow),
+    cmd("WindowCascade1", "C&ascade", "Arrange the windows overlapping", "", "", kWindow),
     cmd("WindowTileHorizontal1", "Tile &Horizontally", "Arrange the windows one below the other",
         "", "", kWindow),
     cmd("WindowTileVertical1", "Tile &Vertically", "Arrange the windows side by side", "", "",
@@ -325,7 +331,7 @@ static constexpr CommandSpec kCommands[] = {
     cmd("HelponThisProgram1", "Program &Help", "Open the help pages of the program", "",
         "help-contents", kHelp, kHelpBar),
     separator(kHelp),
-    cmd("HalvoraHomepage", "Halvora &Homepage", "Open the program's home page", "", "go-home",
+    cmd("HalvoraHomepage", "Halvora Home&page", "Open the program's home page", "", "go-home",
         kHelp, kHelpBar),
     hidden("HalvoraforBBS1", "&Bug Report", "Open the bug-report board", kHelp),
     separator(kHelp),
@@ -333,6 +339,22 @@ static constexpr CommandSpec kCommands[] = {
     // The Help toolbar: help, home page, then the bug mail.
     place("SendBug_Btn", kHelpBar),
 };
+
+static constexpr CommandImage kCommandImages[] = {
+    {"New_Btn", 68},
+    {"plsqlNew_Btn", 69},
+    {"ExcutePlan_Btn", 56},
+    {"QueryBuilder_Btn", 76},
+    {"QueryFilter_Btn", 80},
+    {"Usermanager_Btn", 75},
+    {"Export_Btn", 74},
+    {"ExportFile_Btn", 81},
+};
+
+std::span<const CommandImage> fmainCommandImages()
+{
+    return kCommandImages;
+}
 
 std::span<const MenuSpec> fmainMenus()
 {
@@ -485,6 +507,22 @@ constexpr bool shortcutsUnique()
     return true;
 }
 
+// Every command with a numbered image exists, once in the image table.
+constexpr bool commandImagesValid()
+{
+    for (const CommandImage &i : kCommandImages) {
+        bool defined = false;
+        for (const CommandSpec &c : kCommands)
+            defined = defined || (!isPlacement(c) && sameText(c.name, i.name));
+        int count = 0;
+        for (const CommandImage &j : kCommandImages)
+            count += sameText(i.name, j.name) ? 1 : 0;
+        if (!defined || count != 1 || i.image < 0)
+            return false;
+    }
+    return true;
+}
+
 // The toolbar check items name existing bars.
 constexpr bool toolbarTogglesValid()
 {
@@ -499,6 +537,7 @@ static_assert(placementsValid());
 static_assert(placesValid());
 static_assert(shortcutsUnique());
 static_assert(toolbarTogglesValid());
+static_assert(commandImagesValid());
 
 } // namespace
 

@@ -43,8 +43,16 @@ struct CommandSpec {
                            // language's position for a language button; 0 otherwise
 };
 
+// A command that shows one of the numbered images (platform/Icons.h maps the numbers to
+// pictures); its picture replaces the row's icon name.
+struct CommandImage {
+    const char *name;  // the command's object name
+    int image;         // its number in the commands' image list
+};
+
 std::span<const MenuSpec> fmainMenus();
 std::span<const ToolbarSpec> fmainToolbars();
 std::span<const CommandSpec> fmainCommands();
+std::span<const CommandImage> fmainCommandImages();
 
 } // namespace halvora

@@ -27,6 +27,15 @@ namespace halvora {
 
 namespace {
 QString str(const char *s) { return QString::fromUtf8(s); }
+
+// The numbered image of a command, -1 for none.
+int commandImage(const char *name)
+{
+    for (const CommandImage &i : fmainCommandImages())
+        if (qstrcmp(i.name, name) == 0)
+            return i.image;
+    return -1;
+}
 } // namespace
 
 void TFmain::buildShell()
@@ -67,15 +76,18 @@ void TFmain::buildMenusAndToolbars()
             continue;
         }
         if (QMenu *sub = submenus.value(str(c.name).toLower())) {
+            if (*c.icon)
+                sub->setIcon(themeIcon(str(c.icon)));
             if (menu) menu->addMenu(sub);
             continue;
         }
         QAction *a = m_actions.value(str(c.name).toLower());
         if (!a) {
             a = new QAction(str(c.caption), this);
-            // Toolbar buttons always get a picture, a drawn one when the theme has none.
-            if (*c.icon || c.toolbar)
-                a->setIcon(themeIcon(*c.icon ? str(c.icon) : QString(), str(c.caption)));
+            if (const int image = commandImage(c.name); image >= 0)
+                a->setIcon(imageIcon(image));
+            else if (*c.icon)
+                a->setIcon(themeIcon(str(c.icon)));
             a->setObjectName(str(c.name));
             if (*c.hint) {
                 a->setToolTip(str(c.hint));

@@ -1,6 +1,7 @@
 #include "app/UAbout.h"
 #include "app/HelpLinks.h"
 #include "platform/ProgramTitle.h"
+#include "platform/DialogFrame.h"
 
 #include <QApplication>
 #include <QDesktopServices>
@@ -31,7 +32,8 @@ TFAbout::TFAbout(QWidget *parent, const QString &versionText, const QString &hom
     setWindowTitle(QStringLiteral("About - ") + title);
     if (parent)
         setFont(parent->font());
-    setFixedSize(584, 340);
+    resize(584, 340);
+    makeFixedDialog(this);
 
     auto *top = new QFrame(this);
     top->setObjectName(QStringLiteral("Top_Panel"));

@@ -8,6 +8,9 @@
 #include "platform/IniFile.h"
 #include "platform/LanguageSource.h"
 #include "platform/Localizer.h"
+#include "platform/Icons.h"
+#include "platform/TitlePanel.h"
+#include "platform/DialogFrame.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>
@@ -130,7 +133,7 @@ TFOptions::TFOptions(QWidget *parent) : QDialog(parent)
 {
     setObjectName(QStringLiteral("FOptions"));
     // No system menu: a title bar without the window buttons.
-    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
+    makeFixedDialog(this, FrameButtons::None);
     setWindowTitle(QStringLiteral("Program option"));
     if (Fmain)
         setFont(Fmain->font());
@@ -143,18 +146,10 @@ void TFOptions::build()
 {
     auto *layout = new QVBoxLayout(this);
 
-    auto *title = new QWidget(this);
-    title->setObjectName(QStringLiteral("Title_Panel"));
-    title->setAutoFillBackground(true);
-    title->setBackgroundRole(QPalette::Base);
-    auto *titleLayout = new QVBoxLayout(title);
-    QLabel *heading = label(title, "Title_Label", QStringLiteral("Program Option"));
-    QFont bold = heading->font();
-    bold.setBold(true);
-    heading->setFont(bold);
-    titleLayout->addWidget(heading);
-    titleLayout->addWidget(label(title, "SubTitle_Label", QStringLiteral("Configuration program option")));
-    layout->addWidget(title);
+    layout->addWidget(makeTitlePanel(this,
+                                     {label(this, "Title_Label", QStringLiteral("Program Option")),
+                                      label(this, "SubTitle_Label", QStringLiteral("Configuration program option"))},
+                                     themeIcon(QStringLiteral("preferences-system"))));
 
     PageControl = new QTabWidget(this);
     PageControl->setObjectName(QStringLiteral("PageControl"));

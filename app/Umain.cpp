@@ -2,6 +2,7 @@
 // own, the language switch, the Help commands, and the shutdown.
 
 #include "app/Umain.h"
+#include "app/KeyboardSupport.h"
 #include "app/ChildWindow.h"
 #include "app/UDM.h"
 #include "app/HelpLinks.h"
@@ -66,6 +67,7 @@ TFmain::TFmain(QWidget *parent) : QMainWindow(parent)
     LangSource = new LanguageSource(this);
     LangSource->setObjectName(QStringLiteral("LangSource"));
     buildShell();
+    new KeyboardSupport(menuBar());  // pop-up menus, F10 and Alt from the keyboard
     connectCommands();
     connectRoutedCommands();
     connectAdminCommands();
@@ -352,6 +354,8 @@ void TFmain::LangSourceLanguageChanged()
                 break;
             }
         }
+        if (auto *child = qobject_cast<ChildWindow *>(w))
+            child->languageChanged();
     }
 }
 

@@ -181,6 +181,7 @@ public:
     void Lowcase_btnClick();
     void Queryprint_BtnClick();
     void GridView_BtnClick();
+    void GridFocus_BtnClick();
     void CloseTab_BtnClick();
     // The window arrangement commands (never disabled).
     void WindowCascade1Click();

@@ -6,6 +6,7 @@
 #include "app/Umain.h"
 #include "app/WindowNames.h"
 #include "platform/Dialogs.h"
+#include "platform/EditorFactory.h"
 #include "platform/LanguageSource.h"
 #include "sql/TextSearch.h"
 #include "sql/UScript.h"
@@ -76,9 +77,10 @@ void TFmain::Linenumber_BtnClick()
     QsciScintilla *e = sql->SQL_RichEdit;
     const bool shown = e->marginWidth(0) > 0;
     e->setMarginLineNumbers(0, !shown);
-    e->setMarginWidth(0, shown ? QString() : QStringLiteral("00000"));
     if (shown)
         e->setMarginWidth(0, 0);
+    else
+        fitLineNumberGutter(e);
 }
 
 void TFmain::Uppercase_BtnClick()
@@ -113,6 +115,12 @@ void TFmain::GridView_BtnClick()
         sql->GridView_BtnClick();
     else if (TFScript *script = activeScript(*this))
         script->GridView_BtnClick();
+}
+
+void TFmain::GridFocus_BtnClick()
+{
+    if (TFSQL *sql = activeSql(*this))
+        sql->GridFocus_BtnClick();
 }
 
 void TFmain::CloseTab_BtnClick()
@@ -203,6 +211,7 @@ void TFmain::connectRoutedCommands()
     on("Lowcase_btn", &TFmain::Lowcase_btnClick);
     on("Queryprint_Btn", &TFmain::Queryprint_BtnClick);
     on("GridView_Btn", &TFmain::GridView_BtnClick);
+    on("GridFocus_Btn", &TFmain::GridFocus_BtnClick);
     on("CloseTab_Btn", &TFmain::CloseTab_BtnClick);
     on("GotoLine_BTn", &TFmain::GotoLine_BTnClick);
     on("DeleteSelectedline_Btn", &TFmain::DeleteSelectedline_BtnClick);

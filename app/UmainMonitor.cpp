@@ -6,6 +6,7 @@
 #include "platform/AppPaths.h"
 #include "platform/Dialogs.h"
 #include "platform/EditorFactory.h"
+#include "platform/Icons.h"
 #include "platform/IniFile.h"
 #include "platform/LanguageSource.h"
 #include "sql/EditorCommands.h"
@@ -78,6 +79,7 @@ void TFmain::buildMonitorCommands()
         return a;
     };
     QAction *run = item("mSelectEditRun_Btn", "Run", [this] { mSelectEditRun_BtnClick(); });
+    run->setIcon(imageIcon(23));
     Monitor_PopupMenu->addSeparator();
     item("mClear_Btn", "C&lear", [this] { mClear_BtnClick(); });
     item("mCopy_Btn", "Copy", [this] {

@@ -29,12 +29,12 @@ namespace {
 // Tab pictures of the kinds of window.
 QIcon kindIcon(const QString &kind)
 {
-    if (kind == kSqlKind) return themeIcon(QStringLiteral("text-x-generic"), QStringLiteral("S"));
-    if (kind == kScriptKind) return themeIcon(QStringLiteral("text-x-script"), QStringLiteral("P"));
-    if (kind == kTableKind) return themeIcon(QStringLiteral("x-office-spreadsheet"), QStringLiteral("T"));
-    if (kind == kBuilderKind) return themeIcon(QString(), QStringLiteral("B"));
-    if (kind == kFilterKind) return themeIcon(QStringLiteral("view-filter"), QStringLiteral("F"));
-    return themeIcon(QString(), QStringLiteral("D"));
+    if (kind == kSqlKind) return imageIcon(68);
+    if (kind == kScriptKind) return imageIcon(10);
+    if (kind == kTableKind) return imageIcon(7);
+    if (kind == kBuilderKind) return imageIcon(76);
+    if (kind == kFilterKind) return imageIcon(80);
+    return imageIcon(74);  // the table designer
 }
 
 // The kinds whose activation makes their session the active one again.

@@ -70,7 +70,7 @@ const QList<BrowserMenuRow> &browserMenuRows()
         cmd(kGenerators, "InsertSQL_Btn", "Insert(&I)"),
         cmd(kGenerators, "UpdateSQL_Btn", "Update(&U)"),
         cmd(kGenerators, "DeleteSQL_Btn", "Delete(&D)"),
-        cmd(kGenerators, "DropSQL_Btn", "Drop(&D)"),
+        cmd(kGenerators, "DropSQL_Btn", "Drop(&R)"),
         rule(kTableMenu),
         cmd(kTableMenu, "RefreshMenu_Btn", "&Refresh"),
 
@@ -78,11 +78,11 @@ const QList<BrowserMenuRow> &browserMenuRows()
         cmd(kDatabaseMenu, "CreataDatabase_Btn", "Create &Database"),
         cmd(kDatabaseMenu, "CreateTable_Btn", "Create &Table"),
         rule(kDatabaseMenu),
-        cmd(kDatabaseMenu, "DropDatabase_Btn", "D&rop Database"),
+        cmd(kDatabaseMenu, "DropDatabase_Btn", "Dro&p Database"),
         rule(kDatabaseMenu),
         cmd(kDatabaseMenu, "HostProperty_Btn", "&Host Status"),
         rule(kDatabaseMenu),
-        cmd(kDatabaseMenu, "TableState_Btn", "&Table Status"),
+        cmd(kDatabaseMenu, "TableState_Btn", "Table &Status"),
         rule(kDatabaseMenu),
         cmd(kDatabaseMenu, "RefreshMenu_Btn", "&Refresh"),
     };

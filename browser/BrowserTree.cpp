@@ -109,17 +109,10 @@ QIcon treeImageIcon(int image)
     if (const auto it = cache->constFind(image); it != cache->cend())
         return *it;
     QIcon icon;
-    switch (image) {
-    case TreeImage::Root: icon = themeIcon(QStringLiteral("network-server"), QStringLiteral("S")); break;
-    case TreeImage::Database: icon = themeIcon(QStringLiteral("drive-harddisk"), QStringLiteral("D")); break;
-    case TreeImage::Table: icon = themeIcon(QStringLiteral("x-office-spreadsheet"), QStringLiteral("T")); break;
-    case TreeImage::InnoDBTable:
-        // A table that can take foreign keys: the table picture with a green mark.
-        icon = markedIcon(themeIcon(QStringLiteral("x-office-spreadsheet"), QStringLiteral("T")),
-                          QColor(40, 150, 60), false);
-        break;
-    default: icon = themeIcon(QString(), QStringLiteral("?")); break;
-    }
+    icon = imageIcon(image, ImageList::Tree);
+    // A table that can take foreign keys: the table picture with a green mark.
+    if (image == TreeImage::InnoDBTable)
+        icon = markedIcon(icon, QColor(40, 150, 60), false);
     cache->insert(image, icon);
     return icon;
 }

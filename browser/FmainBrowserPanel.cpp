@@ -115,7 +115,7 @@ void TFmain::buildObjectBrowser(QWidget *parent)
     refresh_Btn = new QToolButton(top);
     refresh_Btn->setObjectName(QStringLiteral("refresh_Btn"));
     refresh_Btn->setAutoRaise(true);
-    refresh_Btn->setIcon(themeIcon(QStringLiteral("view-refresh"), QStringLiteral("R")));
+    refresh_Btn->setIcon(themeIcon(QStringLiteral("view-refresh")));
     refresh_Btn->setToolTip(QStringLiteral("Load the tree of this tab again"));
     Object_Btn = new QToolButton(top);
     Object_Btn->setObjectName(QStringLiteral("Object_Btn"));

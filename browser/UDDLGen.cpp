@@ -10,6 +10,7 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QContextMenuEvent>
 #include <QFormLayout>
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -267,7 +268,34 @@ void DesignView::keyPressEvent(QKeyEvent *event)
         QTableView::keyPressEvent(&tab);
         return;
     }
+    const QModelIndex current = currentIndex();
+    const Qt::KeyboardModifiers mods = event->modifiers() & ~Qt::KeypadModifier;
+    if (current.isValid() && !isEditing()) {
+        // Space toggles a check cell, whatever editor the last cell left pending.
+        if (event->key() == Qt::Key_Space && mods == Qt::NoModifier && DesignModel::isCheckColumn(current.column())) {
+            if (model()->flags(current) & Qt::ItemIsUserCheckable) {
+                const bool checked = current.data(Qt::CheckStateRole).toInt() == Qt::Checked;
+                model()->setData(current, checked ? Qt::Unchecked : Qt::Checked, Qt::CheckStateRole);
+            }
+            return;
+        }
+        // F2 or Alt+Down opens the cell's editor with its list (or the values pop-up) shown.
+        if ((event->key() == Qt::Key_F2 && mods == Qt::NoModifier) || (event->key() == Qt::Key_Down && mods == Qt::AltModifier)) {
+            if (edit(current, EditKeyPressed, event)) {
+                if (auto *box = qobject_cast<QComboBox *>(indexWidget(current)))
+                    box->showPopup();
+            }
+            return;
+        }
+    }
     QTableView::keyPressEvent(event);
+}
+
+void DesignView::contextMenuEvent(QContextMenuEvent *event)
+{
+    // The mouse's menu opens on the press; this is the keyboard's (Menu key, Shift+F10).
+    if (event->reason() != QContextMenuEvent::Mouse)
+        Q_EMIT rightPressed(event->globalPos());
 }
 
 void DesignView::mousePressEvent(QMouseEvent *event)
@@ -321,7 +349,8 @@ void TFDDLGen::build()
     TableName_Edit->setReadOnly(true);
     TableType_Listbox = new QComboBox(DDLTabSheet);
     TableType_Listbox->setObjectName(QStringLiteral("TableType_Listbox"));
-    TableType_Listbox->addItems({"MyISAM", "ISAM", "HEAP", "MRG_MyISAM", "INNODB", "BDB"});
+    // InnoDB before the obsolete ISAM, so that typing "I" picks it.
+    TableType_Listbox->addItems({"MyISAM", "INNODB", "ISAM", "HEAP", "MRG_MyISAM", "BDB"});
     RowFormat_ListBox = new QComboBox(DDLTabSheet);
     RowFormat_ListBox->setObjectName(QStringLiteral("RowFormat_ListBox"));
     RowFormat_ListBox->addItems({"DEFAULT", "FIXED", "DYNAMIC", "COMPRESSED"});

@@ -4,6 +4,7 @@
 #include "browser/UDDLSQL.h"
 #include "platform/Dialogs.h"
 #include "platform/Localizer.h"
+#include "platform/DialogFrame.h"
 
 #include <QComboBox>
 #include <QGridLayout>
@@ -135,6 +136,7 @@ TFForiegn::TFForiegn(const TableRef &table, const SessionRef &session, QWidget *
     layout->addWidget(Forign_TreeList, 2);
     layout->addLayout(buttons);
     resize(720, 520);
+    makeFixedDialog(this);
 
     connect(Primary_ComboBox, &QComboBox::activated, this, [this] { Primary_ComboBoxChange(); });
     connect(Ok_Btn, &QPushButton::clicked, this, &TFForiegn::Ok_BtnClick);

@@ -2,6 +2,9 @@
 
 #include "app/Umain.h"
 #include "browser/TableCommandRules.h"
+#include "platform/Icons.h"
+#include "platform/GridLines.h"
+#include "platform/TitlePanel.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -23,10 +26,7 @@ TFTableStatus::TFTableStatus(TFmain *main) : QDialog(main), m_main(main)
     auto *layout = new QVBoxLayout(this);
     auto *title = new QLabel(QStringLiteral("Table Status"), this);
     title->setObjectName(QStringLiteral("Title_Label"));
-    QFont bold = title->font();
-    bold.setBold(true);
-    title->setFont(bold);
-    layout->addWidget(title);
+    layout->addWidget(makeTitlePanel(this, {title}, themeIcon(QStringLiteral("document-properties"))));
     auto *pages = new QTabWidget(this);
     auto *page = new QWidget(pages);
     page->setObjectName(QStringLiteral("TableState_TabSheet"));
@@ -38,6 +38,7 @@ TFTableStatus::TFTableStatus(TFmain *main) : QDialog(main), m_main(main)
     TableState_TreeList->setUniformRowHeights(true);
     TableState_TreeList->setHeaderLabels(tableStatusCaptions());
     TableState_TreeList->header()->setSectionsMovable(true);
+    showGridLines(TableState_TreeList);
     pageLayout->addWidget(TableState_TreeList);
     pages->addTab(page, QStringLiteral("Table State"));
     layout->addWidget(pages);

@@ -5,6 +5,9 @@
 #include "platform/Dialogs.h"
 #include "platform/Localizer.h"
 #include "sql/USQL.h"
+#include "platform/Icons.h"
+#include "platform/TitlePanel.h"
+#include "platform/DialogFrame.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -25,15 +28,12 @@ TFingDDL::TFingDDL(QWidget *parent) : QDialog(parent)
 {
     setObjectName(QStringLiteral("FingDDL"));
     setWindowTitle(QStringLiteral("DDL Print"));
-    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
+    makeFixedDialog(this, FrameButtons::None);
     if (Fmain)
         setFont(Fmain->font());
 
     auto *title = new QLabel(QStringLiteral("DDL Print"), this);
     title->setObjectName(QStringLiteral("Title_Label"));
-    QFont bold = title->font();
-    bold.setBold(true);
-    title->setFont(bold);
     Ing_Label = new QLabel(QStringLiteral("Check DDL preview option"), this);
     Ing_Label->setObjectName(QStringLiteral("Ing_Label"));
     auto *group = new QGroupBox(QStringLiteral("DDL Preview option"), this);
@@ -58,8 +58,7 @@ TFingDDL::TFingDDL(QWidget *parent) : QDialog(parent)
     buttons->addWidget(PreviewBtn);
     buttons->addWidget(CloseBtn);
     auto *layout = new QVBoxLayout(this);
-    layout->addWidget(title);
-    layout->addWidget(Ing_Label);
+    layout->addWidget(makeTitlePanel(this, {title, Ing_Label}, themeIcon(QStringLiteral("document-print"))));
     layout->addWidget(group);
     layout->addWidget(ProgressBar1);
     layout->addLayout(buttons);

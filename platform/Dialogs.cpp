@@ -4,6 +4,7 @@
 #include <QApplication>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QGridLayout>
 #include <QInputDialog>
 #include <QMessageBox>
 #include <QPrintDialog>
@@ -45,6 +46,24 @@ QMessageBox::Icon iconOf(Kind kind)
     return QMessageBox::Information;
 }
 
+// The width a box needs so that the window manager shows its whole title: the title's text in
+// a title-bar font (often bold, a little larger) and the buttons beside it.
+int titleRoom(const QWidget *box, const QString &title)
+{
+    QFont font = box->font();
+    font.setBold(true);
+    return QFontMetrics(font).horizontalAdvance(title) * 6 / 5 + 120;
+}
+
+// A message box sizes itself to its text; a spacer across its grid keeps it wide enough for
+// its title.
+void keepTitleWhole(QMessageBox &box)
+{
+    if (auto *grid = qobject_cast<QGridLayout *>(box.layout()))
+        grid->addItem(new QSpacerItem(titleRoom(&box, box.windowTitle()), 0, QSizePolicy::Minimum, QSizePolicy::Fixed),
+                      grid->rowCount(), 0, 1, grid->columnCount());
+}
+
 } // namespace
 
 QString boxTitle()
@@ -61,6 +80,7 @@ void showMessage(QWidget *parent, const QString &text, Kind kind)
         return;
     }
     QMessageBox box(iconOf(kind), boxTitle(), text, QMessageBox::Ok, parent);
+    keepTitleWhole(box);
     box.exec();
 }
 
@@ -82,6 +102,7 @@ Answer ask(QWidget *parent, const QString &text, Buttons buttons, Kind kind)
     case Buttons::OkCancel: sb = QMessageBox::Ok | QMessageBox::Cancel; break;
     }
     QMessageBox box(iconOf(kind), boxTitle(), text, sb, parent);
+    keepTitleWhole(box);
     switch (box.exec()) {
     case QMessageBox::Yes: return Answer::Yes;
     case QMessageBox::No: return Answer::No;
@@ -118,6 +139,7 @@ Answer askNoByDefault(QWidget *parent, const QString &text, Kind kind)
     script().lastKind = kind;
     QMessageBox box(iconOf(kind), boxTitle(), text, QMessageBox::Yes | QMessageBox::No, parent);
     box.setDefaultButton(QMessageBox::No);
+    keepTitleWhole(box);
     return box.exec() == QMessageBox::Yes ? Answer::Yes : Answer::No;
 }
 
@@ -135,6 +157,7 @@ std::optional<QString> inputText(QWidget *parent, const QString &title, const QS
     dialog.setLabelText(label);
     dialog.setTextValue(initial);
     dialog.setInputMode(QInputDialog::TextInput);
+    dialog.setMinimumWidth(titleRoom(&dialog, title));
     if (at)
         dialog.move(*at);  // a moved dialog keeps its place when it shows
     if (dialog.exec() != QDialog::Accepted)

@@ -779,11 +779,20 @@ void styleEditor(QsciScintilla *editor, const HighlighterSettings &highlight)
     }
     editor->setFont(l.editorFont);
     editor->setMarginsFont(l.editorFont);
-    if (editor->marginLineNumbers(0))
-        editor->setMarginWidth(0, isMonitor(editor) ? QStringLiteral("000") : QStringLiteral("00000"));
+    fitLineNumberGutter(editor);
 }
 
 } // namespace
+
+void fitLineNumberGutter(QsciScintilla *editor)
+{
+    if (!editor->marginLineNumbers(0))
+        return;
+    // Room for the last line's number and one digit more, never less than the design's width.
+    const qsizetype digits = QString::number(qMax(1, editor->lines())).size();
+    const qsizetype least = isMonitor(editor) ? 3 : 5;
+    editor->setMarginWidth(0, QString(qMax(least, digits + 1), QLatin1Char('0')));
+}
 
 void applyEditorLook(QsciScintilla *editor)
 {
@@ -896,6 +905,7 @@ QsciScintilla *createSqlEditor(QWidget *parent, EditorRole role)
 
     if (role == EditorRole::Monitor || role == EditorRole::Viewer)
         e->setReadOnly(true);
+    QObject::connect(e, &QsciScintilla::linesChanged, e, [e] { fitLineNumberGutter(e); });
     applyEditorLook(e);
     return e;
 }

@@ -55,6 +55,9 @@ void setPlainEditorAccessibility(bool on);
 // notifications and brace matching, which scan from the start of the text. For measuring.
 void setLeanEditorChanges(bool on);
 void applyEditorLook(QsciScintilla *editor);
+// Widens the line-number gutter (when it shows) to the number of the editor's last line; the
+// editors of createSqlEditor call it whenever their line count changes.
+void fitLineNumberGutter(QsciScintilla *editor);
 // The look's font and highlighting on an editor that is open; whether it shows line numbers
 // stays as it is (the option takes effect in editors opened later).
 void restyleEditor(QsciScintilla *editor);

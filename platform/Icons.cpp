@@ -1,38 +1,113 @@
 #include "platform/Icons.h"
 
+#include <QApplication>
+#include <QDir>
+#include <QFileInfo>
 #include <QPainter>
 #include <QPainterPath>
+#include <QPalette>
 #include <QPixmap>
+#include <QStandardPaths>
 
 namespace halvora {
 
-QIcon themeIcon(const QString &name, const QString &caption)
+namespace {
+
+// The numbered images. One number may stand for one picture only; where two commands share a
+// number they share the picture.
+constexpr ImageIconSpec kImageIcons[] = {
+    // Commands, window tabs and result tabs.
+    {ImageList::Commands, 5, "process-stop"},                  // Kill Process
+    {ImageList::Commands, 6, "document-edit"},                 // SQL text untitled or changed
+    {ImageList::Commands, 7, "table"},                         // table window
+    {ImageList::Commands, 10, "text-x-script"},                // script window
+    {ImageList::Commands, 23, "media-playback-start"},         // Run, a run in progress
+    {ImageList::Commands, 32, "document-save"},                // text saved and unchanged
+    {ImageList::Commands, 56, "view-process-tree"},            // Explain (the plan)
+    {ImageList::Commands, 61, "primarykey_constraint"},        // primary key column
+    {ImageList::Commands, 63, "document-edit"},                // script text changed
+    {ImageList::Commands, 68, "text-x-sql"},                   // SQL window
+    {ImageList::Commands, 69, "text-x-script"},                // script window command
+    {ImageList::Commands, 71, "dialog-information"},           // Message
+    {ImageList::Commands, 74, "document-export-table"},        // Export Table, table designer
+    {ImageList::Commands, 75, "system-users"},                 // User Manager
+    {ImageList::Commands, 76, "halvora-query-builder"},        // Query Builder
+    {ImageList::Commands, 80, "view-filter"},                  // Query Filter
+    {ImageList::Commands, 81, "halvora-export-database"},      // Export Tables/DB
+    // The database trees.
+    {ImageList::Tree, 70, "object-columns"},                   // a column
+    {ImageList::Tree, 76, "network-server"},                   // login@host
+    {ImageList::Tree, 80, "table"},                            // a table
+    {ImageList::Tree, 81, "server-database"},                  // a database (user manager)
+    {ImageList::Tree, 88, "network-server-database"},          // picker database, user root
+    {ImageList::Tree, 92, "server-database"},                  // a database
+    {ImageList::Tree, 93, "table"},                            // an InnoDB table (marked)
+};
+
+bool paletteIsDark()
 {
-    if (QIcon::themeName().isEmpty() || QIcon::themeName() == QLatin1String("hicolor"))
-        QIcon::setThemeName(QStringLiteral("Tango"));
-    if (!name.isEmpty()) {
-        QIcon icon = QIcon::fromTheme(name);
-        if (!icon.isNull())
-            return icon;
+    if (!qApp)
+        return false;
+    const QPalette pal = QApplication::palette();
+    return pal.color(QPalette::Window).lightness() < pal.color(QPalette::WindowText).lightness();
+}
+
+} // namespace
+
+std::span<const ImageIconSpec> imageIconTable()
+{
+    return kImageIcons;
+}
+
+QString imageIconName(int index, ImageList list)
+{
+    for (const ImageIconSpec &s : kImageIcons)
+        if (s.list == list && s.index == index)
+            return QString::fromLatin1(s.name);
+    return {};
+}
+
+QIcon imageIcon(int index, ImageList list)
+{
+    const QString name = imageIconName(index, list);
+    return name.isEmpty() ? QIcon() : themeIcon(name);
+}
+
+void useProgramIcons()
+{
+    static bool done = false;
+    if (done)
+        return;
+    done = true;
+    const bool dark = paletteIsDark();
+    // Outside a desktop (no platform theme) the toolkit looks in none of the system's icon
+    // folders: the data folders' "icons" join the search.
+    QStringList paths = QIcon::themeSearchPaths();
+    for (const QString &data : QStandardPaths::standardLocations(QStandardPaths::GenericDataLocation)) {
+        const QString icons = QDir(data).filePath(QStringLiteral("icons"));
+        if (!paths.contains(icons) && QFileInfo(icons).isDir())
+            paths << icons;
     }
-    QString letter = caption;
-    letter.remove(QLatin1Char('&'));
-    letter = letter.trimmed().left(1);
-    if (letter.isEmpty())
-        letter = name.left(1);
-    // A small lettered square stands in for a missing theme icon.
-    QPixmap pm(16, 16);
-    pm.fill(Qt::transparent);
-    QPainter p(&pm);
-    p.setPen(QColor(70, 90, 120));
-    p.setBrush(QColor(220, 228, 240));
-    p.drawRoundedRect(QRectF(0.5, 0.5, 15, 15), 3, 3);
-    QFont f = p.font();
-    f.setPixelSize(10);
-    f.setBold(true);
-    p.setFont(f);
-    p.drawText(pm.rect(), Qt::AlignCenter, letter.toUpper());
-    return QIcon(pm);
+    QIcon::setThemeSearchPaths(paths);
+    // The desktop's theme (or none, outside a desktop) may lack most of what a database
+    // program shows; breeze has it. hicolor stays the fallback of every theme.
+    QIcon::setThemeName(dark ? QStringLiteral("breeze-dark") : QStringLiteral("breeze"));
+    QIcon::setFallbackThemeName(QStringLiteral("hicolor"));
+    // The program's own icons are found by name like the theme's, after them.
+    QIcon::setFallbackSearchPaths({dark ? QStringLiteral(":/icons/dark") : QStringLiteral(":/icons/light")});
+}
+
+QIcon themeIcon(const QString &name)
+{
+    useProgramIcons();
+    if (name.isEmpty())
+        return {};
+    return QIcon::fromTheme(name);
+}
+
+bool isNamedIcon(const QIcon &icon)
+{
+    return !icon.isNull() && !icon.name().isEmpty();
 }
 
 QIcon keyIcon(bool primary)

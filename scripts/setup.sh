@@ -12,7 +12,7 @@ packages=(
   mariadb-server mariadb-client
   xvfb xauth imagemagick xsltproc unzip
   php-cli php-mysql
-  fonts-nanum fonts-dejavu-core tango-icon-theme
+  fonts-nanum fonts-dejavu-core breeze-icon-theme
 )
 
 missing=()

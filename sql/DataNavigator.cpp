@@ -18,18 +18,18 @@ namespace halvora {
 
 namespace {
 
-struct ButtonSpec { const char *name; const char *icon; const char *fallbackIcon; const char *hint; };
+struct ButtonSpec { const char *name; const char *icon; const char *hint; };
 const ButtonSpec kSpecs[DataNavigator::ButtonCount] = {
-    {"nbFirst", "go-first", "|<", "First record"},
-    {"nbPrior", "go-previous", "<", "Prior record"},
-    {"nbNext", "go-next", ">", "Next record"},
-    {"nbLast", "go-last", ">|", "Last record"},
-    {"nbInsert", "list-add", "+", "Insert record"},
-    {"nbDelete", "list-remove", "-", "Delete record"},
-    {"nbEdit", "document-edit", "E", "Edit record"},
-    {"nbPost", "dialog-ok-apply", "OK", "Post edit"},
-    {"nbCancel", "dialog-cancel", "X", "Cancel edit"},
-    {"nbRefresh", "view-refresh", "R", "Refresh data"},
+    {"nbFirst", "go-first", "First record"},
+    {"nbPrior", "go-previous", "Prior record"},
+    {"nbNext", "go-next", "Next record"},
+    {"nbLast", "go-last", "Last record"},
+    {"nbInsert", "list-add", "Insert record"},
+    {"nbDelete", "list-remove", "Delete record"},
+    {"nbEdit", "document-edit", "Edit record"},
+    {"nbPost", "dialog-ok-apply", "Post edit"},
+    {"nbCancel", "dialog-cancel", "Cancel edit"},
+    {"nbRefresh", "view-refresh", "Refresh data"},
 };
 
 QString message(int n) { return catalogMessage(n); }
@@ -60,7 +60,7 @@ DataNavigator::DataNavigator(QWidget *parent, const QList<Button> &buttons) : QW
         auto *tb = new QToolButton(this);
         const ButtonSpec &s = kSpecs[b];
         tb->setObjectName(QString::fromLatin1(s.name));
-        tb->setIcon(themeIcon(QString::fromLatin1(s.icon), QString::fromLatin1(s.fallbackIcon)));
+        tb->setIcon(themeIcon(QString::fromLatin1(s.icon)));
         tb->setToolTip(text((QByteArray(s.name) + ".Hint").constData(), QString::fromLatin1(s.hint)));
         tb->setAutoRaise(true);
         tb->setFocusPolicy(Qt::NoFocus);

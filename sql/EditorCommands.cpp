@@ -198,6 +198,15 @@ bool handleTabKey(QsciScintilla *editor, const QKeyEvent *event)
     return true;
 }
 
+QString caretPanelText(QsciScintilla *editor, const QString &format)
+{
+    int line = 0, index = 0;
+    editor->getCursorPosition(&line, &index);
+    const long pos = editor->SendScintilla(QsciScintillaBase::SCI_GETCURRENTPOS);
+    const long column = editor->SendScintilla(QsciScintillaBase::SCI_GETCOLUMN, pos);
+    return format.arg(line + 1).arg(column + 1);
+}
+
 void moveToTabStop(QsciScintilla *editor, bool forward)
 {
     const int width = qMax(1, editor->tabWidth());

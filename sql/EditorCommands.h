@@ -14,6 +14,10 @@ namespace halvora {
 
 // Case change of the ASCII letters only: accented and Korean letters keep their form.
 QString asciiCase(QString s, bool upper);
+
+// `format` with the editor's caret line and column (both counted from 1, a tab counting as
+// its width) put into %1 and %2: the caret panel of the SQL and script windows.
+QString caretPanelText(QsciScintilla *editor, const QString &format);
 // The selection, or the whole text without one, in upper or lower case (ASCII letters only),
 // as one undo step; the caret and the view stay where they were.
 void changeEditorCase(QsciScintilla *editor, bool upper);

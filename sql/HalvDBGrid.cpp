@@ -1,4 +1,5 @@
 #include "sql/HalvDBGrid.h"
+#include "app/AppTexts.h"
 
 #include "sql/OrderBy.h"
 #include "sql/ResultModel.h"
@@ -22,7 +23,7 @@ namespace halvora {
 const QColor THalvDBGrid::kFocusedRecordColor = QColor(0xA4, 0xAC, 0xC1);
 
 namespace {
-const QString kNoRecord = QStringLiteral("No Record");
+QString noRecordText() { return windowText(QStringLiteral("HalvDBGrid"), QStringLiteral("NoRecord"), QStringLiteral("No Record")); }
 }
 
 // The record-number column: numbers from 1, the focused row's on a colour of its own. Without
@@ -37,7 +38,7 @@ public:
     }
 
     QString widestLabel() const { return count() > 0 ? QString::number(count()) : emptyLabel(); }
-    QString emptyLabel() const { return m_grid->hasResult() ? QStringLiteral("1") : kNoRecord; }
+    QString emptyLabel() const { return m_grid->hasResult() ? QStringLiteral("1") : noRecordText(); }
 
     QSize sizeHint() const override
     {

@@ -5,6 +5,7 @@
 #include "platform/EditorFactory.h"
 #include "platform/LanguageSource.h"
 #include "platform/Localizer.h"
+#include "platform/DialogFrame.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -139,6 +140,7 @@ TFTextSearchDialog::TFTextSearchDialog(QWidget *parent, bool withReplace) : QDia
 {
     setObjectName(withReplace ? QStringLiteral("FTextReplaceDialog") : QStringLiteral("FTextSearchDialog"));
     setWindowTitle(withReplace ? QStringLiteral("Replace text") : QStringLiteral("Search Text"));
+    makeFixedDialog(this);
     auto *grid = new QGridLayout(this);
     m_searchLabel = new QLabel(QStringLiteral("&Search for:"), this);
     m_searchLabel->setObjectName(QStringLiteral("Label1"));
@@ -318,7 +320,8 @@ TFConfirmReplaceDialog::TFConfirmReplaceDialog(QWidget *parent) : QDialog(parent
     button("btnReplaceAll", "Yes to &all", kYesToAll);
     layout->addLayout(buttons);
     translate(this);
-    setFixedSize(qMax(328, sizeHint().width()), qMax(98, sizeHint().height()));
+    resize(qMax(328, sizeHint().width()), qMax(98, sizeHint().height()));
+    makeFixedDialog(this);
 }
 
 void TFConfirmReplaceDialog::PrepareShow(const QRect &area, int x, int y1, int y2, const QString &matched)
@@ -370,7 +373,8 @@ TFgoto::TFgoto(QWidget *parent) : QDialog(parent)
     connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
     layout->addWidget(buttons);
-    layout->setSizeConstraint(QLayout::SetFixedSize);  // a fixed dialog frame
+    layout->setSizeConstraint(QLayout::SetFixedSize);
+    makeFixedDialog(this);
     translate(this);
 }
 

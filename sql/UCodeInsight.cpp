@@ -3,6 +3,7 @@
 #include "app/Umain.h"
 #include "platform/LanguageSource.h"
 #include "platform/Localizer.h"
+#include "platform/DialogFrame.h"
 
 #include <QFormLayout>
 #include <QHBoxLayout>
@@ -54,7 +55,7 @@ TFCodeInsight::TFCodeInsight(QWidget *parent) : QDialog(parent)
         localize(this, *Fmain->LangSource, objectName());
     // Wide enough for the design's 344 pixels and for the captions of either language.
     resize(qMax(344, sizeHint().width()), qMax(151, sizeHint().height()));
-    setFixedSize(size());
+    makeFixedDialog(this);
 }
 
 void TFCodeInsight::Shot_EditChange()

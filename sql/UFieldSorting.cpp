@@ -5,6 +5,7 @@
 #include "platform/Localizer.h"
 #include "sql/HalvDBGrid.h"
 #include "sql/ResultModel.h"
+#include "platform/DialogFrame.h"
 
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -22,6 +23,7 @@ TFFieldSorting::TFFieldSorting(THalvDBGrid *grid, int column, QWidget *parent)
 {
     setObjectName(QStringLiteral("FFieldSorting"));
     setWindowTitle(QStringLiteral("Column sorting"));
+    makeFixedDialog(this);
     setMinimumWidth(260);  // the caption stays whole
     if (Fmain)
         setFont(Fmain->font());

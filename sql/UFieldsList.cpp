@@ -43,8 +43,8 @@ QString sortCaption(int sort)
 QIcon sortIcon(int sort)
 {
     switch (sort) {
-    case TFFieldList::SortDown: return themeIcon(QStringLiteral("go-down"), QStringLiteral("v"));
-    case TFFieldList::SortUp: return themeIcon(QStringLiteral("go-up"), QStringLiteral("^"));
+    case TFFieldList::SortDown: return themeIcon(QStringLiteral("go-down"));
+    case TFFieldList::SortUp: return themeIcon(QStringLiteral("go-up"));
     default: return QIcon();
     }
 }

@@ -52,10 +52,10 @@ constexpr int kPlanPage = 1;
 QIcon markIcon(int mark)
 {
     switch (mark) {
-    case TFSQL::kMarkIdle: return themeIcon(QStringLiteral("x-office-document"), QStringLiteral("D"));
-    case TFSQL::kMarkRunning: return themeIcon(QStringLiteral("media-playback-start"), QStringLiteral("R"));
-    case TFSQL::kMarkSaved: return themeIcon(QStringLiteral("document-save"), QStringLiteral("S"));
-    default: return themeIcon(QString(), QString::number(mark));
+    case TFSQL::kMarkIdle:
+    case TFSQL::kMarkRunning:
+    case TFSQL::kMarkSaved: return imageIcon(mark);
+    default: return {};
     }
 }
 
@@ -108,7 +108,7 @@ TFSQL::TFSQL(QWidget *parent) : ChildWindow(parent)
 
     setRunningMark(kMarkIdle);
     updateCaretPanel();
-    setStatusText(MessagePanel, message(99));
+    setStatusText(MessagePanel, [this] { return message(99); });
     resize(600, 573);
 }
 
@@ -123,6 +123,7 @@ void TFSQL::buildEditor()
 
     SQL_Toolbar = new QWidget(SQL_Splitter);
     SQL_Toolbar->setObjectName(QStringLiteral("SQL_Toolbar"));
+    setDocumentHolder(SQL_Toolbar);  // its tool tip is the document name
     auto *box = new QVBoxLayout(SQL_Toolbar);
     box->setContentsMargins(0, 0, 0, 0);
 
@@ -139,7 +140,6 @@ void TFSQL::buildEditor()
 
     connect(SQL_RichEdit, &QsciScintilla::cursorPositionChanged, this, [this] { updateCaretPanel(); });
     connect(SQL_RichEdit, &QsciScintilla::modificationChanged, this, [this] { updateSaveMark(); });
-    connect(SQL_RichEdit, &QsciScintilla::linesChanged, this, [this] { updateGutterWidth(); });
     connect(SQL_RichEdit, &QsciScintilla::marginClicked, this,
             [this](int, int line, Qt::KeyboardModifiers) { selectEditorLine(SQL_RichEdit, line); });
     connect(SQL_RichEdit, &QWidget::customContextMenuRequested, this,
@@ -227,9 +227,9 @@ void TFSQL::buildResultArea()
     log->addWidget(Message_Memo);
 
     SQL_PageControl->addTab(Data_TabSheet, markIcon(kMarkIdle), Data_TabSheet->windowTitle());
-    SQL_PageControl->addTab(Plan_TabSheet, themeIcon(QStringLiteral("system-search"), QStringLiteral("E")),
+    SQL_PageControl->addTab(Plan_TabSheet, imageIcon(56),
                             Plan_TabSheet->windowTitle());
-    SQL_PageControl->addTab(Message_TabSheet, themeIcon(QStringLiteral("dialog-information"), QStringLiteral("M")),
+    SQL_PageControl->addTab(Message_TabSheet, imageIcon(71),
                             Message_TabSheet->windowTitle());
     SQL_PageControl->setCurrentIndex(kDataPage);
     connect(SQL_PageControl, &QTabWidget::currentChanged, this, &TFSQL::pageChanged);
@@ -247,6 +247,7 @@ void TFSQL::buildStatusBar()
         {60, Qt::AlignCenter}, {80, Qt::AlignCenter}, {80, Qt::AlignRight | Qt::AlignVCenter},
         {60, Qt::AlignCenter}, {80, Qt::AlignCenter}, {50, Qt::AlignLeft | Qt::AlignVCenter},
     };
+    QList<QLabel *> labels(kStatusPanels, nullptr);
     for (int i = 0; i < kStatusPanels; ++i) {
         const QString name = QStringLiteral("SQL_StatusBar_Panel%1").arg(i);
         if (i == GaugePanel) {
@@ -267,8 +268,9 @@ void TFSQL::buildStatusBar()
         // The widths are minimums: a long text (a line number of a big file) widens its panel.
         label->setMinimumWidth(panels[i].width);
         SQL_StatusBar->addWidget(label, i == MessagePanel ? 1 : 0);
-        m_statusLabels[i] = label;
+        labels[i] = label;
     }
+    setStatusPanels(labels);
 }
 
 QAction *TFSQL::addCommand(const char *name, const QString &caption, const QString &shortcut)
@@ -425,10 +427,6 @@ void TFSQL::setWindowNumber(int number)
     setProperty("Tag", number);
 }
 
-QString TFSQL::documentName() const { return SQL_Toolbar->toolTip(); }
-
-void TFSQL::setDocumentName(const QString &name) { SQL_Toolbar->setToolTip(name); }
-
 QString TFSQL::editorHint() const
 {
     return isUntitled() ? text("Untitled", QStringLiteral("Untitled")) : FileName;
@@ -454,19 +452,6 @@ void TFSQL::returnToIdle()
     setRunningMark(kMarkIdle);
 }
 
-QString TFSQL::statusText(int panel) const
-{
-    if (panel < 0 || panel >= kStatusPanels || !m_statusLabels[panel])
-        return {};
-    return m_statusLabels[panel]->text();
-}
-
-void TFSQL::setStatusText(int panel, const QString &text)
-{
-    if (panel >= 0 && panel < kStatusPanels && m_statusLabels[panel])
-        m_statusLabels[panel]->setText(text);
-}
-
 bool TFSQL::gaugeEnabled() const { return m_gauge->isEnabled(); }
 
 void TFSQL::setGaugeEnabled(bool on) { m_gauge->setEnabled(on); }
@@ -477,11 +462,7 @@ bool TFSQL::resultAreaVisible() const { return !SQL_PageControl->isHidden(); }
 
 void TFSQL::updateCaretPanel()
 {
-    int line = 0, index = 0;
-    SQL_RichEdit->getCursorPosition(&line, &index);
-    const long pos = SQL_RichEdit->SendScintilla(QsciScintillaBase::SCI_GETCURRENTPOS);
-    const long column = SQL_RichEdit->SendScintilla(QsciScintillaBase::SCI_GETCOLUMN, pos);
-    setStatusText(CaretPanel, message(98).arg(line + 1).arg(column + 1));
+    setStatusText(CaretPanel, [this] { return caretPanelText(SQL_RichEdit, message(98)); });
 }
 
 void TFSQL::updateSaveMark()
@@ -524,22 +505,13 @@ void TFSQL::applyOptions(const MainOptions &options)
 {
     // The main window has restyled every editor; the gutter fits the new font. The result
     // grids take the grid font and the selection of several rows, each keeping its mode.
-    updateGutterWidth();
+    fitLineNumberGutter(SQL_RichEdit);
     const QFont gridFont = resolveFixedFont(options.GridFontName, options.GridFontSize);
     const auto grids = findChildren<THalvDBGrid *>();
     for (THalvDBGrid *grid : grids) {
         grid->setupOptions(grid->mode(), options.MultiSelectRows);
         grid->setGridFont(gridFont);
     }
-}
-
-void TFSQL::updateGutterWidth()
-{
-    // Wide enough for the number of the last line.
-    if (!SQL_RichEdit->marginLineNumbers(0))
-        return;
-    const qsizetype digits = QString::number(SQL_RichEdit->lines()).size();
-    SQL_RichEdit->setMarginWidth(0, QString(qMax<qsizetype>(5, digits + 1), QLatin1Char('0')));
 }
 
 void TFSQL::GridView_BtnClick()
@@ -793,36 +765,10 @@ bool TFSQL::queryClose()
 {
     if (!settlePendingEdits())
         return false;
-    if (CloseCount > 1 || !SQL_RichEdit->isModified())
-        return true;
     // The same question whether or not the window's session is still connected: saving the
     // text needs no server, and Cancel must keep the text in every case.
-    const QString question = message(36) + documentName() + message(37);
-    switch (Dialogs::ask(this, question, Dialogs::Buttons::YesNoCancel, Dialogs::Kind::Warning)) {
-    case Dialogs::Answer::Yes:
-        if (!Save_BtnClick()) {
-            CloseCount = 1;
-            return false;
-        }
-        break;
-    case Dialogs::Answer::No:
-        break;
-    default:
-        CloseCount = 1;
-        return false;
-    }
-    ++CloseCount;
-    // When another window refuses the same close (the main window's shutdown), this one stays
-    // open: the next close asks again.
-    QTimer::singleShot(0, this, [this] { CloseCount = 1; });
-    return true;
-}
-
-void TFSQL::closeEvent(QCloseEvent *event)
-{
-    ChildWindow::closeEvent(event);
-    if (!event->isAccepted())
-        CloseCount = 1;
+    return askToSaveOnClose(SQL_RichEdit->isModified(), message(36) + documentName() + message(37),
+                            [this] { return Save_BtnClick(); });
 }
 
 } // namespace halvora

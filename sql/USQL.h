@@ -72,19 +72,14 @@ public:
     // Path of the file last opened or saved through the window; empty while untitled. It
     // changes only when an open or a save succeeded.
     QString FileName;
-    // Answers to the close question that let the window close, plus 1. The question is asked
-    // only while it is 1; a close that does not happen sets it back to 1.
-    int CloseCount = 1;
     // Statements of the window's last run (Run, Run & Edit or Explain Plan); 1 at creation.
     int statementCount = 1;
 
     int windowNumber() const { return m_windowNumber; }
     void setWindowNumber(int number);
 
-    // The name the close question and workspace files use: "SQL" and the window number at
-    // creation, the file's path once opened or saved, a new caption after a tab rename.
-    QString documentName() const;
-    void setDocumentName(const QString &name);
+    // The document name (ChildWindow::documentName): "SQL" and the window number at creation,
+    // the file's path once opened or saved, a new caption after a tab rename.
 
     // No file was opened into or saved from the editor yet.
     bool isUntitled() const { return FileName.isEmpty(); }
@@ -100,8 +95,6 @@ public:
     void enterRunningState();
     void returnToIdle();
 
-    QString statusText(int panel) const;
-    void setStatusText(int panel, const QString &text);
     bool gaugeEnabled() const;
     void setGaugeEnabled(bool on);
 
@@ -121,6 +114,10 @@ public:
     void Clear_BtnClick();
     void redo_BtnClick();
     void GridView_BtnClick();
+    // Moves the keyboard focus from the editor to the result grid the user was last in (else
+    // the first one), showing the result area when it is hidden, and from a grid back to the
+    // editor. Nothing happens while the window has no grid.
+    void GridFocus_BtnClick();
     void Print_BtnClick();
     void Close_BtnClick();
     // Prints the text with the main window's header and footer into a PDF file.
@@ -181,7 +178,6 @@ Q_SIGNALS:
 
 protected:
     void showEvent(QShowEvent *event) override;
-    void closeEvent(QCloseEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
     void contextMenuEvent(QContextMenuEvent *event) override;
 
@@ -200,7 +196,6 @@ private:
 
     void updateCaretPanel();
     void updateSaveMark();
-    void updateGutterWidth();
     void setFileCaption(const QString &path);
     bool writeTo(const QString &path);
     void changeCase(bool upper);
@@ -214,7 +209,6 @@ private:
     bool m_firstShowDone = false;
     bool m_switchingPage = false;
     QHash<QString, QAction *> m_commands;  // by lower-case object name
-    QLabel *m_statusLabels[kStatusPanels] = {};
     QProgressBar *m_gauge = nullptr;
     QPointer<QWidget> m_lastFocus;
 };

@@ -54,6 +54,30 @@ THalvDBGrid *TFSQL::activeGrid() const
     return nullptr;
 }
 
+void TFSQL::GridFocus_BtnClick()
+{
+    QWidget *focus = QApplication::focusWidget();
+    for (QWidget *w = focus; w && w != this; w = w->parentWidget()) {
+        if (qobject_cast<THalvDBGrid *>(w)) {
+            SQL_RichEdit->setFocus(Qt::ShortcutFocusReason);
+            return;
+        }
+    }
+    THalvDBGrid *grid = activeGrid();
+    if (!grid) {
+        const QList<THalvDBGrid *> grids = SQL_GridPanel->findChildren<THalvDBGrid *>();
+        if (grids.isEmpty())
+            return;
+        grid = grids.first();
+    }
+    if (SQL_PageControl->isHidden())
+        GridView_BtnClick();
+    SQL_PageControl->setCurrentWidget(Data_TabSheet);
+    if (!grid->currentIndex().isValid() && grid->model() && grid->model()->rowCount() > 0)
+        grid->setCurrentIndex(grid->model()->index(0, 0));
+    grid->setFocus(Qt::ShortcutFocusReason);
+}
+
 THalvDBGrid *TFSQL::gridForCommand(bool needsResult)
 {
     THalvDBGrid *grid = activeGrid();
@@ -70,7 +94,7 @@ void TFSQL::bindResultGrid(THalvDBGrid *grid)
 {
     connect(grid, &THalvDBGrid::entered, this, [this, grid] { GridEnter(grid); });
     connect(grid, &THalvDBGrid::columnHeaderClicked, this, [this, grid](int column) { GridColumnClick(grid, column); });
-    connect(grid, &THalvDBGrid::copied, this, [this] { setStatusText(MessagePanel, message(103)); });
+    connect(grid, &THalvDBGrid::copied, this, [this] { setStatusText(MessagePanel, [this] { return message(103); }); });
 }
 
 void TFSQL::attachNavigator(THalvDBGrid *grid)
@@ -113,14 +137,14 @@ void TFSQL::ppmCopyClick()
         QGuiApplication::clipboard()->setText(
             focus.isValid() ? grid->resultModel()->cellText(focus.row(), focus.column()) : QString());
     }
-    setStatusText(MessagePanel, message(103));
+    setStatusText(MessagePanel, [this] { return message(103); });
 }
 
 void TFSQL::CopyRow_BtnClick()
 {
     if (THalvDBGrid *grid = gridForCommand()) {
         grid->copySelectedRows();
-        setStatusText(MessagePanel, message(103));
+        setStatusText(MessagePanel, [this] { return message(103); });
     }
 }
 
@@ -128,7 +152,7 @@ void TFSQL::N35Click()
 {
     if (THalvDBGrid *grid = gridForCommand()) {
         grid->copyAllRows();
-        setStatusText(MessagePanel, message(103));
+        setStatusText(MessagePanel, [this] { return message(103); });
     }
 }
 
@@ -141,7 +165,7 @@ void TFSQL::CopyFieldClick()
     for (int c : grid->visibleColumns())
         names << grid->model()->headerData(c, Qt::Horizontal).toString();
     QGuiApplication::clipboard()->setText(names.join(QLatin1Char(',')));
-    setStatusText(MessagePanel, message(103));
+    setStatusText(MessagePanel, [this] { return message(103); });
 }
 
 void TFSQL::AutoSize_BtnClick()

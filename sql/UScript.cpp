@@ -48,8 +48,7 @@ constexpr int kErrorPage = 0;
 
 QIcon saveMarkIcon(int mark)
 {
-    return mark == TFScript::kMarkSaved ? themeIcon(QStringLiteral("document-save"), QStringLiteral("S"))
-                                        : themeIcon(QStringLiteral("document-edit"), QStringLiteral("E"));
+    return imageIcon(mark);
 }
 
 } // namespace
@@ -83,6 +82,7 @@ void TFScript::buildEditor()
 
     SQL_Toolbar = new QWidget(SQL_Splitter);
     SQL_Toolbar->setObjectName(QStringLiteral("SQL_Toolbar"));
+    setDocumentHolder(SQL_Toolbar);  // its tool tip is the document name
     auto *box = new QVBoxLayout(SQL_Toolbar);
     box->setContentsMargins(0, 0, 0, 0);
     SQL_RichEdit = createSqlEditor(SQL_Toolbar, EditorRole::Script);
@@ -163,6 +163,7 @@ void TFScript::buildStatusBar()
     SQL_StatusBar->setObjectName(QStringLiteral("SQL_StatusBar"));
     SQL_StatusBar->setSizeGripEnabled(false);
     const int widths[kStatusPanels] = {125, 100, 120, 80, 60, 40};
+    QList<QLabel *> labels(kStatusPanels, nullptr);
     for (int i = 0; i < kStatusPanels; ++i) {
         const QString name = QStringLiteral("SQL_StatusBar_Panel%1").arg(i);
         if (i == GaugePanel) {
@@ -184,8 +185,9 @@ void TFScript::buildStatusBar()
         if (i == RunningPanel)
             label->setEnabled(false);
         SQL_StatusBar->addWidget(label, i == kStatusPanels - 1 ? 1 : 0);
-        m_statusLabels[i] = label;
+        labels[i] = label;
     }
+    setStatusPanels(labels);
 }
 
 void TFScript::buildCommands()
@@ -250,34 +252,15 @@ void TFScript::setWindowNumber(int number)
     setProperty("Tag", number);
 }
 
-QString TFScript::documentName() const { return SQL_Toolbar->toolTip(); }
-
-void TFScript::setDocumentName(const QString &name) { SQL_Toolbar->setToolTip(name); }
-
-QString TFScript::statusText(int panel) const
-{
-    if (panel < 0 || panel >= kStatusPanels || !m_statusLabels[panel])
-        return {};
-    return m_statusLabels[panel]->text();
-}
-
-void TFScript::setStatusText(int panel, const QString &text)
-{
-    if (panel >= 0 && panel < kStatusPanels && m_statusLabels[panel])
-        m_statusLabels[panel]->setText(text);
-}
-
 QAction *TFScript::command(const QString &name) const { return m_commands.value(name.toLower()); }
 
 bool TFScript::resultAreaVisible() const { return !SQL_PageControl->isHidden(); }
 
 void TFScript::updateCaretPanel()
 {
-    int line = 0, index = 0;
-    SQL_RichEdit->getCursorPosition(&line, &index);
-    const long pos = SQL_RichEdit->SendScintilla(QsciScintillaBase::SCI_GETCURRENTPOS);
-    const long column = SQL_RichEdit->SendScintilla(QsciScintillaBase::SCI_GETCOLUMN, pos);
-    setStatusText(CaretPanel, message(98).arg(line + 1).arg(column + 1));
+    setStatusText(CaretPanel, [this] {
+        return caretPanelText(SQL_RichEdit, text("CaretPosition", QStringLiteral("%1 Line, %2 Column")));
+    });
 }
 
 void TFScript::updateSaveMark()
@@ -342,7 +325,7 @@ void TFScript::Run_BtnClick()
     }
     CreatedObjectName.clear();
     m_running = true;
-    m_statusLabels[RunningPanel]->setEnabled(true);
+    statusPanel(RunningPanel)->setEnabled(true);
     if (Fmain)
         if (QAction *stop = Fmain->action(QStringLiteral("Stop_Btn")))
             stop->setEnabled(true);
@@ -365,8 +348,8 @@ void TFScript::Run_BtnClick()
             new QTreeWidgetItem(SQL_TreeList, {e.line, e.column, e.message});
     }
     if (!result.splitFailed)
-        setStatusText(RunStatusPanel, text("CompleteExecute", QStringLiteral(" Complete execute")));
-    m_statusLabels[RunningPanel]->setEnabled(false);
+        setStatusText(RunStatusPanel, [this] { return text("CompleteExecute", QStringLiteral(" Complete execute")); });
+    statusPanel(RunningPanel)->setEnabled(false);
     if (Fmain)
         if (QAction *stop = Fmain->action(QStringLiteral("Stop_Btn")))
             stop->setEnabled(false);
@@ -524,34 +507,11 @@ bool TFScript::SaveAs_BtnClick()
 
 bool TFScript::queryClose()
 {
-    if (CloseCount > 1 || !SQL_RichEdit->isModified())
-        return true;
     // Saving needs no server: the same three answers with or without a session, and the
     // window closes only when the text is saved or the user chose not to save it.
-    const QString question =
-        text("CloseQuestion", QStringLiteral("Save change to %1 ?")).arg(documentName());
-    switch (Dialogs::ask(this, question, Dialogs::Buttons::YesNoCancel, Dialogs::Kind::Warning)) {
-    case Dialogs::Answer::Yes:
-        if (!Save_BtnClick())
-            return false;
-        break;
-    case Dialogs::Answer::No:
-        break;
-    default:
-        return false;
-    }
-    ++CloseCount;
-    // When another window refuses the same close (the main window's shutdown), this one stays
-    // open: the next close asks again.
-    QTimer::singleShot(0, this, [this] { CloseCount = 1; });
-    return true;
-}
-
-void TFScript::closeEvent(QCloseEvent *event)
-{
-    ChildWindow::closeEvent(event);
-    if (!event->isAccepted())
-        CloseCount = 1;
+    return askToSaveOnClose(SQL_RichEdit->isModified(),
+                            text("CloseQuestion", QStringLiteral("Save change to %1 ?")).arg(documentName()),
+                            [this] { return Save_BtnClick(); });
 }
 
 } // namespace halvora

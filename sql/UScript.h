@@ -57,19 +57,15 @@ public:
 
     // --- state ---------------------------------------------------------------------------
     QString FileName;            // the file last opened or saved; empty while untitled
-    int CloseCount = 1;
     QString CreatedObjectType;   // noted by the last run
     QString CreatedObjectName;
 
     int windowNumber() const { return m_windowNumber; }
     void setWindowNumber(int number);
-    QString documentName() const;
-    void setDocumentName(const QString &name);
     bool isUntitled() const { return FileName.isEmpty(); }
     int saveMark() const { return m_saveMark; }
     bool isRunning() const { return m_running; }
 
-    QString statusText(int panel) const;
     QAction *command(const QString &name) const;
 
     // --- commands ------------------------------------------------------------------------
@@ -96,7 +92,6 @@ public:
 
 protected:
     void showEvent(QShowEvent *event) override;
-    void closeEvent(QCloseEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
@@ -104,7 +99,6 @@ private:
     void buildLowerArea();
     void buildStatusBar();
     void buildCommands();
-    void setStatusText(int panel, const QString &text);
     void updateCaretPanel();
     void updateSaveMark();
     void showFailure(const QString &text, int line, int column);
@@ -117,7 +111,6 @@ private:
     bool m_running = false;
     bool m_firstShowDone = false;
     QHash<QString, QAction *> m_commands;
-    QLabel *m_statusLabels[kStatusPanels] = {};
     QProgressBar *m_gauge = nullptr;
     QPointer<TextFindDialog> m_findDialog;
 };

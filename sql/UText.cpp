@@ -33,13 +33,13 @@ TFText::TFText(THalvDBGrid *grid, int column, QWidget *parent) : QDialog(parent)
     ToolBar1 = new QToolBar(this);
     ToolBar1->setObjectName(QStringLiteral("ToolBar1"));
     ToolBar1->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
-    New_Btn1 = ToolBar1->addAction(themeIcon(QStringLiteral("document-new"), QStringLiteral("N")),
+    New_Btn1 = ToolBar1->addAction(themeIcon(QStringLiteral("document-new")),
                                    QStringLiteral("&New"));
     New_Btn1->setObjectName(QStringLiteral("New_Btn1"));
-    Open_Btn1 = ToolBar1->addAction(themeIcon(QStringLiteral("document-open"), QStringLiteral("O")),
+    Open_Btn1 = ToolBar1->addAction(themeIcon(QStringLiteral("document-open")),
                                     QStringLiteral("&Open"));
     Open_Btn1->setObjectName(QStringLiteral("Open_Btn1"));
-    Save_Btn1 = ToolBar1->addAction(themeIcon(QStringLiteral("document-save"), QStringLiteral("S")),
+    Save_Btn1 = ToolBar1->addAction(themeIcon(QStringLiteral("document-save")),
                                     QStringLiteral("&Save"));
     Save_Btn1->setObjectName(QStringLiteral("Save_Btn1"));
     ToolBar1->addSeparator();

@@ -7,6 +7,8 @@
 #include "platform/EditorFactory.h"
 #include "sql/ExportDialog.h"
 #include "transfer/UTableObject_Form.h"
+#include "platform/Icons.h"
+#include "platform/TitlePanel.h"
 
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -52,7 +54,7 @@ TFExportProcess::TFExportProcess(QWidget *parent) : QDialog(parent)
                              "SYLK, DIF, LaTeX, SQL and Windows Clipboard."_s,
                              this);
     title->setObjectName(u"Title_Label"_s);
-    outer->addWidget(title);
+    outer->addWidget(makeTitlePanel(this, {title}, imageIcon(74)));
     auto *pick = new QHBoxLayout;
     auto *label = new QLabel(u"Select Table "_s, this);
     label->setObjectName(u"DestinationTable_Label"_s);

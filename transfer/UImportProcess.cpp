@@ -8,6 +8,8 @@
 #include "platform/IniFile.h"
 #include "transfer/SheetReaders.h"
 #include "transfer/UExportProcess.h"
+#include "platform/Icons.h"
+#include "platform/TitlePanel.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -72,7 +74,7 @@ TFImportProcess::TFImportProcess(QWidget *parent) : QDialog(parent)
     auto *outer = new QVBoxLayout(this);
     auto *title = named(new QLabel(u"<b>Import Wizard</b><br>Data import from most popular data formats: DBF, MS Excel, TXT, CSV."_s, this),
                         "Title_Label");
-    outer->addWidget(title);
+    outer->addWidget(makeTitlePanel(this, {title}, themeIcon(u"document-import"_s)));
     auto *form = new QFormLayout;
     auto *pick = new QHBoxLayout;
     ED_DestinationTable = named(new QLineEdit(this), "ED_DestinationTable");

@@ -3,10 +3,12 @@
 #include "admin/AdminTexts.h"
 #include "app/Umain.h"
 #include "browser/BrowserTree.h"
+#include "platform/DialogFrame.h"
 
 #include <QComboBox>
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QPushButton>
 #include <QTreeWidget>
 #include <QVBoxLayout>
@@ -19,6 +21,7 @@ namespace {
 constexpr int kLevelRole = Qt::UserRole + 1;  // 0 root, 1 database, 2 table
 constexpr int kPickerDatabaseRole = Qt::UserRole + 2;
 constexpr int kTableRole = Qt::UserRole + 3;
+constexpr int kPickerDatabaseImage = 88;  // the picker draws its databases with their own image
 } // namespace
 
 TFTableObject_Form::TFTableObject_Form(QWidget *parent) : QDialog(parent)
@@ -28,6 +31,7 @@ TFTableObject_Form::TFTableObject_Form(QWidget *parent) : QDialog(parent)
     if (Fmain)
         setFont(Fmain->font());
     resize(400, 440);
+    makeFixedDialog(this);
     auto *outer = new QVBoxLayout(this);
     Tableobject_Tree1 = new QTreeWidget(this);
     Tableobject_Tree1->setObjectName(u"Tableobject_Tree1"_s);
@@ -44,6 +48,7 @@ TFTableObject_Form::TFTableObject_Form(QWidget *parent) : QDialog(parent)
     connect(CloseBtn, &QPushButton::clicked, this, &QDialog::reject);
     connect(Tableobject_Tree1, &QTreeWidget::itemClicked, this, [this](QTreeWidgetItem *n) { Tableobject_Tree1Click(n); });
     connect(Tableobject_Tree1, &QTreeWidget::itemDoubleClicked, this, &TFTableObject_Form::Tableobject_Tree1DblClick);
+    Tableobject_Tree1->installEventFilter(this);
     admin::translateAdminWindow(this, {}, {});
     m_failed = !FormShow();
 }
@@ -66,7 +71,7 @@ bool TFTableObject_Form::FormShow()
         auto *db = new QTreeWidgetItem(root, {rs->text(r, 0)});
         db->setData(0, kLevelRole, 1);
         db->setData(0, kPickerDatabaseRole, rs->text(r, 0));
-        db->setIcon(0, treeImageIcon(TreeImage::Database));
+        db->setIcon(0, treeImageIcon(kPickerDatabaseImage));
         if (!first)
             first = db;
         if (!match && rs->text(r, 0) == current)
@@ -101,6 +106,31 @@ bool TFTableObject_Form::Tableobject_Tree1Click(QTreeWidgetItem *node)
         t->setIcon(0, treeImageIcon(TreeImage::Table));
     }
     return true;
+}
+
+bool TFTableObject_Form::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched != Tableobject_Tree1 || event->type() != QEvent::KeyPress)
+        return QDialog::eventFilter(watched, event);
+    auto *key = static_cast<QKeyEvent *>(event);
+    QTreeWidgetItem *node = Tableobject_Tree1->currentItem();
+    if (!node || (key->modifiers() & ~Qt::KeypadModifier) != Qt::NoModifier)
+        return false;
+    const int level = node->data(0, kLevelRole).toInt();
+    const bool enter = key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter;
+    if (level == 1 && (enter || key->key() == Qt::Key_Right)) {
+        Tableobject_Tree1Click(node);
+        if (enter) {
+            node->setExpanded(true);
+            return true;  // not the dialog's default button
+        }
+        return false;  // Right opens the node as usual
+    }
+    if (level == 2 && (enter || key->key() == Qt::Key_Space)) {
+        Tableobject_Tree1DblClick(node);
+        return true;
+    }
+    return enter;  // Enter elsewhere neither picks nor closes
 }
 
 void TFTableObject_Form::Tableobject_Tree1DblClick(QTreeWidgetItem *node)

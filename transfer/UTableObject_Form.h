@@ -1,7 +1,9 @@
 #pragma once
 // The table picker: the active session's databases with their tables, the current database
 // opened. A double click on a table closes it with that table, kept as the pair
-// {database, table} so that a database whose name holds a "." is not split wrongly.
+// {database, table} so that a database whose name holds a "." is not split wrongly. From the
+// keyboard: Enter or Right on a database loads and opens its tables, Enter or Space on a
+// table picks it.
 
 #include "transfer/WizardRules.h"
 
@@ -30,6 +32,9 @@ public:
     QString pickedName;
     wizard::TableChoice picked;
     bool failed() const { return m_failed; }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     bool m_failed = false;

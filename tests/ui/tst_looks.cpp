@@ -1,0 +1,310 @@
+// How the program looks to a new user: every numbered image has a picture of the icon theme or
+// of our own, no two items of one menu share a mnemonic in either language, the fixed dialogs
+// have a dialog frame whose size cannot change, and with Korean chosen no text of the English
+// language file shows in the windows and boxes a user opens.
+
+#include "app/FmainCommands.h"
+#include "app/UAbout.h"
+#include "app/UOptions.h"
+#include "app/Umain.h"
+#include "browser/UingDDL.h"
+#include "platform/Dialogs.h"
+#include "platform/Icons.h"
+#include "platform/LanguageSource.h"
+#include "sql/TextSearch.h"
+#include "sql/UCodeInsight.h"
+#include "sql/UScript.h"
+#include "sql/USQL.h"
+#include "support/UiTestCase.h"
+#include "support/WindowSteps.h"
+#include "transfer/UTableObject_Form.h"
+
+#include <QAbstractButton>
+#include <QAction>
+#include <QDir>
+#include <QGroupBox>
+#include <QHeaderView>
+#include <QLabel>
+#include <QMdiArea>
+#include <QMenu>
+#include <QMenuBar>
+#include <QSet>
+#include <QTabBar>
+#include <QTest>
+#include <QToolBar>
+#include <QTreeWidget>
+
+#include <functional>
+#include <memory>
+
+using namespace halvora;
+
+namespace {
+
+// The letter after a single "&" of a caption, upper-cased; null for none ("&&" is a plain "&").
+QChar mnemonic(const QString &caption)
+{
+    for (qsizetype i = 0; i + 1 < caption.size(); ++i) {
+        if (caption.at(i) != QLatin1Char('&'))
+            continue;
+        if (caption.at(i + 1) == QLatin1Char('&')) {
+            ++i;
+            continue;
+        }
+        return caption.at(i + 1).toUpper();
+    }
+    return {};
+}
+
+// "menu: letter item, item" for every letter that two shown items of `actions` share.
+QStringList sharedMnemonics(const QString &menu, const QList<QAction *> &actions)
+{
+    QHash<QChar, QStringList> byLetter;
+    for (QAction *a : actions) {
+        if (a->isSeparator() || !a->isVisible())
+            continue;
+        if (const QChar m = mnemonic(a->text()); !m.isNull())
+            byLetter[m] << a->text();
+    }
+    QStringList out;
+    for (auto it = byLetter.cbegin(); it != byLetter.cend(); ++it)
+        if (it.value().size() > 1)
+            out << menu + QStringLiteral(": ") + it.key() + QLatin1Char(' ') + it.value().join(QStringLiteral(", "));
+    return out;
+}
+
+QString languageFile(const QString &name)
+{
+    return QDir(QString::fromUtf8(HALVORA_SOURCE_DIR)).filePath(QStringLiteral("language/") + name);
+}
+
+QString plain(QString s)
+{
+    s.remove(QLatin1Char('&'));
+    return s.trimmed();
+}
+
+// The texts of the English file that the Korean file translates (its value for the same key
+// differs), long enough to mean something: a window showing one of them with Korean chosen
+// shows English.
+QSet<QString> englishOnlyTexts()
+{
+    LanguageFile english, korean;
+    if (!english.load(languageFile(QStringLiteral("MySQL_English.lng")))
+        || !korean.load(languageFile(QStringLiteral("MySQL_korean.lng"))))
+        return {};
+    QSet<QString> koreanTexts;
+    for (const QString &section : korean.sections())
+        for (const LanguageFile::Entry &e : korean.entries(section))
+            koreanTexts << plain(e.value);
+    QSet<QString> out;
+    for (const QString &section : english.sections()) {
+        for (const LanguageFile::Entry &e : english.entries(section)) {
+            const QString text = plain(e.value);
+            const QString translated = korean.value(section, e.key);
+            if (translated.isNull() || plain(translated) == text || koreanTexts.contains(text))
+                continue;
+            // Short words and bare names ("OK", "SQL") and templates are not telling.
+            if (text.size() < 4 || text.contains(QLatin1Char('%')) || !text.contains(QLatin1Char(' ')))
+                continue;
+            out << text;
+        }
+    }
+    return out;
+}
+
+// Every text `root` shows: window title, labels, buttons, group titles, tab texts, list
+// headers and the items of its menus, with the name of the widget that shows it.
+QList<std::pair<QString, QString>> shownTexts(QWidget *root)
+{
+    QList<std::pair<QString, QString>> out;
+    const auto add = [&out](const QObject *o, const QString &text) {
+        if (!text.trimmed().isEmpty())
+            out.append({o->objectName(), plain(text)});
+    };
+    add(root, root->windowTitle());
+    QList<QWidget *> widgets = root->findChildren<QWidget *>();
+    widgets.prepend(root);
+    for (QWidget *w : widgets) {
+        if (auto *l = qobject_cast<QLabel *>(w))
+            add(l, l->text());
+        else if (auto *b = qobject_cast<QAbstractButton *>(w))
+            add(b, b->text());
+        else if (auto *g = qobject_cast<QGroupBox *>(w))
+            add(g, g->title());
+        else if (auto *t = qobject_cast<QTabBar *>(w))
+            for (int i = 0; i < t->count(); ++i)
+                add(t, t->tabText(i));
+        else if (auto *tree = qobject_cast<QTreeWidget *>(w))
+            for (int i = 0; i < tree->columnCount(); ++i)
+                add(tree, tree->headerItem()->text(i));
+        else if (auto *h = qobject_cast<QHeaderView *>(w); h && h->model())
+            for (int i = 0; i < h->count(); ++i)
+                add(h, h->model()->headerData(i, h->orientation()).toString());
+        for (QAction *a : w->actions())
+            add(a, a->text());
+    }
+    return out;
+}
+
+QStringList englishShown(QWidget *root, const QSet<QString> &english)
+{
+    QStringList found;
+    for (const auto &[name, text] : shownTexts(root))
+        if (english.contains(text))
+            found << QStringLiteral("%1 in %2: \"%3\"").arg(root->objectName(), name, text);
+    return found;
+}
+
+using DialogMaker = std::function<QDialog *(QWidget *)>;
+
+} // namespace
+
+Q_DECLARE_METATYPE(DialogMaker)
+
+class TestLooks : public test::UiTestCase {
+    Q_OBJECT
+
+    void chooseLanguage(const QString &language)
+    {
+        window->action(language == QLatin1String("Korean") ? QStringLiteral("KoreanLanguage_Btn")
+                                                           : QStringLiteral("EnglishLanguage_Btn"))
+            ->trigger();
+    }
+
+private Q_SLOTS:
+    void initTestCase() { QVERIFY(setUpProgram()); }
+    void init() { QVERIFY(startWindow(QStringLiteral("mysql"))); }
+    void cleanup() { stopWindow(); }
+
+    // Every numbered image and every command the tables give a numbered image or an icon name
+    // shows a picture of the theme or of our own, not an empty button.
+    void imagesHaveIcons()
+    {
+        for (const ImageIconSpec &s : imageIconTable())
+            QVERIFY2(isNamedIcon(imageIcon(s.index, s.list)),
+                     qPrintable(QStringLiteral("image %1 (%2) theme %3 null %4 name '%5' paths %6")
+                                    .arg(s.index)
+                                    .arg(QString::fromLatin1(s.name), QIcon::themeName())
+                                    .arg(imageIcon(s.index, s.list).isNull())
+                                    .arg(imageIcon(s.index, s.list).name(), QIcon::themeSearchPaths().join(QLatin1Char(',')))));
+        for (const CommandImage &c : fmainCommandImages()) {
+            QAction *a = window->action(QString::fromLatin1(c.name));
+            QVERIFY2(a && isNamedIcon(a->icon()), c.name);
+        }
+        for (const CommandSpec &c : fmainCommands()) {
+            if (!c.name || !*c.icon)
+                continue;
+            QAction *a = window->action(QString::fromLatin1(c.name));
+            if (QMenu *submenu = window->menu(QString::fromLatin1(c.name)))
+                a = submenu->menuAction();
+            QVERIFY2(a && isNamedIcon(a->icon()), qPrintable(QString::fromLatin1(c.name) + QLatin1Char(' ') + QString::fromLatin1(c.icon)));
+        }
+        // A button on a toolbar of the main window always has its picture.
+        for (const ToolbarSpec &t : fmainToolbars()) {
+            auto *bar = window->findChild<QToolBar *>(QString::fromLatin1(t.name));
+            QVERIFY(bar);
+            for (QAction *a : bar->actions())
+                if (!a->isSeparator() && a->isVisible())
+                    QVERIFY2(isNamedIcon(a->icon()), qPrintable(bar->objectName() + QLatin1Char(' ') + a->objectName()));
+        }
+    }
+
+    void mnemonicsDiffer_data()
+    {
+        QTest::addColumn<QString>("language");
+        QTest::newRow("English") << QStringLiteral("English");
+        QTest::newRow("Korean") << QStringLiteral("Korean");
+    }
+
+    // No two shown items of one menu (the menu bar, its menus and submenus, the pop-up menus
+    // of the main window and of an SQL and a script window) share a mnemonic.
+    void mnemonicsDiffer()
+    {
+        QFETCH(QString, language);
+        chooseLanguage(language);
+        QVERIFY(window->CreateSQLWindow(QStringLiteral("root@ / SQL1"), QStringLiteral("SQL1"), 1));
+        QVERIFY(window->CreateScriptWindow(QStringLiteral("root@ / PLSQL1"), QStringLiteral("PLSQL1"), 1));
+        QStringList shared = sharedMnemonics(QStringLiteral("menu bar"), window->menuBar()->actions());
+        for (QMenu *menu : window->findChildren<QMenu *>())
+            shared << sharedMnemonics(menu->objectName(), menu->actions());
+        QVERIFY2(shared.isEmpty(), qPrintable(shared.join(QLatin1Char('\n'))));
+    }
+
+    // The dialogs with a fixed frame: no minimize or maximize button, and a size that the
+    // user cannot change once shown.
+    void fixedDialogs_data()
+    {
+        QTest::addColumn<DialogMaker>("make");
+        QTest::addColumn<bool>("closeButton");
+        QTest::newRow("about") << DialogMaker([](QWidget *p) {
+            return new TFAbout(p, QStringLiteral("1.0"), QStringLiteral("https://example.org"));
+        }) << true;
+        QTest::newRow("options") << DialogMaker([](QWidget *p) { return new TFOptions(p); }) << false;
+        QTest::newRow("goto") << DialogMaker([](QWidget *p) { return new TFgoto(p); }) << true;
+        QTest::newRow("search") << DialogMaker([](QWidget *p) { return new TFTextSearchDialog(p); }) << true;
+        QTest::newRow("confirm replace")
+            << DialogMaker([](QWidget *p) { return new TFConfirmReplaceDialog(p); }) << true;
+        QTest::newRow("code template") << DialogMaker([](QWidget *p) { return new TFCodeInsight(p); }) << true;
+        QTest::newRow("DDL print") << DialogMaker([](QWidget *p) { return new TFingDDL(p); }) << false;
+        QTest::newRow("table picker")
+            << DialogMaker([](QWidget *p) { return new TFTableObject_Form(p); }) << true;
+    }
+
+    void fixedDialogs()
+    {
+        QFETCH(DialogMaker, make);
+        QFETCH(bool, closeButton);
+        std::unique_ptr<QDialog> d(make(window));
+        d->show();
+        QVERIFY(QTest::qWaitForWindowExposed(d.get()));
+        const Qt::WindowFlags flags = d->windowFlags();
+        QVERIFY(flags & Qt::CustomizeWindowHint);
+        QVERIFY(!(flags & Qt::WindowMinimizeButtonHint));
+        QVERIFY(!(flags & Qt::WindowMaximizeButtonHint));
+        QCOMPARE(bool(flags & Qt::WindowCloseButtonHint), closeButton);
+        QCOMPARE(d->minimumSize(), d->maximumSize());
+        QVERIFY(d->width() >= d->minimumSizeHint().width());
+        QVERIFY(d->height() >= d->minimumSizeHint().height());
+    }
+
+    // With Korean chosen, the main window, an SQL and a script window and the dialogs a user
+    // opens first show no text of the English file.
+    void koreanEverywhere()
+    {
+        const QSet<QString> english = englishOnlyTexts();
+        QVERIFY(!english.isEmpty());
+        chooseLanguage(QStringLiteral("Korean"));
+        QVERIFY(window->CreateSQLWindow(QStringLiteral("root@ / SQL1"), QStringLiteral("SQL1"), 1));
+        QVERIFY(window->CreateScriptWindow(QStringLiteral("root@ / PLSQL1"), QStringLiteral("PLSQL1"), 1));
+        QStringList found = englishShown(window, english);
+
+        // The dialogs, opened by their commands as a user does.
+        const auto inspect = [&](const char *command) {
+            auto seen = std::make_shared<QStringList>();
+            auto opened = std::make_shared<bool>(false);
+            test::whenModal([seen, opened, english](QWidget *modal) {
+                *opened = true;
+                *seen = englishShown(modal, english);
+                if (auto *d = qobject_cast<QDialog *>(modal))
+                    d->reject();
+                else
+                    modal->close();
+                return true;
+            });
+            window->action(QString::fromLatin1(command))->trigger();
+            QVERIFY2(*opened, command);
+            found << *seen;
+        };
+        inspect("About1");
+        inspect("ProgramOption1");
+        window->MDIArea->setActiveSubWindow(window->MDIArea->subWindowList().first());
+        QTest::qWait(10);
+        inspect("GotoLine_BTn");
+        inspect("Find_Btn");
+        QVERIFY2(found.isEmpty(), qPrintable(found.join(QLatin1Char('\n'))));
+    }
+};
+
+QTEST_MAIN(TestLooks)
+#include "tst_looks.moc"
