@@ -6,6 +6,7 @@
 #include <QStringList>
 
 #include <algorithm>
+#include <optional>
 #include <vector>
 
 namespace halvora {
@@ -38,15 +39,6 @@ struct LineFacts {
     std::vector<char> quoted;  // per character of the joined text: inside a string or name
 };
 
-void markQuoted(const QString &text, qsizetype from, qsizetype to, std::vector<char> &quoted)
-{
-    const QStringView part = QStringView(text).sliced(from, to - from);
-    for (const SqlToken &t : TokenizeSql(part.toString())) {
-        if (t.kind == SqlTokenKind::String || t.kind == SqlTokenKind::QuotedName)
-            std::fill(quoted.begin() + from + t.start, quoted.begin() + from + t.end(), true);
-    }
-}
-
 LineFacts lineFacts(const QStringList &lines)
 {
     LineFacts facts;
@@ -62,6 +54,7 @@ LineFacts lineFacts(const QStringList &lines)
             }
         }
     };
+    std::optional<SqlToken> executable;  // the opening of the executable comment we are in
     for (const SqlToken &t : TokenizeSql(joined)) {
         switch (t.kind) {
         case SqlTokenKind::LineComment:
@@ -74,16 +67,19 @@ LineFacts lineFacts(const QStringList &lines)
             markLineEnds(t, LineEnd::InString);
             std::fill(facts.quoted.begin() + t.start, facts.quoted.begin() + t.end(), true);
             break;
-        case SqlTokenKind::ExecutableComment: {
-            // Code to the server: its lines keep their breaks (a "-- " inside would swallow
-            // the rest), and its strings their tabs.
-            markLineEnds(t, LineEnd::Comment);
-            qsizetype body = t.start + 2;
-            while (body < t.end() && joined.at(body) != QLatin1Char('!') && joined.at(body) != QLatin1Char('+'))
-                ++body;
-            markQuoted(joined, qMin(body + 1, t.end()), t.end(), facts.quoted);
+        case SqlTokenKind::ExecutableOpen:
+            executable = t;
             break;
-        }
+        case SqlTokenKind::ExecutableClose:
+            // Code to the server: its lines keep their breaks (a "-- " inside would swallow
+            // the rest); its strings were marked as strings on the way.
+            if (executable) {
+                SqlToken span = *executable;
+                span.length = t.end() - span.start;
+                markLineEnds(span, LineEnd::Comment);
+                executable.reset();
+            }
+            break;
         default:
             break;
         }

@@ -182,6 +182,13 @@ void TestSession::statementHook()
     QStringList sent;
     s.setStatementHook([&](const QString &sql) { sent << sql; });
     CONNECT(s, params());
+    // The connect's own statements: the version first, then the set-up of the session's
+    // quoting-mode tracking.
+    QVERIFY(!sent.isEmpty());
+    QCOMPARE(sent.first(), QStringLiteral("SELECT VERSION()"));
+    for (const QString &sql : sent.mid(1))
+        QVERIFY2(sql.contains(QLatin1String("sql_mode")) || sql.contains(QLatin1String("session_track")), qPrintable(sql));
+    const qsizetype own = sent.size();
     QVERIFY(s.exec("DO 1"));
     QVERIFY(s.open("SELECT 2"));
     QVERIFY(!s.exec("SELEC 3"));  // a failing statement was still sent
@@ -189,8 +196,7 @@ void TestSession::statementHook()
     QVERIFY(s.commit());
     QVERIFY(s.rollback());
     QVERIFY(s.ping());  // not a statement
-    QCOMPARE(sent, (QStringList{"SELECT VERSION()", "DO 1", "SELECT 2", "SELEC 3",
-                                "SET autocommit=0", "COMMIT", "ROLLBACK"}));
+    QCOMPARE(sent.mid(own), (QStringList{"DO 1", "SELECT 2", "SELEC 3", "SET autocommit=0", "COMMIT", "ROLLBACK"}));
 }
 
 void TestSession::busyHookSpansEveryCall()
@@ -215,14 +221,16 @@ void TestSession::busyHookSpansEveryCall()
     QCOMPARE(calls, 1);
 
     CONNECT(s, params());
+    const qsizetype own = depthWhenSent.size();  // the connect's own statements
+    QVERIFY(own >= 1);
     QVERIFY(s.exec("DO 1"));
     QVERIFY(s.open("SELECT 2"));
     QVERIFY(!s.exec("SELEC 3"));
     QVERIFY(!s.open("SELECT * FROM halvora_no_such_table"));
     QVERIFY(s.commit());
     QCOMPARE(depth, 0);
-    // SELECT VERSION() of the connect, then the five statements: each sent while busy.
-    QCOMPARE(depthWhenSent.size(), 6);
+    // The connect's statements, then the five statements: each sent while busy.
+    QCOMPARE(depthWhenSent.size(), own + 5);
     for (int d : std::as_const(depthWhenSent))
         QVERIFY(d > 0);
     const int before = calls;
