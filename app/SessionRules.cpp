@@ -223,11 +223,19 @@ private:
         }
         if (t.kind == SqlTokenKind::String) {
             m_secrets.push_back(t);
-            // 'pa' 'ss' is one string to the server.
+            // 'pa' 'ss' is one string to the server. What stands glued to the value is part of
+            // it as typed ('Ab\''Leak9' read where a backslash escapes is 'Ab\'', Leak9 and a
+            // quote): masked with it.
             SqlToken more;
-            while (peek(more) && more.kind == SqlTokenKind::String) {
+            qsizetype end = t.end();
+            while (peek(more)
+                   && (more.kind == SqlTokenKind::String
+                       || (more.start == end
+                           && (more.kind == SqlTokenKind::Word || more.kind == SqlTokenKind::Number
+                               || more.kind == SqlTokenKind::QuotedName)))) {
                 read(more);
                 m_secrets.push_back(more);
+                end = more.end();
             }
             return;
         }

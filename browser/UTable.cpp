@@ -588,6 +588,8 @@ void TFTable::LoadScript()
         Dialogs::showMessage(this, message(7) + err.text, Dialogs::Kind::Error);
         return;
     }
+    // The server writes names in its session's quotes ("…" under ANSI_QUOTES): coloured so.
+    followSessionQuoting(SQL_RichEdit, s);
     SQL_RichEdit->setText(*script);
 }
 

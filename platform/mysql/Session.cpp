@@ -293,8 +293,9 @@ bool Session::send(const QString &sql, SqlError *err)
     const QByteArray bytes = m_codec.encode(sql);
     if (mysql_real_query(m_mysql, bytes.constData(), (unsigned long)bytes.size()) != 0)
         return fail(err);
+    m_modeReported = false;
+    m_modeMentioned = sql.contains(QLatin1String("sql_mode"), Qt::CaseInsensitive);
     noteTrackedMode();
-    m_modeReadPending = !m_modeTracked && sql.contains(QLatin1String("sql_mode"), Qt::CaseInsensitive);
     return true;
 }
 
@@ -560,24 +561,44 @@ SqlQuoting Session::quoting() const
     return q;
 }
 
+std::optional<QStringList> Session::quietRow(const QString &sql)
+{
+    if (!m_mysql)
+        return std::nullopt;
+    const QByteArray bytes = m_codec.encode(sql);
+    if (mysql_real_query(m_mysql, bytes.constData(), (unsigned long)bytes.size()) != 0)
+        return std::nullopt;
+    QStringList row;
+    if (MYSQL_RES *res = mysql_store_result(m_mysql)) {
+        const unsigned n = mysql_num_fields(res);
+        if (MYSQL_ROW r = mysql_fetch_row(res)) {
+            for (unsigned i = 0; i < n; ++i)
+                row << (r[i] ? m_codec.decode(QByteArray(r[i])) : QString());
+        }
+        mysql_free_result(res);
+    }
+    noteTrackedMode();
+    return row;
+}
+
 void Session::startModeTracking()
 {
+    // The statements of this set-up are the program's own: they go past the statement hook.
     m_ansiQuotes = false;
     m_modeTracked = false;
     // Both in one query where the server tracks session state (MariaDB 10.2, MySQL 5.7 on).
-    std::optional<ResultSet> rs =
-        open(QStringLiteral("SELECT @@SESSION.sql_mode, @@SESSION.session_track_system_variables"));
-    if (!rs && m_mysql)
-        rs = open(QStringLiteral("SELECT @@SESSION.sql_mode"));
-    if (!rs || rs->rowCount() < 1 || rs->columnCount() < 1)
+    std::optional<QStringList> row =
+        quietRow(QStringLiteral("SELECT @@SESSION.sql_mode, @@SESSION.session_track_system_variables"));
+    if (!row)
+        row = quietRow(QStringLiteral("SELECT @@SESSION.sql_mode"));
+    if (!row || row->isEmpty())
         return;
-    m_ansiQuotes = SqlQuoting::fromSqlMode(rs->text(0, 0)).ansiQuotes;
-    if (rs->columnCount() < 2)
+    m_ansiQuotes = SqlQuoting::fromSqlMode(row->at(0)).ansiQuotes;
+    if (row->size() < 2)
         return;
-    const QString tracked = rs->text(0, 1).trimmed();
-    const QStringList names = tracked.split(QLatin1Char(','), Qt::SkipEmptyParts);
+    const QString tracked = row->at(1).trimmed();
     bool already = tracked == QLatin1String("*");
-    for (const QString &n : names)
+    for (const QString &n : tracked.split(QLatin1Char(','), Qt::SkipEmptyParts))
         already = already || n.trimmed().compare(QLatin1String("sql_mode"), Qt::CaseInsensitive) == 0;
     if (already) {
         m_modeTracked = true;
@@ -585,7 +606,7 @@ void Session::startModeTracking()
     }
     const QString list = tracked.isEmpty() ? QStringLiteral("sql_mode") : tracked + QStringLiteral(",sql_mode");
     m_modeTracked =
-        exec(QStringLiteral("SET SESSION session_track_system_variables = ") + quoteString(list)).has_value();
+        quietRow(QStringLiteral("SET SESSION session_track_system_variables = ") + quoteString(list)).has_value();
 }
 
 void Session::noteTrackedMode()
@@ -601,26 +622,24 @@ void Session::noteTrackedMode()
         const QByteArray name(data, qsizetype(length));
         if (mysql_session_track_get_next(m_mysql, SESSION_TRACK_SYSTEM_VARIABLES, &data, &length) != 0)
             return;
-        if (name.compare("sql_mode", Qt::CaseInsensitive) == 0)
+        if (name.compare("sql_mode", Qt::CaseInsensitive) == 0) {
             m_ansiQuotes = SqlQuoting::fromSqlMode(QString::fromLatin1(data, qsizetype(length))).ansiQuotes;
+            m_modeReported = true;
+        }
     } while (mysql_session_track_get_next(m_mysql, SESSION_TRACK_SYSTEM_VARIABLES, &data, &length) == 0);
 }
 
 void Session::readModeIfPending()
 {
-    // Without tracking, a statement that names sql_mode may have changed it: read it on the
-    // side (not through the statement hook) once the statement's results are gone.
-    if (!m_modeReadPending || !m_mysql)
+    // A statement that names sql_mode and for which the server reported no change of it (no
+    // tracking, or a form the server does not track, such as SET @@sql_mode = …) may still have
+    // changed it: read it on the side, past the statement hook, once its results are gone.
+    const bool read = m_modeMentioned && !m_modeReported && m_mysql;
+    m_modeMentioned = false;
+    if (!read)
         return;
-    m_modeReadPending = false;
-    static const char query[] = "SELECT @@SESSION.sql_mode";
-    if (mysql_real_query(m_mysql, query, sizeof query - 1) != 0)
-        return;
-    if (MYSQL_RES *res = mysql_store_result(m_mysql)) {
-        if (MYSQL_ROW row = mysql_fetch_row(res); row && row[0])
-            m_ansiQuotes = SqlQuoting::fromSqlMode(QString::fromLatin1(row[0])).ansiQuotes;
-        mysql_free_result(res);
-    }
+    if (const auto row = quietRow(QStringLiteral("SELECT @@SESSION.sql_mode")); row && !row->isEmpty())
+        m_ansiQuotes = SqlQuoting::fromSqlMode(row->at(0)).ansiQuotes;
 }
 
 QString Session::lastInfo() const

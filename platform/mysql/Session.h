@@ -27,6 +27,7 @@
 #include "sql/SqlQuoting.h"
 
 #include <QString>
+#include <QStringList>
 #include <functional>
 #include <optional>
 
@@ -164,8 +165,10 @@ public:
     // How the server reads quotes in this session now, so that the program reads statement
     // text as the server will: NO_BACKSLASH_ESCAPES from the status flags of the server's
     // last answer; ANSI_QUOTES from the sql_mode the server reports through its session-state
-    // tracking after every statement that changes it (asked for at connect), or, where the
-    // server cannot track, from @@sql_mode read again after a statement that names sql_mode.
+    // tracking after every statement that changes it (asked for at connect), and from
+    // @@sql_mode read again (past the statement hook) after a statement that names sql_mode
+    // where the server reported nothing (no tracking, or SET @@sql_mode, which it does not
+    // track).
     // The default mode while disconnected.
     SqlQuoting quoting() const;
 
@@ -194,6 +197,9 @@ private:
     void startModeTracking();
     void noteTrackedMode();
     void readModeIfPending();
+    // Runs a statement of the program's own, past the statement hook; its first row (empty
+    // for none), or nothing when it fails.
+    std::optional<QStringList> quietRow(const QString &sql);
 
     st_mysql *m_mysql = nullptr;
     // A duplicate of the connection's socket, taken after connect. When a ping overruns, a
@@ -209,7 +215,8 @@ private:
     bool m_streaming = false;
     bool m_ansiQuotes = false;     // the session's sql_mode holds ANSI_QUOTES
     bool m_modeTracked = false;    // the server reports changes of sql_mode
-    bool m_modeReadPending = false;
+    bool m_modeMentioned = false;  // the statement being answered names sql_mode
+    bool m_modeReported = false;   // the server reported sql_mode in its answer
     void noteTransactionState();  // the state the last answer reported, if any
     void forgetTransactionState();  // a new connection, or none
     bool m_tracksTransactionState = false;

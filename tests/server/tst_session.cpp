@@ -12,6 +12,7 @@
 #include <mysql.h>
 
 using namespace halvora;
+using namespace Qt::StringLiterals;
 
 class TestSession : public QObject {
     Q_OBJECT
@@ -39,6 +40,8 @@ private Q_SLOTS:
     void cleanupTestCase();
 
     void connectReadsVersion();
+    void quotingFollowsTheSqlMode_data();
+    void quotingFollowsTheSqlMode();
     void connectFailure_data();
     void connectFailure();
     void notConnected();
@@ -119,6 +122,45 @@ void TestSession::connectReadsVersion()
     s.disconnect();
     QVERIFY(!s.isConnected());
     QCOMPARE(s.connectionId(), 0ul);
+}
+
+// The quoting mode the session reports after each statement that changes sql_mode, however it
+// is written; a failed statement changes nothing; a new connection starts from the server's.
+void TestSession::quotingFollowsTheSqlMode_data()
+{
+    QTest::addColumn<QString>("set");
+    QTest::addColumn<bool>("ansiQuotes");
+    QTest::addColumn<bool>("backslashEscapes");
+    QTest::newRow("ANSI_QUOTES") << u"SET sql_mode = 'ANSI_QUOTES'"_s << true << true;
+    QTest::newRow("NO_BACKSLASH_ESCAPES") << u"SET SESSION sql_mode = 'NO_BACKSLASH_ESCAPES'"_s << false << false;
+    QTest::newRow("both, appended") << u"SET @@sql_mode = CONCAT(@@sql_mode, ',ANSI_QUOTES,NO_BACKSLASH_ESCAPES')"_s
+                                    << true << false;
+    QTest::newRow("ANSI, a mode that holds ANSI_QUOTES") << u"SET sql_mode = 'ANSI'"_s << true << true;
+    QTest::newRow("ORACLE") << u"SET sql_mode = 'ORACLE'"_s << true << true;
+    QTest::newRow("back to the default") << u"SET sql_mode = DEFAULT"_s << false << true;
+}
+
+void TestSession::quotingFollowsTheSqlMode()
+{
+    QFETCH(QString, set);
+    QFETCH(bool, ansiQuotes);
+    QFETCH(bool, backslashEscapes);
+    Session s;
+    CONNECT(s, params());
+    QCOMPARE(s.quoting(), SqlQuoting{});
+    // Start from the other mode, so that the statement must change both parts it sets.
+    EXEC(s, ansiQuotes ? u"SET sql_mode = ''"_s : u"SET sql_mode = 'ANSI_QUOTES,NO_BACKSLASH_ESCAPES'"_s);
+    EXEC(s, set);
+    QCOMPARE(s.quoting().ansiQuotes, ansiQuotes);
+    QCOMPARE(s.quoting().backslashEscapes, backslashEscapes);
+    QCOMPARE(SqlQuoting::fromSqlMode(scalar(s, "SELECT @@sql_mode")), s.quoting());
+    // A statement that fails, or that only reads, keeps it.
+    QVERIFY(!s.exec(u"SET sql_mode = 'NO_SUCH_MODE'"_s));
+    QVERIFY(s.open(u"SELECT 1"_s));
+    QCOMPARE(s.quoting().ansiQuotes, ansiQuotes);
+    QCOMPARE(s.quoting().backslashEscapes, backslashEscapes);
+    s.disconnect();
+    QCOMPARE(s.quoting(), SqlQuoting{});
 }
 
 void TestSession::connectFailure_data()

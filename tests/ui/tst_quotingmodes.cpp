@@ -239,6 +239,12 @@ private Q_SLOTS:
         for (const QString &shown : {monitorText(), w->Message_Memo->toPlainText(), errors})
             QVERIFY2(!shown.contains(u"Leak9"_s) && !shown.contains(password), qPrintable(shown));
         Dialogs::clearShown();
+        // The statement helpers that the account windows send through report the same way.
+        QVERIFY(!window->ExecSQLOn(SessionRef(slot), broken));
+        const QString helperError = Dialogs::shownTexts().join(u"\n"_s);
+        QVERIFY(helperError.contains(u"ALTER USER"_s));
+        QVERIFY2(!helperError.contains(u"Leak9"_s) && !monitorText().contains(u"Leak9"_s), qPrintable(helperError));
+        Dialogs::clearShown();
         QVERIFY(slot->session()->exec(u"SET sql_mode = DEFAULT"_s));
     }
 

@@ -6,6 +6,7 @@
 
 #include "platform/IniFile.h"
 #include "sql/QueryParams.h"
+#include "support/QuotingModes.h"
 
 #include <QTemporaryDir>
 #include <QtTest/QTest>
@@ -102,23 +103,18 @@ private Q_SLOTS:
     // where the backslash escapes nothing; under ANSI_QUOTES "…" after a colon is a name.
     void scanInModes_data()
     {
-        QTest::addColumn<bool>("ansiQuotes");
-        QTest::addColumn<bool>("backslashEscapes");
+        QTest::addColumn<QString>("sql");
+        QTest::addColumn<int>("mode");
         QTest::addColumn<QStringList>("names");
-        QTest::newRow("default") << false << true << QStringList{};
-        QTest::newRow("ANSI_QUOTES") << true << true << QStringList{};
-        QTest::newRow("NO_BACKSLASH_ESCAPES") << false << false << QStringList{u"p"_s, u"q"_s};
-        QTest::newRow("both") << true << false << QStringList{u"p"_s, u"q"_s};
+        test::addModeRows("backslash before a quote, then a double-quoted name", u"SELECT 'a\\', :p, 'b' AS w, :\"q\""_s,
+                          std::array<QStringList, 4>{QStringList{}, QStringList{}, {u"p"_s, u"q"_s}, {u"p"_s, u"q"_s}});
     }
     void scanInModes()
     {
-        QFETCH(bool, ansiQuotes);
-        QFETCH(bool, backslashEscapes);
+        QFETCH(QString, sql);
+        QFETCH(int, mode);
         QFETCH(QStringList, names);
-        SqlQuoting q;
-        q.ansiQuotes = ansiQuotes;
-        q.backslashEscapes = backslashEscapes;
-        QCOMPARE(ScanQueryParams(u"SELECT 'a\\', :p, 'b' AS w, :\"q\""_s, q).names, names);
+        QCOMPARE(ScanQueryParams(sql, test::kQuotingModes[size_t(mode)].quoting).names, names);
     }
     void scan()
     {

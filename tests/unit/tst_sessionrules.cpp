@@ -4,6 +4,7 @@
 // captions.
 
 #include "app/SessionRules.h"
+#include "support/QuotingModes.h"
 
 #include <QDir>
 #include <QLocale>
@@ -159,37 +160,36 @@ private Q_SLOTS:
     // server ends it, so no part of the password is taken for code and left unmasked.
     void maskPasswordsInModes_data()
     {
-        QTest::addColumn<bool>("ansiQuotes");
-        QTest::addColumn<bool>("backslashEscapes");
         QTest::addColumn<QString>("statement");
+        QTest::addColumn<int>("mode");
         QTest::addColumn<QString>("shown");
-        const QString nbeText = u"CREATE USER 'u'@'%' IDENTIFIED BY 'Ab\\''Leak9'; SELECT 1"_s;
-        QTest::newRow("\\'' in NO_BACKSLASH_ESCAPES") << false << false << nbeText
-                                                     << u"CREATE USER 'u'@'%' IDENTIFIED BY '****'; SELECT 1"_s;
-        QTest::newRow("\\'' in both") << true << false << nbeText
-                                     << u"CREATE USER 'u'@'%' IDENTIFIED BY '****'; SELECT 1"_s;
-        QTest::newRow("\\' by default") << false << true << u"SET PASSWORD = 'Ab\\'Leak9'"_s
-                                        << u"SET PASSWORD = '****'"_s;
-        QTest::newRow("\\\\ then a quote in NO_BACKSLASH_ESCAPES")
-            << false << false << u"ALTER USER u IDENTIFIED BY 'Le\\\\' REPLACE 'Leak9\\'"_s
-            << u"ALTER USER u IDENTIFIED BY '****' REPLACE '****'"_s;
-        QTest::newRow("\"…\" is a name under ANSI_QUOTES, masked all the same")
-            << true << true << u"CREATE USER u IDENTIFIED BY \"Leak9\\\"; SELECT 2"_s
-            << u"CREATE USER u IDENTIFIED BY ****; SELECT 2"_s;
-        QTest::newRow("inside an executable comment in NO_BACKSLASH_ESCAPES") << false << false
-            << u"CREATE USER u /*!50706 IDENTIFIED BY 'Leak9\\' */"_s
-            << u"CREATE USER u /*!50706 IDENTIFIED BY '****' */"_s;
+        using S = std::array<QString, 4>;  // default, ANSI_QUOTES, NO_BACKSLASH_ESCAPES, both
+        // Where a backslash escapes, 'Ab\'' is a string and the rest is read as code
+        // (the server rejects it): all the same, no part of the secret shows.
+        const QString nbe = u"CREATE USER 'u'@'%' IDENTIFIED BY '****'; SELECT 1"_s;
+        const QString escaping = u"CREATE USER 'u'@'%' IDENTIFIED BY '****'****'****'"_s;
+        test::addModeRows("\\'' in a password", u"CREATE USER 'u'@'%' IDENTIFIED BY 'Ab\\''Leak9'; SELECT 1"_s,
+                          S{escaping, escaping, nbe, nbe});
+        test::addModeRows("\\' in a password", u"SET PASSWORD = 'Ab\\'Leak9'"_s,
+                          S{u"SET PASSWORD = '****'"_s, u"SET PASSWORD = '****'"_s, u"SET PASSWORD = '****'****'****'"_s,
+                            u"SET PASSWORD = '****'****'****'"_s});
+        test::addModeRows("\\\\ then a quote", u"ALTER USER u IDENTIFIED BY 'Le\\\\' REPLACE 'Leak9\\'"_s,
+                          S{u"ALTER USER u IDENTIFIED BY '****' REPLACE '****'"_s, u"ALTER USER u IDENTIFIED BY '****' REPLACE '****'"_s,
+                            u"ALTER USER u IDENTIFIED BY '****' REPLACE '****'"_s, u"ALTER USER u IDENTIFIED BY '****' REPLACE '****'"_s});
+        test::addModeRows("double-quoted, a name under ANSI_QUOTES", u"CREATE USER u IDENTIFIED BY \"Leak9\\\"; SELECT 2"_s,
+                          S{u"CREATE USER u IDENTIFIED BY '****'"_s, u"CREATE USER u IDENTIFIED BY ****; SELECT 2"_s,
+                            u"CREATE USER u IDENTIFIED BY '****'; SELECT 2"_s, u"CREATE USER u IDENTIFIED BY ****; SELECT 2"_s});
+        test::addModeRows("inside an executable comment", u"CREATE USER u /*!50706 IDENTIFIED BY 'Leak9\\' */"_s,
+                          S{u"CREATE USER u /*!50706 IDENTIFIED BY '****'"_s, u"CREATE USER u /*!50706 IDENTIFIED BY '****'"_s,
+                            u"CREATE USER u /*!50706 IDENTIFIED BY '****' */"_s, u"CREATE USER u /*!50706 IDENTIFIED BY '****' */"_s});
     }
 
     void maskPasswordsInModes()
     {
-        QFETCH(bool, ansiQuotes);
-        QFETCH(bool, backslashEscapes);
         QFETCH(QString, statement);
+        QFETCH(int, mode);
         QFETCH(QString, shown);
-        SqlQuoting q;
-        q.ansiQuotes = ansiQuotes;
-        q.backslashEscapes = backslashEscapes;
+        const SqlQuoting q = test::kQuotingModes[size_t(mode)].quoting;
         QCOMPARE(maskPasswordLiterals(statement, q), shown);
         QCOMPARE(halvora::monitorText(statement, q), shown);
         const QString error = u"You have an error in your SQL syntax; near '"_s + statement + u"' at line 1"_s;

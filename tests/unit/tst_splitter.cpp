@@ -14,6 +14,7 @@
 
 #include "sql/SqlLexer.h"
 #include "sql/StatementSplitter.h"
+#include "support/QuotingModes.h"
 
 #include <QtTest/QTest>
 
@@ -567,38 +568,28 @@ QTEST_APPLESS_MAIN(TestSplitter)
 void TestSplitter::quotingModes_data()
 {
     QTest::addColumn<QString>("text");
-    QTest::addColumn<bool>("ansiQuotes");
-    QTest::addColumn<bool>("backslashEscapes");
+    QTest::addColumn<int>("mode");
     QTest::addColumn<QStringList>("run");
+    using L = std::array<QStringList, 4>;  // default, ANSI_QUOTES, NO_BACKSLASH_ESCAPES, both
 
-    const auto rows = [](const char *name, const QString &text, const QStringList &plain, const QStringList &ansi,
-                         const QStringList &noEscapes, const QStringList &both) {
-        QTest::addRow("%s, default", name) << text << false << true << plain;
-        QTest::addRow("%s, ANSI_QUOTES", name) << text << true << true << ansi;
-        QTest::addRow("%s, NO_BACKSLASH_ESCAPES", name) << text << false << false << noEscapes;
-        QTest::addRow("%s, both", name) << text << true << false << both;
-    };
     const QStringList oneClosed{u"R SELECT 'a\\';SELECT 2'"_s};
     const QStringList two{u"R SELECT 'a\\'"_s, u"R SELECT 2"_s};
-    rows("string ending in a backslash", u"SELECT 'a\\';SELECT 2"_s, oneClosed, oneClosed, two, two);
-    const QStringList dqOneClosed{u"R SELECT \"a\\\";SELECT 2\""_s};
+    test::addModeRows("string ending in a backslash", u"SELECT 'a\\';SELECT 2"_s, L{oneClosed, oneClosed, two, two});
     const QStringList dqTwo{u"R SELECT \"a\\\""_s, u"R SELECT 2"_s};
-    rows("double-quoted text ending in a backslash", u"SELECT \"a\\\";SELECT 2"_s, dqOneClosed, dqTwo, dqTwo, dqTwo);
+    test::addModeRows("double-quoted text ending in a backslash", u"SELECT \"a\\\";SELECT 2"_s,
+                      L{QStringList{u"R SELECT \"a\\\";SELECT 2\""_s}, dqTwo, dqTwo, dqTwo});
+    const QStringList closed{u"X CREATE USER u IDENTIFIED BY 'Ab\\''Leak9''"_s};
     const QStringList password{u"X CREATE USER u IDENTIFIED BY 'Ab\\''Leak9'"_s};
-    rows("\\'' in a password", u"CREATE USER u IDENTIFIED BY 'Ab\\''Leak9'"_s,
-         {u"X CREATE USER u IDENTIFIED BY 'Ab\\''Leak9''"_s}, {u"X CREATE USER u IDENTIFIED BY 'Ab\\''Leak9''"_s},
-         password, password);
+    test::addModeRows("\\'' in a password", u"CREATE USER u IDENTIFIED BY 'Ab\\''Leak9'"_s,
+                      L{closed, closed, password, password});
 }
 
 void TestSplitter::quotingModes()
 {
     QFETCH(QString, text);
-    QFETCH(bool, ansiQuotes);
-    QFETCH(bool, backslashEscapes);
+    QFETCH(int, mode);
     QFETCH(QStringList, run);
-    SqlQuoting q;
-    q.ansiQuotes = ansiQuotes;
-    q.backslashEscapes = backslashEscapes;
+    const SqlQuoting q = test::kQuotingModes[size_t(mode)].quoting;
     const RunSplit r = SplitForRun(text, 1000, q);
     QVERIFY(!r.error);
     QCOMPARE(runView(r), run);

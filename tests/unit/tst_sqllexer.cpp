@@ -7,6 +7,7 @@
 // token after strings, names and comments that span lines.
 
 #include "sql/SqlLexer.h"
+#include "support/QuotingModes.h"
 
 #include <QtTest/QTest>
 
@@ -253,46 +254,35 @@ QTEST_APPLESS_MAIN(TestSqlLexer)
 void TestSqlLexer::quotingModes_data()
 {
     QTest::addColumn<QString>("text");
-    QTest::addColumn<bool>("ansiQuotes");
-    QTest::addColumn<bool>("backslashEscapes");
+    QTest::addColumn<int>("mode");
     QTest::addColumn<QStringList>("expected");
+    using L = std::array<QStringList, 4>;  // default, ANSI_QUOTES, NO_BACKSLASH_ESCAPES, both
 
-    const auto rows = [](const char *name, const QString &text, const QStringList &plain, const QStringList &ansi,
-                         const QStringList &noEscapes, const QStringList &both) {
-        QTest::addRow("%s, default", name) << text << false << true << plain;
-        QTest::addRow("%s, ANSI_QUOTES", name) << text << true << true << ansi;
-        QTest::addRow("%s, NO_BACKSLASH_ESCAPES", name) << text << false << false << noEscapes;
-        QTest::addRow("%s, both", name) << text << true << false << both;
-    };
     const QStringList aBackslash{u"str 'a\\'"_s, u"; ;"_s, u"word b"_s};
-    rows("string ending in a backslash", u"'a\\';b"_s, {u"str~ 'a\\';b"_s}, {u"str~ 'a\\';b"_s}, aBackslash,
-         aBackslash);
+    const QStringList open{u"str~ 'a\\';b"_s};
+    test::addModeRows("string ending in a backslash", u"'a\\';b"_s, L{open, open, aBackslash, aBackslash});
     const QStringList escaped{u"str 'Ab\\''"_s, u"word L"_s, u"str~ '"_s};
-    rows("backslash and quote, then a doubled quote", u"'Ab\\''L'"_s, escaped, escaped, {u"str 'Ab\\''L'"_s},
-         {u"str 'Ab\\''L'"_s});
-    rows("double backslash", u"'\\\\';"_s, {u"str '\\\\'"_s, u"; ;"_s}, {u"str '\\\\'"_s, u"; ;"_s},
-         {u"str '\\\\'"_s, u"; ;"_s}, {u"str '\\\\'"_s, u"; ;"_s});
-    rows("double-quoted text ending in a backslash", u"\"a\\\";x"_s, {u"str~ \"a\\\";x"_s},
-         {u"name \"a\\\""_s, u"; ;"_s, u"word x"_s}, {u"str \"a\\\""_s, u"; ;"_s, u"word x"_s},
-         {u"name \"a\\\""_s, u"; ;"_s, u"word x"_s});
-    rows("doubled double quote", u"\"a\"\"b\""_s, {u"str \"a\"\"b\""_s}, {u"name \"a\"\"b\""_s},
-         {u"str \"a\"\"b\""_s}, {u"name \"a\"\"b\""_s});
+    const QStringList whole{u"str 'Ab\\''L'"_s};
+    test::addModeRows("backslash and quote, then a doubled quote", u"'Ab\\''L'"_s, L{escaped, escaped, whole, whole});
+    const QStringList twoBackslashes{u"str '\\\\'"_s, u"; ;"_s};
+    test::addModeRows("double backslash", u"'\\\\';"_s, L{twoBackslashes, twoBackslashes, twoBackslashes, twoBackslashes});
+    const QStringList dqName{u"name \"a\\\""_s, u"; ;"_s, u"word x"_s};
+    test::addModeRows("double-quoted text ending in a backslash", u"\"a\\\";x"_s,
+                      L{QStringList{u"str~ \"a\\\";x"_s}, dqName, QStringList{u"str \"a\\\""_s, u"; ;"_s, u"word x"_s}, dqName});
+    test::addModeRows("doubled double quote", u"\"a\"\"b\""_s,
+                      L{QStringList{u"str \"a\"\"b\""_s}, QStringList{u"name \"a\"\"b\""_s}, QStringList{u"str \"a\"\"b\""_s}, QStringList{u"name \"a\"\"b\""_s}});
     const QStringList backquote{u"name `a``-- b`"_s};
-    rows("backquotes never escape", u"`a``-- b`"_s, backquote, backquote, backquote, backquote);
+    test::addModeRows("backquotes never escape", u"`a``-- b`"_s, L{backquote, backquote, backquote, backquote});
 }
 
 void TestSqlLexer::quotingModes()
 {
     QFETCH(QString, text);
-    QFETCH(bool, ansiQuotes);
-    QFETCH(bool, backslashEscapes);
+    QFETCH(int, mode);
     QFETCH(QStringList, expected);
 
-    SqlQuoting q;
-    q.ansiQuotes = ansiQuotes;
-    q.backslashEscapes = backslashEscapes;
     QStringList got;
-    for (const SqlToken &t : TokenizeSql(text, q)) {
+    for (const SqlToken &t : TokenizeSql(text, test::kQuotingModes[size_t(mode)].quoting)) {
         QString kind = kindName(t.kind);
         if (t.unterminated)
             kind += u'~';

@@ -1,0 +1,33 @@
+#pragma once
+// The four quoting modes a session can be in, for tables of cases that read one text in each.
+
+#include "sql/SqlQuoting.h"
+
+#include <QtTest/QTest>
+
+#include <array>
+
+namespace halvora::test {
+
+struct NamedQuoting {
+    const char *name;
+    SqlQuoting quoting;
+};
+
+inline constexpr std::array<NamedQuoting, 4> kQuotingModes{{
+    {"default", {true, false}},
+    {"ANSI_QUOTES", {true, true}},
+    {"NO_BACKSLASH_ESCAPES", {false, false}},
+    {"both", {false, true}},
+}};
+
+// Rows "<name>, <mode>" of the columns (QString text, int mode, T expected), one per mode, with
+// the expectation of each mode in the order of kQuotingModes.
+template <typename T>
+void addModeRows(const char *name, const QString &text, const std::array<T, 4> &expected)
+{
+    for (int m = 0; m < 4; ++m)
+        QTest::addRow("%s, %s", name, kQuotingModes[size_t(m)].name) << text << m << expected[size_t(m)];
+}
+
+} // namespace halvora::test
