@@ -91,6 +91,18 @@ class TestQueryBuilder : public test::UiTestCase {
         QTest::mouseRelease(vp, Qt::LeftButton, {}, to);
     }
 
+    // t and u on the diagram, t.y and u.b ticked, t.x = u.a drawn.
+    bool tickAndJoinTwoTables(QueryDiagramView *view)
+    {
+        if (!dragOnto(window->Object_Tree, objectTable(QStringLiteral("t")), view) ||
+            !dragOnto(window->Object_Tree, objectTable(QStringLiteral("u")), view))
+            return false;
+        QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, view->checkPoint(0, 1));  // t.y
+        QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, view->checkPoint(1, 1));  // u.b
+        joinByMouse(view, 0, 0, 1, 0);                                                   // t.x = u.a
+        return view->model().joins().size() == 1;
+    }
+
     void run()
     {
         window->activateWindow();
@@ -161,12 +173,7 @@ private Q_SLOTS:
         TFQueryBuilder *b = openBuilder();
         QVERIFY(b);
         QueryDiagramView *view = b->builder();
-        QVERIFY(dragOnto(window->Object_Tree, objectTable(QStringLiteral("t")), view));
-        QVERIFY(dragOnto(window->Object_Tree, objectTable(QStringLiteral("u")), view));
-        QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, view->checkPoint(0, 1));  // t.y
-        QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, view->checkPoint(1, 1));  // u.b
-        joinByMouse(view, 0, 0, 1, 0);  // t.x = u.a
-        QCOMPARE(view->model().joins().size(), 1);
+        QVERIFY(tickAndJoinTwoTables(view));
         const QString expected = QStringLiteral("SELECT `t`.`y`\n, `u`.`b`\nFROM `halvora_t_builder`.`t` AS `t`\n"
                                                 "INNER JOIN `halvora_t_builder`.`u` AS `u` ON `t`.`x` = `u`.`a`");
         QCOMPARE(b->builderSql(), expected);
@@ -256,12 +263,7 @@ private Q_SLOTS:
         TFQueryBuilder *b = openBuilder();
         QVERIFY(b);
         QueryDiagramView *view = b->builder();
-        QVERIFY(dragOnto(window->Object_Tree, objectTable(QStringLiteral("t")), view));
-        QVERIFY(dragOnto(window->Object_Tree, objectTable(QStringLiteral("u")), view));
-        QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, view->checkPoint(0, 1));  // t.y
-        QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, view->checkPoint(1, 1));  // u.b
-        joinByMouse(view, 0, 0, 1, 0);  // t.x = u.a
-        QCOMPARE(view->model().joins().size(), 1);
+        QVERIFY(tickAndJoinTwoTables(view));
 
         // The line's menu: Left Outer Join (the second command).
         const int boxLeft = view->columnPoint(0, 0).x() - 40;
