@@ -318,6 +318,7 @@ void TFQueryBuilder::fillCriteriaGrid()
         }
     }
     Criteria_Grid->resizeColumnsToContents();
+    Criteria_Grid->horizontalHeader()->setSectionResizeMode(CriteriaColumn, QHeaderView::Stretch);
     m_fillingGrid = false;
 }
 
