@@ -3,8 +3,15 @@
 #include "sql/SqlTextFile.h"
 
 #include <QDir>
+#include <QFileInfo>
 #include <QFile>
 #include <QSaveFile>
+#include <QTemporaryDir>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <fcntl.h>
 
 namespace halvora {
 
@@ -115,31 +122,51 @@ int entryForShortcut(const QStringList &items, const QString &word, bool descrip
 
 bool write(const QString &userInsite, const QList<CodeTemplate> &templates, QString *error)
 {
-    if (!QDir().mkpath(userInsite)) {
+    const auto failWith = [error](const QString &reason) {
         if (error)
-            *error = QStringLiteral("%1: the folder cannot be created").arg(userInsite);
+            *error = reason;
         return false;
-    }
+    };
+    const QFileInfo folder(userInsite);
+    if (!QDir().mkpath(folder.absolutePath()))
+        return failWith(QStringLiteral("%1: the folder cannot be created").arg(folder.absolutePath()));
     QByteArray items, inserts;
     for (const CodeTemplate &t : templates) {
         items += itemLine(t).toUtf8() + '\n';
         inserts += encodeText(t.text).toUtf8() + '\n';
     }
-    const QDir dir(userInsite);
-    QSaveFile itemFile(dir.filePath(kItems2)), insertFile(dir.filePath(kInserts2));
-    const auto fail = [error](const QSaveFile &f) {
-        if (error)
-            *error = f.fileName() + QStringLiteral(": ") + f.errorString();
-        return false;
-    };
-    if (!itemFile.open(QIODevice::WriteOnly) || itemFile.write(items) != items.size())
-        return fail(itemFile);
-    if (!insertFile.open(QIODevice::WriteOnly) || insertFile.write(inserts) != inserts.size())
-        return fail(insertFile);
-    if (!itemFile.commit())
-        return fail(itemFile);
-    if (!insertFile.commit())
-        return fail(insertFile);
+    // The pair is written into a new folder beside the user's, which then takes the place of
+    // the old one in one step (the two folders are exchanged), so that a reader finds the old
+    // pair or the new one, never one file of each. The old folder's other files come along.
+    QTemporaryDir staging(folder.absolutePath() + QStringLiteral("/.") + folder.fileName() + QStringLiteral("-XXXXXX"));
+    if (!staging.isValid())
+        return failWith(staging.path() + QStringLiteral(": ") + staging.errorString());
+    const QDir old(userInsite), fresh(staging.path());
+    if (folder.isDir()) {
+        for (const QFileInfo &f : old.entryInfoList(QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot)) {
+            if (f.fileName() == kItems2 || f.fileName() == kInserts2)
+                continue;
+            if (!QFile::copy(f.absoluteFilePath(), fresh.filePath(f.fileName())))
+                return failWith(f.absoluteFilePath() + QStringLiteral(": the file cannot be copied"));
+        }
+    }
+    for (const auto &[name, bytes] : {std::pair{kItems2, items}, std::pair{kInserts2, inserts}}) {
+        QSaveFile file(fresh.filePath(name));
+        if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit())
+            return failWith(old.filePath(name) + QStringLiteral(": ") + file.errorString());
+    }
+    const QByteArray from = QFile::encodeName(fresh.absolutePath()), to = QFile::encodeName(folder.absoluteFilePath());
+    if (!folder.exists()) {
+        if (::rename(from.constData(), to.constData()) != 0)
+            return failWith(userInsite + QStringLiteral(": ") + QString::fromLocal8Bit(std::strerror(errno)));
+        staging.setAutoRemove(false);  // it is the user's folder now
+        return true;
+    }
+    if (!folder.isDir())
+        return failWith(userInsite + QStringLiteral(": not a folder"));
+    // The staging folder holds the old pair afterwards and goes with it.
+    if (::renameat2(AT_FDCWD, from.constData(), AT_FDCWD, to.constData(), RENAME_EXCHANGE) != 0)
+        return failWith(userInsite + QStringLiteral(": ") + QString::fromLocal8Bit(std::strerror(errno)));
     return true;
 }
 

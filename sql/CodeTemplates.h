@@ -62,9 +62,10 @@ QString itemLine(const CodeTemplate &t);
 int entryForShortcut(const QStringList &items, const QString &word, bool descriptionMatched);
 
 // Writes the user's copies into `userInsite` (created when missing). Both files are written
-// completely before either replaces its old copy, insertlist2.txt last, so that a failure
-// never leaves a new item file beside an old insert file as the pair that is read. False with
-// a reason when a file could not be written.
+// into a new folder that then takes the place of the old one in one step, so that a reader
+// (or a failure at any point) finds the whole old pair or the whole new one, never a new
+// item file beside an old insert file. False with a reason when the pair could not be
+// written; the old pair is then as it was.
 bool write(const QString &userInsite, const QList<CodeTemplate> &templates, QString *error);
 
 } // namespace CodeTemplateFiles

@@ -6,6 +6,9 @@
 #include <QtCore/QIODevice>
 #include <QtCore/QRegularExpression>
 
+#include <algorithm>
+#include <optional>
+
 namespace halvora {
 
 int QueryDiagramModel::addTable(const TableRef &table, const QStringList &columns)
@@ -19,7 +22,7 @@ int QueryDiagramModel::addTable(const TableRef &table, const QStringList &column
     QString alias = table.table;
     for (int n = 1; taken(alias); ++n)
         alias = table.table + QLatin1Char('_') + QString::number(n);
-    DiagramTable t{table, alias, columns, QList<bool>(columns.size(), false)};
+    DiagramTable t{table, alias, columns, QList<bool>(columns.size(), false), QList<ColumnOptions>(columns.size())};
     m_tables.append(t);
     return int(m_tables.size()) - 1;
 }
@@ -50,8 +53,9 @@ bool QueryDiagramModel::addJoin(const DiagramJoin &join)
     if (join.left == join.right || !valid(join.left, join.leftColumn) || !valid(join.right, join.rightColumn))
         return false;
     const DiagramJoin reversed{join.right, join.rightColumn, join.left, join.leftColumn};
-    if (m_joins.contains(join) || m_joins.contains(reversed))
-        return false;
+    for (const DiagramJoin &j : std::as_const(m_joins))
+        if (j.sameColumns(join) || j.sameColumns(reversed))
+            return false;
     m_joins.append(join);
     return true;
 }
@@ -68,7 +72,43 @@ void QueryDiagramModel::setTicked(int table, int column, bool on)
         m_tables[table].ticked[column] = on;
 }
 
+void QueryDiagramModel::setOptions(int table, int column, const ColumnOptions &options)
+{
+    if (table >= 0 && table < m_tables.size() && column >= 0 && column < m_tables[table].options.size())
+        m_tables[table].options[column] = options;
+}
+
+void QueryDiagramModel::setJoinKind(int join, JoinKind kind)
+{
+    if (join >= 0 && join < m_joins.size())
+        m_joins[join].kind = kind;
+}
+
+QString criteriaCondition(const QString &criteria)
+{
+    const QString c = criteria.trimmed();
+    if (c.isEmpty())
+        return QString();
+    static const QRegularExpression comparison(
+        QStringLiteral("^(?:[=<>!]|(?:LIKE|NOT|IN|BETWEEN|IS|REGEXP|RLIKE|SOUNDS)\\b)"),
+        QRegularExpression::CaseInsensitiveOption);
+    return comparison.match(c).hasMatch() ? c : QStringLiteral("= ") + c;
+}
+
 namespace {
+
+QString aggregateName(Aggregate a)
+{
+    switch (a) {
+    case Aggregate::Count: return QStringLiteral("COUNT");
+    case Aggregate::Sum: return QStringLiteral("SUM");
+    case Aggregate::Avg: return QStringLiteral("AVG");
+    case Aggregate::Min: return QStringLiteral("MIN");
+    case Aggregate::Max: return QStringLiteral("MAX");
+    case Aggregate::None: break;
+    }
+    return QString();
+}
 
 QString name(const QString &n, bool quoteAll)
 {
@@ -94,12 +134,40 @@ QString diagramSql(const QueryDiagramModel &model, bool quoteAll)
         return s + QStringLiteral(" AS ") + name(tables.at(t).alias, quoteAll);
     };
 
-    QStringList items;
-    for (int t = 0; t < tables.size(); ++t)
-        for (int c = 0; c < tables.at(t).columns.size(); ++c)
-            if (tables.at(t).ticked.value(c))
-                items << column(t, tables.at(t).columns.at(c));
-    QString sql = QStringLiteral("SELECT ") + (items.isEmpty() ? QStringLiteral("*") : items.join(QStringLiteral("\n, ")));
+    // A column with its aggregate, as the lists name it.
+    const auto expression = [&](int t, int c) {
+        const QString plain = column(t, tables.at(t).columns.at(c));
+        const Aggregate a = tables.at(t).options.value(c).aggregate;
+        return a == Aggregate::None ? plain : aggregateName(a) + QLatin1Char('(') + plain + QLatin1Char(')');
+    };
+    QStringList items, plainItems, where, having;
+    bool aggregated = false;
+    struct Sorted {
+        int priority, position;
+        QString term;
+    };
+    QList<Sorted> sorted;
+    int position = 0;
+    for (int t = 0; t < tables.size(); ++t) {
+        for (int c = 0; c < tables.at(t).columns.size(); ++c, ++position) {
+            const ColumnOptions o = tables.at(t).options.value(c);
+            const bool hasAggregate = o.aggregate != Aggregate::None;
+            if (tables.at(t).ticked.value(c)) {
+                items << expression(t, c);
+                if (hasAggregate)
+                    aggregated = true;
+                else
+                    plainItems << expression(t, c);
+            }
+            if (const QString condition = criteriaCondition(o.criteria); !condition.isEmpty())
+                (hasAggregate ? having : where) << QLatin1Char('(') + expression(t, c) + QLatin1Char(' ') + condition + QLatin1Char(')');
+            if (o.sort != SortOrder::None)
+                sorted << Sorted{o.sortPriority, position,
+                                 expression(t, c) + (o.sort == SortOrder::Descending ? QStringLiteral(" DESC") : QStringLiteral(" ASC"))};
+        }
+    }
+    QString sql = QStringLiteral("SELECT ") + (model.distinct() ? QStringLiteral("DISTINCT ") : QString()) +
+                  (items.isEmpty() ? QStringLiteral("*") : items.join(QStringLiteral("\n, ")));
 
     QList<bool> placed(tables.size(), false);
     QStringList groups;
@@ -115,22 +183,47 @@ QString diagramSql(const QueryDiagramModel &model, bool quoteAll)
                 if (placed[t])
                     continue;
                 QStringList on;
+                std::optional<JoinKind> kind;
                 for (const DiagramJoin &j : joins) {
-                    if (j.left == t && placed[j.right])
-                        on << column(j.left, j.leftColumn) + QStringLiteral(" = ") + column(j.right, j.rightColumn);
-                    else if (j.right == t && placed[j.left])
-                        on << column(j.left, j.leftColumn) + QStringLiteral(" = ") + column(j.right, j.rightColumn);
+                    const bool fromChain = j.right == t && placed[j.left];  // the new table on the right
+                    if (!fromChain && !(j.left == t && placed[j.right]))
+                        continue;
+                    on << column(j.left, j.leftColumn) + QStringLiteral(" = ") + column(j.right, j.rightColumn);
+                    if (!kind) {
+                        kind = j.kind;
+                        if (!fromChain && j.kind != JoinKind::Inner)  // seen from the chain, the sides swap
+                            kind = j.kind == JoinKind::LeftOuter ? JoinKind::RightOuter : JoinKind::LeftOuter;
+                    }
                 }
                 if (on.isEmpty())
                     continue;
                 placed[t] = true;
-                group += QStringLiteral("\nINNER JOIN ") + source(t) + QStringLiteral(" ON ") + on.join(QStringLiteral(" AND "));
+                const QString keyword = *kind == JoinKind::LeftOuter    ? QStringLiteral("\nLEFT OUTER JOIN ")
+                                        : *kind == JoinKind::RightOuter ? QStringLiteral("\nRIGHT OUTER JOIN ")
+                                                                        : QStringLiteral("\nINNER JOIN ");
+                group += keyword + source(t) + QStringLiteral(" ON ") + on.join(QStringLiteral(" AND "));
                 grew = true;
             }
         }
         groups << group;
     }
-    return sql + QStringLiteral("\nFROM ") + groups.join(QStringLiteral("\n, "));
+    sql += QStringLiteral("\nFROM ") + groups.join(QStringLiteral("\n, "));
+    if (!where.isEmpty())
+        sql += QStringLiteral("\nWHERE ") + where.join(QStringLiteral("\nAND "));
+    if (aggregated && !plainItems.isEmpty())
+        sql += QStringLiteral("\nGROUP BY ") + plainItems.join(QStringLiteral(", "));
+    if (!having.isEmpty())
+        sql += QStringLiteral("\nHAVING ") + having.join(QStringLiteral("\nAND "));
+    if (!sorted.isEmpty()) {
+        std::stable_sort(sorted.begin(), sorted.end(), [](const Sorted &a, const Sorted &b) {
+            return a.priority != b.priority ? a.priority < b.priority : a.position < b.position;
+        });
+        QStringList terms;
+        for (const Sorted &s : std::as_const(sorted))
+            terms << s.term;
+        sql += QStringLiteral("\nORDER BY ") + terms.join(QStringLiteral(", "));
+    }
+    return sql;
 }
 
 QByteArray encodeTableDrag(const TableRef &table)

@@ -16,12 +16,27 @@
 
 namespace halvora {
 
+// What the statement does with one column besides showing it (a ticked column is shown).
+enum class Aggregate { None, Count, Sum, Avg, Min, Max };
+enum class SortOrder { None, Ascending, Descending };
+struct ColumnOptions {
+    Aggregate aggregate = Aggregate::None;
+    SortOrder sort = SortOrder::None;
+    int sortPriority = 0;  // ORDER BY goes by priority, then by diagram order
+    QString criteria;      // a condition on the column as the user writes it: "> 5", "LIKE 'a%'"
+    friend bool operator==(const ColumnOptions &, const ColumnOptions &) = default;
+};
+
 struct DiagramTable {
     TableRef table;
     QString alias;
     QStringList columns;
-    QList<bool> ticked;  // one per column
+    QList<bool> ticked;            // one per column
+    QList<ColumnOptions> options;  // one per column
 };
+
+// Inner, or outer keeping every row of the join's left or right table.
+enum class JoinKind { Inner, LeftOuter, RightOuter };
 
 // An equality of two columns of two different tables on the diagram (by position).
 struct DiagramJoin {
@@ -29,6 +44,12 @@ struct DiagramJoin {
     QString leftColumn;
     int right = -1;
     QString rightColumn;
+    JoinKind kind = JoinKind::Inner;
+    // The same two columns, whatever the kind.
+    bool sameColumns(const DiagramJoin &o) const
+    {
+        return left == o.left && leftColumn == o.leftColumn && right == o.right && rightColumn == o.rightColumn;
+    }
     friend bool operator==(const DiagramJoin &, const DiagramJoin &) = default;
 };
 
@@ -46,6 +67,10 @@ public:
     bool addJoin(const DiagramJoin &join);
     void removeJoin(int index);
     void setTicked(int table, int column, bool on);
+    void setOptions(int table, int column, const ColumnOptions &options);
+    void setJoinKind(int join, JoinKind kind);
+    void setDistinct(bool on) { m_distinct = on; }
+    bool distinct() const { return m_distinct; }
 
     const QList<DiagramTable> &tables() const { return m_tables; }
     const QList<DiagramJoin> &joins() const { return m_joins; }
@@ -54,18 +79,33 @@ public:
 private:
     QList<DiagramTable> m_tables;
     QList<DiagramJoin> m_joins;
+    bool m_distinct = false;
 };
 
+// A column's condition as it goes into WHERE or HAVING after the column: as written when it
+// starts with a comparison (=, <, >, !, LIKE, NOT, IN, BETWEEN, IS, REGEXP, RLIKE), else
+// "= " and the text. Empty for an empty text.
+QString criteriaCondition(const QString &criteria);
+
 // The statement of the diagram, empty for an empty diagram:
-//   SELECT `a`.`c`
-//   , `b`.`d`
+//   SELECT [DISTINCT] `a`.`c`
+//   , SUM(`b`.`d`)
 //   FROM `db`.`t` AS `a`
-//   INNER JOIN `db`.`u` AS `b` ON `a`.`x` = `b`.`y`
+//   LEFT OUTER JOIN `db`.`u` AS `b` ON `a`.`x` = `b`.`y`
 //   , `db`.`v` AS `v`
+//   WHERE (`a`.`c` > 5)
+//   GROUP BY `a`.`c`
+//   HAVING (SUM(`b`.`d`) > 10)
+//   ORDER BY `a`.`c` DESC
 // Tables joined to each other form one chain, ordered so that every ON names only tables
 // already in it (a table that joins several of them gets all those equalities, with AND);
-// the chains and the lone tables follow each other after commas, in diagram order. With no
-// column ticked the list is "*".
+// the chains and the lone tables follow each other after commas, in diagram order. The first
+// equality that brings a table into the chain gives the join's kind, turned to face the
+// chain (a left outer join drawn from the new table becomes a right outer join). With no
+// column ticked the list is "*". Each column's criteria is one condition in parentheses:
+// in WHERE, or in HAVING for a column with an aggregate. When a shown column has an
+// aggregate, the shown columns without one are the GROUP BY list. ORDER BY takes the sorted
+// columns (with their aggregate) by priority.
 // quoteAll: every name in backquotes (a server that takes them). Otherwise (the generic
 // form) a plain name (letters, digits, "_", "$", not starting with a digit) stays bare and any other
 // is still backquoted, so no name can change the statement. A backquote inside a name is

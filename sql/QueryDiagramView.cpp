@@ -92,6 +92,25 @@ void QueryDiagramView::setTicked(int table, int column, bool on)
     Q_EMIT changed();
 }
 
+void QueryDiagramView::setOptions(int table, int column, const ColumnOptions &options)
+{
+    m_model.setOptions(table, column, options);
+    Q_EMIT changed();
+}
+
+void QueryDiagramView::setJoinKind(int join, JoinKind kind)
+{
+    m_model.setJoinKind(join, kind);
+    rebuild();
+    Q_EMIT changed();
+}
+
+void QueryDiagramView::setDistinct(bool on)
+{
+    m_model.setDistinct(on);
+    Q_EMIT changed();
+}
+
 QRectF QueryDiagramView::boxRect(int table) const
 {
     const int rows = int(m_model.tables().at(table).columns.size());
@@ -163,7 +182,13 @@ void QueryDiagramView::rebuild()
     const QPalette pal = palette();
     for (int j = 0; j < m_model.joins().size(); ++j) {
         QPen pen(pal.color(QPalette::Text), j == m_selectedJoin ? 3 : 1.5);
-        s->addLine(joinLine(j), pen);
+        const QLineF line = joinLine(j);
+        s->addLine(line, pen);
+        const JoinKind kind = m_model.joins().at(j).kind;
+        if (kind != JoinKind::Inner) {
+            const QPointF kept = kind == JoinKind::LeftOuter ? line.p1() : line.p2();
+            s->addEllipse(QRectF(kept - QPointF(4, 4), QSizeF(8, 8)), pen, pal.brush(QPalette::Text));
+        }
     }
     for (int t = 0; t < m_positions.size(); ++t) {
         const DiagramTable &table = m_model.tables().at(t);
@@ -322,10 +347,26 @@ void QueryDiagramView::contextMenuEvent(QContextMenuEvent *event)
     select(hit.table, hit.table >= 0 ? -1 : hit.join);
     QMenu menu(this);
     menu.setObjectName(QStringLiteral("Diagram_PopupMenu"));
+    QList<QAction *> kinds;
+    if (hit.table < 0) {
+        const char *names[] = {"InnerJoin_Btn", "LeftJoin_Btn", "RightJoin_Btn"};
+        const JoinKind current = m_model.joins().at(hit.join).kind;
+        for (int k = 0; k < 3; ++k) {
+            QAction *a = menu.addAction(joinCaptions.value(k));
+            a->setObjectName(QString::fromLatin1(names[k]));
+            a->setCheckable(true);
+            a->setChecked(int(current) == k);
+            kinds << a;
+        }
+        menu.addSeparator();
+    }
     QAction *remove = menu.addAction(removeCaption);
     remove->setObjectName(QStringLiteral("Remove_Btn"));
-    if (menu.exec(event->globalPos()) == remove)
+    QAction *chosen = menu.exec(event->globalPos());
+    if (chosen == remove)
         removeSelected();
+    else if (const qsizetype k = kinds.indexOf(chosen); k >= 0)
+        setJoinKind(hit.join, JoinKind(k));
 }
 
 } // namespace halvora

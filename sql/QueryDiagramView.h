@@ -2,7 +2,8 @@
 // The query builder's diagram on a QGraphicsView: a box per table with a check box per
 // column; a join is drawn by dragging a column onto a column of another box (a line between
 // the two rows). A box moves by its title. A click selects a box or a line; Delete (or the
-// menu's Remove) takes it away, a box with its joins. Table rows of the object browser
+// menu's Remove) takes it away, a box with its joins. A line's menu also sets the join's
+// kind; an outer join's line has a dot at the table whose rows are all kept. Table rows of the object browser
 // dropped on the view are offered through tableDropped(); other drops are refused.
 
 #include "sql/QueryDiagram.h"
@@ -27,6 +28,9 @@ public:
     bool addJoin(const DiagramJoin &join);
     void removeJoin(int index);
     void setTicked(int table, int column, bool on);
+    void setOptions(int table, int column, const ColumnOptions &options);
+    void setJoinKind(int join, JoinKind kind);
+    void setDistinct(bool on);
 
     // Where things are, in view (viewport) coordinates: the centre of a table's title, of a
     // column's check box and of a column's name.
@@ -37,6 +41,9 @@ public:
     int selectedJoin() const { return m_selectedJoin; }
     // The caption of the pop-up menu's command that removes a box or a line.
     QString removeCaption = QStringLiteral("Remove");
+    // The captions of the join commands of a line's pop-up menu: inner, left outer, right outer.
+    QStringList joinCaptions{QStringLiteral("Inner Join"), QStringLiteral("Left Outer Join"),
+                             QStringLiteral("Right Outer Join")};
 
 Q_SIGNALS:
     void changed();

@@ -13,6 +13,12 @@
 #include "sql/dxGridBlockSelection.h"
 
 #include <QAction>
+#include <QTableWidget>
+#include <QSplitter>
+#include <QSpinBox>
+#include <QHeaderView>
+#include <QComboBox>
+#include <QCheckBox>
 #include <QContextMenuEvent>
 #include <QKeyEvent>
 #include <QLabel>
@@ -52,8 +58,30 @@ TFQueryBuilder::TFQueryBuilder(QWidget *parent) : ChildWindow(parent)
     emsQueryBuilder1 = new QueryDiagramView(Builder_TabSheet);
     emsQueryBuilder1->setObjectName(QStringLiteral("emsQueryBuilder1"));
     emsQueryBuilder1->hide();
-    builderLayout->addWidget(emsQueryBuilder2);
-    builderLayout->addWidget(emsQueryBuilder1);
+    // The diagram above, the column list with what the statement does with each column below.
+    auto *builderSplit = new QSplitter(Qt::Vertical, Builder_TabSheet);
+    auto *diagrams = new QWidget(builderSplit);
+    auto *diagramLayout = new QVBoxLayout(diagrams);
+    diagramLayout->setContentsMargins(0, 0, 0, 0);
+    emsQueryBuilder2->setParent(diagrams);
+    emsQueryBuilder1->setParent(diagrams);
+    diagramLayout->addWidget(emsQueryBuilder2);
+    diagramLayout->addWidget(emsQueryBuilder1);
+    auto *columnsPanel = new QWidget(builderSplit);
+    auto *columnsLayout = new QVBoxLayout(columnsPanel);
+    columnsLayout->setContentsMargins(0, 0, 0, 0);
+    Distinct_Check = new QCheckBox(QStringLiteral("Distinct"), columnsPanel);
+    Distinct_Check->setObjectName(QStringLiteral("Distinct_Check"));
+    columnsLayout->addWidget(Distinct_Check);
+    Criteria_Grid = new QTableWidget(0, CriteriaColumnCount, columnsPanel);
+    Criteria_Grid->setObjectName(QStringLiteral("Criteria_Grid"));
+    Criteria_Grid->verticalHeader()->hide();
+    Criteria_Grid->horizontalHeader()->setStretchLastSection(true);
+    Criteria_Grid->setEditTriggers(QAbstractItemView::AllEditTriggers);
+    columnsLayout->addWidget(Criteria_Grid);
+    builderSplit->setStretchFactor(0, 3);
+    builderSplit->setStretchFactor(1, 1);
+    builderLayout->addWidget(builderSplit);
 
     SQL_TabSheet = new QWidget;
     SQL_TabSheet->setObjectName(QStringLiteral("SQL_TabSheet"));
@@ -110,8 +138,28 @@ TFQueryBuilder::TFQueryBuilder(QWidget *parent) : ChildWindow(parent)
     buildCommands();
 
     connect(Builder_PageControl, &QTabWidget::currentChanged, this, &TFQueryBuilder::Builder_PageControlChange);
-    for (QueryDiagramView *view : {emsQueryBuilder1, emsQueryBuilder2})
+    for (QueryDiagramView *view : {emsQueryBuilder1, emsQueryBuilder2}) {
         connect(view, &QueryDiagramView::tableDropped, this, [this](const TableRef &t) { AddSelectedTable(t); });
+        connect(view, &QueryDiagramView::changed, this, [this, view] {
+            if (view == builder() && !m_editingGrid)
+                fillCriteriaGrid();
+        });
+    }
+    connect(Distinct_Check, &QCheckBox::toggled, this, [this](bool on) {
+        if (m_fillingGrid)
+            return;
+        m_editingGrid = true;
+        builder()->setDistinct(on);
+        m_editingGrid = false;
+    });
+    connect(Criteria_Grid, &QTableWidget::itemChanged, this, [this](QTableWidgetItem *item) {
+        if (m_fillingGrid)
+            return;
+        if (item->column() == ShowColumn)
+            setColumnFromGrid(item->row(), [item](bool &ticked, ColumnOptions &) { ticked = item->checkState() == Qt::Checked; });
+        else if (item->column() == CriteriaColumn)
+            setColumnFromGrid(item->row(), [item](bool &, ColumnOptions &o) { o.criteria = item->text(); });
+    });
     connect(All_DBGrid, &THalvDBGrid::currentRecordChanged, this, [this](int record, int total) {
         m_status[RecordPanel]->setText(QStringLiteral("%1 / %2").arg(record).arg(total));
     });
@@ -161,8 +209,13 @@ void TFQueryBuilder::showEvent(QShowEvent *event)
     if (m_firstShowDone || !Fmain)
         return;
     m_firstShowDone = true;
-    for (QueryDiagramView *view : {emsQueryBuilder1, emsQueryBuilder2})
+    for (QueryDiagramView *view : {emsQueryBuilder1, emsQueryBuilder2}) {
         view->removeCaption = text("Remove_Btn.Caption", QStringLiteral("Remove"));
+        view->joinCaptions = {text("InnerJoin_Btn.Caption", QStringLiteral("Inner Join")),
+                              text("LeftJoin_Btn.Caption", QStringLiteral("Left Outer Join")),
+                              text("RightJoin_Btn.Caption", QStringLiteral("Right Outer Join"))};
+    }
+    Distinct_Check->setText(text("Distinct_Check.Caption", QStringLiteral("Distinct")));
     const MainOptions &options = Fmain->options;
     All_DBGrid->setupOptions(GridMode::Run, options.MultiSelectRows);
     All_DBGrid->setGridFont(resolveFixedFont(options.GridFontName, options.GridFontSize));
@@ -194,6 +247,114 @@ void TFQueryBuilder::FormActivate()
     const bool mysqlForm = quotesNames();
     emsQueryBuilder2->setVisible(mysqlForm);
     emsQueryBuilder1->setVisible(!mysqlForm);
+    fillCriteriaGrid();
+}
+
+void TFQueryBuilder::fillCriteriaGrid()
+{
+    const QueryDiagramModel &model = builder()->model();
+    m_fillingGrid = true;
+    Distinct_Check->setChecked(model.distinct());
+    Criteria_Grid->setHorizontalHeaderLabels(
+        {text("Criteria_Grid.Columns[0].Caption", QStringLiteral("Column")),
+         text("Criteria_Grid.Columns[1].Caption", QStringLiteral("Show")),
+         text("Criteria_Grid.Columns[2].Caption", QStringLiteral("Aggregate")),
+         text("Criteria_Grid.Columns[3].Caption", QStringLiteral("Sort")),
+         text("Criteria_Grid.Columns[4].Caption", QStringLiteral("Sort Order")),
+         text("Criteria_Grid.Columns[5].Caption", QStringLiteral("Criteria"))});
+    int rows = 0;
+    for (const DiagramTable &t : model.tables())
+        rows += int(t.columns.size());
+    Criteria_Grid->setRowCount(rows);
+    int row = 0;
+    for (int t = 0; t < model.tables().size(); ++t) {
+        const DiagramTable &table = model.tables().at(t);
+        for (int c = 0; c < table.columns.size(); ++c, ++row) {
+            const ColumnOptions o = table.options.value(c);
+            auto *name = new QTableWidgetItem(table.alias + QLatin1Char('.') + table.columns.at(c));
+            name->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable);
+            name->setData(Qt::UserRole, t);
+            name->setData(Qt::UserRole + 1, c);
+            Criteria_Grid->setItem(row, NameColumn, name);
+            auto *show = new QTableWidgetItem;
+            show->setFlags(Qt::ItemIsEnabled | Qt::ItemIsUserCheckable | Qt::ItemIsSelectable);
+            show->setCheckState(table.ticked.value(c) ? Qt::Checked : Qt::Unchecked);
+            Criteria_Grid->setItem(row, ShowColumn, show);
+
+            auto *aggregate = new QComboBox;
+            aggregate->setObjectName(QStringLiteral("Aggregate_%1").arg(row));
+            aggregate->addItems({QString(), QStringLiteral("COUNT"), QStringLiteral("SUM"), QStringLiteral("AVG"),
+                                 QStringLiteral("MIN"), QStringLiteral("MAX")});
+            aggregate->setCurrentIndex(int(o.aggregate));
+            Criteria_Grid->setCellWidget(row, AggregateColumn, aggregate);
+            connect(aggregate, &QComboBox::currentIndexChanged, this, [this, row](int i) {
+                setColumnFromGrid(row, [i](bool &, ColumnOptions &o) { o.aggregate = Aggregate(i); });
+            });
+
+            auto *sort = new QComboBox;
+            sort->setObjectName(QStringLiteral("Sort_%1").arg(row));
+            sort->addItems({QString(), text("Ascending", QStringLiteral("Ascending")),
+                            text("Descending", QStringLiteral("Descending"))});
+            sort->setCurrentIndex(int(o.sort));
+            Criteria_Grid->setCellWidget(row, SortColumn, sort);
+            connect(sort, &QComboBox::currentIndexChanged, this, [this, row](int i) {
+                setColumnFromGrid(row, [this, i](bool &, ColumnOptions &o) {
+                    o.sort = SortOrder(i);
+                    if (o.sort != SortOrder::None && o.sortPriority == 0)  // after the columns sorted so far
+                        o.sortPriority = nextSortPriority();
+                });
+            });
+
+            auto *priority = new QSpinBox;
+            priority->setObjectName(QStringLiteral("SortOrder_%1").arg(row));
+            priority->setRange(0, 999);
+            priority->setValue(o.sortPriority);
+            Criteria_Grid->setCellWidget(row, SortOrderColumn, priority);
+            connect(priority, &QSpinBox::valueChanged, this, [this, row](int v) {
+                setColumnFromGrid(row, [v](bool &, ColumnOptions &o) { o.sortPriority = v; });
+            });
+
+            Criteria_Grid->setItem(row, CriteriaColumn, new QTableWidgetItem(o.criteria));
+        }
+    }
+    Criteria_Grid->resizeColumnsToContents();
+    Criteria_Grid->horizontalHeader()->setSectionResizeMode(CriteriaColumn, QHeaderView::Stretch);
+    m_fillingGrid = false;
+}
+
+int TFQueryBuilder::nextSortPriority() const
+{
+    int highest = 0;
+    for (const DiagramTable &t : builder()->model().tables())
+        for (const ColumnOptions &o : t.options)
+            if (o.sort != SortOrder::None)
+                highest = qMax(highest, o.sortPriority);
+    return highest + 1;
+}
+
+void TFQueryBuilder::setColumnFromGrid(int row, const std::function<void(bool &, ColumnOptions &)> &change)
+{
+    if (m_fillingGrid)
+        return;
+    const QTableWidgetItem *name = Criteria_Grid->item(row, NameColumn);
+    if (!name)
+        return;
+    const int t = name->data(Qt::UserRole).toInt(), c = name->data(Qt::UserRole + 1).toInt();
+    QueryDiagramView *view = builder();
+    if (t < 0 || t >= view->model().tables().size() || c < 0 || c >= view->model().tables().at(t).columns.size())
+        return;
+    bool ticked = view->model().tables().at(t).ticked.value(c);
+    ColumnOptions options = view->model().tables().at(t).options.value(c);
+    change(ticked, options);
+    m_editingGrid = true;
+    if (ticked != view->model().tables().at(t).ticked.value(c))
+        view->setTicked(t, c, ticked);
+    view->setOptions(t, c, options);
+    m_editingGrid = false;
+    if (auto *priority = qobject_cast<QSpinBox *>(Criteria_Grid->cellWidget(row, SortOrderColumn))) {
+        const QSignalBlocker block(priority);
+        priority->setValue(options.sortPriority);
+    }
 }
 
 bool TFQueryBuilder::AddSelectedTable(const TableRef &table)

@@ -9,10 +9,15 @@
 
 #include "app/ChildWindow.h"
 #include "browser/ObjectBrowserRules.h"
+#include "sql/QueryDiagram.h"
 
 #include <QHash>
 
+#include <functional>
+
 class QAction;
+class QCheckBox;
+class QTableWidget;
 class QLabel;
 class QMdiSubWindow;
 class QMenu;
@@ -43,6 +48,11 @@ public:
     QWidget *Builder_TabSheet = nullptr, *SQL_TabSheet = nullptr, *Data_TabSheet = nullptr;
     QueryDiagramView *emsQueryBuilder2 = nullptr;  // names in backquotes (Tag 1)
     QueryDiagramView *emsQueryBuilder1 = nullptr;  // the generic form (Tag 0)
+    // Below the diagram: DISTINCT, and one row per column of the diagram's tables: shown
+    // (the box's tick), aggregate, sort, sort order and criteria.
+    enum CriteriaColumn { NameColumn, ShowColumn, AggregateColumn, SortColumn, SortOrderColumn, CriteriaColumn, CriteriaColumnCount };
+    QCheckBox *Distinct_Check = nullptr;
+    QTableWidget *Criteria_Grid = nullptr;
     QsciScintilla *SQL_RichEdit = nullptr;
     QToolBar *SQL_CenterPanel = nullptr;      // the Data page's bar with the navigator
     DataNavigator *SQL_DBNavigator = nullptr;  // first, prior, next, last, refresh (runs again)
@@ -90,6 +100,13 @@ protected:
 private:
     void buildCommands();
     void setDataPageVisible(bool on);
+    // The column list from the shown diagram.
+    void fillCriteriaGrid();
+    // A change made in the column list's row, applied to the shown diagram.
+    void setColumnFromGrid(int row, const std::function<void(bool &ticked, ColumnOptions &options)> &change);
+    int nextSortPriority() const;
+    bool m_fillingGrid = false;  // the list is being filled, not edited
+    bool m_editingGrid = false;  // the diagram changes from the list: no refill
     bool showSearch(bool replace);
     QString text(const char *key, const QString &fallback) const;
     QString message(int n) const;

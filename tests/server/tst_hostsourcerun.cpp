@@ -151,6 +151,16 @@ bool writeFile(const QString &path, const QString &text)
     return f.open(QIODevice::WriteOnly) && f.write(text.toUtf8()) >= 0;
 }
 
+// The path of a language's tool; empty, with the reason to skip, when it is not installed
+// (CI installs php only).
+QString tool(const char *name, QString *skip)
+{
+    const QString path = QStandardPaths::findExecutable(QString::fromLatin1(name));
+    if (path.isEmpty())
+        *skip = QString::fromLatin1(name) + QStringLiteral(" is not installed");
+    return path;
+}
+
 } // namespace
 
 class TestHostSourceRun : public QObject {
@@ -179,11 +189,9 @@ class TestHostSourceRun : public QObject {
             return out;
         }
         case HostLanguage::Php: {
-            const QString php = QStandardPaths::findExecutable(QStringLiteral("php"));
-            if (php.isEmpty()) {
-                *skip = QStringLiteral("php is not installed");
+            const QString php = tool("php", skip);
+            if (php.isEmpty())
                 return std::nullopt;
-            }
             for (const Case &c : cases())
                 program += hostSource(language, c.sql) + QStringLiteral("echo $SQL, \"\\0\";\n");
             if (!writeFile(folder + QStringLiteral("/t.php"), QStringLiteral("<?php\n") + program))
@@ -191,12 +199,9 @@ class TestHostSourceRun : public QObject {
             return outputsOf(php, {QStringLiteral("t.php")}, folder, error);
         }
         case HostLanguage::Jsp: {
-            const QString javac = QStandardPaths::findExecutable(QStringLiteral("javac"));
-            const QString java = QStandardPaths::findExecutable(QStringLiteral("java"));
-            if (javac.isEmpty() || java.isEmpty()) {
-                *skip = QStringLiteral("javac and java are not installed");
+            const QString javac = tool("javac", skip), java = tool("java", skip);
+            if (javac.isEmpty() || java.isEmpty())
                 return std::nullopt;
-            }
             for (const Case &c : cases())
                 program += hostSource(language, c.sql) + QStringLiteral("out.print(SQL); out.print('\\0');\n");
             const QString source = QStringLiteral("public class T { public static void main(String[] a) throws Exception {\n"
@@ -210,11 +215,9 @@ class TestHostSourceRun : public QObject {
             return outputsOf(java, {QStringLiteral("-cp"), folder, QStringLiteral("T")}, folder, error);
         }
         case HostLanguage::Delphi: {
-            const QString fpc = QStandardPaths::findExecutable(QStringLiteral("fpc"));
-            if (fpc.isEmpty()) {
-                *skip = QStringLiteral("fpc is not installed");
+            const QString fpc = tool("fpc", skip);
+            if (fpc.isEmpty())
                 return std::nullopt;
-            }
             for (const Case &c : cases())
                 program += hostSource(language, c.sql) + QStringLiteral("\tWrite(SQL.Text, #0);\n");
             const QString source = QStringLiteral("program t;\n{$mode delphi}{$H+}\nuses Classes;\n"

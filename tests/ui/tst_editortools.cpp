@@ -318,16 +318,24 @@ private Q_SLOTS:
         QCOMPARE(list->topLevelItemCount(), rows);
     }
 
-    void completionReplacesTheTypedWord()
+    // A restart with these template copies, a session and a new SQL window: its editor.
+    QsciScintilla *editorWithTemplates(const QByteArray &items, const QByteArray &inserts)
     {
         harness.stop();
-        writeOwnTemplates();
+        QDir().mkpath(userInsite());
+        test::writeText(userInsite() + "/itemlist2.txt", items);
+        test::writeText(userInsite() + "/insertlist2.txt", inserts);
         window = harness.startKeepingSettings();
-        QVERIFY(window);
-        QVERIFY(harness.connect(1));
+        if (!window || !harness.connect(1))
+            return nullptr;
         TFSQL *sql = newSqlWindow();
-        QVERIFY(sql);
-        QsciScintilla *e = sql->SQL_RichEdit;
+        return sql ? sql->SQL_RichEdit : nullptr;
+    }
+
+    void completionReplacesTheTypedWord()
+    {
+        QsciScintilla *e = editorWithTemplates("Same\ta\nSame\tb\nheading\nOther\to\n", "FIRST\nSECOND\nHEAD\nOTHER#13LINE\n");
+        QVERIFY(e);
 
         // Ctrl+Space: the second of two entries that read alike gives its own text.
         QTest::keyClicks(e, "x sa");
@@ -361,16 +369,9 @@ private Q_SLOTS:
     // A typed shortcut finds its template, though no description starts with it.
     void completionFindsATypedShortcut()
     {
-        harness.stop();
-        QDir().mkpath(userInsite());
-        test::writeText(userInsite() + "/itemlist2.txt", "Create table\tcrt\nCount rows\tcnt\n");
-        test::writeText(userInsite() + "/insertlist2.txt", "CREATE TABLE t (id INT)\nSELECT COUNT(*) FROM t\n");
-        window = harness.startKeepingSettings();
-        QVERIFY(window);
-        QVERIFY(harness.connect(1));
-        TFSQL *sql = newSqlWindow();
-        QVERIFY(sql);
-        QsciScintilla *e = sql->SQL_RichEdit;
+        QsciScintilla *e = editorWithTemplates("Create table\tcrt\nCount rows\tcnt\n",
+                                               "CREATE TABLE t (id INT)\nSELECT COUNT(*) FROM t\n");
+        QVERIFY(e);
         QTest::keyClicks(e, "x cnt");
         QTest::keyClick(e, Qt::Key_Space, Qt::ControlModifier);
         QVERIFY(listActive(e));

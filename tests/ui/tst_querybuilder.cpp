@@ -21,6 +21,10 @@
 #include <QMimeData>
 #include <QTabBar>
 #include <QTabWidget>
+#include <QTableWidget>
+#include <QTimer>
+#include <QContextMenuEvent>
+#include <QApplication>
 #include <QTest>
 #include <QToolButton>
 #include <QTreeWidget>
@@ -85,6 +89,18 @@ class TestQueryBuilder : public test::UiTestCase {
                               Qt::LeftButton, {});
         QCoreApplication::sendEvent(vp, &moveEvent);
         QTest::mouseRelease(vp, Qt::LeftButton, {}, to);
+    }
+
+    // t and u on the diagram, t.y and u.b ticked, t.x = u.a drawn.
+    bool tickAndJoinTwoTables(QueryDiagramView *view)
+    {
+        if (!dragOnto(window->Object_Tree, objectTable(QStringLiteral("t")), view) ||
+            !dragOnto(window->Object_Tree, objectTable(QStringLiteral("u")), view))
+            return false;
+        QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, view->checkPoint(0, 1));  // t.y
+        QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, view->checkPoint(1, 1));  // u.b
+        joinByMouse(view, 0, 0, 1, 0);                                                   // t.x = u.a
+        return view->model().joins().size() == 1;
     }
 
     void run()
@@ -157,12 +173,7 @@ private Q_SLOTS:
         TFQueryBuilder *b = openBuilder();
         QVERIFY(b);
         QueryDiagramView *view = b->builder();
-        QVERIFY(dragOnto(window->Object_Tree, objectTable(QStringLiteral("t")), view));
-        QVERIFY(dragOnto(window->Object_Tree, objectTable(QStringLiteral("u")), view));
-        QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, view->checkPoint(0, 1));  // t.y
-        QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, view->checkPoint(1, 1));  // u.b
-        joinByMouse(view, 0, 0, 1, 0);  // t.x = u.a
-        QCOMPARE(view->model().joins().size(), 1);
+        QVERIFY(tickAndJoinTwoTables(view));
         const QString expected = QStringLiteral("SELECT `t`.`y`\n, `u`.`b`\nFROM `halvora_t_builder`.`t` AS `t`\n"
                                                 "INNER JOIN `halvora_t_builder`.`u` AS `u` ON `t`.`x` = `u`.`a`");
         QCOMPARE(b->builderSql(), expected);
@@ -243,6 +254,77 @@ private Q_SLOTS:
         QCOMPARE(Dialogs::shownTexts().size(), 1);
         QVERIFY(Dialogs::shownTexts().first().startsWith(window->message(7)));
         QCOMPARE(b->builder()->model().tables().size(), 1);
+    }
+
+    // The column list under the diagram and the join's menu: criteria, sort, aggregate,
+    // DISTINCT and an outer join, set with clicks and keys, and the rows the server gives.
+    void columnListAndOuterJoin()
+    {
+        TFQueryBuilder *b = openBuilder();
+        QVERIFY(b);
+        QueryDiagramView *view = b->builder();
+        QVERIFY(tickAndJoinTwoTables(view));
+
+        // The line's menu: Left Outer Join (the second command).
+        const int boxLeft = view->columnPoint(0, 0).x() - 40;
+        const int boxRight = 2 * view->titlePoint(0).x() - boxLeft;
+        const QPoint onLine(boxRight + 20, view->columnPoint(0, 0).y());
+        QTimer::singleShot(50, this, [] {
+            if (QWidget *menu = QApplication::activePopupWidget()) {
+                QTest::keyClick(menu, Qt::Key_Down);
+                QTest::keyClick(menu, Qt::Key_Down);
+                QTest::keyClick(menu, Qt::Key_Return);
+            }
+        });
+        QContextMenuEvent menuEvent(QContextMenuEvent::Mouse, onLine, view->viewport()->mapToGlobal(onLine));
+        QCoreApplication::sendEvent(view->viewport(), &menuEvent);
+        QCOMPARE(view->model().joins().first().kind, JoinKind::LeftOuter);
+
+        // The column list: t.x > 1, t.y sorted descending.
+        QTableWidget *grid = b->Criteria_Grid;
+        QCOMPARE(grid->rowCount(), 4);  // t.x, t.y, u.a, u.b
+        QCOMPARE(grid->item(1, TFQueryBuilder::ShowColumn)->checkState(), Qt::Checked);
+        grid->setCurrentCell(0, TFQueryBuilder::ShowColumn);
+        grid->setFocus();
+        QTest::keyClick(grid, Qt::Key_Right, Qt::NoModifier);  // Aggregate
+        QTest::keyClick(grid, Qt::Key_End);                    // the last column: Criteria
+        QCOMPARE(grid->currentColumn(), int(TFQueryBuilder::CriteriaColumn));
+        QTest::keyClick(grid, Qt::Key_F2);
+        QWidget *editor = QApplication::focusWidget();
+        QVERIFY(editor && grid->isAncestorOf(editor));
+        QTest::keyClicks(editor, QStringLiteral("> 1"));
+        QTest::keyClick(editor, Qt::Key_Return);
+        // The editor hands its text over on the next turn of the event loop.
+        QTRY_COMPARE(view->model().tables().at(0).options.at(0).criteria, QStringLiteral("> 1"));
+        auto *sort = qobject_cast<QComboBox *>(grid->cellWidget(1, TFQueryBuilder::SortColumn));
+        QVERIFY(sort);
+        sort->setFocus();
+        QTest::keyClick(sort, Qt::Key_Down);
+        QTest::keyClick(sort, Qt::Key_Down);
+        QCOMPARE(view->model().tables().at(0).options.at(1).sort, SortOrder::Descending);
+        QCOMPARE(b->builderSql(), QStringLiteral("SELECT `t`.`y`\n, `u`.`b`\nFROM `halvora_t_builder`.`t` AS `t`\n"
+                                                 "LEFT OUTER JOIN `halvora_t_builder`.`u` AS `u` ON `t`.`x` = `u`.`a`\n"
+                                                 "WHERE (`t`.`x` > 1)\nORDER BY `t`.`y` DESC"));
+        run();
+        QVERIFY2(Dialogs::shownTexts().isEmpty(), qPrintable(Dialogs::shownTexts().join('|')));
+        // x = 3 has no match in u: the outer join keeps it, first by y.
+        QCOMPARE(b->All_DBGrid->recordCount(), 3);
+        QCOMPARE(b->All_DBGrid->model()->index(0, 0).data().toString(), QStringLiteral("30"));
+
+        // Back on the Builder page, COUNT of u.b: one row per y.
+        QTabBar *tabs = b->Builder_PageControl->tabBar();
+        QTest::mouseClick(tabs, Qt::LeftButton, {}, tabs->tabRect(TFQueryBuilder::BuilderPage).center());
+        auto *aggregate = qobject_cast<QComboBox *>(grid->cellWidget(3, TFQueryBuilder::AggregateColumn));
+        QVERIFY(aggregate);
+        aggregate->setFocus();
+        QTest::keyClick(aggregate, Qt::Key_Down);
+        QTest::mouseClick(b->Distinct_Check, Qt::LeftButton, {}, QPoint(8, b->Distinct_Check->height() / 2));
+        QVERIFY2(b->builderSql().startsWith(QStringLiteral("SELECT DISTINCT `t`.`y`\n, COUNT(`u`.`b`)")), qPrintable(b->builderSql()));
+        QVERIFY(b->builderSql().contains(QStringLiteral("\nGROUP BY `t`.`y`\n")));
+        run();
+        QVERIFY2(Dialogs::shownTexts().isEmpty(), qPrintable(Dialogs::shownTexts().join('|')));
+        QCOMPARE(b->All_DBGrid->recordCount(), 2);
+        QCOMPARE(b->All_DBGrid->model()->index(1, 1).data().toString(), QStringLiteral("2"));
     }
 
     // With autocommit off (the program's default) adding a table leaves no lock behind:

@@ -161,13 +161,37 @@ private Q_SLOTS:
         QTemporaryDir home;
         const QString insite = home.filePath("insite");
         QVERIFY(write(insite, {{"old", "Old", "OLD"}}, nullptr));
-        // The insert copy cannot be replaced: the item copy must stay the old one too.
+        // The user's folder is a plain file: nothing can be written, and it stays as it was.
+        const QString blocked = home.filePath("blocked");
+        test::writeText(blocked, "a file\n");
+        QString error;
+        QVERIFY(!write(blocked, {{"new", "New", "NEW"}}, &error));
+        QVERIFY(error.contains("blocked"));
+        QCOMPARE(test::readText(blocked), QByteArray("a file\n"));
+        QCOMPARE(test::readText(insite + "/itemlist2.txt"), QByteArray("Old\told\n"));
+        // An insert copy that cannot be replaced in place (a folder of that name) no longer
+        // splits the pair: the new pair replaces the old one whole.
         QFile::remove(insite + "/insertlist2.txt");
         QVERIFY(QDir(insite).mkdir("insertlist2.txt"));
+        QVERIFY2(write(insite, {{"new", "New", "NEW"}}, &error), qPrintable(error));
+        QCOMPARE(test::readText(insite + "/itemlist2.txt"), QByteArray("New\tnew\n"));
+        QCOMPARE(test::readText(insite + "/insertlist2.txt"), QByteArray("NEW\n"));
+    }
+
+    // The pair is replaced as one: afterwards both files are new, another file of the folder
+    // is kept, and no staging folder is left beside it.
+    void pairReplacedAsOne()
+    {
+        QTemporaryDir home;
+        const QString insite = home.filePath("insite");
+        QVERIFY(write(insite, {{"old", "Old", "OLD"}}, nullptr));
+        test::writeText(insite + "/notes.txt", "mine\n");
         QString error;
-        QVERIFY(!write(insite, {{"new", "New", "NEW"}}, &error));
-        QVERIFY(error.contains("insertlist2.txt"));
-        QCOMPARE(test::readText(insite + "/itemlist2.txt"), QByteArray("Old\told\n"));
+        QVERIFY2(write(insite, {{"new", "New", "NEW"}}, &error), qPrintable(error));
+        QCOMPARE(test::readText(insite + "/itemlist2.txt"), QByteArray("New\tnew\n"));
+        QCOMPARE(test::readText(insite + "/insertlist2.txt"), QByteArray("NEW\n"));
+        QCOMPARE(test::readText(insite + "/notes.txt"), QByteArray("mine\n"));
+        QCOMPARE(QDir(home.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), QStringList{"insite"});
     }
 };
 

@@ -92,6 +92,63 @@ private Q_SLOTS:
         QCOMPARE(diagramSql(build(spec), quoteAll), expected);
     }
 
+    // Criteria, sort, aggregates with GROUP BY and HAVING, DISTINCT and outer joins.
+    void clauses_data()
+    {
+        QTest::addColumn<int>("variant");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("criteria: operators kept, a bare value compared, OR kept inside")
+            << 0
+            << "SELECT `t`.`x`\nFROM `d`.`t` AS `t`\nWHERE (`t`.`x` > 5 OR `t`.`x` IS NULL)\nAND (`t`.`y` = 'a''b')";
+        QTest::newRow("sort by priority, then diagram order")
+            << 1 << "SELECT `t`.`x`\n, `t`.`y`\nFROM `d`.`t` AS `t`\nORDER BY `t`.`y` DESC, `t`.`x` ASC";
+        QTest::newRow("aggregate: GROUP BY the others, criteria in HAVING, DISTINCT")
+            << 2
+            << "SELECT DISTINCT `t`.`x`\n, COUNT(`t`.`y`)\nFROM `d`.`t` AS `t`\nWHERE (`t`.`x` <> 0)\n"
+               "GROUP BY `t`.`x`\nHAVING (COUNT(`t`.`y`) > 1)\nORDER BY COUNT(`t`.`y`) DESC";
+        QTest::newRow("left outer join drawn from the chain")
+            << 3 << "SELECT *\nFROM `d`.`t` AS `t`\nLEFT OUTER JOIN `d`.`u` AS `u` ON `t`.`x` = `u`.`y`";
+        QTest::newRow("left outer join drawn from the new table")
+            << 4 << "SELECT *\nFROM `d`.`t` AS `t`\nRIGHT OUTER JOIN `d`.`u` AS `u` ON `u`.`y` = `t`.`x`";
+    }
+    void clauses()
+    {
+        QFETCH(int, variant);
+        QFETCH(QString, expected);
+        QueryDiagramModel m;
+        m.addTable(T, XY);
+        switch (variant) {
+        case 0:
+            m.setTicked(0, 0, true);
+            m.setOptions(0, 0, {Aggregate::None, SortOrder::None, 0, QStringLiteral(" > 5 OR `t`.`x` IS NULL")});
+            m.setOptions(0, 1, {Aggregate::None, SortOrder::None, 0, QStringLiteral("'a''b'")});
+            break;
+        case 1:
+            m.setTicked(0, 0, true);
+            m.setTicked(0, 1, true);
+            m.setOptions(0, 0, {Aggregate::None, SortOrder::Ascending, 2, {}});
+            m.setOptions(0, 1, {Aggregate::None, SortOrder::Descending, 1, {}});
+            break;
+        case 2:
+            m.setDistinct(true);
+            m.setTicked(0, 0, true);
+            m.setTicked(0, 1, true);
+            m.setOptions(0, 0, {Aggregate::None, SortOrder::None, 0, QStringLiteral("<> 0")});
+            m.setOptions(0, 1, {Aggregate::Count, SortOrder::Descending, 1, QStringLiteral("> 1")});
+            break;
+        case 3:
+            m.addTable(U, XY);
+            QVERIFY(m.addJoin({0, "x", 1, "y", JoinKind::LeftOuter}));
+            break;
+        case 4:
+            m.addTable(U, XY);
+            QVERIFY(m.addJoin({1, "y", 0, "x", JoinKind::LeftOuter}));
+            QVERIFY(!m.addJoin({0, "x", 1, "y"}));  // the same columns, drawn back
+            break;
+        }
+        QCOMPARE(diagramSql(m, true), expected);
+    }
+
     void aliases()
     {
         QueryDiagramModel m;
