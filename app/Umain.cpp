@@ -436,7 +436,7 @@ void TFmain::applyPlacement(const IniFile &ini)
 
 void TFmain::keepFrameOnScreen()
 {
-    if (windowState() & (Qt::WindowMaximized | Qt::WindowMinimized | Qt::WindowFullScreen))
+    if (m_frameKeptOnScreen || windowState() & (Qt::WindowMaximized | Qt::WindowMinimized | Qt::WindowFullScreen))
         return;
     const QRect inside = geometry();
     const QRect outside = frameGeometry();
@@ -444,7 +444,8 @@ void TFmain::keepFrameOnScreen()
                          outside.right() - inside.right(), outside.bottom() - inside.bottom());
     QScreen *screen = this->screen();
     if (frame.isNull() || !screen)
-        return;
+        return;  // not framed yet: the next look may find the frame
+    m_frameKeptOnScreen = true;
     const QRect bounds = fitOnScreen(inside, screen->availableGeometry(), frame);
     if (bounds != inside)
         setGeometry(bounds);
@@ -561,6 +562,9 @@ void TFmain::showEvent(QShowEvent *event)
     // The first paint's work opens a modal dialog: run it after the window has shown, from the
     // event loop, never from inside a paint event.
     QTimer::singleShot(0, this, &TFmain::FormPaint);
+    // The window system frames the window a moment after it shows (and tells no event).
+    for (const int ms : {250, 1000})
+        QTimer::singleShot(ms, this, &TFmain::keepFrameOnScreen);
 }
 
 void TFmain::FormPaint()
@@ -568,8 +572,6 @@ void TFmain::FormPaint()
     if (firstPaintCounter != 1)
         return;
     ++firstPaintCounter;
-    // The window system has framed the window by now: the frame decides what fits.
-    keepFrameOnScreen();
     LoadRecentFiles();
     if (!openLoginDialog()) {
         Dialogs::showMessage(this, message(23), Dialogs::Kind::Error);

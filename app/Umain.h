@@ -541,6 +541,7 @@ private:
     QMenu *Session_PopupMenu = nullptr;
     std::unique_ptr<QPrinter> m_printer;
     bool m_firstShowDone = false;
+    bool m_frameKeptOnScreen = false;  // the frame was seen and kept on the screen once
     bool m_closing = false;
     bool m_destroying = false;
     void connectCodeCommands();
