@@ -432,6 +432,7 @@ void TFmain::applyPlacement(const IniFile &ini)
         break;
     default: setGeometry(bounds); break;  // other values leave the window as designed
     }
+    m_placedBounds = bounds;
 }
 
 void TFmain::keepFrameOnScreen()
@@ -439,6 +440,12 @@ void TFmain::keepFrameOnScreen()
     if (m_frameKeptOnScreen || windowState() & (Qt::WindowMaximized | Qt::WindowMinimized | Qt::WindowFullScreen))
         return;
     const QRect inside = geometry();
+    // Only the placement read at start is looked at again: a size the user gave the window
+    // since then is the user's.
+    if (inside != m_placedBounds) {
+        m_frameKeptOnScreen = true;
+        return;
+    }
     const QRect outside = frameGeometry();
     const QMargins frame(inside.left() - outside.left(), inside.top() - outside.top(),
                          outside.right() - inside.right(), outside.bottom() - inside.bottom());
