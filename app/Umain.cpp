@@ -438,19 +438,27 @@ void TFmain::applyPlacement(const IniFile &ini)
         break;
     default: setGeometry(bounds); break;  // other values leave the window as designed
     }
+    m_placedBounds = bounds;
 }
 
 void TFmain::keepFrameOnScreen()
 {
-    if (windowState() & (Qt::WindowMaximized | Qt::WindowMinimized | Qt::WindowFullScreen))
+    if (m_frameKeptOnScreen || windowState() & (Qt::WindowMaximized | Qt::WindowMinimized | Qt::WindowFullScreen))
         return;
     const QRect inside = geometry();
+    // Only the placement read at start is looked at again: a size the user gave the window
+    // since then is the user's.
+    if (inside != m_placedBounds) {
+        m_frameKeptOnScreen = true;
+        return;
+    }
     const QRect outside = frameGeometry();
     const QMargins frame(inside.left() - outside.left(), inside.top() - outside.top(),
                          outside.right() - inside.right(), outside.bottom() - inside.bottom());
     QScreen *screen = this->screen();
     if (frame.isNull() || !screen)
-        return;
+        return;  // not framed yet: the next look may find the frame
+    m_frameKeptOnScreen = true;
     const QRect bounds = fitOnScreen(inside, screen->availableGeometry(), frame);
     if (bounds != inside)
         setGeometry(bounds);
@@ -567,6 +575,9 @@ void TFmain::showEvent(QShowEvent *event)
     // The first paint's work opens a modal dialog: run it after the window has shown, from the
     // event loop, never from inside a paint event.
     QTimer::singleShot(0, this, &TFmain::FormPaint);
+    // The window system frames the window a moment after it shows (and tells no event).
+    for (const int ms : {250, 1000})
+        QTimer::singleShot(ms, this, &TFmain::keepFrameOnScreen);
 }
 
 void TFmain::FormPaint()
@@ -574,8 +585,6 @@ void TFmain::FormPaint()
     if (firstPaintCounter != 1)
         return;
     ++firstPaintCounter;
-    // The window system has framed the window by now: the frame decides what fits.
-    keepFrameOnScreen();
     LoadRecentFiles();
     if (!openLoginDialog()) {
         Dialogs::showMessage(this, message(23), Dialogs::Kind::Error);

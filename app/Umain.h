@@ -544,6 +544,8 @@ private:
     QMenu *Session_PopupMenu = nullptr;
     std::unique_ptr<QPrinter> m_printer;
     bool m_firstShowDone = false;
+    bool m_frameKeptOnScreen = false;  // the frame was seen and kept on the screen once
+    QRect m_placedBounds;               // the normal bounds the placement at start gave
     bool m_closing = false;
     bool m_destroying = false;
     void connectCodeCommands();

@@ -310,8 +310,7 @@ private Q_SLOTS:
         QTest::qWait(50);  // the commands' enabling follows on idle
         Dialogs::clearShown();
         QTest::keyClick(sql->SQL_RichEdit, Qt::Key_F5);
-        QCOMPARE(Dialogs::shownTexts().size(), 1);
-        QVERIFY2(Dialogs::shownTexts().first().startsWith(window->message(13)), qPrintable(Dialogs::shownTexts().first()));
+        QCOMPARE(Dialogs::shownTexts(), QStringList{window->message(13) + "\n\n" + window->message(168)});
 
         // The slot takes a new connection once the server runs again.
         QVERIFY2(m_harness.connect(1, quickParams(), true, &reason), qPrintable(reason));
