@@ -48,7 +48,7 @@ int titleRoom(const QWidget *box, const QString &title)
 {
     QFont font = box->font();
     font.setBold(true);
-    return QFontMetrics(font).horizontalAdvance(title) * 6 / 5 + 120;
+    return QFontMetrics(font).horizontalAdvance(title) * 3 / 2 + 170;
 }
 
 // A message box sizes itself to its text; a spacer across its grid keeps it wide enough for

@@ -158,7 +158,7 @@ void TFmain::runSqlWindow(TFSQL *window)
         return;
 
     window->setGaugeEnabled(false);
-    window->setStatusText(TFSQL::MessagePanel, message(101));
+    window->setStatusText(TFSQL::MessagePanel, [this] { return message(101); });
     removeRunResults(window);
 
     // The result area: one panel per row-returning statement, stacked with splitters; each
@@ -318,13 +318,13 @@ void TFmain::finishRun(TFSQL *window, const RunProgress &progress, qint64 elapse
     qint64 elapsed = elapsedMs;
     if (!ErrorList.isEmpty()) {
         // The error window opens while the busy window still shows; the time is taken after.
-        window->setStatusText(TFSQL::MessagePanel, message(102));
+        window->setStatusText(TFSQL::MessagePanel, [this] { return message(102); });
         QElapsedTimer shown;
         shown.start();
         showErrorWindow(ErrorList);
         elapsed += shown.elapsed();
     } else {
-        window->setStatusText(TFSQL::MessagePanel, message(100));
+        window->setStatusText(TFSQL::MessagePanel, [this] { return message(100); });
     }
     window->setStatusText(TFSQL::ElapsedPanel, elapsedText(elapsed));
     window->SQL_PageControl->show();

@@ -34,6 +34,8 @@
 #include <QToolBar>
 #include <QTreeWidget>
 
+#include <Qsci/qsciscintilla.h>
+
 #include <functional>
 #include <memory>
 
@@ -266,6 +268,26 @@ private Q_SLOTS:
         QCOMPARE(d->minimumSize(), d->maximumSize());
         QVERIFY(d->width() >= d->minimumSizeHint().width());
         QVERIFY(d->height() >= d->minimumSizeHint().height());
+    }
+
+    // The texts the SQL and script windows put into their status panels follow a switch of
+    // the language, as their captions do.
+    void statusFollowsLanguage()
+    {
+        chooseLanguage(QStringLiteral("English"));
+        QVERIFY(window->CreateSQLWindow(QStringLiteral("root@ / SQL1"), QStringLiteral("SQL1"), 1));
+        TFSQL *sql = sqlWindow();
+        QVERIFY(sql);
+        QVERIFY(window->CreateScriptWindow(QStringLiteral("root@ / PLSQL1"), QStringLiteral("PLSQL1"), 1));
+        auto *script = window->findChild<TFScript *>();
+        QVERIFY(script);
+        script->SQL_RichEdit->setFocus();
+        QTest::keyClicks(script->SQL_RichEdit, QStringLiteral("abc"));
+        QCOMPARE(sql->statusText(TFSQL::MessagePanel), QStringLiteral("Ready"));
+        QTRY_COMPARE(script->statusText(TFScript::CaretPanel), QStringLiteral("1 Line, 4 Column"));
+        chooseLanguage(QStringLiteral("Korean"));
+        QCOMPARE(sql->statusText(TFSQL::MessagePanel), QStringLiteral("준비"));
+        QCOMPARE(script->statusText(TFScript::CaretPanel), QStringLiteral("1행, 4열"));
     }
 
     // With Korean chosen, the main window, an SQL and a script window and the dialogs a user
