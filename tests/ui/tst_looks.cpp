@@ -30,6 +30,7 @@
 #include <QMenuBar>
 #include <QSet>
 #include <QTabBar>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QToolBar>
 #include <QTreeWidget>
@@ -288,6 +289,28 @@ private Q_SLOTS:
         chooseLanguage(QStringLiteral("Korean"));
         QCOMPARE(sql->statusText(TFSQL::MessagePanel), QStringLiteral("준비"));
         QCOMPARE(script->statusText(TFScript::CaretPanel), QStringLiteral("1행, 4열"));
+    }
+
+    // A file the SQL window cannot write: the reason is told in Korean, not in the words of
+    // the system or the toolkit.
+    void fileErrorsInKorean()
+    {
+        chooseLanguage(QStringLiteral("Korean"));
+        QVERIFY(window->CreateSQLWindow(QStringLiteral("root@ / SQL1"), QStringLiteral("SQL1"), 1));
+        QTemporaryDir dir;
+        QVERIFY(dir.isValid());
+        Dialogs::clearShown();
+        // A folder named like an SQL file.
+        QVERIFY(QDir(dir.path()).mkdir(QStringLiteral("folder.sql")));
+        Dialogs::queueFileNames({QDir(dir.path()).filePath(QStringLiteral("folder.sql"))});
+        Dialogs::queueAnswers({Dialogs::Answer::Yes});  // it "exists": overwrite it
+        sqlWindow()->SQL_RichEdit->setText(QStringLiteral("SELECT 1"));
+        QAction *saveAs = window->action(QStringLiteral("SaveAs_Btn"));
+        QTRY_VERIFY(saveAs->isEnabled());
+        saveAs->trigger();
+        const QStringList shown = Dialogs::shownTexts();
+        QVERIFY2(!shown.isEmpty() && shown.last().contains(QStringLiteral("폴더의 이름입니다.")),
+                 qPrintable(shown.join(QLatin1Char('\n'))));
     }
 
     // With Korean chosen, the main window, an SQL and a script window and the dialogs a user
