@@ -338,11 +338,16 @@ private Q_SLOTS:
                 return true;
             });
             window->action(QString::fromLatin1(command))->trigger();
-            QVERIFY2(*opened, command);
+            QTRY_VERIFY2(*opened, command);  // a window shown without a loop of its own too
             found << *seen;
         };
         inspect("About1");
         inspect("ProgramOption1");
+        inspect("TableState_Btn");
+        inspect("HostProperty_Btn");
+        inspect("PrintDDL_Btn");
+        inspect("Usermanager_Btn");
+        inspect("ExportFile_Btn");
         window->MDIArea->setActiveSubWindow(window->MDIArea->subWindowList().first());
         QTest::qWait(10);
         inspect("GotoLine_BTn");
