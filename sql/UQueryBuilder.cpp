@@ -143,14 +143,21 @@ void TFQueryBuilder::buildCommands()
         m_commands);
 }
 
+void TFQueryBuilder::languageChanged()
+{
+    ChildWindow::languageChanged();
+    // The diagrams' own menu item is made when the menu opens, with this caption.
+    for (QueryDiagramView *view : {emsQueryBuilder1, emsQueryBuilder2})
+        view->removeCaption = text("Remove_Btn.Caption", QStringLiteral("Remove"));
+}
+
 void TFQueryBuilder::showEvent(QShowEvent *event)
 {
     ChildWindow::showEvent(event);
     if (m_firstShowDone || !Fmain)
         return;
     m_firstShowDone = true;
-    for (QueryDiagramView *view : {emsQueryBuilder1, emsQueryBuilder2})
-        view->removeCaption = text("Remove_Btn.Caption", QStringLiteral("Remove"));
+    languageChanged();
     const MainOptions &options = Fmain->options;
     All_DBGrid->setupOptions(GridMode::Run, options.MultiSelectRows);
     All_DBGrid->setGridFont(resolveFixedFont(options.GridFontName, options.GridFontSize));

@@ -12,9 +12,12 @@
 #include "platform/Icons.h"
 #include "platform/LanguageSource.h"
 #include "sql/TextSearch.h"
+#include "sql/QueryDiagramView.h"
 #include "sql/UCodeInsight.h"
+#include "sql/UQueryBuilder.h"
 #include "sql/UScript.h"
 #include "sql/USQL.h"
+#include "support/CommandWindow.h"
 #include "support/UiTestCase.h"
 #include "support/WindowSteps.h"
 #include "transfer/UTableObject_Form.h"
@@ -286,7 +289,11 @@ private Q_SLOTS:
         QTest::keyClicks(script->SQL_RichEdit, QStringLiteral("abc"));
         QCOMPARE(sql->statusText(TFSQL::MessagePanel), QStringLiteral("Ready"));
         QTRY_COMPARE(script->statusText(TFScript::CaretPanel), QStringLiteral("1 Line, 4 Column"));
+        auto *builder = test::openFromCommand<TFQueryBuilder>(window, QStringLiteral("QueryBuilder_Btn"));
+        QVERIFY(builder);
+        QCOMPARE(builder->emsQueryBuilder1->removeCaption, QStringLiteral("Remove"));
         chooseLanguage(QStringLiteral("Korean"));
+        QCOMPARE(builder->emsQueryBuilder1->removeCaption, QStringLiteral("제거"));
         QCOMPARE(sql->statusText(TFSQL::MessagePanel), QStringLiteral("준비"));
         QCOMPARE(script->statusText(TFScript::CaretPanel), QStringLiteral("1행, 4열"));
     }
