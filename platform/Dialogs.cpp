@@ -52,16 +52,20 @@ int titleRoom(const QWidget *box, const QString &title)
 {
     QFont font = box->font();
     font.setBold(true);
-    return QFontMetrics(font).horizontalAdvance(title) * 6 / 5 + 120;
+    return QFontMetrics(font).horizontalAdvance(title) * 3 / 2 + 170;
 }
 
-// A message box sizes itself to its text; a spacer across its grid keeps it wide enough for
-// its title.
-void keepTitleWhole(QMessageBox &box)
+// Message and input boxes size themselves to their contents (their layouts set their least
+// size); a spacer across the layout keeps them wide enough for their titles.
+void keepTitleWhole(QDialog &box)
 {
+    auto *room = new QSpacerItem(titleRoom(&box, box.windowTitle()), 0, QSizePolicy::Minimum, QSizePolicy::Fixed);
     if (auto *grid = qobject_cast<QGridLayout *>(box.layout()))
-        grid->addItem(new QSpacerItem(titleRoom(&box, box.windowTitle()), 0, QSizePolicy::Minimum, QSizePolicy::Fixed),
-                      grid->rowCount(), 0, 1, grid->columnCount());
+        grid->addItem(room, grid->rowCount(), 0, 1, grid->columnCount());
+    else if (auto *column = qobject_cast<QBoxLayout *>(box.layout()))
+        column->addItem(room);
+    else
+        delete room;
 }
 
 } // namespace
@@ -157,7 +161,10 @@ std::optional<QString> inputText(QWidget *parent, const QString &title, const QS
     dialog.setLabelText(label);
     dialog.setTextValue(initial);
     dialog.setInputMode(QInputDialog::TextInput);
-    dialog.setMinimumWidth(titleRoom(&dialog, title));
+    // The box builds its layout when first asked for its size.
+    const QSize natural = dialog.sizeHint();
+    keepTitleWhole(dialog);
+    dialog.resize(qMax(natural.width(), titleRoom(&dialog, title)), natural.height());
     if (at)
         dialog.move(*at);  // a moved dialog keeps its place when it shows
     if (dialog.exec() != QDialog::Accepted)

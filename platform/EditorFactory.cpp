@@ -456,7 +456,10 @@ protected:
         }
         case QEvent::KeyRelease:
         case QEvent::FocusOut:
-            followCaret();
+            // An editor being destroyed loses the focus once it is a plain widget again: its
+            // text is gone, nothing to follow.
+            if (qobject_cast<QsciScintilla *>(watched))
+                followCaret();
             return false;
         case QEvent::InputMethod:
             followCaret();

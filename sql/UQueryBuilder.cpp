@@ -203,12 +203,10 @@ void TFQueryBuilder::buildCommands()
         m_commands);
 }
 
-void TFQueryBuilder::showEvent(QShowEvent *event)
+void TFQueryBuilder::languageChanged()
 {
-    ChildWindow::showEvent(event);
-    if (m_firstShowDone || !Fmain)
-        return;
-    m_firstShowDone = true;
+    ChildWindow::languageChanged();
+    // The diagrams' own menu items are made when a menu opens, with these captions.
     for (QueryDiagramView *view : {emsQueryBuilder1, emsQueryBuilder2}) {
         view->removeCaption = text("Remove_Btn.Caption", QStringLiteral("Remove"));
         view->joinCaptions = {text("InnerJoin_Btn.Caption", QStringLiteral("Inner Join")),
@@ -216,6 +214,15 @@ void TFQueryBuilder::showEvent(QShowEvent *event)
                               text("RightJoin_Btn.Caption", QStringLiteral("Right Outer Join"))};
     }
     Distinct_Check->setText(text("Distinct_Check.Caption", QStringLiteral("Distinct")));
+}
+
+void TFQueryBuilder::showEvent(QShowEvent *event)
+{
+    ChildWindow::showEvent(event);
+    if (m_firstShowDone || !Fmain)
+        return;
+    m_firstShowDone = true;
+    languageChanged();
     const MainOptions &options = Fmain->options;
     All_DBGrid->setupOptions(GridMode::Run, options.MultiSelectRows);
     All_DBGrid->setGridFont(resolveFixedFont(options.GridFontName, options.GridFontSize));

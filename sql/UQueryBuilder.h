@@ -41,6 +41,8 @@ public:
     explicit TFQueryBuilder(QWidget *parent = nullptr);
     ~TFQueryBuilder() override;
 
+    void languageChanged() override;
+
     int windowNumber() const { return m_windowNumber; }
     void setWindowNumber(int number) { m_windowNumber = number; }
 

@@ -2,6 +2,7 @@
 // of its kind and the result of the grid the user worked in last.
 
 #include "sql/USQL.h"
+#include "app/AppTexts.h"
 
 #include "app/Umain.h"
 #include "platform/AppPaths.h"
@@ -77,7 +78,7 @@ bool TFSQL::makeWebPage(int kindNumber)
     QSaveFile out(*path);
     if (!out.open(QIODevice::WriteOnly) || out.write(page.toUtf8()) < 0 || !out.commit()) {
         Dialogs::showMessage(this, text("SaveFailed", QStringLiteral("The file %1 could not be written: %2"))
-                                       .arg(*path, out.errorString()),
+                                       .arg(*path, fileFailureText(*path, true, out.errorString())),
                              Dialogs::Kind::Error);
         return false;
     }

@@ -1,4 +1,5 @@
 #include "sql/UText.h"
+#include "app/AppTexts.h"
 
 #include "app/Umain.h"
 #include "platform/Dialogs.h"
@@ -152,7 +153,7 @@ bool TFText::saveTo(const QString &path)
     if (file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size() && file.commit())
         return true;
     Dialogs::showMessage(this, DataNavigator::text("SaveFailed", QStringLiteral("The file %1 could not be written: %2"))
-                                   .arg(path, file.errorString()),
+                                   .arg(path, fileFailureText(path, true, file.errorString())),
                          Dialogs::Kind::Error);
     return false;
 }

@@ -176,7 +176,7 @@ void TFmain::runSqlWindow(TFSQL *window)
         return;
 
     window->setGaugeEnabled(false);
-    window->setStatusText(TFSQL::MessagePanel, message(101));
+    window->setStatusText(TFSQL::MessagePanel, [this] { return message(101); });
     removeRunResults(window);
 
     // The result area: one panel per row-returning statement, stacked with splitters; each
@@ -377,10 +377,10 @@ void TFmain::finishRun(TFSQL *window, const RunProgress &progress, qint64 elapse
     window->setStatusText(TFSQL::ElapsedPanel, elapsedText(elapsedMs));
     if (!ErrorList.isEmpty()) {
         // The error window opens while the busy window still shows.
-        window->setStatusText(TFSQL::MessagePanel, message(102));
+        window->setStatusText(TFSQL::MessagePanel, [this] { return message(102); });
         showErrorWindow(ErrorList);
     } else {
-        window->setStatusText(TFSQL::MessagePanel, message(100));
+        window->setStatusText(TFSQL::MessagePanel, [this] { return message(100); });
     }
     window->SQL_PageControl->show();
     window->SQL_Splitter->show();

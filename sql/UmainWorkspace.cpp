@@ -85,7 +85,7 @@ bool TFmain::writeWorkspace(const QString &path)
     QSaveFile file(path);
     const QByteArray bytes = WorkspaceXml::write(windows);
     if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit()) {
-        Dialogs::showMessage(this, message(kFileNotSavedMessage).arg(path + QStringLiteral(": ") + file.errorString()),
+        Dialogs::showMessage(this, message(kFileNotSavedMessage).arg(path + QStringLiteral(": ") + fileFailureText(path, true, file.errorString())),
                              Dialogs::Kind::Error);
         return false;
     }
@@ -149,7 +149,7 @@ void TFmain::OpenWork_BtnClick()
         return;
     QFile file(*path);
     if (!file.open(QIODevice::ReadOnly)) {
-        Dialogs::showMessage(this, message(kFileNotReadMessage).arg(*path, file.errorString()), Dialogs::Kind::Error);
+        Dialogs::showMessage(this, message(kFileNotReadMessage).arg(*path, fileFailureText(*path, false, file.errorString())), Dialogs::Kind::Error);
         return;
     }
     // The whole file is checked first: a file that is not a workspace opens nothing, and is

@@ -323,6 +323,10 @@ private Q_SLOTS:
         QTest::keyClick(view, Qt::Key_Space);
         QCOMPARE(notNull.data(Qt::CheckStateRole).toInt(), before);
 
+        // Its pop-up menu from the keyboard.
+        QTest::keyClick(view, Qt::Key_Menu);
+        QCOMPARE(openPopupName(), QStringLiteral("Grid_PopupMenu"));
+
         // The table type from the keyboard.
         d->TableType_Listbox->setFocus();
         QTest::keyClicks(d->TableType_Listbox, QStringLiteral("I"));

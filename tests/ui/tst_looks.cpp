@@ -12,9 +12,12 @@
 #include "platform/Icons.h"
 #include "platform/LanguageSource.h"
 #include "sql/TextSearch.h"
+#include "sql/QueryDiagramView.h"
 #include "sql/UCodeInsight.h"
+#include "sql/UQueryBuilder.h"
 #include "sql/UScript.h"
 #include "sql/USQL.h"
+#include "support/CommandWindow.h"
 #include "support/UiTestCase.h"
 #include "support/WindowSteps.h"
 #include "transfer/UTableObject_Form.h"
@@ -30,9 +33,12 @@
 #include <QMenuBar>
 #include <QSet>
 #include <QTabBar>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QToolBar>
 #include <QTreeWidget>
+
+#include <Qsci/qsciscintilla.h>
 
 #include <functional>
 #include <memory>
@@ -268,6 +274,52 @@ private Q_SLOTS:
         QVERIFY(d->height() >= d->minimumSizeHint().height());
     }
 
+    // The texts the SQL and script windows put into their status panels follow a switch of
+    // the language, as their captions do.
+    void statusFollowsLanguage()
+    {
+        chooseLanguage(QStringLiteral("English"));
+        QVERIFY(window->CreateSQLWindow(QStringLiteral("root@ / SQL1"), QStringLiteral("SQL1"), 1));
+        TFSQL *sql = sqlWindow();
+        QVERIFY(sql);
+        QVERIFY(window->CreateScriptWindow(QStringLiteral("root@ / PLSQL1"), QStringLiteral("PLSQL1"), 1));
+        auto *script = window->findChild<TFScript *>();
+        QVERIFY(script);
+        script->SQL_RichEdit->setFocus();
+        QTest::keyClicks(script->SQL_RichEdit, QStringLiteral("abc"));
+        QCOMPARE(sql->statusText(TFSQL::MessagePanel), QStringLiteral("Ready"));
+        QTRY_COMPARE(script->statusText(TFScript::CaretPanel), QStringLiteral("1 Line, 4 Column"));
+        auto *builder = test::openFromCommand<TFQueryBuilder>(window, QStringLiteral("QueryBuilder_Btn"));
+        QVERIFY(builder);
+        QCOMPARE(builder->emsQueryBuilder1->removeCaption, QStringLiteral("Remove"));
+        chooseLanguage(QStringLiteral("Korean"));
+        QCOMPARE(builder->emsQueryBuilder1->removeCaption, QStringLiteral("제거"));
+        QCOMPARE(sql->statusText(TFSQL::MessagePanel), QStringLiteral("준비"));
+        QCOMPARE(script->statusText(TFScript::CaretPanel), QStringLiteral("1행, 4열"));
+    }
+
+    // A file the SQL window cannot write: the reason is told in Korean, not in the words of
+    // the system or the toolkit.
+    void fileErrorsInKorean()
+    {
+        chooseLanguage(QStringLiteral("Korean"));
+        QVERIFY(window->CreateSQLWindow(QStringLiteral("root@ / SQL1"), QStringLiteral("SQL1"), 1));
+        QTemporaryDir dir;
+        QVERIFY(dir.isValid());
+        Dialogs::clearShown();
+        // A folder named like an SQL file.
+        QVERIFY(QDir(dir.path()).mkdir(QStringLiteral("folder.sql")));
+        Dialogs::queueFileNames({QDir(dir.path()).filePath(QStringLiteral("folder.sql"))});
+        Dialogs::queueAnswers({Dialogs::Answer::Yes});  // it "exists": overwrite it
+        sqlWindow()->SQL_RichEdit->setText(QStringLiteral("SELECT 1"));
+        QAction *saveAs = window->action(QStringLiteral("SaveAs_Btn"));
+        QTRY_VERIFY(saveAs->isEnabled());
+        saveAs->trigger();
+        const QStringList shown = Dialogs::shownTexts();
+        QVERIFY2(!shown.isEmpty() && shown.last().contains(QStringLiteral("폴더의 이름입니다.")),
+                 qPrintable(shown.join(QLatin1Char('\n'))));
+    }
+
     // With Korean chosen, the main window, an SQL and a script window and the dialogs a user
     // opens first show no text of the English file.
     void koreanEverywhere()
@@ -293,11 +345,16 @@ private Q_SLOTS:
                 return true;
             });
             window->action(QString::fromLatin1(command))->trigger();
-            QVERIFY2(*opened, command);
+            QTRY_VERIFY2(*opened, command);  // a window shown without a loop of its own too
             found << *seen;
         };
         inspect("About1");
         inspect("ProgramOption1");
+        inspect("TableState_Btn");
+        inspect("HostProperty_Btn");
+        inspect("PrintDDL_Btn");
+        inspect("Usermanager_Btn");
+        inspect("ExportFile_Btn");
         window->MDIArea->setActiveSubWindow(window->MDIArea->subWindowList().first());
         QTest::qWait(10);
         inspect("GotoLine_BTn");
