@@ -31,6 +31,14 @@ namespace {
 constexpr int kPreviewRows = 20;
 const QString kImportSection = u"Import"_s;
 
+QString mappingTextOf(const QList<int> &columns)
+{
+    QStringList out;
+    for (int c : columns)
+        out << QString::number(c);
+    return out.join(u',');
+}
+
 QChar delimiterOf(const QComboBox *box)
 {
     switch (box->currentIndex()) {
@@ -371,6 +379,9 @@ void TFImportProcess::fillMapping(const QList<int> &proposed, const QStringList 
         Mapping_ComboBoxes << box;
         m_mappingRows << int(i);
     }
+    // Settings loaded before this preview choose the file columns.
+    if (!m_loadedMapping.isEmpty())
+        applyMapping(mappingTextOf(m_loadedMapping));
     // Tab goes from the preview through the lists, in the fields' order, to the buttons.
     QWidget *previous = Preview_Grid;
     for (QComboBox *box : std::as_const(Mapping_ComboBoxes)) {
@@ -454,7 +465,30 @@ bool TFImportProcess::SaveSettings(const QString &path)
            ini.writeString(kImportSection, u"Header"_s, Header_CheckBox->isChecked() ? u"1"_s : u"0"_s) &&
            ini.writeString(kImportSection, u"Encoding"_s, QString::number(Encoding_ComboBox->currentIndex())) &&
            ini.writeString(kImportSection, u"Starts"_s, Widths_Edit->text()) &&
-           ini.writeString(kImportSection, u"Sheet"_s, Sheet_ComboBox->currentText());
+           ini.writeString(kImportSection, u"Sheet"_s, Sheet_ComboBox->currentText()) &&
+           ini.writeString(kImportSection, u"Mapping"_s, mappingText());
+}
+
+QString TFImportProcess::mappingText() const
+{
+    // The file column of each list, from 1; 0 for "not imported".
+    QStringList out;
+    for (const QComboBox *box : Mapping_ComboBoxes)
+        out << QString::number(box->currentIndex());
+    return out.join(u',');
+}
+
+void TFImportProcess::applyMapping(const QString &text)
+{
+    const QStringList parts = text.split(u',', Qt::SkipEmptyParts);
+    m_loadedMapping.clear();
+    for (const QString &p : parts)
+        m_loadedMapping << p.trimmed().toInt();
+    if (m_loadedMapping.size() != Mapping_ComboBoxes.size())
+        return;  // applied by the next preview of a table with as many fields
+    for (qsizetype i = 0; i < Mapping_ComboBoxes.size(); ++i)
+        Mapping_ComboBoxes[i]->setCurrentIndex(std::clamp(m_loadedMapping[i], 0, Mapping_ComboBoxes[i]->count() - 1));
+    m_loadedMapping.clear();
 }
 
 bool TFImportProcess::LoadSettings(const QString &path)
@@ -472,6 +506,7 @@ bool TFImportProcess::LoadSettings(const QString &path)
     const int sheet = Sheet_ComboBox->findText(ini.readString(kImportSection, u"Sheet"_s));
     if (sheet >= 0)
         Sheet_ComboBox->setCurrentIndex(sheet);
+    applyMapping(ini.readString(kImportSection, u"Mapping"_s));
     return true;
 }
 

@@ -73,6 +73,10 @@ public:
 private:
     struct Reader;
     void fillMapping(const QList<int> &proposed, const QStringList &columnCaptions);
+    // The lists' choices as settings hold them ("2,1,0": file columns from 1, 0 none), and
+    // back (kept for the next preview when the lists do not match yet).
+    QString mappingText() const;
+    void applyMapping(const QString &text);
     void showMappingInPreview();
     bool hasHeaderLine() const;
     std::unique_ptr<Reader> openReader(QString *error) const;
@@ -84,6 +88,7 @@ private:
     QStringList m_columnCaptions;   // the file's columns as the mapping lists name them
     QStringList m_mappedFields;     // the fields the mapping lists were made for
     QList<int> m_mappingRows;       // the field of each list
+    QList<int> m_loadedMapping;     // loaded settings waiting for the lists
 };
 
 } // namespace halvora

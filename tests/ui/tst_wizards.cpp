@@ -276,6 +276,24 @@ private Q_SLOTS:
         QCOMPARE(value(u"SELECT GROUP_CONCAT(CONCAT_WS('|', id, name, IFNULL(flag, 'null')) ORDER BY id SEPARATOR '#') FROM "_s +
                        kDb + u".imp"_s),
                  u"1|x|null#2|y|null"_s);
+
+        // The mapping is part of the saved settings: a new wizard that loads them maps alike.
+        const QString settings = dir.filePath(u"mapping.ini"_s);
+        Dialogs::queueFileNames({settings});
+        w->SaveSettings_Btn->setFocus();
+        QTest::keyClick(w->SaveSettings_Btn, Qt::Key_Space);
+        delete w;
+        auto *again = test::openFromCommand<TFImportProcess>(window, u"Import_Btn"_s);
+        QVERIFY(again);
+        typeInto(again->ED_DestinationTable, kDb + u".imp"_s);
+        typeInto(again->FileName_Edit, path);
+        Dialogs::queueFileNames({settings});
+        again->LoadSettings_Btn->setFocus();
+        QTest::keyClick(again->LoadSettings_Btn, Qt::Key_Space);
+        again->Preview_Btn->setFocus();
+        QTest::keyClick(again->Preview_Btn, Qt::Key_Space);
+        QCOMPARE(again->Mapping_ComboBoxes.value(0)->currentText(), u"2: b"_s);
+        QCOMPARE(again->Mapping_ComboBoxes.value(1)->currentText(), u"1: a"_s);
     }
 
     // A typed file name that exists is replaced only after a Yes; the export says when it is
