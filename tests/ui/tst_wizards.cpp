@@ -243,6 +243,15 @@ private Q_SLOTS:
             QTest::keyClick(w->FileName_Edit, Qt::Key_Tab);
             QCOMPARE(w->Format_ComboBox->currentIndex(), format);
         }
+        // A dBase table marked as Korean Windows text is read as CP949.
+        QByteArray dbf(32, '\0');
+        dbf[29] = char(0x79);
+        test::writeText(dir.filePath(u"marked.dbf"_s), dbf);
+        QCOMPARE(w->Encoding_ComboBox->currentIndex(), 0);
+        typeInto(w->FileName_Edit, dir.filePath(u"marked.dbf"_s));
+        QTest::keyClick(w->FileName_Edit, Qt::Key_Tab);
+        QCOMPARE(w->Format_ComboBox->currentIndex(), 3);
+        QCOMPARE(w->Encoding_ComboBox->currentText(), u"CP949"_s);
     }
 
     // The user maps file columns to fields: the lists propose a mapping (by position here, no

@@ -365,6 +365,31 @@ private Q_SLOTS:
         QCOMPARE(fields.value(0), u"홍길동"_s);
     }
 
+    // The code-page mark names the encoding to read the text in.
+    void dbfCodePageMark_data()
+    {
+        QTest::addColumn<int>("mark");
+        QTest::addColumn<int>("encoding");  // -1: none named
+        QTest::newRow("Korean Windows") << 0x79 << int(TextEncoding::Cp949);
+        QTest::newRow("Windows ANSI") << 0x57 << int(TextEncoding::Latin1);
+        QTest::newRow("no mark") << 0 << -1;
+        QTest::newRow("a mark we do not read") << 0x7a << -1;
+    }
+    void dbfCodePageMark()
+    {
+        QFETCH(int, mark);
+        QFETCH(int, encoding);
+        QByteArray bytes = dbfFile({" Kim       T20240102 12.50"});
+        bytes[29] = char(mark);
+        const QString path = dir.filePath(u"mark.dbf"_s);
+        QFile f(path);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write(bytes);
+        f.close();
+        const std::optional<TextEncoding> e = dbfMarkedEncoding(path);
+        QCOMPARE(e ? int(*e) : -1, encoding);
+    }
+
     // Header lengths that do not add up are refused before any record is read.
     void dbfBadHeader_data()
     {
