@@ -106,6 +106,10 @@ ExportDialog::ExportDialog(const ExportSource &source, std::shared_ptr<const voi
     file->addWidget(Browse_Btn);
     auto *buttons = new QHBoxLayout;
     buttons->addWidget(HeaderCheck);
+    auto *encodingLabel = new QLabel(QStringLiteral("DBF enco&ding"), this);
+    encodingLabel->setObjectName(QStringLiteral("EncodingLabel"));
+    encodingLabel->setBuddy(Encoding_ComboBox);
+    buttons->addWidget(encodingLabel);
     buttons->addWidget(Encoding_ComboBox);
     buttons->addStretch(1);
     buttons->addWidget(Ok_Btn);
