@@ -179,6 +179,9 @@ XlsxReader::~XlsxReader()
 
 bool XlsxReader::readEntry(const QByteArray &name, QByteArray *bytes)
 {
+    // The parts read whole (workbook, styles, shared strings) are bounded: a small archive
+    // can unpack to far more than any workbook's string table.
+    constexpr qsizetype kMaxPart = 512 * 1024 * 1024;
     zip_stat_t st;
     if (zip_stat(m_zip, name.constData(), 0, &st) != 0)
         return false;
@@ -187,8 +190,15 @@ bool XlsxReader::readEntry(const QByteArray &name, QByteArray *bytes)
         return false;
     QByteArray chunk(64 * 1024, Qt::Uninitialized);
     zip_int64_t n;
-    while ((n = zip_fread(f, chunk.data(), zip_uint64_t(chunk.size()))) > 0)
+    while ((n = zip_fread(f, chunk.data(), zip_uint64_t(chunk.size()))) > 0) {
+        if (bytes->size() + n > kMaxPart) {
+            zip_fclose(f);
+            m_error = u"The workbook's part %1 is larger than %2 MB."_s.arg(QString::fromUtf8(name)).arg(kMaxPart >> 20);
+            bytes->clear();
+            return false;
+        }
         bytes->append(chunk.constData(), qsizetype(n));
+    }
     zip_fclose(f);
     return n == 0;
 }
@@ -213,7 +223,8 @@ bool XlsxReader::readWorkbook()
         return true;
     QByteArray workbook, rels;
     if (!readEntry("xl/workbook.xml", &workbook)) {
-        m_error = u"Not an Excel workbook (.xlsx): "_s + m_path;
+        if (m_error.isEmpty())
+            m_error = u"Not an Excel workbook (.xlsx): "_s + m_path;
         return false;
     }
     QHash<QString, QString> targets;  // relationship id -> part
@@ -253,7 +264,7 @@ bool XlsxReader::readStyles()
 {
     QByteArray styles;
     if (!readEntry("xl/styles.xml", &styles))
-        return true;  // no styles: every number is a number
+        return m_error.isEmpty();  // no styles: every number is a number
     QHash<int, QString> codes;
     QXmlStreamReader x(styles);
     bool inCellXfs = false;
@@ -330,6 +341,8 @@ bool XlsxReader::open(int sheet)
             m_error = u"The workbook's string table cannot be read: "_s + x.errorString();
             return false;
         }
+    } else if (!m_error.isEmpty()) {
+        return false;
     }
     if (sheet < 0 || sheet >= m_sheetEntries.size() ||
         !(m_sheet = zip_fopen(m_zip, m_sheetEntries[sheet].constData(), 0))) {
