@@ -9,6 +9,7 @@
 #include <QBuffer>
 #include <QCheckBox>
 #include <QClipboard>
+#include <QComboBox>
 #include <QFileInfo>
 #include <QGridLayout>
 #include <QGuiApplication>
@@ -61,6 +62,10 @@ ExportDialog::ExportDialog(const ExportSource &source, std::shared_ptr<const voi
     HeaderCheck = new QCheckBox(QStringLiteral("Column names in the first line"), this);
     HeaderCheck->setObjectName(QStringLiteral("HeaderCheck"));
     HeaderCheck->setChecked(true);
+    Encoding_ComboBox = new QComboBox(this);
+    Encoding_ComboBox->setObjectName(QStringLiteral("Encoding_ComboBox"));
+    Encoding_ComboBox->addItems({QStringLiteral("UTF-8"), QStringLiteral("CP949"), QStringLiteral("Latin-1")});
+    Encoding_ComboBox->setToolTip(QStringLiteral("The encoding of a DBF file's text"));
     Ok_Btn = new QPushButton(QStringLiteral("&Export"), this);
     Ok_Btn->setObjectName(QStringLiteral("Ok_Btn"));
     Ok_Btn->setDefault(true);
@@ -101,6 +106,11 @@ ExportDialog::ExportDialog(const ExportSource &source, std::shared_ptr<const voi
     file->addWidget(Browse_Btn);
     auto *buttons = new QHBoxLayout;
     buttons->addWidget(HeaderCheck);
+    auto *encodingLabel = new QLabel(QStringLiteral("DBF enco&ding"), this);
+    encodingLabel->setObjectName(QStringLiteral("EncodingLabel"));
+    encodingLabel->setBuddy(Encoding_ComboBox);
+    buttons->addWidget(encodingLabel);
+    buttons->addWidget(Encoding_ComboBox);
     buttons->addStretch(1);
     buttons->addWidget(Ok_Btn);
     buttons->addWidget(Cancel_Btn);
@@ -141,6 +151,7 @@ void ExportDialog::formatChanged()
     const bool toFile = info.format != ExportFormat::Clipboard;
     FileEdit->setEnabled(toFile);
     Browse_Btn->setEnabled(toFile);
+    Encoding_ComboBox->setEnabled(info.format == ExportFormat::Dbf);
     // The file name follows the format's extension.
     const QString path = FileEdit->text();
     if (toFile && !path.isEmpty()) {
@@ -156,8 +167,10 @@ void ExportDialog::browse()
         Dialogs::getSaveFileName(this, windowTitle(), FileEdit->text(),
                                  QString::fromLatin1(info.filter) + QStringLiteral(";;All Files (*)"),
                                  QString::fromLatin1(info.extension));
-    if (path && !path->isEmpty())
+    if (path && !path->isEmpty()) {
         FileEdit->setText(*path);
+        m_confirmedPath = *path;
+    }
 }
 
 bool ExportDialog::exportNow()
@@ -174,6 +187,7 @@ bool ExportDialog::exportNow()
     ExportOptions options;
     options.header = HeaderCheck->isChecked();
     options.tableName = m_tableName;
+    options.encoding = TextEncoding(std::clamp(Encoding_ComboBox->currentIndex(), 0, 2));
     QString error;
     if (format() == ExportFormat::Clipboard) {
         QBuffer buffer;
@@ -190,11 +204,20 @@ bool ExportDialog::exportNow()
         Dialogs::showMessage(this, Fmain ? Fmain->message(119) : QStringLiteral("Enter a valid file name."));
         return false;
     }
+    if (QFileInfo(path).isDir()) {
+        Dialogs::showMessage(this, Fmain ? Fmain->message(119) : QStringLiteral("Enter a valid file name."));
+        return false;
+    }
+    if (path != m_confirmedPath && QFileInfo::exists(path) &&
+        Dialogs::ask(this, exportText("ReplaceQuestion", QStringLiteral("The file %1 already exists. Replace it?")).arg(path),
+                     Dialogs::Buttons::YesNo, Dialogs::Kind::Warning) != Dialogs::Answer::Yes)
+        return false;
     if (!exportToFile(format(), source, options, path, &error)) {
         Dialogs::showMessage(this, exportText("ExportFailed", QStringLiteral("The file %1 could not be written: %2")).arg(path, error),
                              Dialogs::Kind::Error);
         return false;
     }
+    Dialogs::showMessage(this, exportText("ExportDone", QStringLiteral("%1 rows were written to %2.")).arg(source.rowCount()).arg(path));
     return true;
 }
 

@@ -30,12 +30,15 @@ public:
     QPushButton *Browse_Btn = nullptr;
     QListWidget *ColumnList = nullptr;
     QCheckBox *HeaderCheck = nullptr;
+    QComboBox *Encoding_ComboBox = nullptr;  // DBF: UTF-8, CP949, Latin-1
     QPushButton *Ok_Btn = nullptr;
     QPushButton *Cancel_Btn = nullptr;
 
     ExportFormat format() const;
     void setFormat(ExportFormat format);
-    // Writes what the dialog holds; shows a failure and returns false.
+    // Writes what the dialog holds and says so; shows a failure and returns false. A typed
+    // file name that exists is replaced only when the user agrees (the file dialog has asked
+    // already for a name it chose).
     bool exportNow();
 
     // Opens the dialog window-modal without a nested event loop; it frees itself.
@@ -51,6 +54,7 @@ private:
     std::vector<int> m_allColumns;
     std::shared_ptr<const void> m_keepAlive;
     QString m_tableName;
+    QString m_confirmedPath;  // the name the file dialog chose (it asked about replacing)
 };
 
 } // namespace halvora

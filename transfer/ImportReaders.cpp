@@ -6,6 +6,14 @@ using namespace Qt::StringLiterals;
 
 namespace {
 constexpr qint64 kChunk = 64 * 1024;
+
+// A field as read: an unquoted \N is NULL (a null QString), anything else text (never null).
+QString fieldValue(const QString &text, bool wasQuoted)
+{
+    if (!wasQuoted && text == u"\\N")
+        return QString();
+    return text.isNull() ? u""_s : text;
+}
 } // namespace
 
 QByteArray encodingName(TextEncoding e)
@@ -67,10 +75,11 @@ bool CsvReader::next(QStringList &fields, qint64 *line)
         *line = m_line;
     QString field;
     bool quoted = false;    // inside quotes
+    bool wasQuoted = false; // the field began with a quote
     bool endOfRecord = false;
     while (!endOfRecord) {
         if (!m_text.get(c)) {
-            fields << field;
+            fields << fieldValue(field, wasQuoted);
             break;
         }
         if (quoted) {
@@ -92,16 +101,17 @@ bool CsvReader::next(QStringList &fields, qint64 *line)
             continue;
         }
         if (c == m_format.delimiter) {
-            fields << field;
+            fields << fieldValue(field, wasQuoted);
             field.clear();
+            wasQuoted = false;
         } else if (c == u'\n' || c == u'\r') {
             if (c == u'\r' && m_text.peek(c) && c == u'\n')
                 m_text.get(c);
             ++m_line;
-            fields << field;
+            fields << fieldValue(field, wasQuoted);
             endOfRecord = true;
-        } else if (c == m_format.quote && field.isEmpty()) {
-            quoted = true;
+        } else if (c == m_format.quote && field.isEmpty() && !wasQuoted) {
+            quoted = wasQuoted = true;
         } else {
             field += c;
         }
@@ -116,16 +126,27 @@ FixedWidthReader::FixedWidthReader(QIODevice &device, const QList<int> &starts, 
 
 QStringList FixedWidthReader::cut(const QString &line, const QList<int> &starts)
 {
+    // Positions count characters (code points): a character outside the Basic Multilingual
+    // Plane is one position, not two UTF-16 units.
+    QList<qsizetype> unitOf;  // the UTF-16 index of each character, and the end
+    unitOf.reserve(line.size() + 1);
+    for (qsizetype u = 0; u < line.size(); ++u) {
+        unitOf << u;
+        if (line.at(u).isHighSurrogate() && u + 1 < line.size() && line.at(u + 1).isLowSurrogate())
+            ++u;
+    }
+    const qsizetype chars = unitOf.size();
+    unitOf << line.size();
     QStringList out;
     for (qsizetype i = 0; i < starts.size(); ++i) {
-        const qsizetype from = starts[i];
-        const qsizetype to = i + 1 < starts.size() ? starts[i + 1] : line.size();
-        QString piece = from < line.size() ? line.mid(from, std::max<qsizetype>(0, to - from)) : QString();
+        const qsizetype from = std::min<qsizetype>(starts[i], chars);
+        const qsizetype to = std::max(from, i + 1 < starts.size() ? std::min<qsizetype>(starts[i + 1], chars) : chars);
+        QString piece = line.mid(unitOf[from], unitOf[to] - unitOf[from]);
         qsizetype end = piece.size();
         while (end > 0 && piece.at(end - 1).isSpace())
             --end;
         piece.truncate(end);
-        out << piece;
+        out << (piece.isNull() ? u""_s : piece);
     }
     return out;
 }

@@ -6,8 +6,10 @@
 // (kept as they stand, CR LF included) and the quote written twice. Records may differ in
 // their number of fields. A byte-order mark at the start is skipped. The last record needs no
 // line end.
-// Fixed width: each line cut at given column positions (characters, not bytes); the pieces
-// trimmed of trailing blanks.
+// An unquoted \N is NULL (a null QString in the record; a quoted "\N" is the text), as the
+// program's own CSV and tab-text exports write NULL; every other field is a non-null text.
+// Fixed width: each line cut at given column positions (characters, not bytes or UTF-16
+// units); the pieces trimmed of trailing blanks.
 
 #include <QByteArray>
 #include <QIODevice>

@@ -12,13 +12,18 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-// "BC12" -> 54 (columns from 0); -1 when there are no letters.
+// "BC12" -> 54 (columns from 0); -1 when there are no letters; kXlsxColumns or more when
+// the letters name a column past XFD (the count stops growing there).
 int columnOfReference(QStringView ref)
 {
     int col = 0;
     qsizetype i = 0;
-    for (; i < ref.size() && ref[i].isLetter(); ++i)
-        col = col * 26 + (ref[i].toUpper().unicode() - u'A' + 1);
+    for (; i < ref.size() && ref[i].isLetter(); ++i) {
+        const int letter = ref[i].toUpper().unicode() - u'A' + 1;
+        if (letter < 1 || letter > 26)
+            return kXlsxColumns;
+        col = std::min(col * 26 + letter, kXlsxColumns + 1);
+    }
     return i == 0 ? -1 : col - 1;
 }
 
@@ -45,6 +50,29 @@ QByteArray partEntry(const QString &target)
 }
 
 bool attributeTrue(QStringView v) { return v == u"1" || v == u"true"; }
+
+// A workbook's text with its escapes _xHHHH_ (a character by its UTF-16 code, as control
+// characters and carriage returns are stored) turned back into characters.
+QString unescapedXString(const QString &v)
+{
+    if (!v.contains(u"_x"_s))
+        return v;
+    QString out;
+    out.reserve(v.size());
+    for (qsizetype k = 0; k < v.size(); ++k) {
+        if (v[k] == u'_' && k + 6 < v.size() && v[k + 1] == u'x' && v[k + 6] == u'_') {
+            bool ok = false;
+            const ushort code = QStringView(v).mid(k + 2, 4).toUShort(&ok, 16);
+            if (ok && QStringView(v).mid(k + 2, 4).indexOf(u'+') < 0 && QStringView(v).mid(k + 2, 4).indexOf(u'-') < 0) {
+                out += QChar(code);
+                k += 6;
+                continue;
+            }
+        }
+        out += v[k];
+    }
+    return out;
+}
 
 } // namespace
 
@@ -151,6 +179,9 @@ XlsxReader::~XlsxReader()
 
 bool XlsxReader::readEntry(const QByteArray &name, QByteArray *bytes)
 {
+    // The parts read whole (workbook, styles, shared strings) are bounded: a small archive
+    // can unpack to far more than any workbook's string table.
+    constexpr qsizetype kMaxPart = 512 * 1024 * 1024;
     zip_stat_t st;
     if (zip_stat(m_zip, name.constData(), 0, &st) != 0)
         return false;
@@ -159,8 +190,15 @@ bool XlsxReader::readEntry(const QByteArray &name, QByteArray *bytes)
         return false;
     QByteArray chunk(64 * 1024, Qt::Uninitialized);
     zip_int64_t n;
-    while ((n = zip_fread(f, chunk.data(), zip_uint64_t(chunk.size()))) > 0)
+    while ((n = zip_fread(f, chunk.data(), zip_uint64_t(chunk.size()))) > 0) {
+        if (bytes->size() + n > kMaxPart) {
+            zip_fclose(f);
+            m_error = u"The workbook's part %1 is larger than %2 MB."_s.arg(QString::fromUtf8(name)).arg(kMaxPart >> 20);
+            bytes->clear();
+            return false;
+        }
         bytes->append(chunk.constData(), qsizetype(n));
+    }
     zip_fclose(f);
     return n == 0;
 }
@@ -185,7 +223,8 @@ bool XlsxReader::readWorkbook()
         return true;
     QByteArray workbook, rels;
     if (!readEntry("xl/workbook.xml", &workbook)) {
-        m_error = u"Not an Excel workbook (.xlsx): "_s + m_path;
+        if (m_error.isEmpty())
+            m_error = u"Not an Excel workbook (.xlsx): "_s + m_path;
         return false;
     }
     QHash<QString, QString> targets;  // relationship id -> part
@@ -225,7 +264,7 @@ bool XlsxReader::readStyles()
 {
     QByteArray styles;
     if (!readEntry("xl/styles.xml", &styles))
-        return true;  // no styles: every number is a number
+        return m_error.isEmpty();  // no styles: every number is a number
     QHash<int, QString> codes;
     QXmlStreamReader x(styles);
     bool inCellXfs = false;
@@ -287,7 +326,7 @@ bool XlsxReader::open(int sheet)
                     inPhonetic = false;
                 else if (x.name() == u"si") {
                     inItem = false;
-                    m_shared << text;
+                    m_shared << unescapedXString(text);
                 }
                 break;
             case QXmlStreamReader::Characters:
@@ -302,6 +341,8 @@ bool XlsxReader::open(int sheet)
             m_error = u"The workbook's string table cannot be read: "_s + x.errorString();
             return false;
         }
+    } else if (!m_error.isEmpty()) {
+        return false;
     }
     if (sheet < 0 || sheet >= m_sheetEntries.size() ||
         !(m_sheet = zip_fopen(m_zip, m_sheetEntries[sheet].constData(), 0))) {
@@ -312,12 +353,22 @@ bool XlsxReader::open(int sheet)
     return true;
 }
 
+bool XlsxReader::failBeyond(const QString &reference)
+{
+    m_error = u"The worksheet refers to the cell %1, beyond the last column (XFD) or row (%2) a worksheet has."_s
+                  .arg(reference.left(40))
+                  .arg(kXlsxRows);
+    return false;
+}
+
 QString XlsxReader::cellText(const QString &type, const QString &value, int style) const
 {
     if (type == u"s")
-        return m_shared.value(value.toInt());
+        return m_shared.value(value.toInt(), u""_s);
     if (type == u"d")  // an ISO 8601 date, as strict workbooks store them
         return QString(value).replace(u'T', u' ');
+    if (type == u"inlineStr" || type == u"str")
+        return unescapedXString(value);
     if ((type.isEmpty() || type == u"n") && style >= 0 && style < m_styleKinds.size() &&
         m_styleKinds[style] != ExcelValueKind::Number) {
         bool ok = false;
@@ -342,7 +393,7 @@ bool XlsxReader::feed()
 bool XlsxReader::next(QStringList &fields, qint64 *line)
 {
     fields.clear();
-    if (!m_sheet)
+    if (!m_sheet || !m_error.isEmpty())
         return false;
     bool inRow = false, inValue = false;
     qint64 rowNumber = 0;
@@ -365,16 +416,25 @@ bool XlsxReader::next(QStringList &fields, qint64 *line)
                 inRow = true;
                 rowNumber = m_xml.attributes().value(u"r"_s).toLongLong();
                 column = -1;
+                if (rowNumber < 0 || rowNumber > kXlsxRows)
+                    return failBeyond(m_xml.attributes().value(u"r"_s).toString());
             } else if (inRow && name == u"c") {
-                const int c = columnOfReference(m_xml.attributes().value(u"r"_s));
+                const QStringView ref = m_xml.attributes().value(u"r"_s);
+                const int c = columnOfReference(ref);
                 column = c >= 0 ? c : column + 1;
+                if (column >= kXlsxColumns)
+                    return failBeyond(ref.toString());
                 type = m_xml.attributes().value(u"t"_s).toString();
                 style = m_xml.attributes().value(u"s"_s).toInt();
-                value.clear();
+                value = QString();  // a cell without a value stays NULL
                 if (!rowNumber)
-                    rowNumber = rowOfReference(m_xml.attributes().value(u"r"_s));
+                    rowNumber = rowOfReference(ref);
+                if (rowNumber < 0 || rowNumber > kXlsxRows)
+                    return failBeyond(ref.toString());
             } else if (inRow && (name == u"v" || name == u"t")) {
                 inValue = true;
+                if (value.isNull())
+                    value = u""_s;
             }
         } else if (token == QXmlStreamReader::Characters && inValue) {
             value += m_xml.text();
@@ -385,13 +445,30 @@ bool XlsxReader::next(QStringList &fields, qint64 *line)
             } else if (inRow && name == u"c" && column >= 0) {
                 while (fields.size() <= column)
                     fields << QString();
-                fields[column] = cellText(type, value, style);
+                if (!value.isNull())
+                    fields[column] = cellText(type, value, style);
             } else if (name == u"row" && inRow) {
                 if (line)
                     *line = rowNumber;
                 return true;
             }
         }
+    }
+}
+
+std::optional<TextEncoding> dbfMarkedEncoding(const QString &path)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly))
+        return std::nullopt;
+    const QByteArray head = f.read(32);
+    if (head.size() < 32)
+        return std::nullopt;
+    switch (quint8(head[29])) {
+    case 0x79: return TextEncoding::Cp949;
+    case 0x57:
+    case 0x03: return TextEncoding::Latin1;
+    default: return std::nullopt;
     }
 }
 
@@ -406,17 +483,34 @@ bool DbfReader::open()
         m_error = m_file.errorString();
         return false;
     }
+    const QString notDbf = u"Not a dBase table: "_s + m_file.fileName();
     const QByteArray head = m_file.read(32);
     if (head.size() < 32) {
-        m_error = u"Not a dBase table: "_s + m_file.fileName();
+        m_error = notDbf;
         return false;
     }
     m_records = le32(head.constData() + 4);
     const int headerLength = le16(head.constData() + 8);
     m_recordLength = le16(head.constData() + 10);
+    // The header: 32 bytes, 32 per field, the terminator 0x0D.
+    if (headerLength < 32 + 32 + 1) {
+        m_error = notDbf + u" (the header length %1 cannot hold a field)"_s.arg(headerLength);
+        return false;
+    }
     const QByteArray defs = m_file.read(headerLength - 32);
+    if (defs.size() < headerLength - 32) {
+        m_error = notDbf + u" (the file ends inside its header)"_s;
+        return false;
+    }
     int offset = 1;  // after the deletion flag
-    for (qsizetype p = 0; p + 32 <= defs.size() && defs[p] != '\x0d'; p += 32) {
+    bool terminated = false;
+    for (qsizetype p = 0; p < defs.size(); p += 32) {
+        if (defs[p] == '\x0d') {
+            terminated = true;
+            break;
+        }
+        if (p + 32 > defs.size())
+            break;
         const char *d = defs.constData() + p;
         const QByteArray name(d, qstrnlen(d, 11));
         FieldDef f{d[11], offset, quint8(d[16])};
@@ -426,8 +520,9 @@ bool DbfReader::open()
         m_defs << f;
         m_names << QString::fromLatin1(name);
     }
-    if (m_defs.isEmpty() || offset > m_recordLength || m_recordLength <= 0) {
-        m_error = u"Not a dBase table: "_s + m_file.fileName();
+    if (!terminated || m_defs.isEmpty() || offset != m_recordLength) {
+        m_error = notDbf + u" (its field lengths add up to %1 bytes a record, the header says %2)"_s
+                               .arg(offset).arg(m_recordLength);
         return false;
     }
     return m_file.seek(headerLength);
@@ -435,17 +530,34 @@ bool DbfReader::open()
 
 bool DbfReader::next(QStringList &fields, qint64 *line)
 {
-    while (m_read < m_records) {
+    while (m_error.isEmpty() && m_read < m_records) {
         const QByteArray rec = m_file.read(m_recordLength);
-        if (rec.size() < m_recordLength || rec[0] == '\x1a')
+        if (rec.isEmpty() || rec[0] == '\x1a')
+            return false;  // fewer records than the header counts: the end marker came first
+        if (rec.size() < m_recordLength) {
+            m_error = u"The dBase table ends inside record %1."_s.arg(m_read + 1);
             return false;
+        }
         ++m_read;
         if (rec[0] == '*')
             continue;  // deleted
         fields.clear();
         for (const FieldDef &f : m_defs) {
             const QByteArray raw = rec.mid(f.offset, f.length);
-            QString v = QString(m_decoder.decode(raw)).trimmed();
+            QString v = m_decoder.decode(raw);
+            if (m_decoder.hasError()) {
+                m_error = u"The file holds bytes that are not valid in the chosen encoding (record %1)."_s.arg(m_read);
+                return false;
+            }
+            if (f.type == 'C') {
+                // Only the padding goes: leading blanks belong to the value.
+                qsizetype end = v.size();
+                while (end > 0 && (v.at(end - 1) == u' ' || v.at(end - 1) == QChar(0)))
+                    --end;
+                v.truncate(end);
+            } else {
+                v = v.trimmed();
+            }
             switch (f.type) {
             case 'L':
                 v = QStringView(u"TtYy").contains(v.left(1)) && !v.isEmpty()
@@ -459,7 +571,7 @@ bool DbfReader::next(QStringList &fields, qint64 *line)
             default:
                 break;
             }
-            fields << v;
+            fields << (v.isNull() && f.type != 'L' ? u""_s : v);
         }
         if (line)
             *line = m_read;

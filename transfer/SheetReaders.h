@@ -5,9 +5,14 @@
 //   the cell styles are held whole); a cell's text as stored: shared and inline strings,
 //   numbers as written, booleans as 1 and 0, except that a number shown with a date or time
 //   format becomes the date and time it stands for (see excelSerialText). The line of a record
-//   is the sheet's row number; missing cells are empty fields.
+//   is the sheet's row number; a missing cell (or one without a value) is NULL (a null
+//   QString), a cell holding an empty text is an empty text. A cell reference beyond the
+//   worksheet's bounds stops the read with an error.
 // - dBase III/IV tables (.dbf): the field names as the header, each live record (deleted ones
-//   skipped) with its values trimmed; logical values as "True"/"False", dates as YYYY-MM-DD.
+//   skipped); character values keep their leading blanks (the format pads with trailing
+//   ones), other values are trimmed; logical values as "True"/"False", dates as YYYY-MM-DD.
+//   Bytes the chosen encoding rejects, and a header whose lengths do not add up, stop the
+//   read with an error.
 
 #include "transfer/ImportReaders.h"
 
@@ -18,6 +23,7 @@
 #include <QXmlStreamReader>
 
 #include <memory>
+#include <optional>
 
 struct zip;
 struct zip_file;
@@ -45,6 +51,11 @@ ExcelValueKind excelFormatKind(int numFmtId, const QString &formatCode);
 // caller keeps the number.
 QString excelSerialText(double serial, ExcelValueKind kind, bool date1904);
 
+// A worksheet's bounds: columns A to XFD, rows 1 to 1,048,576. A cell reference beyond them
+// stops the read with an error (a file cannot make the reader build a longer record).
+constexpr int kXlsxColumns = 16384;
+constexpr qint64 kXlsxRows = 1048576;
+
 class XlsxReader {
 public:
     explicit XlsxReader(const QString &path);
@@ -62,6 +73,7 @@ public:
 
 private:
     bool feed();
+    bool failBeyond(const QString &reference);
     bool openArchive();
     bool readEntry(const QByteArray &name, QByteArray *bytes);
     bool readWorkbook();
@@ -80,6 +92,11 @@ private:
     QXmlStreamReader m_xml;
     QString m_error;
 };
+
+// The encoding a dBase table's code-page mark (header byte 29) names, of the ones the import
+// reads: 0x79 (Korean Windows, 949) CP949; 0x57 and 0x03 (Windows ANSI) Latin-1; none for 0
+// and other marks. `path`: the file whose mark is read.
+std::optional<TextEncoding> dbfMarkedEncoding(const QString &path);
 
 class DbfReader {
 public:

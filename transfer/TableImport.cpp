@@ -16,18 +16,34 @@ const QString kSavepoint = u"halvora_import"_s;
 bool isTextType(const QString &type)
 {
     const QString t = type.trimmed().toLower();
-    for (const char *prefix : {"char", "varchar", "tinytext", "text", "mediumtext", "longtext", "enum", "set", "json",
-                               "binary", "varbinary", "tinyblob", "blob", "mediumblob", "longblob"})
+    for (const char *prefix : {"char", "varchar", "tinytext", "text", "mediumtext", "longtext", "enum", "set", "json"})
+        if (t.startsWith(QLatin1StringView(prefix)))
+            return true;
+    return false;
+}
+
+bool isBinaryType(const QString &type)
+{
+    const QString t = type.trimmed().toLower();
+    for (const char *prefix : {"binary", "varbinary", "tinyblob", "blob", "mediumblob", "longblob", "geometry", "point",
+                               "linestring", "polygon", "multipoint", "multilinestring", "multipolygon",
+                               "geometrycollection"})
         if (t.startsWith(QLatin1StringView(prefix)))
             return true;
     return false;
 }
 } // namespace
 
-ImportField importFieldFromFields(const QString &name, const QString &type, const QString &null)
+ImportField importFieldFromFields(const QString &name, const QString &type, const QString &null, const QString &extra)
 {
-    ImportField f{name, isTextType(type), null.compare(u"NO"_s, Qt::CaseInsensitive) != 0};
+    ImportField f{name, isTextType(type) || isBinaryType(type), null.compare(u"NO"_s, Qt::CaseInsensitive) != 0};
     const QString t = type.trimmed().toLower();
+    f.isBinary = isBinaryType(type);
+    f.isBit = t.startsWith(u"bit"_s);
+    // "VIRTUAL GENERATED", "STORED GENERATED" (MariaDB also "PERSISTENT"), but not an
+    // expression default ("DEFAULT_GENERATED").
+    const QString x = extra.toUpper();
+    f.generated = x.contains(u"VIRTUAL"_s) || x.contains(u"STORED GENERATED"_s) || x.contains(u"PERSISTENT"_s);
     if (t.startsWith(u"datetime"_s) || t.startsWith(u"timestamp"_s))
         f.temporal = ImportField::Temporal::DateTime;
     else if (t.startsWith(u"date"_s))
@@ -45,7 +61,7 @@ QList<int> mapColumns(const QList<ImportField> &fields, const QStringList &heade
     bool anyByName = false;
     for (const ImportField &f : fields) {
         int found = -1;
-        for (qsizetype c = 0; c < header.size(); ++c)
+        for (qsizetype c = 0; c < header.size() && !f.generated; ++c)
             if (header[c].trimmed().compare(f.name, Qt::CaseInsensitive) == 0) {
                 found = int(c);
                 break;
@@ -55,13 +71,47 @@ QList<int> mapColumns(const QList<ImportField> &fields, const QStringList &heade
     }
     if (anyByName)
         return map;
+    int next = 0;
     for (qsizetype i = 0; i < fields.size(); ++i)
-        map[i] = i < fileColumns ? int(i) : -1;
+        map[i] = fields[i].generated ? -1 : (next < fileColumns ? next++ : -1);
     return map;
+}
+
+std::optional<QByteArray> bytesOfHex(QStringView digits)
+{
+    if (digits.size() % 2)
+        return std::nullopt;
+    QByteArray out(digits.size() / 2, Qt::Uninitialized);
+    const auto nibble = [](QChar c) -> int {
+        const char16_t u = c.unicode();
+        if (u >= '0' && u <= '9')
+            return u - '0';
+        if (u >= 'A' && u <= 'F')
+            return u - 'A' + 10;
+        if (u >= 'a' && u <= 'f')
+            return u - 'a' + 10;
+        return -1;
+    };
+    for (qsizetype i = 0; i < out.size(); ++i) {
+        const int hi = nibble(digits[2 * i]), lo = nibble(digits[2 * i + 1]);
+        if (hi < 0 || lo < 0)
+            return std::nullopt;
+        out[i] = char(hi << 4 | lo);
+    }
+    return out;
+}
+
+int batchRowsFor(int columns, int wanted)
+{
+    constexpr int kMaxPlaceholders = 65535;
+    return std::clamp(kMaxPlaceholders / std::max(1, columns), 1, std::max(1, wanted));
 }
 
 std::optional<QString> importValue(const QString &text, const ImportField &field)
 {
+    // NULL; in a text column that holds no NULL (a sheet's empty cell) the empty text.
+    if (text.isNull())
+        return field.isText && !field.nullable ? std::optional<QString>(u""_s) : std::nullopt;
     if (field.isText)
         return text;
     if (text.isEmpty())
@@ -106,10 +156,11 @@ TableImport::TableImport(Session &session, const QString &database, const QStrin
     : m_session(session), m_database(database), m_table(table), m_batchRows(std::max(1, batchRows))
 {
     for (qsizetype i = 0; i < fields.size(); ++i)
-        if (mapping.value(i, -1) >= 0) {
+        if (mapping.value(i, -1) >= 0 && !fields[i].generated) {
             m_fields << fields[i];
             m_columns << mapping[i];
         }
+    m_batchRows = batchRowsFor(int(m_fields.size()), m_batchRows);
 }
 
 TableImport::~TableImport()
@@ -167,8 +218,32 @@ bool TableImport::add(const QStringList &record, qint64 line)
 {
     if (!m_started)
         return false;
-    for (qsizetype i = 0; i < m_fields.size(); ++i)
-        m_values << importValue(record.value(m_columns[i]), m_fields[i]);
+    for (qsizetype i = 0; i < m_fields.size(); ++i) {
+        const ImportField &f = m_fields[i];
+        // A field the record lacks (a workbook row ends at its last cell) is NULL.
+        const std::optional<QString> v = importValue(record.value(m_columns[i]), f);
+        if (!v) {
+            m_values << std::nullopt;
+        } else if (f.isBit) {
+            bool ok = false;
+            const quint64 n = v->trimmed().toULongLong(&ok);
+            if (!ok) {
+                m_values.resize(m_values.size() - i);
+                return fail(line, u"The value '%1' for the BIT column %2 is not a whole number."_s.arg(v->left(40), f.name));
+            }
+            m_values << QByteArray(reinterpret_cast<const char *>(&n), sizeof n);
+        } else if (f.isBinary) {
+            std::optional<QByteArray> bytes = bytesOfHex(*v);
+            if (!bytes) {
+                m_values.resize(m_values.size() - i);
+                return fail(line, u"The value for the byte column %1 is not hexadecimal digits (as the export writes "
+                                  "bytes)."_s.arg(f.name));
+            }
+            m_values << std::move(bytes);
+        } else {
+            m_values << m_session.codec().encode(*v);
+        }
+    }
     m_lines << line;
     if (m_lines.size() >= m_batchRows)
         return flush();
@@ -208,20 +283,22 @@ bool TableImport::sendBatch(int rows)
     const qsizetype n = qsizetype(rows) * m_fields.size();
     const auto count = static_cast<size_t>(n);
     std::vector<MYSQL_BIND> binds(count);
-    std::vector<QByteArray> bytes(count);
     std::vector<unsigned long> lengths(count);
     std::vector<my_bool> nulls(count);
+    const qsizetype k = m_fields.size();
     for (qsizetype i = 0; i < n; ++i) {
         MYSQL_BIND &b = binds[size_t(i)];
         b = MYSQL_BIND{};
-        b.buffer_type = MYSQL_TYPE_STRING;
-        const std::optional<QString> &v = m_values[i];
+        // BIT takes a number: the text "1" would be the byte 0x31.
+        const bool bit = m_fields[i % k].isBit;
+        b.buffer_type = bit ? MYSQL_TYPE_LONGLONG : MYSQL_TYPE_STRING;
+        b.is_unsigned = bit;
+        static quint64 none = 0;  // the buffer of a NULL: never read
+        const std::optional<QByteArray> &v = m_values[i];
         nulls[size_t(i)] = !v;
-        if (v)
-            bytes[size_t(i)] = m_session.codec().encode(*v);
-        lengths[size_t(i)] = (unsigned long)bytes[size_t(i)].size();
-        b.buffer = bytes[size_t(i)].data();
-        b.buffer_length = lengths[size_t(i)];
+        lengths[size_t(i)] = v ? (unsigned long)v->size() : 0;
+        b.buffer = v ? const_cast<char *>(v->constData()) : static_cast<void *>(&none);
+        b.buffer_length = v ? lengths[size_t(i)] : (unsigned long)sizeof none;
         b.length = &lengths[size_t(i)];
         b.is_null = &nulls[size_t(i)];
     }
@@ -237,9 +314,8 @@ bool TableImport::sendBatch(int rows)
         return fail(m_lines.value(0), error);
     // A batch statement is undone as a whole by the engine: its rows go again one by one to
     // find the refused one (the whole run is rolled back after that anyway).
-    const QList<std::optional<QString>> values = m_values;
+    const QList<std::optional<QByteArray>> values = m_values;
     const QList<qint64> lines = m_lines;
-    const qsizetype k = m_fields.size();
     for (qsizetype r = 0; r < lines.size(); ++r) {
         m_values = values.mid(r * k, k);
         m_lines = {lines[r]};
@@ -264,8 +340,12 @@ bool TableImport::finish()
     if (!m_started || !flush())
         return false;
     SqlError err;
-    if (m_transaction ? !m_session.commit(&err) : !m_session.exec(u"RELEASE SAVEPOINT "_s + kSavepoint, &err))
+    if (!m_transaction && !m_session.exec(u"RELEASE SAVEPOINT "_s + kSavepoint, &err))
         return fail(0, err.text);
+    if (!m_session.commit(&err)) {
+        m_transaction = true;  // the savepoint is gone: a failed COMMIT rolls back the whole transaction
+        return fail(0, err.text);
+    }
     m_started = false;
     return true;
 }

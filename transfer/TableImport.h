@@ -4,9 +4,16 @@
 // allows it:
 // - session in auto-commit: START TRANSACTION, COMMIT at the end, ROLLBACK on a failure;
 // - auto-commit off (the session may hold the user's own uncommitted work): a SAVEPOINT,
-//   ROLLBACK TO SAVEPOINT on a failure, no COMMIT (the user commits as for any other work).
+//   ROLLBACK TO SAVEPOINT on a failure.
+// A run that completes is committed before it reports success (with auto-commit off, the
+// COMMIT also ends the transaction the session had open): what the wizard says was imported
+// is what other sessions see, and an Exit cannot lose it.
 // The first record the server refuses stops the run with its line number and the server's
 // text; on a table that cannot roll back, the rows that stayed are counted.
+//
+// Values as the program's own exports write them: a null QString (CSV and tab text: an
+// unquoted \N; a workbook: a missing cell) is NULL; a byte column (BINARY, VARBINARY, BLOB,
+// GEOMETRY) takes hexadecimal digits; a BIT column takes its number.
 
 #include "platform/mysql/Session.h"
 
@@ -23,21 +30,34 @@ struct ImportField {
     QString name;
     bool isText = true;  // char, text, enum, set, json: an empty field stays ''
     bool nullable = true;
+    bool isBinary = false;   // bytes: the file holds their hexadecimal digits
+    bool isBit = false;      // BIT: the file holds its number
+    bool generated = false;  // a generated column: never written
     enum class Temporal { None, Date, Time, DateTime, Year };
     Temporal temporal = Temporal::None;
 };
-// From the "Type" and "Null" values of a SHOW FIELDS row.
-ImportField importFieldFromFields(const QString &name, const QString &type, const QString &null);
+// From the "Type", "Null" and "Extra" values of a SHOW FIELDS row.
+ImportField importFieldFromFields(const QString &name, const QString &type, const QString &null,
+                                  const QString &extra = QString());
 
 // For each destination field the file column it takes (-1: not imported): by header name
-// (letter case ignored) when the file has a header line, else by position.
+// (letter case ignored) when the file has a header line, else by position. Generated columns
+// take none and are not counted in the positions.
 QList<int> mapColumns(const QList<ImportField> &fields, const QStringList &header, int fileColumns);
 
-// The value a field gets from a file text; nullopt for NULL. "True"/"False" become 1/0 and
-// an empty text NULL in a column that is not text. A date and time written "YYYY-MM-DD
+// The value a field gets from a file text; nullopt for NULL (a null QString, or an empty
+// text in a column that is not text; a null QString gives '' in a NOT NULL text column).
+// "True"/"False" become 1/0. A date and time written "YYYY-MM-DD
 // HH:MM:SS" (as the workbook reader gives a date cell) is cut to what a DATE, TIME or YEAR
 // column holds, so that the server neither warns nor, for YEAR, refuses it.
 std::optional<QString> importValue(const QString &text, const ImportField &field);
+
+// The bytes of hexadecimal digits (either case); nullopt when the text is not such digits.
+std::optional<QByteArray> bytesOfHex(QStringView digits);
+
+// Rows a batch statement carries for `columns` values a row: at most `wanted`, and never more
+// placeholders than a prepared statement may hold (65,535).
+int batchRowsFor(int columns, int wanted);
 
 // INSERT INTO `db`.`t` (`a`,`b`) VALUES (?,?),(?,?)
 QString insertStatement(const QString &database, const QString &table, const QStringList &columns, int rows);
@@ -54,7 +74,7 @@ public:
     bool begin();
     // One record (file values, by file column) read at `line`; false when the run stopped.
     bool add(const QStringList &record, qint64 line);
-    // Sends what is left and commits (auto-commit sessions); false when the run stopped.
+    // Sends what is left and commits; false when the run stopped.
     bool finish();
     // Undoes the run after a failure of the caller's own (a file that cannot be read).
     void abort();
@@ -81,8 +101,9 @@ private:
     bool m_started = false;
     bool m_transactional = true;
     st_mysql_stmt *m_full = nullptr;
-    // The pending rows: values (null QString for NULL) and their lines.
-    QList<std::optional<QString>> m_values;
+    // The pending rows: the bytes each value sends (nullopt for NULL; a BIT value as the 8
+    // bytes of its number) and their lines.
+    QList<std::optional<QByteArray>> m_values;
     QList<qint64> m_lines;
     quint64 m_added = 0, m_kept = 0;
     qint64 m_failedLine = 0;

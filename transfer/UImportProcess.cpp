@@ -20,6 +20,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QTableWidget>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -31,6 +32,14 @@ using namespace Qt::StringLiterals;
 namespace {
 constexpr int kPreviewRows = 20;
 const QString kImportSection = u"Import"_s;
+
+QString mappingTextOf(const QList<int> &columns)
+{
+    QStringList out;
+    for (int c : columns)
+        out << QString::number(c);
+    return out.join(u',');
+}
 
 QChar delimiterOf(const QComboBox *box)
 {
@@ -118,7 +127,18 @@ TFImportProcess::TFImportProcess(QWidget *parent) : QDialog(parent)
     outer->addLayout(form);
     Preview_Grid = named(new QTableWidget(this), "Preview_Grid");
     Preview_Grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    outer->addWidget(Preview_Grid, 1);
+    auto *data = new QHBoxLayout;
+    data->addWidget(Preview_Grid, 3);
+    Mapping_Box = named(new QScrollArea(this), "Mapping_Box");
+    Mapping_Box->setWidgetResizable(true);
+    Mapping_Box->setFocusPolicy(Qt::NoFocus);  // Tab goes to its lists, not to the area
+    Mapping_Box->setWidget(new QWidget(Mapping_Box));
+    new QFormLayout(Mapping_Box->widget());
+    auto *mappingSide = new QVBoxLayout;
+    mappingSide->addWidget(named(new QLabel(u"Field ← file column"_s, this), "Mapping_Label"));
+    mappingSide->addWidget(Mapping_Box, 1);
+    data->addLayout(mappingSide, 2);
+    outer->addLayout(data, 1);
     Result_Label = named(new QLabel(this), "Result_Label");
     Result_Label->setWordWrap(true);
     outer->addWidget(Result_Label);
@@ -134,7 +154,7 @@ TFImportProcess::TFImportProcess(QWidget *parent) : QDialog(parent)
     connect(ED_DestinationTable_Btn, &QToolButton::clicked, this, &TFImportProcess::ED_DestinationTableButtonClick);
     connect(FileSearch_Btn, &QToolButton::clicked, this, &TFImportProcess::FileSearchClick);
     connect(Preview_Btn, &QPushButton::clicked, this, [this] { Preview(); });
-    connect(FileName_Edit, &QLineEdit::editingFinished, this, &TFImportProcess::ListSheets);
+    connect(FileName_Edit, &QLineEdit::editingFinished, this, &TFImportProcess::FileChosen);
     connect(Format_ComboBox, &QComboBox::currentIndexChanged, this, &TFImportProcess::Format_ComboBoxChange);
     connect(StartBtn, &QPushButton::clicked, this, [this] { StartBtnClick(); });
     connect(CloseBtn, &QPushButton::clicked, this, &QDialog::reject);
@@ -165,8 +185,24 @@ void TFImportProcess::FileSearchClick()
     if (auto path = Dialogs::getOpenFileName(this, QString(), FileName_Edit->text(),
                                              u"Data files (*.csv *.txt *.xlsx *.dbf);;All files (*)"_s)) {
         FileName_Edit->setText(*path);
-        ListSheets();
+        FileChosen();
     }
+}
+
+void TFImportProcess::FileChosen()
+{
+    // The format follows the file's type; a name of another type keeps the chosen one.
+    const int format = wizard::importFormatOfFile(FileName_Edit->text().trimmed());
+    if (format >= 0 && format != Format_ComboBox->currentIndex())
+        Format_ComboBox->setCurrentIndex(format);  // lists the sheets too
+    else
+        ListSheets();
+    if (format == 0 && FileName_Edit->text().trimmed().endsWith(u".tsv"_s, Qt::CaseInsensitive))
+        Delimiter_ComboBox->setCurrentIndex(2);
+    // A dBase table that names its encoding is read in it.
+    if (format == 3)
+        if (const std::optional<TextEncoding> e = dbfMarkedEncoding(FileName_Edit->text().trimmed()))
+            Encoding_ComboBox->setCurrentIndex(int(*e));
 }
 
 void TFImportProcess::Format_ComboBoxChange()
@@ -263,9 +299,11 @@ QList<ImportField> TFImportProcess::readFields(QString *error) const
         *error = err.text;
         return out;
     }
-    const int name = rs->columnIndex(u"Field"_s), type = rs->columnIndex(u"Type"_s), null = rs->columnIndex(u"Null"_s);
+    const int name = rs->columnIndex(u"Field"_s), type = rs->columnIndex(u"Type"_s), null = rs->columnIndex(u"Null"_s),
+              extra = rs->columnIndex(u"Extra"_s);
     for (int r = 0; r < rs->rowCount(); ++r)
-        out << importFieldFromFields(rs->text(r, name), rs->text(r, type), rs->text(r, null));
+        out << importFieldFromFields(rs->text(r, name), rs->text(r, type), rs->text(r, null),
+                                     extra >= 0 ? rs->text(r, extra) : QString());
     return out;
 }
 
@@ -294,22 +332,87 @@ bool TFImportProcess::Preview()
         Dialogs::showMessage(this, reader->error(), Dialogs::Kind::Error);
         return false;
     }
-    const QList<int> map = mapColumns(m_fields, m_header, columns);
+    QStringList captions;
+    for (int c = 0; c < columns; ++c)
+        captions << (m_header.value(c).isEmpty() ? QString::number(c + 1) : QString::number(c + 1) + u": "_s + m_header[c]);
+    fillMapping(mapColumns(m_fields, m_header, columns), captions);
     Preview_Grid->clear();
     Preview_Grid->setColumnCount(columns);
     Preview_Grid->setRowCount(int(rows.size()));
-    QStringList captions;
-    for (int c = 0; c < columns; ++c) {
-        const qsizetype field = map.indexOf(c);
-        captions << (m_header.value(c, QString::number(c + 1)) + u" → "_s +
-                     (field >= 0 ? m_fields[field].name : u"-"_s));
-    }
-    Preview_Grid->setHorizontalHeaderLabels(captions);
     for (int r = 0; r < rows.size(); ++r)
         for (int c = 0; c < rows[r].size(); ++c)
             Preview_Grid->setItem(r, c, new QTableWidgetItem(rows[r][c]));
+    showMappingInPreview();
     Preview_Grid->resizeColumnsToContents();
     return true;
+}
+
+void TFImportProcess::fillMapping(const QList<int> &proposed, const QStringList &columnCaptions)
+{
+    QStringList fieldNames;
+    for (const ImportField &f : m_fields)
+        fieldNames << f.name;
+    // The user's choices stay while the file's columns and the table's fields are the same.
+    if (fieldNames == m_mappedFields && columnCaptions == m_columnCaptions && !Mapping_ComboBoxes.isEmpty())
+        return;
+    m_mappedFields = fieldNames;
+    m_columnCaptions = columnCaptions;
+    qDeleteAll(Mapping_ComboBoxes);
+    Mapping_ComboBoxes.clear();
+    m_mappingRows.clear();
+    auto *form = static_cast<QFormLayout *>(Mapping_Box->widget()->layout());
+    while (form->rowCount() > 0)
+        form->removeRow(0);
+    const QString none = admin::windowText(objectName(), u"NotImported"_s, u"- (not imported)"_s);
+    for (qsizetype i = 0; i < m_fields.size(); ++i) {
+        if (m_fields[i].generated)
+            continue;  // the server computes it
+        auto *box = new QComboBox(Mapping_Box->widget());
+        box->setObjectName(u"Mapping_ComboBox_%1"_s.arg(Mapping_ComboBoxes.size()));
+        box->addItem(none);
+        box->addItems(columnCaptions);
+        box->setCurrentIndex(std::clamp(proposed.value(i, -1) + 1, 0, int(columnCaptions.size())));
+        connect(box, &QComboBox::currentIndexChanged, this, &TFImportProcess::showMappingInPreview);
+        auto *label = new QLabel(m_fields[i].name, Mapping_Box->widget());
+        label->setBuddy(box);
+        form->addRow(label, box);
+        label->show();  // at once, not on the next turn of the event loop, so that Tab finds it
+        box->show();
+        Mapping_ComboBoxes << box;
+        m_mappingRows << int(i);
+    }
+    // Settings loaded before this preview choose the file columns.
+    if (!m_loadedMapping.isEmpty())
+        applyMapping(mappingTextOf(m_loadedMapping));
+    // Tab goes from the preview through the lists, in the fields' order, to the buttons.
+    QWidget *previous = Preview_Grid;
+    for (QComboBox *box : std::as_const(Mapping_ComboBoxes)) {
+        setTabOrder(previous, box);
+        previous = box;
+    }
+    setTabOrder(previous, Preview_Btn);
+}
+
+QList<int> TFImportProcess::mapping() const
+{
+    QList<int> map(m_fields.size(), -1);
+    for (qsizetype r = 0; r < m_mappingRows.size(); ++r)
+        map[m_mappingRows[r]] = Mapping_ComboBoxes[r]->currentIndex() - 1;
+    return map;
+}
+
+void TFImportProcess::showMappingInPreview()
+{
+    const QList<int> map = mapping();
+    QStringList captions;
+    for (int c = 0; c < Preview_Grid->columnCount(); ++c) {
+        QStringList to;
+        for (qsizetype f = 0; f < map.size(); ++f)
+            if (map[f] == c)
+                to << m_fields[f].name;
+        captions << m_columnCaptions.value(c) + u" → "_s + (to.isEmpty() ? u"-"_s : to.join(u", "_s));
+    }
+    Preview_Grid->setHorizontalHeaderLabels(captions);
 }
 
 bool TFImportProcess::StartBtnClick()
@@ -327,7 +430,7 @@ bool TFImportProcess::StartBtnClick()
     QStringList record;
     if (!reader->dbf && hasHeaderLine())
         reader->next(record, nullptr);
-    TableImport import(*s, t.database, t.table, m_fields, mapColumns(m_fields, m_header, Preview_Grid->columnCount()));
+    TableImport import(*s, t.database, t.table, m_fields, mapping());
     bool ok;
     {
         const BusyShown busy(Fmain->message(41));
@@ -364,7 +467,30 @@ bool TFImportProcess::SaveSettings(const QString &path)
            ini.writeString(kImportSection, u"Header"_s, Header_CheckBox->isChecked() ? u"1"_s : u"0"_s) &&
            ini.writeString(kImportSection, u"Encoding"_s, QString::number(Encoding_ComboBox->currentIndex())) &&
            ini.writeString(kImportSection, u"Starts"_s, Widths_Edit->text()) &&
-           ini.writeString(kImportSection, u"Sheet"_s, Sheet_ComboBox->currentText());
+           ini.writeString(kImportSection, u"Sheet"_s, Sheet_ComboBox->currentText()) &&
+           ini.writeString(kImportSection, u"Mapping"_s, mappingText());
+}
+
+QString TFImportProcess::mappingText() const
+{
+    // The file column of each list, from 1; 0 for "not imported".
+    QStringList out;
+    for (const QComboBox *box : Mapping_ComboBoxes)
+        out << QString::number(box->currentIndex());
+    return out.join(u',');
+}
+
+void TFImportProcess::applyMapping(const QString &text)
+{
+    const QStringList parts = text.split(u',', Qt::SkipEmptyParts);
+    m_loadedMapping.clear();
+    for (const QString &p : parts)
+        m_loadedMapping << p.trimmed().toInt();
+    if (m_loadedMapping.size() != Mapping_ComboBoxes.size())
+        return;  // applied by the next preview of a table with as many fields
+    for (qsizetype i = 0; i < Mapping_ComboBoxes.size(); ++i)
+        Mapping_ComboBoxes[i]->setCurrentIndex(std::clamp(m_loadedMapping[i], 0, Mapping_ComboBoxes[i]->count() - 1));
+    m_loadedMapping.clear();
 }
 
 bool TFImportProcess::LoadSettings(const QString &path)
@@ -382,6 +508,7 @@ bool TFImportProcess::LoadSettings(const QString &path)
     const int sheet = Sheet_ComboBox->findText(ini.readString(kImportSection, u"Sheet"_s));
     if (sheet >= 0)
         Sheet_ComboBox->setCurrentIndex(sheet);
+    applyMapping(ini.readString(kImportSection, u"Mapping"_s));
     return true;
 }
 

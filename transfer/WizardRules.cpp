@@ -1,5 +1,7 @@
 #include "transfer/WizardRules.h"
 
+#include <QFileInfo>
+
 #include "platform/mysql/Session.h"
 
 namespace halvora::wizard {
@@ -23,6 +25,20 @@ QString exportSelect(const TableChoice &table, const QStringList &fields)
     lines << u"FROM"_s
           << u"    "_s + Session::quoteIdentifier(table.database) + u'.' + Session::quoteIdentifier(table.table);
     return lines.join(u'\n');
+}
+
+int importFormatOfFile(const QString &path)
+{
+    const QString suffix = QFileInfo(path).suffix().toLower();
+    if (suffix == QLatin1StringView("csv") || suffix == QLatin1StringView("tsv"))
+        return 0;
+    if (suffix == QLatin1StringView("txt") || suffix == QLatin1StringView("prn"))
+        return 1;
+    if (suffix == QLatin1StringView("xlsx"))
+        return 2;
+    if (suffix == QLatin1StringView("dbf"))
+        return 3;
+    return -1;
 }
 
 } // namespace halvora::wizard

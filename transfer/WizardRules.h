@@ -24,4 +24,8 @@ TableChoice splitTypedName(const QString &text, const QString &login);
 //     `db`.`t`
 QString exportSelect(const TableChoice &table, const QStringList &fields);
 
+// The import format a file's name suffix stands for (letter case ignored): 0 CSV (.csv, .tsv),
+// 1 fixed-width text (.txt, .prn), 2 workbook (.xlsx), 3 dBase (.dbf); -1 for any other name.
+int importFormatOfFile(const QString &path);
+
 } // namespace halvora::wizard

@@ -6,9 +6,12 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QSaveFile>
+#include <QStringEncoder>
 #include <QTemporaryFile>
 
 #include <mysql.h>
+
+#include <sys/stat.h>
 
 #include <cerrno>
 #include <charconv>
@@ -161,13 +164,17 @@ bool writeXml(const ExportSource &s, const ExportOptions &, QIODevice &out, QStr
 // ---- delimited text ---------------------------------------------------------------------
 
 // CSV (comma) and tab text: a value holding the separator, a quote or a line break is
-// quoted, its quotes doubled. Lines end with CR LF.
-bool writeDelimited(const ExportSource &s, const ExportOptions &o, QIODevice &out, QString *error, char sep)
+// quoted, its quotes doubled. Lines end with CR LF. In files NULL is the server's own \N,
+// unquoted, and a text \N is quoted, so that the import reads both back apart (the
+// clipboard, pasted into other programs, gets an empty field for NULL).
+bool writeDelimited(const ExportSource &s, const ExportOptions &o, QIODevice &out, QString *error, char sep,
+                    bool nullMark)
 {
     Sink sink(out);
     const auto field = [&](QByteArrayView v) {
         const bool quote = v.contains(sep) || v.contains('"') || hasLineBreak(v) ||
-                           (sep == ',' && !v.isEmpty() && (v.front() == ' ' || v.back() == ' '));
+                           (sep == ',' && !v.isEmpty() && (v.front() == ' ' || v.back() == ' ')) ||
+                           (nullMark && v == "\\N");
         if (!quote) {
             sink.buffer().append(v);
             return;
@@ -197,6 +204,8 @@ bool writeDelimited(const ExportSource &s, const ExportOptions &o, QIODevice &ou
                 sink.buffer().append(sep);
             if (!s.isNull(i, c))
                 field(s.utf8(i, c));
+            else if (nullMark)
+                sink.buffer().append("\\N");
         }
         sink.buffer().append("\r\n");
         sink.maybeFlush();
@@ -207,7 +216,8 @@ bool writeDelimited(const ExportSource &s, const ExportOptions &o, QIODevice &ou
 // ---- fixed-width text -------------------------------------------------------------------
 
 // Columns as wide as their caption and their declared width (at most 255 characters); a
-// longer value widens its line rather than being cut. Numbers right-aligned.
+// longer value widens its line rather than being cut. Numbers right-aligned. A line break or
+// tab in a value or a caption would break the layout: the export fails naming the cell.
 bool writeFixedText(const ExportSource &s, const ExportOptions &o, QIODevice &out, QString *error)
 {
     Sink sink(out);
@@ -236,8 +246,13 @@ bool writeFixedText(const ExportSource &s, const ExportOptions &o, QIODevice &ou
             b.append(QByteArray(pad, ' '));
     };
     if (o.header) {
-        for (int c = 0; c < cols; ++c)
-            cell(s.caption(c).toUtf8(), c);
+        for (int c = 0; c < cols; ++c) {
+            const QByteArray caption = s.caption(c).toUtf8();
+            if (hasLineBreak(caption) || caption.contains('\t'))
+                return failWith(error, QStringLiteral("Fixed-width text cannot hold the line break or tab in the name of "
+                                                      "column %1.").arg(c + 1));
+            cell(caption, c);
+        }
         sink.put('\n');
         for (int c = 0; c < cols; ++c) {
             if (c)
@@ -248,8 +263,13 @@ bool writeFixedText(const ExportSource &s, const ExportOptions &o, QIODevice &ou
     }
     const int rows = s.rowCount();
     for (int i = 0; i < rows; ++i) {
-        for (int c = 0; c < cols; ++c)
-            cell(s.isNull(i, c) ? QByteArray() : s.utf8(i, c), c);
+        for (int c = 0; c < cols; ++c) {
+            const QByteArray v = s.isNull(i, c) ? QByteArray() : s.utf8(i, c);
+            if (hasLineBreak(v) || v.contains('\t'))
+                return failWith(error, QStringLiteral("Fixed-width text cannot hold a line break or tab inside a cell: "
+                                                      "%1.").arg(cellName(s, i, c)));
+            cell(v, c);
+        }
         sink.buffer().append('\n');
         sink.maybeFlush();
     }
@@ -579,9 +599,19 @@ bool writeRtf(const ExportSource &s, const ExportOptions &o, QIODevice &out, QSt
 
 // dBase III: a header with one descriptor per field, fixed-width records, 0x1A at the end.
 // Field widths come from the longest value (a pass over the column before the file is
-// written); a text longer than the format's 254 bytes fails the export.
-bool writeDbf(const ExportSource &s, const ExportOptions &, QIODevice &out, QString *error)
+// written); a text longer than the format's 254 bytes fails the export. Text is written in
+// the chosen encoding, whose code-page mark the header carries (CP949: 0x79, Latin-1 as
+// Windows ANSI: 0x57; UTF-8 has no mark: 0); a character the encoding lacks fails the export.
+bool writeDbf(const ExportSource &s, const ExportOptions &o, QIODevice &out, QString *error)
 {
+    QStringEncoder encoder(encodingName(o.encoding).constData());
+    const auto encoded = [&](int i, int c, QByteArray *bytes) {
+        *bytes = s.isNull(i, c) ? QByteArray() : s.utf8(i, c);
+        if (o.encoding == TextEncoding::Utf8 || bytes->isEmpty())
+            return true;
+        *bytes = encoder.encode(QString::fromUtf8(*bytes));
+        return !encoder.hasError();
+    };
     const int cols = s.columnCount(), rows = s.rowCount();
     if (cols > 255)
         return failWith(error, QStringLiteral("DBF holds at most 255 columns."));
@@ -619,7 +649,9 @@ bool writeDbf(const ExportSource &s, const ExportOptions &, QIODevice &out, QStr
         for (int i = 0; i < rows; ++i) {
             if (s.isNull(i, c))
                 continue;
-            const QByteArray v = s.utf8(i, c);
+            QByteArray v;
+            if (!encoded(i, c, &v))
+                return failWith(error, QStringLiteral("The chosen encoding cannot hold a character of %1.").arg(cellName(s, i, c)));
             if (v.size() > 254)
                 return failWith(error, QStringLiteral("DBF cannot hold a value longer than 254 bytes: %1.").arg(cellName(s, i, c)));
             d.width = qMax(d.width, int(v.size()));
@@ -659,6 +691,7 @@ bool writeDbf(const ExportSource &s, const ExportOptions &, QIODevice &out, QStr
     if (recordSize > 65535)
         return failWith(error, QStringLiteral("The rows are too wide for DBF."));
     le16(h, 10, quint16(recordSize));
+    h[29] = char(o.encoding == TextEncoding::Cp949 ? 0x79 : o.encoding == TextEncoding::Latin1 ? 0x57 : 0);
     sink.put(h);
     for (const Desc &d : desc) {
         QByteArray f(32, '\0');
@@ -674,7 +707,8 @@ bool writeDbf(const ExportSource &s, const ExportOptions &, QIODevice &out, QStr
         b.append(' ');
         for (int c = 0; c < cols; ++c) {
             const Desc &d = desc[size_t(c)];
-            QByteArray v = s.isNull(i, c) ? QByteArray() : s.utf8(i, c);
+            QByteArray v;
+            encoded(i, c, &v);  // checked in the first pass
             if (d.type == 'D') {
                 v.replace("-", "");
                 if (v.startsWith("0000") || v.size() != 8)
@@ -859,9 +893,9 @@ bool writeExport(ExportFormat format, const ExportSource &source, const ExportOp
     switch (format) {
     case ExportFormat::Html: return writeHtml(source, options, out, error);
     case ExportFormat::Xml: return writeXml(source, options, out, error);
-    case ExportFormat::Csv: return writeDelimited(source, options, out, error, ',');
-    case ExportFormat::TabText:
-    case ExportFormat::Clipboard: return writeDelimited(source, options, out, error, '\t');
+    case ExportFormat::Csv: return writeDelimited(source, options, out, error, ',', true);
+    case ExportFormat::TabText: return writeDelimited(source, options, out, error, '\t', true);
+    case ExportFormat::Clipboard: return writeDelimited(source, options, out, error, '\t', false);
     case ExportFormat::Text: return writeFixedText(source, options, out, error);
     case ExportFormat::Sylk: return writeSylk(source, options, out, error);
     case ExportFormat::Dif: return writeDif(source, options, out, error);
@@ -887,10 +921,23 @@ bool exportToFile(ExportFormat format, const ExportSource &source, const ExportO
         temp.close();
         if (!writeXlsx(source, options, temp.fileName(), error))
             return false;  // the temporary file removes itself
-        if (std::rename(QFile::encodeName(temp.fileName()).constData(), QFile::encodeName(path).constData()) != 0)
+        // The mode the file ends with: the target's own, else what the umask leaves of 0666
+        // (as any new file); the temporary file was made 0600.
+        const QByteArray target8 = QFile::encodeName(path);
+        struct stat st {};
+        mode_t mode = 0;
+        if (::stat(target8.constData(), &st) == 0) {
+            mode = st.st_mode & 07777;
+        } else {
+            const mode_t mask = ::umask(0);
+            ::umask(mask);
+            mode = 0666 & ~mask;
+        }
+        if (::chmod(QFile::encodeName(temp.fileName()).constData(), mode) != 0)
+            return failWith(error, QString::fromLocal8Bit(std::strerror(errno)));
+        if (std::rename(QFile::encodeName(temp.fileName()).constData(), target8.constData()) != 0)
             return failWith(error, QString::fromLocal8Bit(std::strerror(errno)));
         temp.setAutoRemove(false);
-        QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::ReadOther);
         return true;
     }
     QSaveFile file(path);

@@ -4,7 +4,8 @@
 // grid commands Save to HTML and Save to Excel call them directly.
 //
 // Text formats are UTF-8. Byte columns are written as hexadecimal digits, BIT as its number,
-// dates as the server's text; NULL is an empty cell (SQL: NULL; XML: an empty element).
+// dates as the server's text; NULL is an empty cell (SQL: NULL; XML: an empty element; CSV
+// and tab text: \N; .xlsx: no cell), so that the import reads what the export wrote.
 // A value a format cannot carry is reported (the writer fails naming its row and column),
 // never written changed without a word.
 
@@ -51,13 +52,14 @@ bool writeExport(ExportFormat format, const ExportSource &source, const ExportOp
 
 // Writes a file through a temporary file in the target's folder that replaces the target
 // only when everything was written: a failed export leaves no file and an existing file
-// unchanged.
+// unchanged. A replaced file keeps its mode; a new one gets the mode the umask allows.
 bool exportToFile(ExportFormat format, const ExportSource &source, const ExportOptions &options, const QString &path,
                   QString *error);
 
 // The .xlsx writer (libxlsxwriter, constant memory): numbers as numbers only when a double
-// holds them exactly, everything else as text; past 1,048,575 data rows a further sheet
-// begins (with the header row again). A value longer than 32,767 characters fails the export.
+// holds them exactly, everything else as text; NULL is no cell, an empty text a cell holding
+// an empty text; past 1,048,575 data rows a further sheet begins (with the header row
+// again). A value longer than 32,767 characters fails the export.
 bool writeXlsx(const ExportSource &source, const ExportOptions &options, const QString &path, QString *error);
 // The text `digits` (a number as the server writes it) as a double, when the double holds
 // exactly the value the text names; else nothing.

@@ -6,6 +6,7 @@
 // a copy of the result.
 
 #include "platform/mysql/ResultSet.h"
+#include "transfer/ImportReaders.h"
 
 #include <QByteArray>
 #include <QString>
@@ -73,6 +74,7 @@ struct ExportOptions {
     bool header = true;        // a first line (row) of column captions
     QString tableName;         // SQL INSERT: the table written into; empty: "table"
     QString title;             // HTML, RTF, LaTeX: a caption; empty: none
+    TextEncoding encoding = TextEncoding::Utf8;  // DBF: the text's encoding, marked in the header
 };
 
 } // namespace halvora

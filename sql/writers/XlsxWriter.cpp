@@ -11,6 +11,28 @@ namespace {
 
 QString libraryError(lxw_error e) { return QString::fromUtf8(lxw_strerror(e)); }
 
+bool isHex(char c) { return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'F') || (c >= 'a' && c <= 'f'); }
+
+// The library writes control characters as _xHHHH_ but leaves a text that already looks like
+// such an escape alone, so a reader would turn it into a character: its underscore is
+// written as the escape _x005F_.
+QByteArray escapedXString(const QByteArray &v)
+{
+    if (!v.contains("_x"))
+        return v;
+    QByteArray out;
+    out.reserve(v.size() + 16);
+    for (qsizetype k = 0; k < v.size(); ++k) {
+        if (v[k] == '_' && k + 6 < v.size() && v[k + 1] == 'x' && isHex(v[k + 2]) && isHex(v[k + 3]) &&
+            isHex(v[k + 4]) && isHex(v[k + 5]) && v[k + 6] == '_') {
+            out.append("_x005F_");
+            continue;
+        }
+        out.append(v[k]);
+    }
+    return out;
+}
+
 } // namespace
 
 bool writeXlsx(const ExportSource &s, const ExportOptions &o, const QString &path, QString *error)
@@ -86,7 +108,10 @@ bool writeXlsx(const ExportSource &s, const ExportOptions &o, const QString &pat
                 return failWith(error, QStringLiteral("A cell of the workbook cannot hold a NUL character; row %1, "
                                                   "column %2 (%3) has one.")
                                        .arg(i + 1).arg(c + 1).arg(s.caption(c)));
-            e = worksheet_write_string(sheet, y, lxw_col_t(c), v.constData(), nullptr);
+            // An empty text is a cell holding an empty text (a formula whose result is ""): the
+            // library writes nothing for an empty string, and no cell is how NULL reads back.
+            e = v.isEmpty() ? worksheet_write_formula_str(sheet, y, lxw_col_t(c), "=\"\"", nullptr, "")
+                            : worksheet_write_string(sheet, y, lxw_col_t(c), escapedXString(v).constData(), nullptr);
             if (e != LXW_NO_ERROR)
                 return failWith(error, libraryError(e));
         }

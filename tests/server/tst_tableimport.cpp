@@ -20,7 +20,8 @@ const QByteArray kCsv = "id,name,flag,amount,note\r\n"
                         "1,\"Kim, Chulsoo\",True,12.50,\"line1\r\nline2\"\r\n"
                         "2,\"say \"\"hi\"\"\",False,,\r\n"
                         "3,한글 이름,,0,\"'); DROP TABLE t; --\"\r\n"
-                        "4,\\N,True,-1,NULL";
+                        "4,\"\\N\",True,-1,NULL\r\n"
+                        "5,\\N,\\N,\\N,\\N";
 } // namespace
 
 class TestTableImport : public QObject {
@@ -39,7 +40,7 @@ class TestTableImport : public QObject {
         QList<ImportField> out;
         std::optional<ResultSet> rs = s.open(u"SHOW FIELDS FROM "_s + kDb + u'.' + table);
         for (int r = 0; rs && r < rs->rowCount(); ++r)
-            out << importFieldFromFields(rs->text(r, 0), rs->text(r, 1), rs->text(r, 2));
+            out << importFieldFromFields(rs->text(r, 0), rs->text(r, 1), rs->text(r, 2), rs->text(r, 5));
         return out;
     }
     // Runs the whole import; the failed line (0 when it all went in).
@@ -104,7 +105,7 @@ private Q_SLOTS:
         const QString rows = value(u"SELECT GROUP_CONCAT(CONCAT_WS('|', id, name, IFNULL(flag, 'null'), IFNULL(amount, 'null'), "
                                    "IFNULL(note, 'null')) ORDER BY id SEPARATOR '#') FROM "_s + kDb + u".t_innodb"_s);
         QCOMPARE(rows, u"1|Kim, Chulsoo|1|12.50|line1\r\nline2#2|say \"hi\"|0|null|#3|한글 이름|null|0.00|'); DROP TABLE t; --"
-                       "#4|\\N|1|-1.00|NULL"_s);
+                       "#4|\\N|1|-1.00|NULL#5||null|null|null"_s);
     }
 
     // Line 5 of the file (its fourth record) is refused: nothing of the run stays.
@@ -136,6 +137,41 @@ private Q_SLOTS:
             QVERIFY(s.rollback());
             QCOMPARE(value(u"SELECT GROUP_CONCAT(id ORDER BY id) FROM "_s + kDb + u".t_innodb"_s), u"99"_s);
         }
+    }
+
+    // With autocommit off (the program's default) a completed import is committed: another
+    // connection sees its rows at once.
+    void committedWhenDone()
+    {
+        QVERIFY(s.exec(u"SET autocommit = 0"_s));
+        QCOMPARE(import(u"t_innodb"_s, "id,name\n1,a\n2,b\n", 500), qint64(0));
+        QCOMPARE(test::firstValue(server, u"SELECT COUNT(*) FROM "_s + kDb + u".t_innodb"_s), u"2"_s);
+    }
+
+    // BIT takes the number the export writes, bytes their hexadecimal digits; anything else
+    // stops the run at its line.
+    void bitAndBytes_data()
+    {
+        QTest::addColumn<QByteArray>("csv");
+        QTest::addColumn<qint64>("failedLine");
+        QTest::addColumn<QString>("stored");
+        QTest::newRow("as exported") << QByteArray("id,bt,bn\n1,1,00FF\n2,1023,\n3,\\N,\\N\n") << qint64(0)
+                                     << u"1:1:00FF#2:1023:#3:null:null"_s;
+        QTest::newRow("BIT not a number") << QByteArray("id,bt,bn\n1,1,00\n2,b'1',00\n") << qint64(3) << u""_s;
+        QTest::newRow("bytes not hexadecimal") << QByteArray("id,bt,bn\n1,1,00\n2,1,xyz\n") << qint64(3) << u""_s;
+    }
+    void bitAndBytes()
+    {
+        QFETCH(QByteArray, csv);
+        QFETCH(qint64, failedLine);
+        QFETCH(QString, stored);
+        QVERIFY(s.exec(u"DROP TABLE IF EXISTS "_s + kDb + u".bits"_s));
+        QVERIFY(s.exec(u"CREATE TABLE "_s + kDb + u".bits (id INT PRIMARY KEY, bt BIT(10), bn VARBINARY(4))"_s));
+        QString error;
+        QCOMPARE(import(u"bits"_s, csv, 500, &error), failedLine);
+        QCOMPARE(value(u"SELECT IFNULL(GROUP_CONCAT(CONCAT_WS(':', id, IFNULL(bt + 0, 'null'), IFNULL(HEX(bn), 'null')) "
+                       "ORDER BY id SEPARATOR '#'), '') FROM "_s + kDb + u".bits"_s),
+                 stored);
     }
 
     // A table that cannot roll back keeps what went in before the refused row, and says so.

@@ -12,7 +12,11 @@
 #include "transfer/UImportProcess.h"
 #include "transfer/UTableObject_Form.h"
 
+#include <QApplication>
 #include <QComboBox>
+#include <QHeaderView>
+#include <QPointer>
+#include <QTableWidget>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
@@ -165,8 +169,7 @@ private Q_SLOTS:
         typeInto(w->FileName_Edit, good);
         QTest::mouseClick(w->StartBtn, Qt::LeftButton);
         QCOMPARE(Dialogs::shownTexts().value(0), u"3 rows imported."_s);
-        // The session's transaction holds the rows until the user commits.
-        QVERIFY(window->activeConnection()->commit());
+        // Committed when the wizard says so: read on a connection of its own, without a Commit.
         QCOMPARE(value(u"SELECT GROUP_CONCAT(CONCAT_WS('|', id, name, IFNULL(flag, 'null'), note) ORDER BY id SEPARATOR '#') FROM "_s +
                        kDb + u".imp"_s),
                  u"1|a, \"b\"|1|x\ny#2|한글|0|#3|'); DROP TABLE imp; --|null|z"_s);
@@ -226,6 +229,119 @@ private Q_SLOTS:
         QVERIFY(window->activeConnection()->commit());
         QCOMPARE(value(u"SELECT CONCAT_WS('|', id, d, dt, tm, y, n) FROM "_s + kDb + u".dates"_s),
                  u"1|2024-02-29|1999-12-31 23:59:30.250|18:30:00|2024|1234.50"_s);
+    }
+
+    // The format follows the type of the file chosen or typed.
+    void formatFromTheFileType()
+    {
+        auto *w = test::openFromCommand<TFImportProcess>(window, u"Import_Btn"_s);
+        QVERIFY(w);
+        const QList<std::pair<QString, int>> cases{{u"book.XLSX"_s, 2}, {u"old.dbf"_s, 3}, {u"list.csv"_s, 0},
+                                                  {u"cols.txt"_s, 1}, {u"other.dat"_s, 1}};
+        for (const auto &[name, format] : cases) {
+            typeInto(w->FileName_Edit, dir.filePath(name));
+            QTest::keyClick(w->FileName_Edit, Qt::Key_Tab);
+            QCOMPARE(w->Format_ComboBox->currentIndex(), format);
+        }
+        // A dBase table marked as Korean Windows text is read as CP949.
+        QByteArray dbf(32, '\0');
+        dbf[29] = char(0x79);
+        test::writeText(dir.filePath(u"marked.dbf"_s), dbf);
+        QCOMPARE(w->Encoding_ComboBox->currentIndex(), 0);
+        typeInto(w->FileName_Edit, dir.filePath(u"marked.dbf"_s));
+        QTest::keyClick(w->FileName_Edit, Qt::Key_Tab);
+        QCOMPARE(w->Format_ComboBox->currentIndex(), 3);
+        QCOMPARE(w->Encoding_ComboBox->currentText(), u"CP949"_s);
+    }
+
+    // The user maps file columns to fields: the lists propose a mapping (by position here, no
+    // header name matching), the keys change it, Start imports by the changed one.
+    void importMapsColumnsAsChosen()
+    {
+        QVERIFY(window->activeConnection()->exec(u"DELETE FROM "_s + kDb + u".imp"_s));
+        QVERIFY(window->activeConnection()->exec(u"COMMIT"_s));
+        const QString path = dir.filePath(u"swapped.csv"_s);
+        test::writeText(path, "a,b\nx,1\ny,2\n");
+        auto *w = test::openFromCommand<TFImportProcess>(window, u"Import_Btn"_s);
+        QVERIFY(w);
+        typeInto(w->ED_DestinationTable, kDb + u".imp"_s);
+        typeInto(w->FileName_Edit, path);
+        w->Preview_Btn->setFocus();
+        QTest::keyClick(w->Preview_Btn, Qt::Key_Space);
+        QCOMPARE(w->Mapping_ComboBoxes.size(), 4);  // id, name, flag, note
+        QCOMPARE(w->Mapping_ComboBoxes[0]->currentText(), u"1: a"_s);
+        QCOMPARE(w->Mapping_ComboBoxes[1]->currentText(), u"2: b"_s);
+        QCOMPARE(w->Mapping_ComboBoxes[2]->currentIndex(), 0);  // not imported
+        w->Mapping_ComboBoxes[0]->setFocus();
+        QTest::keyClick(w->Mapping_ComboBoxes[0], Qt::Key_Down);   // id <- b
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        QCOMPARE(QApplication::focusWidget(), w->Mapping_ComboBoxes[1]);
+        QTest::keyClick(w->Mapping_ComboBoxes[1], Qt::Key_Up);     // name <- a
+        QCOMPARE(w->Preview_Grid->horizontalHeaderItem(0)->text(), u"1: a → name"_s);
+        QCOMPARE(w->Preview_Grid->horizontalHeaderItem(1)->text(), u"2: b → id"_s);
+        w->StartBtn->setFocus();
+        QTest::keyClick(w->StartBtn, Qt::Key_Space);
+        QCOMPARE(Dialogs::shownTexts().value(0), u"2 rows imported."_s);
+        QCOMPARE(value(u"SELECT GROUP_CONCAT(CONCAT_WS('|', id, name, IFNULL(flag, 'null')) ORDER BY id SEPARATOR '#') FROM "_s +
+                       kDb + u".imp"_s),
+                 u"1|x|null#2|y|null"_s);
+
+        // The mapping is part of the saved settings: a new wizard that loads them maps alike.
+        const QString settings = dir.filePath(u"mapping.ini"_s);
+        Dialogs::queueFileNames({settings});
+        w->SaveSettings_Btn->setFocus();
+        QTest::keyClick(w->SaveSettings_Btn, Qt::Key_Space);
+        delete w;
+        auto *again = test::openFromCommand<TFImportProcess>(window, u"Import_Btn"_s);
+        QVERIFY(again);
+        typeInto(again->ED_DestinationTable, kDb + u".imp"_s);
+        typeInto(again->FileName_Edit, path);
+        Dialogs::queueFileNames({settings});
+        again->LoadSettings_Btn->setFocus();
+        QTest::keyClick(again->LoadSettings_Btn, Qt::Key_Space);
+        again->Preview_Btn->setFocus();
+        QTest::keyClick(again->Preview_Btn, Qt::Key_Space);
+        QCOMPARE(again->Mapping_ComboBoxes.value(0)->currentText(), u"2: b"_s);
+        QCOMPARE(again->Mapping_ComboBoxes.value(1)->currentText(), u"1: a"_s);
+    }
+
+    // A typed file name that exists is replaced only after a Yes; the export says when it is
+    // done, the workbook too, and a replaced workbook keeps the file's mode.
+    void exportAsksBeforeReplacingAndSaysDone()
+    {
+        const QString path = dir.filePath(u"rows.xlsx"_s);
+        test::writeText(path, "old");
+        QVERIFY(QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner));
+        auto *w = test::openFromCommand<TFExportProcess>(window, u"Export_Btn"_s);
+        QVERIFY(w);
+        w->Export_SQL->setFocus();
+        QTest::keyClicks(w->Export_SQL, u"SELECT * FROM halvora_t_wiz.t"_s);
+        w->Import_Start->setFocus();
+        QTest::keyClick(w->Import_Start, Qt::Key_Space);
+        QPointer<ExportDialog> dialog = w->findChild<ExportDialog *>();
+        QVERIFY(dialog);
+        dialog->FormatList->setFocus();
+        QTest::keyClick(dialog->FormatList, Qt::Key_Home);
+        QCOMPARE(dialog->format(), ExportFormat::Excel);
+        typeInto(dialog->FileEdit, path);
+        Dialogs::clearShown();
+        Dialogs::queueAnswers({Dialogs::Answer::No});
+        QTest::keyClick(dialog->FileEdit, Qt::Key_Return);
+        QVERIFY(dialog);
+        QVERIFY2(Dialogs::shownTexts().value(0).contains(u"already exists"_s), qPrintable(Dialogs::shownTexts().join(u'\n')));
+        QFile old(path);
+        QVERIFY(old.open(QIODevice::ReadOnly));
+        QCOMPARE(old.readAll(), QByteArray("old"));
+        old.close();
+        Dialogs::clearShown();
+        Dialogs::queueAnswers({Dialogs::Answer::Yes});
+        QTest::keyClick(dialog->FileEdit, Qt::Key_Return);
+        QCOMPARE(Dialogs::shownTexts().value(1), u"2 rows were written to %1."_s.arg(path));
+        QVERIFY(old.open(QIODevice::ReadOnly));
+        QVERIFY(old.read(2) == "PK");
+        QCOMPARE(QFile::permissions(path) & (QFile::ReadGroup | QFile::ReadOther | QFile::WriteGroup | QFile::WriteOther),
+                 QFile::Permissions());
+        QTRY_VERIFY(!dialog);
     }
 
     void cleanupTestCase() { test::dropDatabases(server, {kDb, kDotted}); }

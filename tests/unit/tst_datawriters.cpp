@@ -13,6 +13,8 @@
 #include <QTest>
 #include <QXmlStreamReader>
 
+#include <sys/stat.h>
+
 using namespace halvora;
 
 namespace {
@@ -39,6 +41,12 @@ ResultSet sample()
         .cells({"2", std::nullopt, "0.1", std::nullopt})
         .cells({"3", "한글 😀\x01", std::nullopt, ""})
         .take();
+}
+
+unsigned modeOf(const QString &path)
+{
+    struct stat st {};
+    return ::stat(QFile::encodeName(path).constData(), &st) == 0 ? unsigned(st.st_mode & 07777) : 0u;
 }
 
 QByteArray unzip(const QString &zip, const QString &member)
@@ -122,10 +130,13 @@ private Q_SLOTS:
     {
         QTest::addColumn<int>("format");
         QTest::addColumn<QByteArray>("expected");
+        // NULL is an unquoted \\N in files, the text \\N quoted; the clipboard gives NULL as nothing.
         QTest::newRow("csv") << int(ExportFormat::Csv)
-                             << QByteArray("a,b\r\n\"x,y\",\"say \"\"hi\"\"\"\r\n\" lead\",\"two\nlines\"\r\n,\r\n");
+                             << QByteArray("a,b\r\n\"x,y\",\"say \"\"hi\"\"\"\r\n\" lead\",\"two\nlines\"\r\n\\N,\r\n\"\\N\",\\N-\r\n");
         QTest::newRow("tab text") << int(ExportFormat::TabText)
-                                  << QByteArray("a\tb\r\nx,y\t\"say \"\"hi\"\"\"\r\n lead\t\"two\nlines\"\r\n\t\r\n");
+                                  << QByteArray("a\tb\r\nx,y\t\"say \"\"hi\"\"\"\r\n lead\t\"two\nlines\"\r\n\\N\t\r\n\"\\N\"\t\\N-\r\n");
+        QTest::newRow("clipboard") << int(ExportFormat::Clipboard)
+                                   << QByteArray("a\tb\r\nx,y\t\"say \"\"hi\"\"\"\r\n lead\t\"two\nlines\"\r\n\t\r\n\\N\t\\N-\r\n");
     }
     void delimited()
     {
@@ -137,6 +148,7 @@ private Q_SLOTS:
                                  .cells({"x,y", "say \"hi\""})
                                  .cells({" lead", "two\nlines"})
                                  .cells({std::nullopt, ""})
+                                 .cells({"\\N", "\\N-"})
                                  .take();
         QCOMPARE(exported(ExportFormat(format), ExportSource{&rs}), expected);
     }
@@ -224,6 +236,60 @@ private Q_SLOTS:
                  QByteArray(" id name\n--- ------\n  7 한글\n123 a much longer value\n"));
     }
 
+    // A line break or tab would break the columns: reported with the cell, as SYLK and DIF do.
+    void fixedWidthRefusesLineBreaksAndTabs_data()
+    {
+        QTest::addColumn<QByteArray>("value");
+        QTest::newRow("line feed") << QByteArray("two\nlines");
+        QTest::newRow("carriage return") << QByteArray("a\rb");
+        QTest::newRow("tab") << QByteArray("a\tb");
+    }
+    void fixedWidthRefusesLineBreaksAndTabs()
+    {
+        QFETCH(QByteArray, value);
+        const ResultSet rs = ResultSetBuilder().column("id", MYSQL_TYPE_LONG, 3).column("name").cells({"1", "ok"}).cells({"2", value}).take();
+        QBuffer buffer;
+        buffer.open(QIODevice::WriteOnly);
+        QString error;
+        QVERIFY(!writeExport(ExportFormat::Text, ExportSource{&rs}, {}, buffer, &error));
+        QVERIFY2(error.contains("row 2, column 2 (name)"), qPrintable(error));
+    }
+
+    // The DBF header marks the encoding its text is written in.
+    void dbfCodePage_data()
+    {
+        QTest::addColumn<int>("encoding");
+        QTest::addColumn<int>("mark");
+        QTest::addColumn<QByteArray>("text");
+        QTest::newRow("UTF-8: no mark") << int(TextEncoding::Utf8) << 0 << QByteArray("\xed\x95\x9c\xea\xb8\x80");
+        QTest::newRow("CP949") << int(TextEncoding::Cp949) << 0x79 << QByteArray("\xc7\xd1\xb1\xdb");
+        QTest::newRow("Latin-1 as Windows ANSI") << int(TextEncoding::Latin1) << 0x57 << QByteArray();
+    }
+    void dbfCodePage()
+    {
+        QFETCH(int, encoding);
+        QFETCH(int, mark);
+        QFETCH(QByteArray, text);
+        const ResultSet rs = ResultSetBuilder().column("name").cells({"한글"}).take();
+        ExportOptions options;
+        options.encoding = TextEncoding(encoding);
+        QBuffer buffer;
+        buffer.open(QIODevice::WriteOnly);
+        QString error;
+        const bool ok = writeExport(ExportFormat::Dbf, ExportSource{&rs}, options, buffer, &error);
+        if (text.isEmpty()) {  // Latin-1 has no Hangul: refused, naming the cell
+            QVERIFY(!ok);
+            QVERIFY2(error.contains("row 1, column 1 (name)"), qPrintable(error));
+            return;
+        }
+        QVERIFY2(ok, qPrintable(error));
+        const QByteArray dbf = buffer.data();
+        QCOMPARE(int(quint8(dbf[29])), mark);
+        const int headerSize = quint8(dbf[8]) | quint8(dbf[9]) << 8;
+        QCOMPARE(dbf.mid(headerSize + 1, text.size()), text);
+        QCOMPARE(int(quint8(dbf[32 + 16])), int(text.size()));  // the width counts the encoded bytes
+    }
+
     void dbfLayout()
     {
         const ResultSet rs = ResultSetBuilder()
@@ -307,6 +373,32 @@ private Q_SLOTS:
         QVERIFY(sheet.contains("<t>12345678901234567890.123456789012345678901234567890</t>"));
         QVERIFY(sheet.contains("<t>2024-01-02 03:04:05.123456</t>"));
         QVERIFY(!sheet.contains("r=\"C3\""));  // NULL: no cell
+    }
+
+    // A replaced workbook keeps the target's mode, a new one gets what the umask allows (the
+    // other formats behave so through QSaveFile).
+    void xlsxFileModes()
+    {
+        QTemporaryDir dir;
+        const ResultSet rs = ResultSetBuilder().column("t").cells({"x"}).take();
+        QString error;
+        const QString existing = dir.filePath("priv.xlsx");
+        QFile f(existing);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.close();
+        QVERIFY(QFile::setPermissions(existing, QFile::ReadOwner | QFile::WriteOwner));
+        QVERIFY2(exportToFile(ExportFormat::Excel, ExportSource{&rs}, {}, existing, &error), qPrintable(error));
+        QCOMPARE(modeOf(existing), 0600u);
+        QVERIFY(QFile(existing).size() > 0);
+
+        const mode_t old = ::umask(027);
+        const QString fresh = dir.filePath("new.xlsx"), csv = dir.filePath("new.csv");
+        const bool written = exportToFile(ExportFormat::Excel, ExportSource{&rs}, {}, fresh, &error) &&
+                             exportToFile(ExportFormat::Csv, ExportSource{&rs}, {}, csv, &error);
+        ::umask(old);
+        QVERIFY2(written, qPrintable(error));
+        QCOMPARE(modeOf(fresh), 0640u);
+        QCOMPARE(modeOf(csv), 0640u);
     }
 
     void xlsxLimits()

@@ -86,6 +86,24 @@ private Q_SLOTS:
         QCOMPARE(r.last(), (QStringList{u"29999"_s, u"한\n한"_s}));
     }
 
+    // NULL as the export writes it: an unquoted \\N; a quoted one and empty fields are texts.
+    void csvNullMark()
+    {
+        const Records r = readCsv("\\N,\"\\N\",,\"\",\\Nx\n", CsvFormat{});
+        QCOMPARE(r.size(), 1);
+        const QStringList &f = r[0];
+        QCOMPARE(f.size(), 5);
+        QVERIFY(f[0].isNull());
+        QCOMPARE(f[1], u"\\N"_s);
+        for (int i : {1, 2, 3, 4})
+            QVERIFY2(!f[i].isNull(), qPrintable(QString::number(i)));
+        QCOMPARE(f[4], u"\\Nx"_s);
+        // A field the record lacks, or NULL in a NOT NULL text column, is the empty text.
+        QCOMPARE(importValue(f[0], importFieldFromFields(u"s"_s, u"varchar(5)"_s, u"NO"_s)), std::optional<QString>(u""_s));
+        QCOMPARE(importValue(f[0], importFieldFromFields(u"s"_s, u"varchar(5)"_s, u"YES"_s)), std::nullopt);
+        QCOMPARE(importValue(f[2], importFieldFromFields(u"s"_s, u"varchar(5)"_s, u"YES"_s)), std::optional<QString>(u""_s));
+    }
+
     void cp949()
     {
         QStringEncoder enc("windows-949");
@@ -117,6 +135,51 @@ private Q_SLOTS:
         while (reader.next(fields))
             r << fields;
         QCOMPARE(r, (Records{{"0001", "Kim", "12.5"}, {"0002", "Lee", ""}, {"0003", "Park", "7"}}));
+    }
+
+    // Column positions count characters: an emoji (two UTF-16 units) is one position.
+    void fixedWidthCountsCharacters_data()
+    {
+        QTest::addColumn<QString>("line");
+        QTest::addColumn<QStringList>("expected");
+        QTest::newRow("emoji") << QString::fromUtf8("01\xed\x95\x9c\xea\xb8\x80\xf0\x9f\x98\x80n2") << QStringList{"01", QString::fromUtf8("\xed\x95\x9c\xea\xb8\x80\xf0\x9f\x98\x80"), "n2"};
+        QTest::newRow("short line") << u"01ab"_s << QStringList{"01", "ab", ""};
+        QTest::newRow("empty line") << QString() << QStringList{"", "", ""};
+    }
+    void fixedWidthCountsCharacters()
+    {
+        QFETCH(QString, line);
+        QFETCH(QStringList, expected);
+        const QStringList got = FixedWidthReader::cut(line, {0, 2, 5});
+        QCOMPARE(got, expected);
+        for (const QString &piece : got)
+            QVERIFY(!piece.isNull());
+    }
+
+    // The column kinds the import treats apart, and the rules for their values.
+    void columnKinds()
+    {
+        const ImportField bit = importFieldFromFields(u"b"_s, u"bit(10)"_s, u"YES"_s);
+        QVERIFY(bit.isBit && !bit.isText);
+        QCOMPARE(importValue(u"True"_s, bit), std::optional<QString>(u"1"_s));
+        const ImportField blob = importFieldFromFields(u"b"_s, u"longblob"_s, u"YES"_s);
+        QVERIFY(blob.isBinary && blob.isText);
+        QVERIFY(importFieldFromFields(u"g"_s, u"point"_s, u"YES"_s).isBinary);
+        QVERIFY(!importFieldFromFields(u"t"_s, u"text"_s, u"YES"_s).isBinary);
+        QVERIFY(importFieldFromFields(u"g"_s, u"int(11)"_s, u"YES"_s, u"VIRTUAL GENERATED"_s).generated);
+        QVERIFY(importFieldFromFields(u"g"_s, u"int(11)"_s, u"YES"_s, u"STORED GENERATED"_s).generated);
+        QVERIFY(!importFieldFromFields(u"d"_s, u"datetime"_s, u"YES"_s, u"DEFAULT_GENERATED"_s).generated);
+        QVERIFY(!importFieldFromFields(u"i"_s, u"int(11)"_s, u"NO"_s, u"auto_increment"_s).generated);
+
+        QCOMPARE(bytesOfHex(u"00FFab"_s), std::optional<QByteArray>(QByteArray("\x00\xff\xab", 3)));
+        QCOMPARE(bytesOfHex(u""_s), std::optional<QByteArray>(QByteArray()));
+        QCOMPARE(bytesOfHex(u"ABC"_s), std::nullopt);
+        QCOMPARE(bytesOfHex(u"0G"_s), std::nullopt);
+
+        // No batch holds more than 65,535 placeholders.
+        QCOMPARE(batchRowsFor(141, 500), 464);
+        QCOMPARE(batchRowsFor(3, 500), 500);
+        QCOMPARE(batchRowsFor(70000, 500), 1);
     }
 
     void values_data()
@@ -174,6 +237,11 @@ private Q_SLOTS:
         QCOMPARE(mapColumns(fields, {u"name"_s, u"ID"_s}, 2), (QList<int>{1, 0, -1}));
         // No header name matches: by position.
         QCOMPARE(mapColumns(fields, {}, 2), (QList<int>{0, 1, -1}));
+        // A generated column takes no file column, by name or by position.
+        const QList<ImportField> withGenerated{fields[0], importFieldFromFields(u"g"_s, u"int(11)"_s, u"YES"_s, u"VIRTUAL GENERATED"_s),
+                                              fields[1]};
+        QCOMPARE(mapColumns(withGenerated, {}, 2), (QList<int>{0, -1, 1}));
+        QCOMPARE(mapColumns(withGenerated, {u"id"_s, u"g"_s, u"name"_s}, 3), (QList<int>{0, -1, 2}));
         QCOMPARE(insertStatement(u"d"_s, u"t`x"_s, {u"a"_s, u"b"_s}, 2),
                  u"INSERT INTO `d`.`t``x` (`a`,`b`) VALUES (?,?),(?,?)"_s);
     }

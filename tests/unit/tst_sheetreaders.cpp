@@ -10,6 +10,7 @@
 #include <QtTest>
 
 #include <xlsxwriter.h>
+#include <zip.h>
 
 using namespace halvora;
 using namespace Qt::StringLiterals;
@@ -43,6 +44,39 @@ QByteArray dbfFile(const QList<QByteArray> &records)
         out += r;
     out += '\x1a';
     return out;
+}
+
+// A workbook of one sheet whose <sheetData> is `rows`, written part by part.
+bool writeSheet(const QString &path, const QByteArray &rows)
+{
+    int err = 0;
+    zip_t *z = zip_open(QFile::encodeName(path).constData(), ZIP_CREATE | ZIP_TRUNCATE, &err);
+    if (!z)
+        return false;
+    const QList<std::pair<const char *, QByteArray>> parts{
+        {"xl/workbook.xml", "<workbook xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\"><sheets>"
+                            "<sheet name=\"s\" sheetId=\"1\"/></sheets></workbook>"},
+        {"xl/worksheets/sheet1.xml", "<worksheet xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\">"
+                                     "<sheetData>" + rows + "</sheetData></worksheet>"},
+    };
+    std::vector<QByteArray> keep;
+    for (const auto &[name, bytes] : parts) {
+        keep.push_back(bytes);
+        zip_source_t *src = zip_source_buffer(z, keep.back().constData(), zip_uint64_t(keep.back().size()), 0);
+        if (!src || zip_file_add(z, name, src, ZIP_FL_OVERWRITE) < 0)
+            return false;
+    }
+    return zip_close(z) == 0;
+}
+
+Records readAll(XlsxReader &reader, QString *error)
+{
+    Records r;
+    QStringList fields;
+    while (reader.next(fields))
+        r << fields;
+    *error = reader.error();
+    return r;
 }
 
 } // namespace
@@ -209,6 +243,63 @@ private Q_SLOTS:
         QCOMPARE(excelSerialText(serial, ExcelValueKind(kind), date1904), expected);
     }
 
+    // Cell references past XFD or row 1,048,576 stop the read at once with a clear error
+    // (a reference such as ZZZZ6 asks for a record of 475,254 fields).
+    void xlsxBounds_data()
+    {
+        QTest::addColumn<QByteArray>("rows");
+        QTest::addColumn<bool>("refused");
+        QTest::newRow("last column") << QByteArray("<row r=\"1\"><c r=\"XFD1\"><v>1</v></c></row>") << false;
+        QTest::newRow("one column further") << QByteArray("<row r=\"1\"><c r=\"XFE1\"><v>1</v></c></row>") << true;
+        QTest::newRow("ZZZZ") << QByteArray("<row r=\"6\"><c r=\"ZZZZ6\"><v>1</v></c></row>") << true;
+        QTest::newRow("forty letters") << QByteArray("<row r=\"1\"><c r=\"" + QByteArray(40, 'Z') + "1\"><v>1</v></c></row>") << true;
+        QTest::newRow("row past the last") << QByteArray("<row r=\"1048577\"><c r=\"A1048577\"><v>1</v></c></row>") << true;
+        QTest::newRow("cells without references past XFD")
+            << QByteArray("<row r=\"1\">" + QByteArray("<c><v>1</v></c>").repeated(16385) + "</row>") << true;
+    }
+    void xlsxBounds()
+    {
+        QFETCH(QByteArray, rows);
+        QFETCH(bool, refused);
+        const QString path = dir.filePath(u"bounds.xlsx"_s);
+        QVERIFY(writeSheet(path, rows));
+        XlsxReader reader(path);
+        QVERIFY2(reader.open(), qPrintable(reader.error()));
+        QString error;
+        const Records r = readAll(reader, &error);
+        if (refused) {
+            QVERIFY(r.isEmpty());
+            QVERIFY2(error.contains(u"beyond the last column (XFD) or row (1048576)"_s), qPrintable(error));
+        } else {
+            QVERIFY2(error.isEmpty(), qPrintable(error));
+            QCOMPARE(r.value(0).size(), 16384);
+        }
+    }
+
+    // NULL is a missing cell or one without a value; an empty text is a cell holding one; the
+    // workbook's _xHHHH_ escapes (how carriage returns and control characters are stored)
+    // come back as characters.
+    void xlsxNullEmptyAndEscapes()
+    {
+        const QString path = dir.filePath(u"nulls.xlsx"_s);
+        QVERIFY(writeSheet(path, "<row r=\"1\"><c r=\"A1\" t=\"inlineStr\"><is><t>a_x000D_\nb_x0001__x005F_x0041_</t></is></c>"
+                                 "<c r=\"B1\" t=\"str\"><f>\"\"</f><v></v></c><c r=\"D1\" s=\"0\"/>"
+                                 "<c r=\"E1\" t=\"inlineStr\"><is><t></t></is></c></row>"));
+        XlsxReader reader(path);
+        QVERIFY2(reader.open(), qPrintable(reader.error()));
+        QString error;
+        const Records r = readAll(reader, &error);
+        QVERIFY2(error.isEmpty(), qPrintable(error));
+        QCOMPARE(r.size(), 1);
+        const QStringList &f = r[0];
+        QCOMPARE(f.size(), 5);
+        QCOMPARE(f[0], u"a\r\nb\x01_x0041_"_s);
+        QVERIFY(!f[1].isNull() && f[1].isEmpty());
+        QVERIFY(f[2].isNull());
+        QVERIFY(f[3].isNull());
+        QVERIFY(!f[4].isNull() && f[4].isEmpty());
+    }
+
     void notAWorkbook()
     {
         const QString path = dir.filePath(u"plain.xlsx"_s);
@@ -249,6 +340,83 @@ private Q_SLOTS:
         }
         QCOMPARE(r, (Records{{"Kim", "True", "2024-01-02", "12.50"}, {u"홍길동"_s, "", "", "-3.00"}}));
         QCOMPARE(lines, (QList<qint64>{1, 3}));
+    }
+
+    // Text keeps its leading blanks; bytes the chosen encoding rejects are an error, not U+FFFD.
+    void dbfTextAndEncoding()
+    {
+        const QString path = dir.filePath(u"blanks.dbf"_s);
+        QStringEncoder cp949("windows-949");
+        QFile f(path);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write(dbfFile({" " + QByteArray("  lead").leftJustified(10, ' ') + "T20240102 12.50",
+                         " " + QByteArray(cp949.encode(u"홍길동"_s)).leftJustified(10, ' ') + "F20240101  1.00"}));
+        f.close();
+        DbfReader utf8(path, TextEncoding::Utf8);
+        QVERIFY(utf8.open());
+        QStringList fields;
+        QVERIFY(utf8.next(fields));
+        QCOMPARE(fields.value(0), u"  lead"_s);
+        QVERIFY(!utf8.next(fields));
+        QVERIFY2(utf8.error().contains(u"not valid in the chosen encoding"_s), qPrintable(utf8.error()));
+        DbfReader right(path, TextEncoding::Cp949);
+        QVERIFY(right.open());
+        QVERIFY(right.next(fields) && right.next(fields));
+        QCOMPARE(fields.value(0), u"홍길동"_s);
+    }
+
+    // The code-page mark names the encoding to read the text in.
+    void dbfCodePageMark_data()
+    {
+        QTest::addColumn<int>("mark");
+        QTest::addColumn<int>("encoding");  // -1: none named
+        QTest::newRow("Korean Windows") << 0x79 << int(TextEncoding::Cp949);
+        QTest::newRow("Windows ANSI") << 0x57 << int(TextEncoding::Latin1);
+        QTest::newRow("no mark") << 0 << -1;
+        QTest::newRow("a mark we do not read") << 0x7a << -1;
+    }
+    void dbfCodePageMark()
+    {
+        QFETCH(int, mark);
+        QFETCH(int, encoding);
+        QByteArray bytes = dbfFile({" Kim       T20240102 12.50"});
+        bytes[29] = char(mark);
+        const QString path = dir.filePath(u"mark.dbf"_s);
+        QFile f(path);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write(bytes);
+        f.close();
+        const std::optional<TextEncoding> e = dbfMarkedEncoding(path);
+        QCOMPARE(e ? int(*e) : -1, encoding);
+    }
+
+    // Header lengths that do not add up are refused before any record is read.
+    void dbfBadHeader_data()
+    {
+        QTest::addColumn<int>("at");
+        QTest::addColumn<int>("value");
+        QTest::newRow("header length below one field") << 8 << 20;
+        QTest::newRow("header length past the file") << 8 << 60000;
+        QTest::newRow("record length shorter than the fields") << 10 << 5;
+        QTest::newRow("record length longer than the fields") << 10 << 40;
+        QTest::newRow("field longer than the record") << 32 + 16 << 200;
+    }
+    void dbfBadHeader()
+    {
+        QFETCH(int, at);
+        QFETCH(int, value);
+        QByteArray bytes = dbfFile({" Kim       T20240102 12.50"});
+        bytes[at] = char(value & 0xff);
+        if (at == 8 || at == 10)
+            bytes[at + 1] = char(value >> 8);
+        const QString path = dir.filePath(u"bad.dbf"_s);
+        QFile f(path);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write(bytes);
+        f.close();
+        DbfReader reader(path, TextEncoding::Utf8);
+        QVERIFY(!reader.open());
+        QVERIFY2(reader.error().startsWith(u"Not a dBase table"_s), qPrintable(reader.error()));
     }
 };
 
