@@ -227,7 +227,7 @@ static constexpr CommandSpec kCommands[] = {
     separator(kView),
     check("UserObjectList1", "&Object Window", "Show or hide the object browser", "F11",
           "view-list-tree", kView, kViewBar),
-    cmd("FieldListBox1", "FieldList &Box", "Open the field list window", "F9",
+    cmd("FieldListBox1", "FieldList &Box", "Open the field list window", "F10",
         "view-list-details", kView, kViewBar),
     separator(kView, kViewBar),
     cmd("GridView_Btn", "Grid View", "Show or hide the result area of the active window", "F4",

@@ -125,11 +125,6 @@ bool KeyboardSupport::eventFilter(QObject *watched, QEvent *event)
             openPopupMenu(control);
             return true;
         }
-        if (m_menuBar && key->key() == Qt::Key_F10 && key->modifiers() == Qt::NoModifier
-            && control->window() == m_menuBar->window() && !QApplication::activePopupWidget()) {
-            openFirstMenu();
-            return true;
-        }
         return false;
     }
     case QEvent::KeyRelease: {
@@ -140,7 +135,7 @@ bool KeyboardSupport::eventFilter(QObject *watched, QEvent *event)
         auto *control = watched->isWidgetType() ? static_cast<QWidget *>(watched) : nullptr;
         if (m_menuBar && control && control->window() == m_menuBar->window()) {
             // Where the style's own Alt navigation did not take the menu bar (no desktop
-            // style, an editor that kept the key), the first menu opens, as F10 does.
+            // style, an editor that kept the key), the first menu opens.
             QTimer::singleShot(0, this, [this] {
                 if (m_menuBar && !m_menuBar->activeAction() && !m_menuBar->hasFocus())
                     openFirstMenu();

@@ -1,10 +1,10 @@
 #pragma once
 // Menus from the keyboard, for the whole program: the Menu key and Shift+F10 open the focused
 // control's pop-up menu at its focused item (tree node, grid cell, tab, editor caret); in the
-// main window F10 opens its first menu, and a lone Alt press and release puts its menu bar into
-// keyboard mode (the first menu highlighted, the arrows move, Enter or Down opens): the style
-// the program sets asks the menu bar for that; where the menu bar did not take the key, the
-// lone Alt opens the first menu as F10 does. And when a dialog closes, the keyboard focus
+// main window a lone Alt press and release puts its menu bar into keyboard mode (the first
+// menu highlighted, the arrows move, Enter or Down opens): the style the program sets asks the
+// menu bar for that; where the menu bar did not take the key, the lone Alt opens the first
+// menu. (F10 stays the field-list box's key.) And when a dialog closes, the keyboard focus
 // goes back to the control of the main window the user was in (or, when that control is gone,
 // to the active child window), never nowhere.
 

@@ -206,14 +206,14 @@ private Q_SLOTS:
         QCOMPARE(FFieldList->TreeList->topLevelItemCount(), 0);
         QTest::mouseClick(FFieldList->Ok_Btn, Qt::LeftButton);
         QCOMPARE(Dialogs::shownTexts(), QStringList{window->LangSource->text("FFieldList", "NoField")});
-        // F9 with the editor focused: an empty box.
+        // F10 with the editor focused: an empty box.
         FFieldList->close();
         QTRY_VERIFY(!FFieldList);
         sqlWindow()->SQL_RichEdit->setFocus();
         QApplication::setActiveWindow(window);
         QTRY_VERIFY(sqlWindow()->SQL_RichEdit->hasFocus());
         QTest::qWait(20);
-        QTest::keyClick(sqlWindow()->SQL_RichEdit, Qt::Key_F9);
+        QTest::keyClick(sqlWindow()->SQL_RichEdit, Qt::Key_F10);
         QVERIFY(FFieldList);
         QCOMPARE(FFieldList->TreeList->topLevelItemCount(), 0);
     }

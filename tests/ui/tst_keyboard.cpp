@@ -1,5 +1,5 @@
 // Every command from the keyboard: pop-up menus open with the Menu key and Shift+F10 at the
-// focused item, F10 and a lone Alt reach the menu bar, a key moves between an SQL window's
+// focused item, a lone Alt reaches the menu bar, a key moves between an SQL window's
 // editor and its result grid, the focus comes back after a dialog, the table designer's grid
 // and the table picker work from the keys alone.
 
@@ -162,8 +162,8 @@ private Q_SLOTS:
         QTest::newRow("Korean") << QStringLiteral("Korean");
     }
 
-    // F10 opens the first menu of the menu bar, so does a lone Alt press and release (the
-    // arrows then go from menu to menu); Esc gives the keys back to the editor. Alt with a
+    // A lone Alt press and release opens the first menu of the menu bar (the arrows then go
+    // from menu to menu); Esc gives the keys back to the editor. Alt with a
     // letter opens the menu of that mnemonic, the Create, Tools and Languages menus too.
     void menuBarKeys()
     {
@@ -173,10 +173,6 @@ private Q_SLOTS:
         QVERIFY(window->CreateSQLWindow(QStringLiteral("root@ / SQL1"), QStringLiteral("SQL1"), 1));
         QWidget *editor = sqlWindow()->SQL_RichEdit;
         focusOn(editor);
-        QTest::keyClick(focused(), Qt::Key_F10);
-        QCOMPARE(openPopupName(), QStringLiteral("File1"));
-        QTRY_COMPARE(focused(), editor);
-
         QTest::keyPress(focused(), Qt::Key_Alt, Qt::AltModifier);
         QTest::keyRelease(focused(), Qt::Key_Alt, Qt::NoModifier);
         QTRY_VERIFY(QApplication::activePopupWidget() || window->menuBar()->activeAction());

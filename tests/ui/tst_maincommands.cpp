@@ -1,5 +1,5 @@
 // Main-window commands that act beside the active window: Goto Line's box and where it opens,
-// the field-list box (F9, one window for the program), and the printer that "Print Setting"
+// the field-list box (F10, one window for the program), and the printer that "Print Setting"
 // chooses for every Print.
 
 #include "app/UDM.h"
@@ -78,10 +78,10 @@ private Q_SLOTS:
         QVERIFY(command);
         QVERIFY(harness.connect(1));
         QTRY_VERIFY(command->isEnabled());  // the commands follow the session
-        QTest::keyClick(test::focusedOr(window), Qt::Key_F9);
+        QTest::keyClick(test::focusedOr(window), Qt::Key_F10);
         QTRY_COMPARE(fieldLists(), 1);
         window->activateWindow();
-        QTest::keyClick(test::focusedOr(window), Qt::Key_F9);  // open already: still one
+        QTest::keyClick(test::focusedOr(window), Qt::Key_F10);  // open already: still one
         QCOMPARE(fieldLists(), 1);
         for (QWidget *w : QApplication::topLevelWidgets())
             if (qobject_cast<TFFieldList *>(w))
