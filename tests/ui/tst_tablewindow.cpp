@@ -340,7 +340,7 @@ private Q_SLOTS:
             if (t->editable()->state() != EditableResult::State::Browse)
                 post(QString::fromLatin1(c.name) + " unchanged");
             QVERIFY2(valueBytes().value(0) == before.at(0), c.name);
-            const QString original = t->editable()->text(g->resultModel()->sourceRow(row), col);
+            const QString original = t->editable()->editText(g->resultModel()->sourceRow(row), col);
             if (QByteArray(c.literal) == "NULL" || !isAscii(original))
                 continue;
             // Byte and BIT columns take digits.
