@@ -124,9 +124,11 @@ bool isUtf8(QByteArrayView bytes)
     return !decoder.hasError();
 }
 
-// The Text tab edits a value of up to this many bytes; a longer one shows its start, read-only
-// (a memo of many megabytes would hold the window for seconds at every row move).
-constexpr qsizetype kMemoBytes = 256 * 1024;
+// The Text tab edits a value of up to kMemoBytes; a longer one shows its first kMemoShownBytes
+// (more than a screen holds), read-only: a memo of many megabytes would hold the window for
+// seconds at every row move.
+constexpr qsizetype kMemoBytes = 64 * 1024;
+constexpr qsizetype kMemoShownBytes = 16 * 1024;
 
 } // namespace
 
@@ -754,7 +756,7 @@ void TFTable::showBlob()
     // Text that is not UTF-8, or too long for the memo, shows read-only: only Open, Clear or a
     // real edit writes the field.
     const bool whole = bytes.size() <= kMemoBytes;
-    const QByteArrayView shown = whole ? bytes : bytes.first(kMemoBytes);
+    const QByteArrayView shown = whole ? bytes : bytes.first(kMemoShownBytes);
     const bool text = whole && (null || isUtf8(shown));
     m_blobValue = text ? QString::fromUtf8(shown) : QString::fromLatin1(shown);
     m_blobShown = memoText(m_blobValue);
@@ -764,7 +766,7 @@ void TFTable::showBlob()
     SQLBlob_DBMemo->setToolTip(text ? QString()
                                     : !whole ? DataNavigator::text("BlobTooLarge", QStringLiteral("%1 bytes; the first %2 are shown."))
                                                    .arg(bytes.size())
-                                                   .arg(kMemoBytes)
+                                                   .arg(kMemoShownBytes)
                                              : message(146));
     m_loadingBlob = false;
 }
