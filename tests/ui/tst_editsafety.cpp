@@ -519,6 +519,25 @@ private Q_SLOTS:
         QCOMPARE(w->statusText(TFSQL::RecordPanel), "0 / 0");
     }
 
+    void refreshAfterAFailedFirstRead()
+    {
+        // The table is gone when the window reads it: the error, and Refresh still works.
+        TFTable *t = openTable("later_t");
+        QVERIFY(t);
+        QCOMPARE(Dialogs::shownTexts().size(), 1);
+        QVERIFY(Dialogs::shownTexts().first().contains("later_t"));
+        Dialogs::clearShown();
+        QVERIFY(nav(t, DataNavigator::Refresh)->isEnabled());
+        QVERIFY(!nav(t, DataNavigator::Insert)->isEnabled());
+        QVERIFY(test::execOn(server, kDb, "CREATE TABLE later_t (id INT NOT NULL PRIMARY KEY)"));
+        QVERIFY(test::execOn(server, kDb, "INSERT INTO later_t VALUES (1), (2)"));
+        click(nav(t, DataNavigator::Refresh));
+        noBoxes();
+        QCOMPARE(t->All_DBGrid->recordCount(), 2);
+        QCOMPARE(t->statusText(TFTable::RecordPanel), "1 / 2");
+        QVERIFY(nav(t, DataNavigator::Insert)->isEnabled());
+    }
+
     // ---- NULL apart from empty in the table window ------------------------------------------
 
     void clearedCellOfANewRowStoresEmpty()
