@@ -24,18 +24,6 @@ bool editsAsDigits(const Field &f)
     return f.isBinary && (f.type == MYSQL_TYPE_STRING || f.type == MYSQL_TYPE_VAR_STRING || f.type == MYSQL_TYPE_VARCHAR);
 }
 
-int hexValue(QChar c)
-{
-    const char16_t u = c.unicode();
-    if (u >= u'0' && u <= u'9')
-        return u - u'0';
-    if (u >= u'a' && u <= u'f')
-        return u - u'a' + 10;
-    if (u >= u'A' && u <= u'F')
-        return u - u'A' + 10;
-    return -1;
-}
-
 QString bitLiteral(QByteArrayView bytes)
 {
     QString out = QStringLiteral("b'");
@@ -99,17 +87,11 @@ std::optional<QByteArray> bytesFromDigits(const QString &text, bool bit, int bit
     }
     if (t.startsWith(QLatin1String("0x"), Qt::CaseInsensitive))
         t = t.mid(2);
-    if (t.size() % 2)
+    // QByteArray::fromHex() skips what is not a digit: the digits are checked first.
+    static const QRegularExpression hex(QStringLiteral("^(?:[0-9A-Fa-f]{2})*$"));
+    if (!hex.match(t).hasMatch())
         return std::nullopt;
-    QByteArray out;
-    out.reserve(t.size() / 2);
-    for (qsizetype i = 0; i < t.size(); i += 2) {
-        const int hi = hexValue(t[i]), lo = hexValue(t[i + 1]);
-        if (hi < 0 || lo < 0)
-            return std::nullopt;
-        out.append(char(hi * 16 + lo));
-    }
-    return out;
+    return QByteArray::fromHex(t.toLatin1());
 }
 
 QString digitsOfBytes(QByteArrayView bytes, bool bit, int bitWidth)
@@ -343,23 +325,25 @@ bool EditableResult::prepare(Session &session, SqlError *err, const QString &sta
         return true;
     }
     const QString table = q(m_target.database) + QLatin1Char('.') + q(m_target.table);
-    std::optional<ResultSet> kind = session.open(
-        QStringLiteral("SELECT TABLE_TYPE FROM information_schema.TABLES WHERE TABLE_SCHEMA = %1 AND TABLE_NAME = %2")
-            .arg(session.quoteString(m_target.database), session.quoteString(m_target.table)),
-        err);
-    if (!kind) {
-        m_target.reason = ReadOnlyReason::NoKeyInfo;
+    // The table's kind, keys and columns; what cannot be read leaves the result read-only.
+    const auto read = [&](const QString &sql) {
+        std::optional<ResultSet> rows = session.open(sql, err);
+        if (!rows)
+            m_target.reason = ReadOnlyReason::NoKeyInfo;
+        return rows;
+    };
+    std::optional<ResultSet> kind =
+        read(QStringLiteral("SELECT TABLE_TYPE FROM information_schema.TABLES WHERE TABLE_SCHEMA = %1 AND TABLE_NAME = %2")
+                 .arg(session.quoteString(m_target.database), session.quoteString(m_target.table)));
+    if (!kind)
         return false;
-    }
     if (kind->rowCount() == 1 && kind->text(0, 0).contains(QLatin1String("VIEW"), Qt::CaseInsensitive)) {
         m_target.reason = ReadOnlyReason::View;
         return true;
     }
-    std::optional<ResultSet> keys = session.open(QStringLiteral("SHOW KEYS FROM ") + table, err);
-    if (!keys) {
-        m_target.reason = ReadOnlyReason::NoKeyInfo;
+    std::optional<ResultSet> keys = read(QStringLiteral("SHOW KEYS FROM ") + table);
+    if (!keys)
         return false;
-    }
     m_key = chooseRowKey(*keys, m_target);
     if (m_key.kind != RowKeyKind::AllValues)
         return true;
@@ -372,11 +356,9 @@ bool EditableResult::prepare(Session &session, SqlError *err, const QString &sta
         return true;
     }
     // Without a key a row is named by all its values: every column must be in the result.
-    std::optional<ResultSet> columns = session.open(QStringLiteral("SHOW COLUMNS FROM ") + table, err);
-    if (!columns) {
-        m_target.reason = ReadOnlyReason::NoKeyInfo;
+    std::optional<ResultSet> columns = read(QStringLiteral("SHOW COLUMNS FROM ") + table);
+    if (!columns)
         return false;
-    }
     const int field = columns->columnIndex(QStringLiteral("Field"));
     for (int r = 0; r < columns->rowCount(); ++r) {
         const QString name = columns->text(r, field < 0 ? 0 : field);

@@ -264,37 +264,55 @@ private Q_SLOTS:
 
     void insertShowsWhatTheServerStored_data()
     {
+        QTest::addColumn<bool>("tableWindow");  // else Run & Edit of SELECT *
         QTest::addColumn<QString>("table");
         QTest::addColumn<QStringList>("typed");  // per column; a null string: not typed
         QTest::addColumn<QStringList>("shown");  // per column after the post; "*" stale
-        QTest::newRow("no key, defaults") << "nokey" << QStringList{"2", "a", QString()} << QStringList{"2", "a", "42"};
-        QTest::newRow("no key, equal typed values") << "nokey" << QStringList{"1", "x", QString()}
+        QTest::newRow("no key, defaults") << false << "nokey" << QStringList{"2", "a", QString()}
+                                          << QStringList{"2", "a", "42"};
+        QTest::newRow("no key, defaults, table window") << true << "nokey" << QStringList{"2", "a", QString()}
+                                                        << QStringList{"2", "a", "42"};
+        QTest::newRow("no key, equal typed values") << false << "nokey" << QStringList{"1", "x", QString()}
                                                     << QStringList{"*"};
-        QTest::newRow("auto increment") << "autoinc" << QStringList{QString(), "new"} << QStringList{"3", "new"};
-        QTest::newRow("trigger") << "trig" << QStringList{"9", "1"} << QStringList{"9", "101"};
-        QTest::newRow("generated columns") << "gen" << QStringList{"3", "5", QString(), QString()}
+        QTest::newRow("auto increment") << false << "autoinc" << QStringList{QString(), "new"} << QStringList{"3", "new"};
+        QTest::newRow("trigger") << true << "trig" << QStringList{"9", "1"} << QStringList{"9", "101"};
+        QTest::newRow("generated columns") << false << "gen" << QStringList{"3", "5", QString(), QString()}
                                            << QStringList{"3", "5", "10", "6"};
     }
     void insertShowsWhatTheServerStored()
     {
+        QFETCH(bool, tableWindow);
         QFETCH(QString, table);
         QFETCH(QStringList, typed);
         QFETCH(QStringList, shown);
-        TFSQL *w = sqlWindow();
-        THalvDBGrid *g = runEdit("SELECT * FROM " + table);
+        THalvDBGrid *g = nullptr;
+        DataNavigator *navigator = nullptr;
+        QWidget *status = nullptr;
+        if (tableWindow) {
+            TFTable *t = openTable(table);
+            QVERIFY(t);
+            g = t->All_DBGrid;
+            navigator = t->SQL_DBNavigator;
+            status = t;
+        } else {
+            g = runEdit("SELECT * FROM " + table);
+            navigator = sqlWindow()->SQL_DBNavigator;
+        }
         QVERIFY(g);
         const int row = g->recordCount();
-        click(nav(w, DataNavigator::Insert));
+        click(navigator->button(DataNavigator::Insert));
         for (int c = 0; c < typed.size(); ++c)
             if (!typed[c].isNull())
                 QVERIFY(test::typeIntoCell(g, row, c, typed[c]));
-        click(nav(w, DataNavigator::Post));
+        click(navigator->button(DataNavigator::Post));
         noBoxes();
         const auto e = g->resultModel()->editable();
         const int record = g->resultModel()->sourceRow(row);
         if (shown == QStringList{"*"}) {
             QVERIFY(e->isStale(record));
-            QCOMPARE(w->statusText(TFSQL::MessagePanel), text("RowStale"));
+            QCOMPARE(status ? static_cast<TFTable *>(status)->statusText(TFTable::MessagePanel)
+                            : sqlWindow()->statusText(TFSQL::MessagePanel),
+                     text("RowStale"));
             QVERIFY(!(g->model()->flags(g->model()->index(row, 0)) & Qt::ItemIsEditable));
             return;
         }
@@ -305,29 +323,11 @@ private Q_SLOTS:
             return;
         // The new row, and only it, takes the next edit.
         QVERIFY(test::typeIntoCell(g, row, 0, "99"));
-        click(nav(w, DataNavigator::Post));
+        click(navigator->button(DataNavigator::Post));
         noBoxes();
         QCOMPARE(scalar("SELECT COUNT(*) FROM nokey WHERE a = 99 AND b = 'a' AND c = 42"), "1");
         QCOMPARE(scalar("SELECT COUNT(*) FROM nokey WHERE a = 2 AND b IS NULL AND c IS NULL"), "1");
         QCOMPARE(scalar("SELECT COUNT(*) FROM nokey"), "4");
-    }
-
-    void insertInTheTableWindow()
-    {
-        TFTable *t = openTable("nokey");
-        QVERIFY(t);
-        THalvDBGrid *g = t->All_DBGrid;
-        click(nav(t, DataNavigator::Insert));
-        QVERIFY(test::typeIntoCell(g, 3, 0, "2"));
-        QVERIFY(test::typeIntoCell(g, 3, 1, "a"));
-        click(nav(t, DataNavigator::Post));
-        noBoxes();
-        QCOMPARE(g->model()->index(3, 2).data().toString(), "42");
-        QVERIFY(test::typeIntoCell(g, 3, 1, "b"));
-        click(nav(t, DataNavigator::Post));
-        noBoxes();
-        QCOMPARE(scalar("SELECT COUNT(*) FROM nokey WHERE a = 2 AND b = 'b' AND c = 42"), "1");
-        QCOMPARE(scalar("SELECT COUNT(*) FROM nokey WHERE a = 2 AND b IS NULL AND c IS NULL"), "1");
     }
 
     // ---- bytes the user did not touch stay ------------------------------------------------
