@@ -151,6 +151,8 @@ class CellDelegate : public QStyledItemDelegate {
 public:
     using QStyledItemDelegate::QStyledItemDelegate;
 
+    static QString nullText() { return DataNavigator::text("NullText", QStringLiteral("(NULL)")); }
+
     static bool isNullKey(const QKeyEvent *key)
     {
         return key->key() == Qt::Key_0 && (key->modifiers() & Qt::ControlModifier) &&
@@ -162,7 +164,7 @@ protected:
     {
         QStyledItemDelegate::initStyleOption(option, index);
         if (index.data(ResultModel::NullRole).toBool()) {
-            option->text = DataNavigator::text("NullText", QStringLiteral("(NULL)"));
+            option->text = nullText();
             option->palette.setColor(QPalette::Text, option->palette.color(QPalette::Disabled, QPalette::Text));
             option->font.setItalic(true);
         }
@@ -410,9 +412,15 @@ void THalvDBGrid::fitColumn(int column)
         + (showGrid() ? 1 : 0) + 1;
     const int cap = int(std::ceil(fm.averageCharWidth() * kMaxFitChars));
     int widest = 0;
+    // A NULL cell shows its marker (in italics).
+    QFont italic(font());
+    italic.setItalic(true);
+    const int nullWidth = int(std::ceil(QFontMetricsF(italic).horizontalAdvance(CellDelegate::nullText())));
     for (int r : sample) {
-        if (m_model->isNull(r, column))
+        if (m_model->isNull(r, column)) {
+            widest = qMax(widest, nullWidth);
             continue;
+        }
         QString text = m_model->displayText(r, column);
         if (text.size() > 2 * kMaxFitChars)
             text.truncate(2 * kMaxFitChars);
