@@ -718,35 +718,23 @@ bool EditableResult::reload(Session &session, int record, bool inserted,
     std::vector<int> columns;
     std::vector<CellValue> values;
     std::vector<bool> typed;
-    if (m_key.kind != RowKeyKind::AllValues) {
-        for (int c : m_key.columns) {
-            if (written[size_t(c)]) {
-                values.push_back(*written[size_t(c)]);
-                typed.push_back(true);
-            } else if (!inserted) {
-                values.push_back(before[size_t(c)]);
-                typed.push_back(false);
-            } else if ((m_result->field(c).flags & AUTO_INCREMENT_FLAG) && insertId != 0) {
-                values.push_back(CellValue{false, QByteArray::number(insertId)});
-                typed.push_back(false);
-            } else {
-                return false;
-            }
-            columns.push_back(c);
+    const bool keyed = m_key.kind != RowKeyKind::AllValues;
+    for (int c : m_key.columns) {
+        if (written[size_t(c)]) {
+            values.push_back(*written[size_t(c)]);
+            typed.push_back(true);
+        } else if (!inserted) {
+            values.push_back(before[size_t(c)]);
+            typed.push_back(false);
+        } else if (!keyed) {
+            continue;  // a value the server chose: not a condition
+        } else if ((m_result->field(c).flags & AUTO_INCREMENT_FLAG) && insertId != 0) {
+            values.push_back(CellValue{false, QByteArray::number(insertId)});
+            typed.push_back(false);
+        } else {
+            return false;
         }
-    } else {
-        for (int c : m_key.columns) {
-            if (written[size_t(c)]) {
-                values.push_back(*written[size_t(c)]);
-                typed.push_back(true);
-            } else if (!inserted) {
-                values.push_back(before[size_t(c)]);
-                typed.push_back(false);
-            } else {
-                continue;
-            }
-            columns.push_back(c);
-        }
+        columns.push_back(c);
     }
     QStringList names;
     for (const QString &n : m_target.baseName)
