@@ -249,7 +249,9 @@ public:
     void RunEdit_BtnClick();
     // Run & Edit in the given window (the active one for the command; the window's own
     // navigator for Refresh, also while a dialog of that window is the active one).
-    void runEditWindow(TFSQL *window);
+    // Run & Edit of the editor's statement (its selection or all its text), or of `statement`
+    // when one is given (the navigator's Refresh runs the grid's own statement again).
+    void runEditWindow(TFSQL *window, const QString &statement = QString());
     void ExcutePlan_BtnClick();
     void FillPlanList(TFSQL *window, const ResultSet &plan);
     // Makes a Run & Edit grid editable: its result's base table and key, the navigator.

@@ -8,6 +8,7 @@
 //   halvora_bench table [--host H --port P --user U ...]  (bench_table.cpp)
 //   halvora_bench script [FILE] [--host H ...]              (bench_script.cpp)
 //   halvora_bench editor [--mb N]                           (bench_editor.cpp)
+//   halvora_bench blob [--host H --port P --user U ...]   (bench_blob.cpp)
 //
 // A new benchmark is a function taking the arguments after its name and returning the exit
 // code, plus one row in kCommands.
@@ -38,6 +39,7 @@ int benchSqlExport(const QStringList &args); // bench_sqlexport.cpp
 int benchImport(const QStringList &args);    // bench_import.cpp
 int benchScript(const QStringList &args);   // bench_script.cpp
 int benchEditor(const QStringList &args);   // bench_editor.cpp
+int benchBlob(const QStringList &args);     // bench_blob.cpp
 
 namespace {
 
@@ -269,6 +271,10 @@ const Command kCommands[] = {
     {"editor", "editor [--mb N]   a keystroke at the end of an N MB text (default 20) and the repaint "
                "after it, with QScintilla's accessible object and with the plain one: times",
      benchEditor},
+    {"blob", "blob [--host H] [--port P] [--user U] [--password W] [--server-env FILE] [--database DB] [--runs N]\n"
+             "         a row move in the table window over rows holding 10 MB BLOBs, the BLOB pane on its Image "
+             "and its Text tab, against mariadb --batch reading one such value: times, the slowest move",
+     benchBlob},
 };
 
 int usage()

@@ -15,6 +15,7 @@
 #include "sql/GridCommands.h"
 #include "sql/HalvDBGrid.h"
 #include "sql/ResultModel.h"
+#include "sql/TextSplice.h"
 #include "sql/UFieldSorting.h"
 #include "sql/UFieldsList.h"
 #include "sql/UText.h"
@@ -116,12 +117,18 @@ void fitColumns(QTreeWidget *list)
         list->resizeColumnToContents(c);
 }
 
-bool isUtf8(const QByteArray &bytes)
+bool isUtf8(QByteArrayView bytes)
 {
     QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
     const QString text = decoder.decode(bytes);
     return !decoder.hasError();
 }
+
+// The Text tab edits a value of up to kMemoBytes; a longer one shows its first kMemoShownBytes
+// (more than a screen holds), read-only: a memo of many megabytes would hold the window for
+// seconds at every row move.
+constexpr qsizetype kMemoBytes = 64 * 1024;
+constexpr qsizetype kMemoShownBytes = 16 * 1024;
 
 } // namespace
 
@@ -264,6 +271,8 @@ void TFTable::buildDataPage()
     connect(SaveImage_Btn, &QPushButton::clicked, this, [this] { SaveImage_BtnClick(); });
     connect(ClearImage_Btn, &QPushButton::clicked, this, &TFTable::ClearImage_BtnClick);
     connect(SQLBlob_DBMemo, &QPlainTextEdit::textChanged, this, &TFTable::blobTextEdited);
+    // Only the tab in front is filled: the other one when it is chosen.
+    connect(Blob_PageControl, &QTabWidget::currentChanged, this, &TFTable::showBlob);
     All_DBGrid->installEventFilter(this);
 }
 
@@ -332,6 +341,9 @@ void TFTable::buildGridMenu()
     item("CopyRow_Btn", QStringLiteral("Copy Select Row"), &TFTable::CopyRow_BtnClick);
     item("CopyAll_Btn", QStringLiteral("Copy &All record"), &TFTable::CopyAll_BtnClick);
     Grid_PopupMenu->addSeparator();
+    // NULL apart from an empty value: the focused cell, also by Ctrl+0 in the grid or its editor.
+    item("SetNull_Btn", DataNavigator::text("SetNull.Caption", QStringLiteral("Set &NULL (Ctrl+0)")), &TFTable::SetNullClick);
+    Grid_PopupMenu->addSeparator();
     item("SaveXML_Btn", QStringLiteral("Save to &XML"), &TFTable::SaveXML_BtnClick);
     item("SaveHTML_Btn", QStringLiteral("Save to &HTML"), &TFTable::SaveHTML_BtnClick);
     item("SaveExcel_Btn", QStringLiteral("Save to &Excel"), &TFTable::SaveExcel_BtnClick);
@@ -341,6 +353,11 @@ void TFTable::buildGridMenu()
     item("AutoSize_Btn", QStringLiteral("Auto &field size width"), &TFTable::AutoSize_BtnClick);
     Grid_PopupMenu->addSeparator();
     item("Fieldlisbox_Btn", QStringLiteral("&View Field list box"), &TFTable::Fieldlisbox_BtnClick);
+}
+
+void TFTable::SetNullClick()
+{
+    All_DBGrid->setCurrentCellNull();
 }
 
 QString TFTable::message(int n) const { return Fmain ? Fmain->message(n) : QString::number(n); }
@@ -462,7 +479,7 @@ bool TFTable::loadRows()
     }
     auto result = std::make_shared<const ResultSet>(std::move(*rows));
     auto edit = std::make_shared<EditableResult>(result);
-    edit->prepare(*s, &err);
+    edit->prepare(*s, &err, tableRowsSql(m_table, quote.isEmpty() ? QStringLiteral("`") : quote));
     m_blobColumn = -1;
     All_DBGrid->setResult(result);
     All_DBGrid->resultModel()->setEditable(edit);
@@ -476,6 +493,9 @@ bool TFTable::loadRows()
     connect(All_DBGrid->selectionModel(), &QItemSelectionModel::currentChanged, this, &TFTable::All_DBGridChangeColumn,
             Qt::UniqueConnection);
     showState();
+    // Rows that cannot be written say why (a view, a table whose key cannot be read).
+    if (!edit->isEditable())
+        setStatus(MessagePanel, DataNavigator::readOnlyText(*edit, err.text));
     All_DBGridChangeColumn();
     return true;
 }
@@ -696,30 +716,60 @@ void TFTable::fitPicture()
                            : m_picture);
 }
 
+void TFTable::clearBlobViews()
+{
+    m_picture = QPixmap();
+    Graphic->clear();
+    m_loadingBlob = true;
+    SQLBlob_DBMemo->clear();
+    SQLBlob_DBMemo->setToolTip(QString());
+    m_loadingBlob = false;
+    m_blobValue.clear();
+    m_blobShown.clear();
+}
+
 void TFTable::showBlob()
 {
     const auto e = editable();
     const QModelIndex focus = All_DBGrid->currentIndex();
-    if (m_blobColumn < 0 || !e || !focus.isValid()) {
-        m_picture = QPixmap();
-        Graphic->clear();
-        m_loadingBlob = true;
-        SQLBlob_DBMemo->clear();
-        m_loadingBlob = false;
+    if (m_blobColumn < 0 || !e || !focus.isValid() || !SQLBlob_Panel->isVisibleTo(this)) {
+        clearBlobViews();
         return;
     }
     const int record = All_DBGrid->resultModel()->sourceRow(focus.row());
-    const CellValue v = e->value(record, m_blobColumn);
-    QImage picture;
-    const char *format = pictureFormat(pictureKind(v.bytes));
-    m_picture = !v.null && format && picture.loadFromData(v.bytes, format) ? QPixmap::fromImage(picture) : QPixmap();
-    fitPicture();
-    // Text that is not UTF-8 shows read-only: only Open, Clear or a real edit writes the field.
+    // Read in place: a BLOB of many megabytes is neither copied nor decoded for a tab that is
+    // not in front.
+    const bool null = e->isNull(record, m_blobColumn);
+    const QByteArrayView bytes = null ? QByteArrayView() : e->raw(record, m_blobColumn);
+    if (Blob_PageControl->currentWidget() == Image_TabSheet) {
+        m_loadingBlob = true;
+        SQLBlob_DBMemo->clear();
+        m_loadingBlob = false;
+        m_blobValue.clear();
+        m_blobShown.clear();
+        QImage picture;
+        const char *format = pictureFormat(pictureKind(bytes));
+        m_picture = !null && format && picture.loadFromData(bytes, format) ? QPixmap::fromImage(picture) : QPixmap();
+        fitPicture();
+        return;
+    }
+    m_picture = QPixmap();
+    Graphic->clear();
+    // Text that is not UTF-8, or too long for the memo, shows read-only: only Open, Clear or a
+    // real edit writes the field.
+    const bool whole = bytes.size() <= kMemoBytes;
+    const QByteArrayView shown = whole ? bytes : bytes.first(kMemoShownBytes);
+    const bool text = whole && (null || isUtf8(shown));
+    m_blobValue = text ? QString::fromUtf8(shown) : QString::fromLatin1(shown);
+    m_blobShown = memoText(m_blobValue);
     m_loadingBlob = true;
-    const bool text = v.null || isUtf8(v.bytes);
-    SQLBlob_DBMemo->setPlainText(text ? QString::fromUtf8(v.bytes) : QString::fromLatin1(v.bytes));
-    SQLBlob_DBMemo->setReadOnly(!text || !e->isEditable() || !m_editing);
-    SQLBlob_DBMemo->setToolTip(text ? QString() : message(146));
+    SQLBlob_DBMemo->setPlainText(m_blobShown);
+    SQLBlob_DBMemo->setReadOnly(!text || !e->isEditable() || e->isStale(record) || !m_editing);
+    SQLBlob_DBMemo->setToolTip(text ? QString()
+                                    : !whole ? DataNavigator::text("BlobTooLarge", QStringLiteral("%1 bytes; the first %2 are shown."))
+                                                   .arg(bytes.size())
+                                                   .arg(kMemoShownBytes)
+                                             : message(146));
     m_loadingBlob = false;
 }
 
@@ -727,7 +777,11 @@ void TFTable::blobTextEdited()
 {
     if (m_loadingBlob || SQLBlob_DBMemo->isReadOnly() || m_blobColumn < 0)
         return;
-    setBlob(SQLBlob_DBMemo->toPlainText().toUtf8());
+    // Only the stretch the user changed is new: every other character keeps its code.
+    const QString now = TFText::memoContent(SQLBlob_DBMemo);
+    m_blobValue = spliceMemoEdit(m_blobValue, m_blobShown, now);
+    m_blobShown = now;
+    setBlob(m_blobValue.toUtf8());
 }
 
 void TFTable::setBlob(const std::optional<QByteArray> &bytes)

@@ -93,6 +93,7 @@ public:
     void All_DBGridChangeColumn();
     bool OpenImage_BtnClick();
     bool SaveImage_BtnClick();
+    void SetNullClick();
     void ClearImage_BtnClick();
     bool loadBlobFile(const QString &path);
     // The focused BLOB column (-1 when the pane is closed) and whether a picture is shown.
@@ -132,6 +133,7 @@ private:
     void FormActivate();
     void showState();
     void showBlob();
+    void clearBlobViews();
     void blobTextEdited();
     void setBlob(const std::optional<QByteArray> &bytes);
     void setStatus(int panel, const QString &text);
@@ -145,6 +147,8 @@ private:
     bool m_editing = true;
     int m_blobColumn = -1;
     bool m_loadingBlob = false;
+    QString m_blobValue;  // the value the Text tab edits, as it is (line ends and all)
+    QString m_blobShown;  // the memo's text of it
     QLabel *m_panels[4] = {};
     QPointer<QWidget> m_lastFocus;
     QPixmap m_picture;  // the BLOB's picture at its own size; shown scaled to fit

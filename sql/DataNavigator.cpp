@@ -46,6 +46,32 @@ QString DataNavigator::text(const char *key, const QString &fallback)
     return t.isEmpty() ? fallback : t;
 }
 
+QString DataNavigator::readOnlyText(const EditableResult &edit, const QString &error)
+{
+    switch (edit.readOnlyReason()) {
+    case ReadOnlyReason::None:
+        return QString();
+    case ReadOnlyReason::NoTable:
+        return text("ReadOnlyNoTable", QStringLiteral("Read-only: the columns do not come from a table."));
+    case ReadOnlyReason::SeveralTables:
+        return text("ReadOnlySeveralTables", QStringLiteral("Read-only: the columns come from more than one table."));
+    case ReadOnlyReason::NoKeyInfo:
+        return text("ReadOnlyNoKeys", QStringLiteral("Read-only: the keys of the table could not be read: %1")).arg(error);
+    case ReadOnlyReason::KeyMissing:
+        return text("ReadOnlyKeyMissing", QStringLiteral("Read-only: the result lacks a column of the key %1."))
+            .arg(edit.key().missingKey);
+    case ReadOnlyReason::Grouped:
+        return text("ReadOnlyGrouped", QStringLiteral("Read-only: the rows are not rows of the table."));
+    case ReadOnlyReason::View:
+        return text("ReadOnlyView", QStringLiteral("Read-only: the rows come from a view."));
+    case ReadOnlyReason::ColumnsMissing:
+        return text("ReadOnlyColumnsMissing", QStringLiteral("Read-only: the result lacks columns of a table without a key."));
+    case ReadOnlyReason::JoinNoKey:
+        return text("ReadOnlyJoinNoKey", QStringLiteral("Read-only: a join over a table without a key."));
+    }
+    return QString();
+}
+
 DataNavigator::DataNavigator(QWidget *parent, const QList<Button> &buttons) : QWidget(parent)
 {
     setObjectName(QStringLiteral("DBNavigator"));
@@ -91,6 +117,7 @@ void DataNavigator::setGrid(THalvDBGrid *grid)
     disconnect(m_rowConnection);
     disconnect(m_editConnection);
     disconnect(m_resetConnection);
+    disconnect(m_refusedConnection);
     m_grid = grid;
     attach();
     updateButtons();
@@ -106,6 +133,13 @@ void DataNavigator::attach()
                                   currentRowChanged(current.row(), previous.row());
                               });
     m_editConnection = connect(model, &ResultModel::editStateChanged, this, &DataNavigator::updateButtons);
+    m_refusedConnection = connect(model, &ResultModel::editRefused, this, [this](int record, int) {
+        const auto e = m_grid ? m_grid->resultModel()->editable() : nullptr;
+        if (e && e->isStale(record))
+            Q_EMIT statusMessage(text("RowIsStale", QStringLiteral("This row is read-only until Refresh.")));
+        else
+            Q_EMIT statusMessage(text("BadBytes", QStringLiteral("Type hexadecimal digits, or 0 and 1 for BIT.")));
+    });
     m_resetConnection = connect(model, &QAbstractItemModel::modelReset, this, [this] {
         // A new model resets the selection model's connections too.
         updateButtons();
@@ -206,6 +240,9 @@ bool DataNavigator::showError(const EditError &err)
     case EditError::SeveralRows:
         text = DataNavigator::text("SeveralRows", QStringLiteral("The statement matched %1 rows instead of one.")).arg(err.matched);
         break;
+    case EditError::Stale:
+        text = DataNavigator::text("RowIsStale", QStringLiteral("This row is read-only until Refresh."));
+        break;
     case EditError::BadValue:
         text = DataNavigator::text("BadValue", QStringLiteral("A value cannot be written in the connection's character set."));
         break;
@@ -234,7 +271,10 @@ bool DataNavigator::post()
     Q_EMIT acted();
     if (showError(err))
         return false;
-    Q_EMIT statusMessage(message(107));
+    if (err.notReread)
+        Q_EMIT statusMessage(text("RowStale", QStringLiteral("Row saved; it is read-only until Refresh.")));
+    else
+        Q_EMIT statusMessage(message(107));
     return true;
 }
 
@@ -285,8 +325,11 @@ bool DataNavigator::edit()
     if (!e || !m_grid->currentIndex().isValid())
         return false;
     const int record = m_grid->resultModel()->sourceRow(m_grid->currentIndex().row());
-    if (!e->edit(record))
+    if (!e->edit(record)) {
+        if (e->isStale(record))
+            Q_EMIT statusMessage(text("RowIsStale", QStringLiteral("This row is read-only until Refresh.")));
         return false;
+    }
     updateButtons();
     Q_EMIT statusMessage(message(106));
     if (m_grid->model()->flags(m_grid->currentIndex()) & Qt::ItemIsEditable)
@@ -333,7 +376,9 @@ bool DataNavigator::refresh()
         return false;
     if (!settlePending())
         return false;
-    m_refresh();
+    // A copy: the refresh may replace this navigator's refresh while it runs.
+    const std::function<void()> run = m_refresh;
+    run();
     return true;
 }
 

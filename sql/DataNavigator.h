@@ -16,6 +16,7 @@ namespace halvora {
 
 class Session;
 class THalvDBGrid;
+class EditableResult;
 struct EditError;
 
 class DataNavigator : public QWidget {
@@ -32,7 +33,11 @@ public:
     void setSession(std::function<Session *()> session) { m_session = std::move(session); }
     Session *session() const { return m_session ? m_session() : nullptr; }
     // What Refresh does (runs the statement again); without it Refresh is disabled.
-    void setRefresh(std::function<void()> refresh) { m_refresh = std::move(refresh); }
+    void setRefresh(std::function<void()> refresh)
+    {
+        m_refresh = std::move(refresh);
+        updateButtons();
+    }
 
     QToolButton *button(Button b) const { return m_buttons[b]; }
 
@@ -59,6 +64,9 @@ public:
 
     // Texts of the bar and its messages (section "DataNavigator" of the language file).
     static QString text(const char *key, const QString &fallback);
+    // Why the rows of `edit` cannot be written (empty when they can); `error` is the server's
+    // text when the keys could not be read.
+    static QString readOnlyText(const EditableResult &edit, const QString &error = QString());
 
 Q_SIGNALS:
     // A status text for the owner's status bar (rows saved, cancelled, read-only reason).
@@ -79,7 +87,7 @@ private:
     std::function<Session *()> m_session;
     std::function<void()> m_refresh;
     QToolButton *m_buttons[ButtonCount] = {};
-    QMetaObject::Connection m_rowConnection, m_editConnection, m_resetConnection;
+    QMetaObject::Connection m_rowConnection, m_editConnection, m_resetConnection, m_refusedConnection;
     bool m_moving = false;
 };
 

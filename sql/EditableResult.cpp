@@ -1,5 +1,6 @@
 #include "sql/EditableResult.h"
 
+#include "sql/SqlLexer.h"
 #include "sql/writers/ExportSource.h"
 
 #include <mysql.h>
@@ -12,14 +13,15 @@ namespace {
 
 QString q(const QString &name) { return Session::quoteIdentifier(name); }
 
-bool isNumberText(QByteArrayView v)
+bool isDigit(char ch) { return ch >= '0' && ch <= '9'; }
+
+// A byte string type (BINARY, VARBINARY) or BIT: edited in the grid as digits. BLOB types and
+// GEOMETRY are not: the BLOB pane loads them.
+bool editsAsDigits(const Field &f)
 {
-    if (v.isEmpty())
-        return false;
-    for (char ch : v)
-        if (!((ch >= '0' && ch <= '9') || ch == '-' || ch == '+' || ch == '.' || ch == 'e' || ch == 'E'))
-            return false;
-    return true;
+    if (f.type == MYSQL_TYPE_BIT)
+        return true;
+    return f.isBinary && (f.type == MYSQL_TYPE_STRING || f.type == MYSQL_TYPE_VAR_STRING || f.type == MYSQL_TYPE_VARCHAR);
 }
 
 QString bitLiteral(QByteArrayView bytes)
@@ -34,6 +36,171 @@ QString bitLiteral(QByteArrayView bytes)
 QString hexLiteral(QByteArrayView bytes) { return QStringLiteral("X'") + QString::fromLatin1(hexDigits(bytes)) + QLatin1Char('\''); }
 
 } // namespace
+
+bool isPlainNumber(QByteArrayView v)
+{
+    qsizetype i = 0;
+    const qsizetype n = v.size();
+    if (i < n && (v[i] == '-' || v[i] == '+'))
+        ++i;
+    qsizetype digits = 0;
+    while (i < n && isDigit(v[i]))
+        ++i, ++digits;
+    if (i < n && v[i] == '.') {
+        ++i;
+        while (i < n && isDigit(v[i]))
+            ++i, ++digits;
+    }
+    if (digits == 0)
+        return false;
+    if (i < n && (v[i] == 'e' || v[i] == 'E')) {
+        ++i;
+        if (i < n && (v[i] == '-' || v[i] == '+'))
+            ++i;
+        qsizetype exponent = 0;
+        while (i < n && isDigit(v[i]))
+            ++i, ++exponent;
+        if (exponent == 0)
+            return false;
+    }
+    return i == n;
+}
+
+std::optional<QByteArray> bytesFromDigits(const QString &text, bool bit, int bitWidth)
+{
+    QString t = text.trimmed();
+    if (bit) {
+        // 0 and 1 digits, at most the column's width.
+        bool binary = !t.isEmpty() && t.size() <= qMax(bitWidth, 1);
+        for (QChar c : t)
+            binary = binary && (c == QLatin1Char('0') || c == QLatin1Char('1'));
+        if (!binary)
+            return std::nullopt;
+        const int bytes = (qMax(bitWidth, int(t.size())) + 7) / 8;
+        QByteArray out(bytes, '\0');
+        for (qsizetype i = 0; i < t.size(); ++i) {
+            const qsizetype bitIndex = t.size() - 1 - i;  // from the least significant bit
+            if (t[i] == QLatin1Char('1'))
+                out[bytes - 1 - int(bitIndex / 8)] = char(out[bytes - 1 - int(bitIndex / 8)] | (1 << (bitIndex % 8)));
+        }
+        return out;
+    }
+    if (t.startsWith(QLatin1String("0x"), Qt::CaseInsensitive))
+        t = t.mid(2);
+    // QByteArray::fromHex() skips what is not a digit: the digits are checked first.
+    static const QRegularExpression hex(QStringLiteral("^(?:[0-9A-Fa-f]{2})*$"));
+    if (!hex.match(t).hasMatch())
+        return std::nullopt;
+    return QByteArray::fromHex(t.toLatin1());
+}
+
+QString digitsOfBytes(QByteArrayView bytes, bool bit, int bitWidth)
+{
+    if (!bit)
+        return QString::fromLatin1(hexDigits(bytes));
+    QString out;
+    for (char ch : bytes)
+        for (int b = 7; b >= 0; --b)
+            out += ((static_cast<unsigned char>(ch) >> b) & 1) ? QLatin1Char('1') : QLatin1Char('0');
+    // As many digits as the column is wide.
+    const int width = qMax(bitWidth, 1);
+    if (out.size() > width && out.left(out.size() - width).count(QLatin1Char('1')) == 0)
+        out = out.right(width);
+    return out;
+}
+
+namespace {
+
+bool wordIn(QStringView source, const SqlToken &t, std::initializer_list<const char *> words)
+{
+    if (t.kind != SqlTokenKind::Word)
+        return false;
+    for (const char *w : words)
+        if (t.isWord(source, QLatin1StringView(w)))
+            return true;
+    return false;
+}
+
+} // namespace
+
+StatementShape readStatementShape(const QString &sql)
+{
+    StatementShape shape;
+    std::vector<SqlToken> code;
+    for (const SqlToken &t : TokenizeSql(sql))
+        if (!t.isTrivia())
+            code.push_back(t);
+    const QStringView src(sql);
+    // Depth of each token's parentheses.
+    std::vector<int> depth(code.size());
+    int d = 0;
+    for (size_t i = 0; i < code.size(); ++i) {
+        if (code[i].isOperator(src, u')'))
+            d = qMax(0, d - 1);
+        depth[i] = d;
+        if (code[i].isOperator(src, u'('))
+            ++d;
+    }
+    // The outermost level that holds the SELECT (a statement in parentheses counts from there).
+    int top = 0;
+    while (size_t(top) < code.size() && code[size_t(top)].isOperator(src, u'('))
+        ++top;
+    const int level = top;
+    if (!code.empty() && wordIn(src, code[size_t(top)], {"WITH"}))
+        shape.derived = true;  // a common table expression reads like a table of its own
+    bool inFrom = false;
+    for (size_t i = size_t(top); i < code.size(); ++i) {
+        const SqlToken &t = code[i];
+        if (depth[i] < level) {
+            // Outside the parentheses of a statement written in them: only what combines it.
+            if (wordIn(src, t, {"UNION", "INTERSECT", "EXCEPT", "MINUS"}))
+                shape.setOperation = true;
+            continue;
+        }
+        if (depth[i] != level)
+            continue;
+        const bool openNext = i + 1 < code.size() && code[i + 1].isOperator(src, u'(');
+        if (wordIn(src, t, {"UNION", "INTERSECT", "EXCEPT", "MINUS"})) {
+            shape.setOperation = true;
+        } else if (wordIn(src, t, {"DISTINCT", "DISTINCTROW"})) {
+            shape.distinct = true;
+        } else if (wordIn(src, t, {"HAVING"})) {
+            shape.grouped = true;
+        } else if (wordIn(src, t, {"GROUP"}) && i + 1 < code.size() && wordIn(src, code[i + 1], {"BY"})) {
+            shape.grouped = true;
+        } else if (openNext && !inFrom &&
+                   wordIn(src, t, {"COUNT", "SUM", "MIN", "MAX", "AVG", "GROUP_CONCAT", "BIT_AND", "BIT_OR", "BIT_XOR",
+                                   "STD", "STDDEV", "STDDEV_POP", "STDDEV_SAMP", "VARIANCE", "VAR_POP", "VAR_SAMP",
+                                   "JSON_ARRAYAGG", "JSON_OBJECTAGG"})) {
+            // An aggregate over the rows, unless it is a window function (… OVER).
+            size_t j = i + 1;
+            const int inner = depth[j] + 1;
+            ++j;
+            while (j < code.size() && depth[j] >= inner)
+                ++j;
+            // j is the closing parenthesis.
+            if (!(j + 1 < code.size() && wordIn(src, code[j + 1], {"OVER"})))
+                shape.grouped = true;
+        } else if (wordIn(src, t, {"FROM"})) {
+            inFrom = true;
+            if (openNext)
+                shape.derived = true;
+        } else if (inFrom && wordIn(src, t, {"JOIN", "STRAIGHT_JOIN"})) {
+            shape.join = true;
+            if (openNext)
+                shape.derived = true;
+        } else if (inFrom && t.isOperator(src, u',')) {
+            shape.join = true;
+            if (openNext)
+                shape.derived = true;
+        } else if (inFrom && wordIn(src, t, {"WHERE", "ORDER", "LIMIT", "WINDOW", "FOR", "LOCK", "INTO", "PROCEDURE"})) {
+            inFrom = false;
+        } else if (wordIn(src, t, {"JSON_TABLE", "LATERAL"}) && inFrom) {
+            shape.derived = true;
+        }
+    }
+    return shape;
+}
 
 EditTarget analyseEditTarget(const std::vector<Field> &fields)
 {
@@ -71,7 +238,7 @@ EditTarget analyseEditTarget(const std::vector<Field> &fields)
             continue;  // the same column twice: the first one is written
         seen << f.orgName;
         t.baseName[c] = f.orgName;
-        t.writable[c] = !f.isBinary;
+        t.writable[c] = !f.isBinary || editsAsDigits(f);
     }
     return t;
 }
@@ -128,6 +295,13 @@ RowKey chooseRowKey(const ResultSet &keys, const EditTarget &target)
         }
     }
     key.kind = RowKeyKind::AllValues;
+    // A key of the table that the result does not carry whole: its rows cannot be named.
+    for (const Candidate &k : candidates) {
+        if (k.name == QLatin1String("PRIMARY") || (k.unique && k.notNull)) {
+            key.missingKey = k.name;
+            break;
+        }
+    }
     for (size_t c = 0; c < target.baseName.size(); ++c)
         if (!target.baseName[c].isEmpty())
             key.columns.push_back(int(c));
@@ -140,32 +314,89 @@ EditableResult::EditableResult(std::shared_ptr<const ResultSet> result) : m_resu
     m_pending.resize(size_t(m_result->columnCount()));
 }
 
-bool EditableResult::prepare(Session &session, SqlError *err)
+bool EditableResult::prepare(Session &session, SqlError *err, const QString &statement)
 {
     m_target = analyseEditTarget(m_result->fields());
     if (!m_target.editable())
         return true;
-    const QString sql = QStringLiteral("SHOW KEYS FROM ") + q(m_target.database) + QLatin1Char('.') + q(m_target.table);
-    std::optional<ResultSet> keys = session.open(sql, err);
-    if (!keys) {
-        m_target.reason = ReadOnlyReason::NoKeyInfo;
-        return false;
+    const StatementShape shape = statement.isEmpty() ? StatementShape{} : readStatementShape(statement);
+    if (!shape.rowsOfOneTable()) {
+        m_target.reason = ReadOnlyReason::Grouped;
+        return true;
     }
+    const QString table = q(m_target.database) + QLatin1Char('.') + q(m_target.table);
+    // The table's kind, keys and columns; what cannot be read leaves the result read-only.
+    const auto read = [&](const QString &sql) {
+        std::optional<ResultSet> rows = session.open(sql, err);
+        if (!rows)
+            m_target.reason = ReadOnlyReason::NoKeyInfo;
+        return rows;
+    };
+    std::optional<ResultSet> kind =
+        read(QStringLiteral("SELECT TABLE_TYPE FROM information_schema.TABLES WHERE TABLE_SCHEMA = %1 AND TABLE_NAME = %2")
+                 .arg(session.quoteString(m_target.database), session.quoteString(m_target.table)));
+    if (!kind)
+        return false;
+    if (kind->rowCount() == 1 && kind->text(0, 0).contains(QLatin1String("VIEW"), Qt::CaseInsensitive)) {
+        m_target.reason = ReadOnlyReason::View;
+        return true;
+    }
+    std::optional<ResultSet> keys = read(QStringLiteral("SHOW KEYS FROM ") + table);
+    if (!keys)
+        return false;
     m_key = chooseRowKey(*keys, m_target);
+    if (m_key.kind != RowKeyKind::AllValues)
+        return true;
+    if (!m_key.missingKey.isEmpty()) {
+        m_target.reason = ReadOnlyReason::KeyMissing;
+        return true;
+    }
+    if (shape.join) {
+        m_target.reason = ReadOnlyReason::JoinNoKey;
+        return true;
+    }
+    // Without a key a row is named by all its values: every column must be in the result.
+    std::optional<ResultSet> columns = read(QStringLiteral("SHOW COLUMNS FROM ") + table);
+    if (!columns)
+        return false;
+    const int field = columns->columnIndex(QStringLiteral("Field"));
+    for (int r = 0; r < columns->rowCount(); ++r) {
+        const QString name = columns->text(r, field < 0 ? 0 : field);
+        const bool shown = std::any_of(m_target.baseName.begin(), m_target.baseName.end(), [&](const QString &b) {
+            return !b.isEmpty() && b.compare(name, Qt::CaseInsensitive) == 0;
+        });
+        if (!shown) {
+            m_target.reason = ReadOnlyReason::ColumnsMissing;
+            return true;
+        }
+    }
     return true;
 }
 
 void EditableResult::prepare(const ResultSet &showKeys)
 {
     m_target = analyseEditTarget(m_result->fields());
-    if (m_target.editable())
+    if (m_target.editable()) {
         m_key = chooseRowKey(showKeys, m_target);
+        if (m_key.kind == RowKeyKind::AllValues && !m_key.missingKey.isEmpty())
+            m_target.reason = ReadOnlyReason::KeyMissing;
+    }
 }
 
 bool EditableResult::isColumnEditable(int column) const
 {
     return m_target.editable() && column >= 0 && size_t(column) < m_target.writable.size() &&
            m_target.writable[size_t(column)];
+}
+
+bool EditableResult::isStale(int record) const
+{
+    return record >= 0 && size_t(record) < m_stale.size() && m_stale[size_t(record)];
+}
+
+bool EditableResult::isCellEditable(int record, int column) const
+{
+    return isColumnEditable(column) && !isStale(record) && !isDeleted(record);
 }
 
 bool EditableResult::emptyIsNull(int column) const
@@ -246,7 +477,7 @@ bool EditableResult::isModified() const
 
 bool EditableResult::edit(int record)
 {
-    if (!m_target.editable() || record < 0 || record >= recordCount() || isDeleted(record))
+    if (!m_target.editable() || record < 0 || record >= recordCount() || isDeleted(record) || isStale(record))
         return false;
     if (m_state != State::Browse)
         return record == m_editRecord;
@@ -258,9 +489,12 @@ bool EditableResult::edit(int record)
 
 bool EditableResult::setValue(int record, int column, const CellValue &v)
 {
-    if (!isColumnEditable(column))
+    if (!isCellEditable(record, column))
         return false;
-    if (v == value(record, column))
+    // A cell of a new row that the user touched is written as left, even when it looks like
+    // the NULL of an untouched cell (an untouched cell takes the column's default).
+    const bool newRow = m_state == State::Insert && record == m_editRecord;
+    if (!newRow && v == value(record, column))
         return true;  // unchanged: nothing to write
     if (!edit(record))
         return false;
@@ -271,7 +505,7 @@ bool EditableResult::setValue(int record, int column, const CellValue &v)
 bool EditableResult::setBytes(int record, int column, const CellValue &v)
 {
     if (!m_target.editable() || column < 0 || size_t(column) >= m_target.baseName.size() ||
-        m_target.baseName[size_t(column)].isEmpty())
+        m_target.baseName[size_t(column)].isEmpty() || isStale(record))
         return false;
     if (v == value(record, column))
         return true;
@@ -283,17 +517,33 @@ bool EditableResult::setBytes(int record, int column, const CellValue &v)
 
 bool EditableResult::setText(int record, int column, const QString &text)
 {
-    if (!isColumnEditable(column))
+    if (!isCellEditable(record, column))
         return false;
-    // An untouched NULL cell stays NULL.
-    if (text.isEmpty() && isNull(record, column))
-        return true;
+    const Field &f = m_result->field(column);
     CellValue v;
+    if (editsAsDigits(f)) {
+        // Hexadecimal digits (BIT: 0 and 1); empty is the empty value, not NULL.
+        const std::optional<QByteArray> bytes = bytesFromDigits(text, f.type == MYSQL_TYPE_BIT, int(f.length));
+        if (!bytes || (f.type == MYSQL_TYPE_BIT && text.trimmed().isEmpty()))
+            return false;
+        v = CellValue{false, *bytes};
+        return setValue(record, column, v);
+    }
     if (!(text.isEmpty() && emptyIsNull(column))) {
         v.null = false;
-        v.bytes = cellKind(m_result->field(column)) == CellKind::Text ? m_result->codec().encode(text) : text.toUtf8();
+        v.bytes = cellKind(f) == CellKind::Text ? m_result->codec().encode(text) : text.toUtf8();
     }
     return setValue(record, column, v);
+}
+
+QString EditableResult::editText(int record, int column) const
+{
+    if (isNull(record, column))
+        return QString();
+    const Field &f = m_result->field(column);
+    if (editsAsDigits(f))
+        return digitsOfBytes(raw(record, column), f.type == MYSQL_TYPE_BIT, int(f.length));
+    return text(record, column);
 }
 
 int EditableResult::append()
@@ -345,29 +595,40 @@ QString EditableResult::literal(const Session &s, int column, const CellValue &v
     return QLatin1Char('\'') + m_result->codec().decode(escaped) + QLatin1Char('\'');
 }
 
-QString EditableResult::whereClause(const Session &s, int record, bool useNewValues, const std::vector<bool> *typed) const
+QString EditableResult::conditions(const Session &s, const std::vector<int> &columns,
+                                   const std::vector<CellValue> &values, const std::vector<bool> &typed) const
 {
     QStringList parts;
     const QString charset = m_result->codec().charset();
-    for (int c : m_key.columns) {
-        const CellValue v = useNewValues ? value(record, c) : committed(record, c);
+    for (size_t i = 0; i < columns.size(); ++i) {
+        const int c = columns[i];
+        const CellValue &v = values[i];
+        const bool asTyped = typed[i];
         const QString name = q(m_target.baseName[size_t(c)]);
-        if (m_key.kind != RowKeyKind::AllValues) {
-            parts << (v.null ? name + QStringLiteral(" IS NULL") : name + QLatin1Char('=') + literal(s, c, v));
-            continue;
-        }
         if (v.null) {
             parts << name + QStringLiteral(" IS NULL");
             continue;
         }
-        switch (cellKind(m_result->field(c))) {
+        const CellKind kind = cellKind(m_result->field(c));
+        if (m_key.kind != RowKeyKind::AllValues && kind != CellKind::Text) {
+            parts << name + QLatin1Char('=') + literal(s, c, v);
+            continue;
+        }
+        switch (kind) {
         case CellKind::Text:
-            // By bytes: a case- or accent-insensitive collation would find other rows.
-            parts << QStringLiteral("CAST(CONVERT(%1 USING %2) AS BINARY) <=> %3")
-                         .arg(name, charset, hexLiteral(v.bytes));
+            if (m_key.kind != RowKeyKind::AllValues) {
+                // A key is unique under its collation, which also finds a typed key the
+                // server padded or converted.
+                parts << name + QStringLiteral(" = ") + literal(s, c, v);
+            } else {
+                // By bytes: a case- or accent-insensitive collation would find other rows (typed
+                // text the server stored otherwise finds none: the row is then not read back).
+                parts << QStringLiteral("CAST(CONVERT(%1 USING %2) AS BINARY) <=> %3")
+                             .arg(name, charset, hexLiteral(v.bytes));
+            }
             break;
         case CellKind::Float:
-            if (typed && (*typed)[size_t(c)]) {
+            if (asTyped) {
                 // As typed: converted the way the write converted it.
                 parts << QStringLiteral("%1 <=> CAST(%2 AS %3)")
                              .arg(name, literal(s, c, v),
@@ -381,15 +642,24 @@ QString EditableResult::whereClause(const Session &s, int record, bool useNewVal
             break;
         case CellKind::Integer:
         case CellKind::Decimal:
+            // The server's own text of a number goes in bare; anything else (typed text) only
+            // as a quoted literal, which the server converts as it converted the write.
             parts << name + QStringLiteral(" <=> ") +
-                         (isNumberText(v.bytes) ? QString::fromLatin1(v.bytes) : literal(s, c, v));
+                         (!asTyped && isPlainNumber(v.bytes) ? QString::fromLatin1(v.bytes) : literal(s, c, v));
             break;
         default:
             parts << name + QStringLiteral(" <=> ") + literal(s, c, v);
         }
     }
-    QString where = parts.isEmpty() ? QStringLiteral("1=0") : parts.join(QStringLiteral(" AND "));
-    return where;
+    return parts.isEmpty() ? QStringLiteral("1=0") : parts.join(QStringLiteral(" AND "));
+}
+
+QString EditableResult::whereClause(const Session &s, int record) const
+{
+    std::vector<CellValue> values;
+    for (int c : m_key.columns)
+        values.push_back(committed(record, c));
+    return conditions(s, m_key.columns, values, std::vector<bool>(m_key.columns.size(), false));
 }
 
 QString EditableResult::updateStatement(const Session &s) const
@@ -401,7 +671,7 @@ QString EditableResult::updateStatement(const Session &s) const
     if (sets.isEmpty())
         return QString();
     QString sql = QStringLiteral("UPDATE ") + tableName() + QStringLiteral(" SET ") + sets.join(QLatin1Char(',')) +
-                  QStringLiteral(" WHERE ") + whereClause(s, m_editRecord, false);
+                  QStringLiteral(" WHERE ") + whereClause(s, m_editRecord);
     if (m_key.kind == RowKeyKind::AllValues)
         sql += QStringLiteral(" LIMIT 1");
     return sql;
@@ -422,7 +692,7 @@ QString EditableResult::insertStatement(const Session &s) const
 
 QString EditableResult::deleteStatement(const Session &s, int record) const
 {
-    QString sql = QStringLiteral("DELETE FROM ") + tableName() + QStringLiteral(" WHERE ") + whereClause(s, record, false);
+    QString sql = QStringLiteral("DELETE FROM ") + tableName() + QStringLiteral(" WHERE ") + whereClause(s, record);
     if (m_key.kind == RowKeyKind::AllValues)
         sql += QStringLiteral(" LIMIT 1");
     return sql;
@@ -436,15 +706,44 @@ void EditableResult::mergePending()
     m_rows[m_editRecord] = std::move(row);
 }
 
-bool EditableResult::reload(Session &session, int record, const std::vector<bool> &typed)
+bool EditableResult::reload(Session &session, int record, bool inserted,
+                            const std::vector<std::optional<CellValue>> &written, const std::vector<CellValue> &before,
+                            quint64 insertId)
 {
+    // Which row the write left: by the key (the values written to it, else those it had, an
+    // AUTO_INCREMENT the server gave); without a key by every value sure to be stored (the
+    // server's own values of the columns not written, the written ones as the server
+    // converts them; never a NULL the server was not sent). A key value the server chose
+    // otherwise (a default, a trigger) is not known: the row cannot be read back.
+    std::vector<int> columns;
+    std::vector<CellValue> values;
+    std::vector<bool> typed;
+    const bool keyed = m_key.kind != RowKeyKind::AllValues;
+    for (int c : m_key.columns) {
+        if (written[size_t(c)]) {
+            values.push_back(*written[size_t(c)]);
+            typed.push_back(true);
+        } else if (!inserted) {
+            values.push_back(before[size_t(c)]);
+            typed.push_back(false);
+        } else if (!keyed) {
+            continue;  // a value the server chose: not a condition
+        } else if ((m_result->field(c).flags & AUTO_INCREMENT_FLAG) && insertId != 0) {
+            values.push_back(CellValue{false, QByteArray::number(insertId)});
+            typed.push_back(false);
+        } else {
+            return false;
+        }
+        columns.push_back(c);
+    }
     QStringList names;
     for (const QString &n : m_target.baseName)
         if (!n.isEmpty())
             names << q(n);
+    // Two rows at most: a second one means the values do not name the row.
     const QString sql = QStringLiteral("SELECT ") + names.join(QLatin1Char(',')) + QStringLiteral(" FROM ") +
-                        tableName() + QStringLiteral(" WHERE ") + whereClause(session, record, false, &typed) +
-                        QStringLiteral(" LIMIT 1");
+                        tableName() + QStringLiteral(" WHERE ") + conditions(session, columns, values, typed) +
+                        QStringLiteral(" LIMIT 2");
     std::optional<ResultSet> rs = session.open(sql);
     if (!rs || rs->rowCount() != 1)
         return false;
@@ -464,15 +763,15 @@ EditError EditableResult::post(Session &session)
     EditError e;
     if (m_state == State::Browse)
         return e;
+    bool ok = true;
+    for (size_t c = 0; c < m_pending.size() && ok; ++c)
+        if (m_pending[c])
+            literal(session, int(c), *m_pending[c], &ok);
+    if (!ok) {
+        e.kind = EditError::BadValue;
+        return e;
+    }
     if (m_state == State::Edit) {
-        bool ok = true;
-        for (size_t c = 0; c < m_pending.size() && ok; ++c)
-            if (m_pending[c])
-                literal(session, int(c), *m_pending[c], &ok);
-        if (!ok) {
-            e.kind = EditError::BadValue;
-            return e;
-        }
         const QString sql = updateStatement(session);
         if (sql.isEmpty()) {
             cancel();
@@ -502,27 +801,32 @@ EditError EditableResult::post(Session &session)
     }
     const bool inserted = m_state == State::Insert;
     const int record = m_editRecord;
-    std::vector<bool> typed(m_pending.size());
+    const quint64 insertId = inserted ? session.lastInsertId() : 0;
+    std::vector<CellValue> before(m_pending.size());
     for (size_t c = 0; c < m_pending.size(); ++c)
-        typed[c] = m_pending[c].has_value();
-    // An AUTO_INCREMENT key the insert did not set takes the value the server gave it.
-    if (inserted && m_key.kind != RowKeyKind::AllValues) {
-        for (int c : m_key.columns) {
-            if (!m_pending[size_t(c)] && (m_result->field(c).flags & AUTO_INCREMENT_FLAG))
-                m_pending[size_t(c)] = CellValue{false, QByteArray::number(session.lastInsertId())};
-        }
-    }
+        before[c] = committed(record, int(c));
+    const std::vector<std::optional<CellValue>> written = m_pending;
+    // Until it is read back the row shows what was written (and NULL where the server chose).
     mergePending();
     m_state = State::Browse;
     m_editRecord = -1;
     std::fill(m_pending.begin(), m_pending.end(), std::nullopt);
-    reload(session, record, typed);
+    if (!reload(session, record, inserted, written, before, insertId)) {
+        if (m_stale.size() < size_t(recordCount()))
+            m_stale.resize(size_t(recordCount()), false);
+        m_stale[size_t(record)] = true;
+        e.notReread = true;
+    }
     return e;
 }
 
 EditError EditableResult::remove(Session &session, int record)
 {
     EditError e;
+    if (isStale(record)) {
+        e.kind = EditError::Stale;
+        return e;
+    }
     if (m_state != State::Browse || record < 0 || record >= recordCount() || isDeleted(record)) {
         e.kind = EditError::RowNotFound;
         return e;

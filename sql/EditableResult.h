@@ -7,16 +7,27 @@
 // result of several tables, or of none, is read-only as a whole.
 //
 // A row is found again by its key: the primary key, else a unique key of NOT NULL columns,
-// each with all its columns in the result; else by all its original values (<=> and LIMIT 1),
-// text compared by its bytes, so that under a case- or accent-insensitive collation 'a' never
-// finds 'A', 'a ' or 'á'.
+// each with all its columns in the result. A table that has such a key which the result does
+// not carry whole is read-only: the row shown cannot be named for sure. Only a table with no
+// such key at all, whose every column is in the result, finds its rows by all their values
+// (<=> and LIMIT 1), text compared by its bytes, so that under a case- or accent-insensitive
+// collation 'a' never finds 'A', 'a ' or 'á'. Rows of a view, and rows that are not rows of the
+// table (grouped, DISTINCT, UNION and the like, or a derived table), are read-only; so is a
+// join over a table without a key.
 //
 // Values go into the statements from their bytes: text through the connection's escaping,
-// byte columns as X'…', BIT as b'…', NULL as NULL. An emptied cell is '' in a text column and
-// NULL in a number, date or time column; a typed NULL is the text 'NULL'.
+// byte columns as X'…', BIT as b'…', NULL as NULL; a number is written bare only when it is the
+// server's own text of a number (a strict grammar), else quoted. Rows are named by the values
+// the server holds, never by typed text. An emptied cell is '' in a text column and NULL in a
+// number, date or time column; a typed NULL is the text 'NULL'. Byte and BIT columns take hex
+// digits (BIT also 0/1 digits).
 //
 // A post checks how many rows the statement matched: none or more than one is an error and
-// the row stays in edit. After each post the row is read again from the table.
+// the row stays in edit. After each post the row is read again from the table, so that the
+// grid shows what the server stored (defaults, AUTO_INCREMENT, triggers, conversions): by the
+// key, or for a table without a key by the values that are sure to be stored, accepted only
+// when exactly one row has them. A row that cannot be read back so is "stale": it shows what
+// was typed and stays read-only until the rows are read again.
 
 #include "platform/mysql/ResultSet.h"
 #include "platform/mysql/Session.h"
@@ -38,7 +49,29 @@ struct CellValue {
 };
 
 // Why a result cannot be edited.
-enum class ReadOnlyReason { None, NoTable, SeveralTables, NoKeyInfo };
+enum class ReadOnlyReason { None, NoTable, SeveralTables, NoKeyInfo, KeyMissing, Grouped, View, ColumnsMissing, JoinNoKey };
+
+// What a SELECT statement does to its rows, read from its text at the top level (not inside
+// parentheses): whether a result row may stand for no row or several rows of the table.
+struct StatementShape {
+    bool grouped = false;       // GROUP BY, HAVING, or a window over the rows
+    bool distinct = false;      // DISTINCT / DISTINCTROW
+    bool setOperation = false;  // UNION, INTERSECT, EXCEPT
+    bool derived = false;       // FROM or JOIN a parenthesised table (a derived table)
+    bool join = false;          // more than one table in FROM (JOIN or a comma)
+    bool rowsOfOneTable() const { return !grouped && !distinct && !setOperation && !derived; }
+};
+StatementShape readStatementShape(const QString &sql);
+
+// A number as the server writes it (optional sign, digits, an optional fraction and exponent):
+// what may go into a statement unquoted.
+bool isPlainNumber(QByteArrayView text);
+
+// The digits a byte column (BINARY, VARBINARY) or a BIT column is edited as: hexadecimal, two
+// per byte (an "0x" before them is allowed), or for BIT 0 and 1 digits, at most `bitWidth` of
+// them. Null when the text is not such digits. Every byte round-trips.
+std::optional<QByteArray> bytesFromDigits(const QString &text, bool bit, int bitWidth);
+QString digitsOfBytes(QByteArrayView bytes, bool bit, int bitWidth);
 enum class RowKeyKind { Primary, Unique, AllValues };
 
 // The base table of a result and which columns can be written.
@@ -57,15 +90,21 @@ struct RowKey {
     RowKeyKind kind = RowKeyKind::AllValues;
     QString name;              // the index name
     std::vector<int> columns;  // result columns of the key (all base columns for AllValues)
+    // For AllValues: the name of a primary or unique NOT NULL key of the table that the result
+    // lacks (the result is then read-only); empty when the table has no such key.
+    QString missingKey;
 };
 // The key from the rows of SHOW KEYS of the table (read by column name).
 RowKey chooseRowKey(const ResultSet &showKeys, const EditTarget &target);
 
 // The outcome of a write.
 struct EditError {
-    enum Kind { None, Server, RowNotFound, SeveralRows, BadValue } kind = None;
+    enum Kind { None, Server, RowNotFound, SeveralRows, BadValue, Stale } kind = None;
     SqlError server;
     quint64 matched = 0;
+    // A successful write whose row could not be read back: it shows what was typed and stays
+    // read-only until the rows are read again.
+    bool notReread = false;
     explicit operator bool() const { return kind != None; }
 };
 
@@ -73,9 +112,11 @@ class EditableResult {
 public:
     explicit EditableResult(std::shared_ptr<const ResultSet> result);
 
-    // Decides the target and reads the table's keys on the session (SHOW KEYS). A result
-    // that is not editable stays readable; false only when the keys could not be read.
-    bool prepare(Session &session, SqlError *err = nullptr);
+    // Decides the target and reads the table's kind, keys and columns on the session
+    // (information_schema, SHOW KEYS, SHOW COLUMNS); `statement` is the SELECT that gave the
+    // result (its shape can make the result read-only). A result that is not editable stays
+    // readable; false only when the keys could not be read.
+    bool prepare(Session &session, SqlError *err = nullptr, const QString &statement = QString());
     // Without a server: the target and key from a given SHOW KEYS result (tests).
     void prepare(const ResultSet &showKeys);
 
@@ -85,6 +126,10 @@ public:
     bool isEditable() const { return m_target.editable(); }
     ReadOnlyReason readOnlyReason() const { return m_target.reason; }
     bool isColumnEditable(int column) const;
+    // The cell can be written: its column can, and its record is not stale or deleted.
+    bool isCellEditable(int record, int column) const;
+    // The record was written but could not be read back (see above).
+    bool isStale(int record) const;
     // The column takes an empty edit as NULL (numbers, dates, times).
     bool emptyIsNull(int column) const;
 
@@ -96,6 +141,9 @@ public:
     bool isNull(int record, int column) const;
     QByteArrayView raw(int record, int column) const;
     QString text(int record, int column) const;  // null QString for NULL
+    // The text a cell editor starts with: text(), hexadecimal or 0/1 digits for byte and BIT
+    // columns.
+    QString editText(int record, int column) const;
 
     // --- editing -------------------------------------------------------------------------
     enum class State { Browse, Edit, Insert };
@@ -132,9 +180,15 @@ private:
     QString literal(const Session &s, int column, const CellValue &v, bool *ok = nullptr) const;
     // `typed`: columns whose value was just written as typed (compared by the column's type,
     // not by the server's text of it).
-    QString whereClause(const Session &s, int record, bool useNewValues, const std::vector<bool> *typed = nullptr) const;
+    QString whereClause(const Session &s, int record) const;
+    // Conditions that name a row by `values` of `columns`; `typed` columns hold typed text
+    // (compared as the server converts it), the others the server's own values (compared
+    // exactly).
+    QString conditions(const Session &s, const std::vector<int> &columns, const std::vector<CellValue> &values,
+                       const std::vector<bool> &typed) const;
     QString tableName() const;
-    bool reload(Session &session, int record, const std::vector<bool> &typed);
+    bool reload(Session &session, int record, bool inserted, const std::vector<std::optional<CellValue>> &written,
+                const std::vector<CellValue> &before, quint64 insertId);
     void mergePending();
 
     std::shared_ptr<const ResultSet> m_result;
@@ -143,6 +197,7 @@ private:
     int m_inserted = 0;
     std::unordered_map<int, std::vector<CellValue>> m_rows;  // posted rows, whole
     std::vector<bool> m_deleted;                               // by record; empty: none
+    std::vector<bool> m_stale;                                 // by record; empty: none
     State m_state = State::Browse;
     int m_editRecord = -1;
     std::vector<std::optional<CellValue>> m_pending;

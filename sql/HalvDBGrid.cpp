@@ -1,6 +1,7 @@
 #include "sql/HalvDBGrid.h"
 #include "app/AppTexts.h"
 
+#include "sql/DataNavigator.h"
 #include "sql/OrderBy.h"
 #include "sql/ResultModel.h"
 #include "sql/dxGridBlockSelection.h"
@@ -12,7 +13,9 @@
 #include <QClipboard>
 #include <QHeaderView>
 #include <QKeyEvent>
+#include <QLineEdit>
 #include <QPainter>
+#include <QStyledItemDelegate>
 #include <QStyleOptionHeader>
 
 #include <algorithm>
@@ -142,8 +145,63 @@ private:
     std::vector<SortMark> m_marks;
 };
 
+// The cells: NULL drawn greyed as "(NULL)", apart from an empty value; a cell editor writes
+// its text back only when the user changed it (an editor opened and closed on a NULL cell
+// leaves it NULL), and Ctrl+0 in it sets the cell to NULL.
+class CellDelegate : public QStyledItemDelegate {
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+
+    static QString nullText() { return DataNavigator::text("NullText", QStringLiteral("(NULL)")); }
+
+    static bool isNullKey(const QKeyEvent *key)
+    {
+        return key->key() == Qt::Key_0 && (key->modifiers() & Qt::ControlModifier) &&
+               !(key->modifiers() & (Qt::AltModifier | Qt::MetaModifier));
+    }
+
+protected:
+    void initStyleOption(QStyleOptionViewItem *option, const QModelIndex &index) const override
+    {
+        QStyledItemDelegate::initStyleOption(option, index);
+        if (index.data(ResultModel::NullRole).toBool()) {
+            option->text = nullText();
+            option->palette.setColor(QPalette::Text, option->palette.color(QPalette::Disabled, QPalette::Text));
+            option->font.setItalic(true);
+        }
+    }
+
+    void setModelData(QWidget *editor, QAbstractItemModel *model, const QModelIndex &index) const override
+    {
+        if (editor->property("setsNull").toBool()) {
+            model->setData(index, QVariant(), Qt::EditRole);
+            return;
+        }
+        if (auto *line = qobject_cast<QLineEdit *>(editor); line && !line->isModified())
+            return;  // opened and closed: nothing was typed
+        QStyledItemDelegate::setModelData(editor, model, index);
+    }
+
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        auto *editor = qobject_cast<QWidget *>(watched);
+        if (editor && (event->type() == QEvent::KeyPress || event->type() == QEvent::ShortcutOverride) &&
+            isNullKey(static_cast<QKeyEvent *>(event))) {
+            event->accept();
+            if (event->type() == QEvent::KeyPress) {
+                editor->setProperty("setsNull", true);
+                Q_EMIT commitData(editor);
+                Q_EMIT closeEditor(editor, QAbstractItemDelegate::NoHint);
+            }
+            return true;
+        }
+        return QStyledItemDelegate::eventFilter(watched, event);
+    }
+};
+
 THalvDBGrid::THalvDBGrid(QWidget *parent) : QTableView(parent)
 {
+    setItemDelegate(new CellDelegate(this));
     m_recordHeader = new RecordHeader(this);
     m_sortHeader = new SortMarkHeader(this);
     setVerticalHeader(m_recordHeader);
@@ -154,6 +212,20 @@ THalvDBGrid::THalvDBGrid(QWidget *parent) : QTableView(parent)
     setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
     setSortingEnabled(false);
     connect(m_sortHeader, &QHeaderView::sectionClicked, this, &THalvDBGrid::columnHeaderClicked);
+    // The record count follows rows that come and go (a delete, a cancelled insert) once they
+    // are gone, not when the focus moves before they go; after a sort the cell selection
+    // follows the focused cell to its new row.
+    const auto recount = [this] {
+        m_recordHeader->viewport()->update();
+        Q_EMIT currentRecordChanged(recordNumber(), recordCount());
+    };
+    connect(m_model, &QAbstractItemModel::rowsRemoved, this, recount);
+    connect(m_model, &QAbstractItemModel::rowsInserted, this, recount);
+    connect(m_model, &QAbstractItemModel::layoutChanged, this, [this, recount] {
+        if (!m_multiSelectRows && currentIndex().isValid() && selectionModel())
+            selectionModel()->select(currentIndex(), QItemSelectionModel::ClearAndSelect);
+        recount();
+    });
     updateRowHeight();
     setupOptions(GridMode::Run, false);
     // The grid has no menu of its own: a right button press on it asks its window for one.
@@ -341,9 +413,15 @@ void THalvDBGrid::fitColumn(int column)
         + (showGrid() ? 1 : 0) + 1;
     const int cap = int(std::ceil(fm.averageCharWidth() * kMaxFitChars));
     int widest = 0;
+    // A NULL cell shows its marker (in italics).
+    QFont italic(font());
+    italic.setItalic(true);
+    const int nullWidth = int(std::ceil(QFontMetricsF(italic).horizontalAdvance(CellDelegate::nullText())));
     for (int r : sample) {
-        if (m_model->isNull(r, column))
+        if (m_model->isNull(r, column)) {
+            widest = qMax(widest, nullWidth);
             continue;
+        }
         QString text = m_model->displayText(r, column);
         if (text.size() > 2 * kMaxFitChars)
             text.truncate(2 * kMaxFitChars);
@@ -488,7 +566,8 @@ bool THalvDBGrid::event(QEvent *event)
     // (the editor's Copy and Select All).
     if (event->type() == QEvent::ShortcutOverride) {
         auto *key = static_cast<QKeyEvent *>(event);
-        if (key == QKeySequence::Copy || key == QKeySequence::SelectAll) {
+        if (key == QKeySequence::Copy || key == QKeySequence::SelectAll ||
+            (m_mode == GridMode::RunEdit && CellDelegate::isNullKey(key))) {
             event->accept();
             return true;
         }
@@ -496,10 +575,23 @@ bool THalvDBGrid::event(QEvent *event)
     return QTableView::event(event);
 }
 
+bool THalvDBGrid::setCurrentCellNull()
+{
+    const QModelIndex cell = currentIndex();
+    if (m_mode != GridMode::RunEdit || !cell.isValid() || !(m_model->flags(cell) & Qt::ItemIsEditable))
+        return false;
+    return m_model->setData(cell, QVariant(), Qt::EditRole);
+}
+
 void THalvDBGrid::keyPressEvent(QKeyEvent *event)
 {
     if (event == QKeySequence::Copy) {
         copyDefault();
+        event->accept();
+        return;
+    }
+    if (CellDelegate::isNullKey(event) && m_mode == GridMode::RunEdit) {
+        setCurrentCellNull();
         event->accept();
         return;
     }

@@ -112,6 +112,9 @@ public:
     void copyDefault();
     // Writes the text of an open cell editor into the model and closes the editor.
     void commitEdit();
+    // Sets the focused cell to NULL (Ctrl+0, in the grid or in its cell editor) where it can
+    // be edited; false otherwise.
+    bool setCurrentCellNull();
 
 Q_SIGNALS:
     // The focused record changed (number from 1, 0 for none) or the result was replaced.

@@ -1,6 +1,7 @@
 #include "sql/ResultModel.h"
 
 #include "sql/EditableResult.h"
+#include "sql/NumberOrder.h"
 
 #include <mysql.h>
 
@@ -148,8 +149,13 @@ bool ResultModel::setData(const QModelIndex &index, const QVariant &value, int r
     if (!m_edit || role != Qt::EditRole || !index.isValid() || !m_editing)
         return false;
     const int record = sourceRow(index.row());
-    if (!m_edit->setText(record, index.column(), value.toString()))
+    // No value at all is NULL (the cell editor's NULL key); text is what was typed.
+    const bool done = value.isValid() ? m_edit->setText(record, index.column(), value.toString())
+                                      : m_edit->setValue(record, index.column(), CellValue{});
+    if (!done) {
+        Q_EMIT editRefused(record, index.column());
         return false;
+    }
     Q_EMIT dataChanged(index, index);
     Q_EMIT editStateChanged();
     return true;
@@ -227,8 +233,10 @@ QVariant ResultModel::data(const QModelIndex &index, int role) const
     case NullRole:
         return isNull(row, column);
     case FullTextRole:
-    case Qt::EditRole:
         return cellText(row, column);
+    case Qt::EditRole:
+        // Byte and BIT columns are edited as their digits.
+        return m_edit ? m_edit->editText(sourceRow(row), column) : cellText(row, column);
     default:
         return QVariant();
     }
@@ -248,7 +256,7 @@ Qt::ItemFlags ResultModel::flags(const QModelIndex &index) const
     if (!index.isValid())
         return Qt::NoItemFlags;
     Qt::ItemFlags f = Qt::ItemIsEnabled | Qt::ItemIsSelectable;
-    if (m_editing && m_edit && m_edit->isColumnEditable(index.column()))
+    if (m_editing && m_edit && m_edit->isCellEditable(sourceRow(index.row()), index.column()))
         f |= Qt::ItemIsEditable;
     return f;
 }
@@ -290,10 +298,16 @@ void ResultModel::sortRows(const std::vector<SortKey> &keys)
             m_order.shrink_to_fit();
         }
     } else {
-        // Numbers are compared by value: read each numeric key column once.
-        // Positions into `records`; numbers are compared by value, read once per key column.
+        // Numbers are compared by value: floating-point columns through doubles read once per
+        // key column, integers and DECIMAL exactly by their digits.
         std::vector<std::vector<double>> numbers(valid.size());
+        std::vector<bool> exact(valid.size(), false);
         for (size_t k = 0; k < valid.size(); ++k) {
+            const CellKind kind = cellKind(rs.field(valid[k].column));
+            if (kind == CellKind::Integer || kind == CellKind::Decimal) {
+                exact[k] = true;
+                continue;
+            }
             if (!rs.field(valid[k].column).isNumeric)
                 continue;
             numbers[k].resize(size_t(rows));
@@ -312,6 +326,8 @@ void ResultModel::sortRows(const std::vector<SortKey> &keys)
                 int cmp;
                 if (na || nb) {
                     cmp = na == nb ? 0 : (na ? -1 : 1);
+                } else if (exact[k]) {
+                    cmp = compareDecimalText(rawAt(ra, c), rawAt(rb, c));
                 } else if (!numbers[k].empty()) {
                     const double x = numbers[k][size_t(a)], y = numbers[k][size_t(b)];
                     cmp = x < y ? -1 : (x > y ? 1 : 0);

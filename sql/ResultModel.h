@@ -89,6 +89,8 @@ public:
 Q_SIGNALS:
     // A cell was edited (the edited record may have changed state).
     void editStateChanged();
+    // A cell edit was not taken (digits that are not hex, a stale row).
+    void editRefused(int record, int column);
 
 private:
     bool nullAt(int record, int column) const;

@@ -143,6 +143,8 @@ public:
     void bindResultGrid(THalvDBGrid *grid);
     // The navigator works on this (Run & Edit) grid.
     void attachNavigator(THalvDBGrid *grid);
+    // The navigator works on no grid and its Refresh is off (the grid's result went away).
+    void detachNavigator();
     // Before the result grids go (a run, the window's close): an unposted Run & Edit row is
     // saved or dropped after message 45; false when saving it failed.
     bool settlePendingEdits();

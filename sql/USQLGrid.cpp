@@ -100,11 +100,13 @@ void TFSQL::bindResultGrid(THalvDBGrid *grid)
 void TFSQL::attachNavigator(THalvDBGrid *grid)
 {
     SQL_DBNavigator->setGrid(grid);
-    SQL_DBNavigator->setRefresh([this] {
+    // Refresh runs the statement that gave these rows again, whatever the editor holds now.
+    const QString statement = grid->statementText();
+    SQL_DBNavigator->setRefresh([this, statement] {
         // The statement runs again into a new grid; the focus keeps its row and column there.
         const QModelIndex focus = SQL_DBNavigator->grid() ? SQL_DBNavigator->grid()->currentIndex() : QModelIndex();
         if (Fmain)
-            Fmain->runEditWindow(this);
+            Fmain->runEditWindow(this, statement);
         THalvDBGrid *fresh = SQL_DBNavigator->grid();
         if (focus.isValid() && fresh && fresh->recordCount() > 0) {
             const QAbstractItemModel *model = fresh->model();
@@ -113,6 +115,12 @@ void TFSQL::attachNavigator(THalvDBGrid *grid)
         }
     });
     SQL_CenterPanel->show();
+}
+
+void TFSQL::detachNavigator()
+{
+    SQL_DBNavigator->setGrid(nullptr);
+    SQL_DBNavigator->setRefresh({});
 }
 
 bool TFSQL::settlePendingEdits() { return SQL_DBNavigator->settlePending(); }

@@ -10,6 +10,7 @@
 #include "sql/EditableResult.h"
 #include "sql/HalvDBGrid.h"
 #include "sql/ResultModel.h"
+#include "sql/TextSplice.h"
 #include "sql/writers/ExportSource.h"
 
 #include <QAction>
@@ -18,6 +19,7 @@
 #include <QPlainTextEdit>
 #include <QSaveFile>
 #include <QScreen>
+#include <QTextDocument>
 #include <QToolBar>
 #include <QVBoxLayout>
 
@@ -126,9 +128,11 @@ void TFText::load()
     const QModelIndex focus = m_grid->currentIndex();
     const QModelIndex cell = focus.isValid() ? m_grid->model()->index(focus.row(), m_column) : QModelIndex();
     if (m_bytes)
-        DBMemo1->setPlainText(QString::fromUtf8(valueBytes()));  // shown only; saved as bytes
+        m_value = QString::fromUtf8(valueBytes());  // shown only; saved as bytes
     else
-        DBMemo1->setPlainText(cell.isValid() ? m_grid->resultModel()->cellText(cell.row(), m_column) : QString());
+        m_value = cell.isValid() ? m_grid->resultModel()->cellText(cell.row(), m_column) : QString();
+    m_shown = memoText(m_value);
+    DBMemo1->setPlainText(m_shown);
     DBMemo1->document()->setModified(false);
     const bool writable = !m_bytes && cell.isValid() && (m_grid->model()->flags(cell) & Qt::ItemIsEditable);
     DBMemo1->setReadOnly(!writable);
@@ -142,13 +146,24 @@ void TFText::store()
     const QModelIndex focus = m_grid->currentIndex();
     if (!focus.isValid())
         return;
-    m_grid->model()->setData(m_grid->model()->index(focus.row(), m_column), DBMemo1->toPlainText(), Qt::EditRole);
+    // Only the stretch the user changed is new: every other character keeps its code.
+    const QString now = memoContent(DBMemo1);
+    m_value = spliceMemoEdit(m_value, m_shown, now);
+    m_shown = now;
+    m_grid->model()->setData(m_grid->model()->index(focus.row(), m_column), m_value, Qt::EditRole);
     DBMemo1->document()->setModified(false);
+}
+
+QString TFText::memoContent(const QPlainTextEdit *memo)
+{
+    QString text = memo->document()->toRawText();
+    text.replace(QChar::ParagraphSeparator, QLatin1Char('\n'));
+    return text;
 }
 
 bool TFText::saveTo(const QString &path)
 {
-    const QByteArray bytes = m_bytes ? valueBytes() : DBMemo1->toPlainText().toUtf8();
+    const QByteArray bytes = m_bytes ? valueBytes() : m_value.toUtf8();
     QSaveFile file(path);
     if (file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size() && file.commit())
         return true;

@@ -43,6 +43,10 @@ public:
     // new rows (or closes when there is none).
     static TFText *showFor(THalvDBGrid *grid, QWidget *parent, DataNavigator *owner = nullptr);
 
+    // A memo's text as it holds it: its characters as they are (U+00A0 stays), its block
+    // breaks as "\n" (what spliceMemoEdit() compares).
+    static QString memoContent(const QPlainTextEdit *memo);
+
 protected:
     void keyPressEvent(QKeyEvent *event) override;
     void showEvent(QShowEvent *event) override;
@@ -56,6 +60,8 @@ private:
     QPointer<DataNavigator> m_owner;
     QMetaObject::Connection m_rowConnection;
     int m_column;
+    QString m_value;  // the value the memo edits, as it is (line ends and all)
+    QString m_shown;  // the memo's text of it
     bool m_bytes = false;
     bool m_loading = false;
 };

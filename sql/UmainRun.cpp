@@ -117,6 +117,8 @@ void TFmain::removeRunResults(TFSQL *window)
                                                                              Qt::FindDirectChildrenOnly);
     for (QScrollArea *s : scrolled)
         delete s;
+    // The navigator lets go of the grid and of the statement its Refresh ran.
+    window->detachNavigator();
     window->SQL_CenterPanel->hide();
 }
 
@@ -358,9 +360,11 @@ bool TFmain::RunWindowStatement(TFSQL *window, Session &session, const RunStatem
         if (grid->mode() == GridMode::RunEdit)
             attachEditing(window, session, grid);
         window->setStatusText(TFSQL::KindPanel, QStringLiteral("SELECT"));
-        window->setStatusText(TFSQL::RecordPanel, QStringLiteral("1 / %1").arg(rows->rowCount()));
+        window->setStatusText(TFSQL::RecordPanel, QStringLiteral("%1 / %2").arg(grid->recordNumber()).arg(grid->recordCount()));
         window->Message_Memo->appendPlainText(rowsLogEntry(statement.sql, rows->rowCount(), message(104), statement.quoting));
     } else {
+        if (grid)
+            window->setStatusText(TFSQL::RecordPanel, QString());  // "No Record"
         window->setStatusText(TFSQL::KindPanel, QString::number(statement.number) + QStringLiteral(" EXECUTE"));
         window->Message_Memo->appendPlainText(executeLogEntry(statement.sql, statement.quoting));
     }

@@ -77,10 +77,11 @@ void TFmain::RunEdit_BtnClick()
         runEditWindow(window);
 }
 
-void TFmain::runEditWindow(TFSQL *window)
+void TFmain::runEditWindow(TFSQL *window, const QString &statement)
 {
     window->SQL_PageControl->setCurrentWidget(window->Data_TabSheet);
-    if (window->isRunning() || window->SQL_RichEdit->text().isEmpty())
+    const QString text = statement.isEmpty() ? runText(window->SQL_RichEdit) : statement;
+    if (window->isRunning() || text.isEmpty())
         return;
     // An unposted row of the grid this run replaces is saved or dropped first.
     if (!window->settlePendingEdits())
@@ -96,7 +97,6 @@ void TFmain::runEditWindow(TFSQL *window)
             FIngShow->closeNow();
         endWindowRun(window);
     });
-    const QString text = runText(window->SQL_RichEdit);
     repaint();
     if (FIngShow) {
         FIngShow->setCaption(message(42));
@@ -154,7 +154,7 @@ void TFmain::attachEditing(TFSQL *window, Session &session, THalvDBGrid *grid)
         return;
     auto edit = std::make_shared<EditableResult>(rows);
     SqlError err;
-    edit->prepare(session, &err);
+    edit->prepare(session, &err, grid->statementText());
     grid->resultModel()->setEditable(edit);
     if (grid->recordCount() > 0)
         grid->setCurrentIndex(grid->model()->index(0, 0));
@@ -164,17 +164,9 @@ void TFmain::attachEditing(TFSQL *window, Session &session, THalvDBGrid *grid)
 
 QString TFmain::editStatusText(const EditableResult &edit, const SqlError &err) const
 {
+    if (!edit.isEditable())
+        return DataNavigator::readOnlyText(edit, err.text);
     const QString section = QStringLiteral("DataNavigator");
-    switch (edit.readOnlyReason()) {
-    case ReadOnlyReason::NoTable:
-        return LangSource->text(section, QStringLiteral("ReadOnlyNoTable"));
-    case ReadOnlyReason::SeveralTables:
-        return LangSource->text(section, QStringLiteral("ReadOnlySeveralTables"));
-    case ReadOnlyReason::NoKeyInfo:
-        return LangSource->text(section, QStringLiteral("ReadOnlyNoKeys")).arg(err.text);
-    case ReadOnlyReason::None:
-        break;
-    }
     if (edit.key().kind == RowKeyKind::AllValues)
         return LangSource->text(section, QStringLiteral("KeyAllValues"));
     return LangSource->text(section, QStringLiteral("KeyIndex")).arg(edit.key().name);

@@ -131,8 +131,11 @@ private Q_SLOTS:
         QVERIFY(e.isEditable());
         QCOMPARE(e.key().kind, key ? RowKeyKind::Primary : RowKeyKind::AllValues);
         const int otherColumn = rs->columnIndex("other");
-        QVERIFY(!e.isColumnEditable(rs->columnIndex("b")));
-        QVERIFY(!e.isColumnEditable(rs->columnIndex("bits")));
+        // Byte and BIT columns are edited as digits.
+        QVERIFY(e.isColumnEditable(rs->columnIndex("b")));
+        QVERIFY(e.isColumnEditable(rs->columnIndex("bits")));
+        QCOMPARE(e.editText(0, rs->columnIndex("b")), "00FF");
+        QCOMPARE(e.editText(0, rs->columnIndex("bits")), "1000000001");
 
         // Another column.
         QVERIFY(e.setText(0, otherColumn, "uno"));
@@ -146,8 +149,10 @@ private Q_SLOTS:
             const int col = rs->columnIndex(c.name);
             if (!e.isColumnEditable(col) || QByteArray(c.literal) == "NULL")
                 continue;
-            const QString original = e.text(0, col);
-            const QString changed = QByteArray(c.type).startsWith("DATETIME") ? "2001-01-01 00:00:00"
+            const QString original = e.editText(0, col);
+            const QString changed = QByteArray(c.type).startsWith("VARBINARY") ? "01"
+                                    : QByteArray(c.type).startsWith("BIT")     ? "1"
+                                    : QByteArray(c.type).startsWith("DATETIME") ? "2001-01-01 00:00:00"
                                     : QByteArray(c.type) == "JSON"             ? "[]"
                                     : rs->field(col).isNumeric                  ? "7"
                                                                                 : "x";
@@ -157,12 +162,15 @@ private Q_SLOTS:
             QVERIFY(e.setText(0, col, original));
             err = e.post(s);
             QVERIFY2(!err, qPrintable(QString(c.name) + " back: " + err.server.text));
-            QCOMPARE(e.text(0, col), original);
+            QCOMPARE(e.editText(0, col), original);
         }
         QCOMPARE(cli(valuesSelect(table)), QStringList({expected, expected}));
-        // An untouched NULL stays NULL when its empty editor is committed.
+        // Text typed and cleared is the empty value, apart from NULL (an editor closed without
+        // typing passes nothing on: the grid's cells see to that).
         QVERIFY(e.setText(0, rs->columnIndex("n"), ""));
-        QCOMPARE(e.state(), EditableResult::State::Browse);
+        QCOMPARE(e.state(), EditableResult::State::Edit);
+        QVERIFY(!e.isNull(0, rs->columnIndex("n")));
+        e.cancel();
     }
 
     // Text compared by its bytes: under a case- and accent-insensitive collation each edit
@@ -222,8 +230,6 @@ private Q_SLOTS:
                                          << "SELECT * FROM k" << int(RowKeyKind::Unique) << "uk";
         QTest::newRow("unique nullable") << "CREATE TABLE k (u INT NULL, v VARCHAR(5), UNIQUE KEY uk (u))"
                                          << "SELECT * FROM k" << int(RowKeyKind::AllValues) << "";
-        QTest::newRow("primary not in the result") << "CREATE TABLE k (id INT PRIMARY KEY, v VARCHAR(5))"
-                                                   << "SELECT v FROM k" << int(RowKeyKind::AllValues) << "";
     }
     // Each key finds its row: an edit and a delete change one row.
     void keys()
@@ -260,6 +266,8 @@ private Q_SLOTS:
         QTest::addColumn<int>("reason");
         QTest::newRow("join") << "SELECT x.id, y.v FROM ro x JOIN ro y ON x.id = y.id" << int(ReadOnlyReason::SeveralTables);
         QTest::newRow("constant") << "SELECT 1" << int(ReadOnlyReason::NoTable);
+        // A row without its key cannot be named for sure: another row may hold the same values.
+        QTest::newRow("primary not in the result") << "SELECT v FROM ro" << int(ReadOnlyReason::KeyMissing);
     }
     void readOnlyResults()
     {
@@ -270,7 +278,7 @@ private Q_SLOTS:
         auto rs = open(select);
         QVERIFY(rs);
         EditableResult e(rs);
-        QVERIFY(e.prepare(s));
+        QVERIFY(e.prepare(s, nullptr, select));
         QVERIFY(!e.isEditable());
         QCOMPARE(int(e.readOnlyReason()), reason);
         QVERIFY(!e.setText(0, 0, "9"));

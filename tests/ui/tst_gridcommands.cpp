@@ -240,7 +240,7 @@ private Q_SLOTS:
     void textViewer()
     {
         // A date and time field opens nothing.
-        THalvDBGrid *g = runAndFocus("SELECT d, b, bin, c FROM g ORDER BY a", Qt::Key_F6);
+        THalvDBGrid *g = runAndFocus("SELECT d, b, bin, c, a, e FROM g ORDER BY a", Qt::Key_F6);
         trigger(sqlWindow(), "PreviewDetail1");
         QVERIFY(!topLevel<TFText>("FText"));
         // A byte column: read-only, saved as its bytes.

@@ -340,10 +340,13 @@ private Q_SLOTS:
             if (t->editable()->state() != EditableResult::State::Browse)
                 post(QString::fromLatin1(c.name) + " unchanged");
             QVERIFY2(valueBytes().value(0) == before.at(0), c.name);
-            const QString original = t->editable()->text(g->resultModel()->sourceRow(row), col);
+            const QString original = t->editable()->editText(g->resultModel()->sourceRow(row), col);
             if (QByteArray(c.literal) == "NULL" || !isAscii(original))
                 continue;
-            const QString changed = QByteArray(c.type).startsWith("DATETIME") ? "2001-01-01 00:00:00"
+            // Byte and BIT columns take digits.
+            const QString changed = QByteArray(c.type).startsWith("VARBINARY") ? "01"
+                                    : QByteArray(c.type).startsWith("BIT")     ? "1"
+                                    : QByteArray(c.type).startsWith("DATETIME") ? "2001-01-01 00:00:00"
                                     : QByteArray(c.type) == "JSON"             ? "[]"
                                     : rs.field(col).isNumeric                  ? "7"
                                                                                 : "x";
@@ -355,8 +358,8 @@ private Q_SLOTS:
             QVERIFY2(valueBytes().value(0) == before.at(0), c.name);
         }
         QCOMPARE(valueBytes(), QStringList({before.at(0), before.at(0)}));
-        // Only the byte columns have no cell editor.
-        QCOMPARE(reentered.size(), int(std::size(test::kValueColumns)) - 2);
+        // Every column has a cell editor, byte and BIT columns one of digits.
+        QCOMPARE(reentered.size(), int(std::size(test::kValueColumns)));
     }
 
     void columnIndexAndScriptTabs()

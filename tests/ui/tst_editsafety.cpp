@@ -1,0 +1,626 @@
+// Edits change only what the user changed, in the row the user sees: the Run & Edit grid, the
+// table window, its BLOB pane and the text viewer driven by keys and clicks over the trap
+// fixture (a keyed table, the key not in the result, a table without a key holding duplicate
+// rows and defaults, grouped and combined results, a view), with the server's rows read on a
+// connection of their own and the statements the program's connection sent read from the
+// server's general log.
+
+#include "app/Umain.h"
+#include "browser/UTable.h"
+#include "platform/Dialogs.h"
+#include "platform/LanguageSource.h"
+#include "sql/DataNavigator.h"
+#include "sql/EditableResult.h"
+#include "sql/HalvDBGrid.h"
+#include "sql/ResultModel.h"
+#include "sql/UFieldSorting.h"
+#include "sql/UText.h"
+#include "sql/USQL.h"
+#include "support/GeneralLog.h"
+#include "support/TrapFixture.h"
+#include "support/UiTestCase.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QHeaderView>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTabBar>
+#include <QTabWidget>
+#include <QTest>
+#include <QToolButton>
+#include <QTreeWidget>
+
+#include <Qsci/qsciscintilla.h>
+
+using namespace halvora;
+
+namespace {
+const QString kDb = QStringLiteral("halvora_t_edits");
+const QString kMark = QStringLiteral("edits-mark");
+}
+
+class TestEditSafety : public test::UiTestCase {
+    Q_OBJECT
+
+    THalvDBGrid *grid(TFSQL *w) const
+    {
+        return w->findChild<THalvDBGrid *>(QStringLiteral("dbgrid_%1_1").arg(w->windowNumber()));
+    }
+
+    QString scalar(const QString &sql)
+    {
+        Session s;
+        if (!s.connect(test::connectParams(server, kDb)))
+            return QStringLiteral("<no connection>");
+        auto rs = s.open(sql);
+        return rs && rs->rowCount() == 1 ? (rs->isNull(0, 0) ? QStringLiteral("NULL") : rs->text(0, 0))
+                                         : QStringLiteral("<no row>");
+    }
+
+    QStringList rows(const QString &table) { return test::tableRows(server, kDb, table); }
+
+    // A fresh stretch of the general log for the program's connection.
+    void mark() { QVERIFY(slot->session()->exec(QStringLiteral("SELECT '%1'").arg(kMark)).has_value()); }
+    QStringList sent() { return test::generalLogStatements(server, slot->session()->connectionId(), kMark); }
+    static QStringList writes(const QStringList &log)
+    {
+        QStringList out;
+        for (const QString &sql : log) {
+            const QString head = sql.trimmed().left(7).toUpper();
+            if (head.startsWith("UPDATE") || head.startsWith("INSERT") || head.startsWith("DELETE"))
+                out << sql;
+        }
+        return out;
+    }
+
+    QToolButton *nav(TFSQL *w, DataNavigator::Button b) const { return w->SQL_DBNavigator->button(b); }
+    QToolButton *nav(TFTable *t, DataNavigator::Button b) const { return t->SQL_DBNavigator->button(b); }
+    QString text(const char *key) const { return window->LangSource->text("DataNavigator", QString::fromLatin1(key)); }
+
+    THalvDBGrid *runEdit(const QString &sql)
+    {
+        TFSQL *w = sqlWindow();
+        press(w, sql, Qt::Key_F6);
+        return grid(w);
+    }
+
+    // Opens the table window as the table menu's Open command does, for the table of the
+    // fixture (set-up: the browser's own clicks are tested with the window).
+    TFTable *openTable(const QString &table)
+    {
+        window->Object_PageControl->setCurrentIndex(0);
+        window->SelectedTableRef = TableRef{kDb, table};
+        window->SelectedTable = table;
+        window->Open1Click();
+        auto *t = qobject_cast<TFTable *>(window->activeChild());
+        if (!t || !QTest::qWaitForWindowExposed(t))
+            return nullptr;
+        QTest::qWait(20);
+        return t;
+    }
+
+    void focusCell(THalvDBGrid *g, int row, int column)
+    {
+        g->setFocus();
+        g->scrollTo(g->model()->index(row, column));
+        QTest::mouseClick(g->viewport(), Qt::LeftButton, {}, g->visualRect(g->model()->index(row, column)).center());
+        QTest::qWait(20);
+    }
+
+    void click(QToolButton *b)
+    {
+        QVERIFY(b->isEnabled());
+        QTest::mouseClick(b, Qt::LeftButton);
+    }
+
+    // Delete with its question answered Ok.
+    void deleteRow(QToolButton *b)
+    {
+        Dialogs::queueAnswers({Dialogs::Answer::Ok});
+        click(b);
+        QCOMPARE(Dialogs::shownTexts(), QStringList{text("DeleteQuestion")});
+        Dialogs::clearShown();
+    }
+
+    void noBoxes() { QVERIFY2(Dialogs::shownTexts().isEmpty(), qPrintable(Dialogs::shownTexts().join('\n'))); }
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        QVERIFY(setUpProgram());
+        QVERIFY(test::enableGeneralLog(server));
+    }
+    void cleanupTestCase() { test::dropTrapDatabase(server, kDb); }
+
+    void init()
+    {
+        QVERIFY(test::buildTrapDatabase(server, kDb));
+        QVERIFY(startWindow(kDb, true));
+        QVERIFY(sqlWindow());
+    }
+    void cleanup() { stopWindow(); }
+
+    // ---- which row: results whose rows cannot be named are read-only and say why ----------
+
+    void rowsThatCannotBeNamedAreReadOnly_data()
+    {
+        QTest::addColumn<QString>("select");
+        QTest::addColumn<QString>("table");
+        QTest::addColumn<QString>("reason");
+        QTest::newRow("key not in the result") << "SELECT name FROM cust WHERE id = 5" << "cust" << "ReadOnlyKeyMissing";
+        QTest::newRow("unique key not in the result") << "SELECT name FROM uniq" << "uniq" << "ReadOnlyKeyMissing";
+        QTest::newRow("grouped") << "SELECT name, COUNT(*) AS n FROM cust GROUP BY name" << "cust" << "ReadOnlyGrouped";
+        QTest::newRow("distinct") << "SELECT DISTINCT id, name FROM cust" << "cust" << "ReadOnlyGrouped";
+        QTest::newRow("union") << "SELECT id, name FROM cust WHERE id = 3 UNION SELECT id, name FROM cust WHERE id = 5"
+                               << "cust" << "ReadOnlyNoTable";
+        QTest::newRow("derived") << "SELECT d.id, d.name FROM (SELECT * FROM cust) d" << "cust" << "ReadOnlyGrouped";
+        QTest::newRow("view") << "SELECT id, name FROM z_base_view" << "cust" << "ReadOnlyView";
+        QTest::newRow("keyless, columns left out") << "SELECT a, b FROM nokey" << "nokey" << "ReadOnlyColumnsMissing";
+        QTest::newRow("keyless, grouped") << "SELECT a, b, c, COUNT(*) FROM nokey GROUP BY a, b, c" << "nokey"
+                                          << "ReadOnlyGrouped";
+        QTest::newRow("join over a keyless table") << "SELECT n.* FROM nokey n JOIN cust c ON c.id = 3" << "nokey"
+                                                   << "ReadOnlyJoinNoKey";
+    }
+    void rowsThatCannotBeNamedAreReadOnly()
+    {
+        QFETCH(QString, select);
+        QFETCH(QString, table);
+        QFETCH(QString, reason);
+        const QStringList before = rows(table);
+        mark();
+        TFSQL *w = sqlWindow();
+        THalvDBGrid *g = runEdit(select);
+        QVERIFY(g && g->recordCount() > 0);
+        noBoxes();
+        const QString expected = text(reason.toLatin1().constData());
+        QVERIFY(w->statusText(TFSQL::MessagePanel).startsWith(expected.left(expected.indexOf('%') < 0 ? expected.size()
+                                                                                                    : expected.indexOf('%'))));
+        // Typing changes nothing and opens no editor; Insert, Delete and Edit are off.
+        focusCell(g, 0, 0);
+        QTest::keyClick(g, Qt::Key_F2);
+        QTest::keyClicks(g, "Z");
+        QTest::keyClick(g, Qt::Key_Return);
+        QVERIFY(!g->indexWidget(g->model()->index(0, 0)));
+        QVERIFY(!nav(w, DataNavigator::Insert)->isEnabled());
+        QVERIFY(!nav(w, DataNavigator::Delete)->isEnabled());
+        QVERIFY(!nav(w, DataNavigator::Edit)->isEnabled());
+        QTest::keyClick(g, Qt::Key_0, Qt::ControlModifier);
+        QTest::keyClick(g, Qt::Key_Down);
+        QCOMPARE(rows(table), before);
+        QCOMPARE(writes(sent()), QStringList());
+    }
+
+    void aKeyInTheResultNamesTheRowShown_data()
+    {
+        QTest::addColumn<QString>("select");
+        QTest::addColumn<QString>("check");
+        QTest::newRow("primary key") << "SELECT id, name FROM cust WHERE id = 5"
+                                     << "SELECT GROUP_CONCAT(id, name ORDER BY id) FROM cust";
+        QTest::newRow("unique not null key") << "SELECT code, name FROM uniq WHERE code = 'b'"
+                                             << "SELECT GROUP_CONCAT(code, name ORDER BY code) FROM uniq";
+    }
+    void aKeyInTheResultNamesTheRowShown()
+    {
+        QFETCH(QString, select);
+        QFETCH(QString, check);
+        THalvDBGrid *g = runEdit(select);
+        QVERIFY(g);
+        mark();
+        QVERIFY(test::typeIntoCell(g, 0, 1, "Z"));
+        click(nav(sqlWindow(), DataNavigator::Post));
+        noBoxes();
+        QCOMPARE(scalar(check), select.contains("cust") ? QStringLiteral("3X,5Z,7Y") : QStringLiteral("aX,bZ"));
+        QCOMPARE(writes(sent()).size(), 1);
+        // Delete removes the row shown, and only it.
+        deleteRow(nav(sqlWindow(), DataNavigator::Delete));
+        QCOMPARE(scalar(check), select.contains("cust") ? QStringLiteral("3X,7Y") : QStringLiteral("aX"));
+    }
+
+    // ---- literals: typed text never leaves its quotes; rows are named by the server's values
+
+    void typedTextStaysALiteral()
+    {
+        QVERIFY(slot->session()->exec("SET SESSION sql_mode = ''").has_value());
+        const QStringList before = rows("nokey");
+        THalvDBGrid *g = runEdit("SELECT * FROM nokey");
+        QVERIFY(g && g->resultModel()->editable()->isEditable());
+        mark();
+        // "1--" into a number of one of two equal rows; moving off posts it (the server
+        // stores 1 in this mode).
+        QVERIFY(test::typeIntoCell(g, 0, 0, "1--"));
+        QTest::keyClick(g, Qt::Key_Down);
+        noBoxes();
+        // The server's value of that row is not known for sure (two equal rows): the row
+        // takes no further edit until Refresh, rather than naming it by the typed text.
+        focusCell(g, 0, 1);
+        QTest::keyClick(g, Qt::Key_F2);
+        QVERIFY(!g->indexWidget(g->model()->index(0, 1)));
+        QCOMPARE(sqlWindow()->statusText(TFSQL::MessagePanel), text("RowStale"));
+        const QStringList log = sent();
+        for (const QString &sql : log)
+            QVERIFY2(!sql.contains(QRegularExpression("[^']1--")), qPrintable(sql));
+        QCOMPARE(writes(log).size(), 1);
+        QVERIFY(writes(log).first().endsWith("LIMIT 1"));
+        QCOMPARE(rows("nokey"), before);  // 1 stayed 1, and the other equal row is untouched
+        // After Refresh the row is read again and takes edits, by the server's values.
+        click(nav(sqlWindow(), DataNavigator::Refresh));
+        g = grid(sqlWindow());
+        mark();
+        QVERIFY(test::typeIntoCell(g, 0, 1, "new"));
+        click(nav(sqlWindow(), DataNavigator::Post));
+        noBoxes();
+        QCOMPARE(scalar("SELECT COUNT(*) FROM nokey WHERE b = 'new'"), "1");
+        QCOMPARE(scalar("SELECT COUNT(*) FROM nokey WHERE b = 'x'"), "1");
+        const QStringList update = writes(sent());
+        QCOMPARE(update.size(), 1);
+        QVERIFY2(update.first().contains("`a` <=> 1 AND"), qPrintable(update.first()));
+    }
+
+    // ---- inserts show what the server stored ----------------------------------------------
+
+    void insertShowsWhatTheServerStored_data()
+    {
+        QTest::addColumn<bool>("tableWindow");  // else Run & Edit of SELECT *
+        QTest::addColumn<QString>("table");
+        QTest::addColumn<QStringList>("typed");  // per column; a null string: not typed
+        QTest::addColumn<QStringList>("shown");  // per column after the post; "*" stale
+        QTest::newRow("no key, defaults") << false << "nokey" << QStringList{"2", "a", QString()}
+                                          << QStringList{"2", "a", "42"};
+        QTest::newRow("no key, defaults, table window") << true << "nokey" << QStringList{"2", "a", QString()}
+                                                        << QStringList{"2", "a", "42"};
+        QTest::newRow("no key, equal typed values") << false << "nokey" << QStringList{"1", "x", QString()}
+                                                    << QStringList{"*"};
+        QTest::newRow("auto increment") << false << "autoinc" << QStringList{QString(), "new"} << QStringList{"3", "new"};
+        QTest::newRow("trigger") << true << "trig" << QStringList{"9", "1"} << QStringList{"9", "101"};
+        QTest::newRow("generated columns") << false << "gen" << QStringList{"3", "5", QString(), QString()}
+                                           << QStringList{"3", "5", "10", "6"};
+    }
+    void insertShowsWhatTheServerStored()
+    {
+        QFETCH(bool, tableWindow);
+        QFETCH(QString, table);
+        QFETCH(QStringList, typed);
+        QFETCH(QStringList, shown);
+        THalvDBGrid *g = nullptr;
+        DataNavigator *navigator = nullptr;
+        QWidget *status = nullptr;
+        if (tableWindow) {
+            TFTable *t = openTable(table);
+            QVERIFY(t);
+            g = t->All_DBGrid;
+            navigator = t->SQL_DBNavigator;
+            status = t;
+        } else {
+            g = runEdit("SELECT * FROM " + table);
+            navigator = sqlWindow()->SQL_DBNavigator;
+        }
+        QVERIFY(g);
+        const int row = g->recordCount();
+        click(navigator->button(DataNavigator::Insert));
+        for (int c = 0; c < typed.size(); ++c)
+            if (!typed[c].isNull())
+                QVERIFY(test::typeIntoCell(g, row, c, typed[c]));
+        click(navigator->button(DataNavigator::Post));
+        noBoxes();
+        const auto e = g->resultModel()->editable();
+        const int record = g->resultModel()->sourceRow(row);
+        if (shown == QStringList{"*"}) {
+            QVERIFY(e->isStale(record));
+            QCOMPARE(status ? static_cast<TFTable *>(status)->statusText(TFTable::MessagePanel)
+                            : sqlWindow()->statusText(TFSQL::MessagePanel),
+                     text("RowStale"));
+            QVERIFY(!(g->model()->flags(g->model()->index(row, 0)) & Qt::ItemIsEditable));
+            return;
+        }
+        QVERIFY(!e->isStale(record));
+        for (int c = 0; c < shown.size(); ++c)
+            QCOMPARE(g->model()->index(row, c).data().toString(), shown[c]);
+        if (table != "nokey")
+            return;
+        // The new row, and only it, takes the next edit.
+        QVERIFY(test::typeIntoCell(g, row, 0, "99"));
+        click(navigator->button(DataNavigator::Post));
+        noBoxes();
+        QCOMPARE(scalar("SELECT COUNT(*) FROM nokey WHERE a = 99 AND b = 'a' AND c = 42"), "1");
+        QCOMPARE(scalar("SELECT COUNT(*) FROM nokey WHERE a = 2 AND b IS NULL AND c IS NULL"), "1");
+        QCOMPARE(scalar("SELECT COUNT(*) FROM nokey"), "4");
+    }
+
+    // ---- bytes the user did not touch stay ------------------------------------------------
+
+    void blobTextTabKeepsUntouchedBytes()
+    {
+        TFTable *t = openTable("vals");
+        QVERIFY(t);
+        THalvDBGrid *g = t->All_DBGrid;
+        focusCell(g, 3, 2);  // id 4, b = CR LF CR
+        QVERIFY(t->SQLBlob_Panel->isVisible());
+        QTabBar *tabs = t->Blob_PageControl->tabBar();
+        QTest::mouseClick(tabs, Qt::LeftButton, {}, tabs->tabRect(t->Blob_PageControl->indexOf(t->Text_TabSheet)).center());
+        QCOMPARE(t->Blob_PageControl->currentWidget(), t->Text_TabSheet);
+        QVERIFY(!t->SQLBlob_DBMemo->isReadOnly());
+        mark();
+        t->SQLBlob_DBMemo->setFocus();
+        QTest::keyClick(t->SQLBlob_DBMemo, Qt::Key_End, Qt::ControlModifier);
+        QTest::keyClicks(t->SQLBlob_DBMemo, "Y");
+        click(nav(t, DataNavigator::Post));
+        noBoxes();
+        QCOMPARE(scalar("SELECT HEX(b) FROM vals WHERE id = 4"), "0D0A0D59");
+        QVERIFY(writes(sent()).value(0).contains("X'0D0A0D59'"));
+    }
+
+    void textViewerKeepsUntouchedCharacters_data()
+    {
+        QTest::addColumn<int>("row");
+        QTest::addColumn<QString>("value");
+        QTest::newRow("line ends") << 3 << QStringLiteral("CR\r\nLF and lone\rCR");
+        QTest::newRow("no-break space") << 5 << QString::fromUtf8("nbsp\xc2\xa0x");
+    }
+    void textViewerKeepsUntouchedCharacters()
+    {
+        QFETCH(int, row);
+        QFETCH(QString, value);
+        TFTable *t = openTable("vals");
+        QVERIFY(t);
+        focusCell(t->All_DBGrid, row, 1);
+        t->findChild<QAction *>("PreviewDetail1")->trigger();
+        TFText *viewer = nullptr;
+        for (QWidget *w : QApplication::topLevelWidgets())
+            if (auto *v = qobject_cast<TFText *>(w); v && v->isVisible())
+                viewer = v;
+        QVERIFY(viewer);
+        QVERIFY(!viewer->DBMemo1->isReadOnly());
+        QTest::keyClick(viewer->DBMemo1, Qt::Key_End, Qt::ControlModifier);
+        QTest::keyClicks(viewer->DBMemo1, "Z");
+        QTest::mouseClick(viewer->DBNavigator_1->button(DataNavigator::Post), Qt::LeftButton);
+        noBoxes();
+        viewer->close();
+        const int id = row + 1;
+        QCOMPARE(scalar(QStringLiteral("SELECT HEX(s) FROM vals WHERE id = %1").arg(id)),
+                 QString::fromLatin1((value + "Z").toUtf8().toHex().toUpper()));
+    }
+
+    // ---- Refresh runs the grid's statement, never the editor's text ------------------------
+
+    void refreshRunsTheGridsOwnStatement()
+    {
+        TFSQL *w = sqlWindow();
+        THalvDBGrid *g = runEdit("SELECT * FROM cust");
+        QVERIFY(g);
+        const QStringList before = rows("cust");
+        // A statement typed but never run.
+        w->SQL_RichEdit->setText("UPDATE cust SET name = 'Q' WHERE id = 7");
+        mark();
+        click(nav(w, DataNavigator::Refresh));
+        noBoxes();
+        const QStringList log = sent();
+        QCOMPARE(writes(log), QStringList());
+        QVERIFY(log.contains("SELECT * FROM cust"));
+        QCOMPARE(rows("cust"), before);
+        QCOMPARE(grid(w)->recordCount(), 3);
+        QCOMPARE(w->SQL_RichEdit->text(), "UPDATE cust SET name = 'Q' WHERE id = 7");
+
+        // Run & Edit of a statement without rows: nothing to refresh, nothing to move over.
+        press(w, "UPDATE cust SET name = 'W' WHERE id = 7", Qt::Key_F6);
+        QCOMPARE(grid(w)->recordCount(), 0);
+        for (auto b : {DataNavigator::First, DataNavigator::Prior, DataNavigator::Next, DataNavigator::Last,
+                       DataNavigator::Insert, DataNavigator::Delete, DataNavigator::Refresh})
+            QVERIFY2(!nav(w, b)->isEnabled(), DataNavigator::buttonName(b));
+        QCOMPARE(w->statusText(TFSQL::RecordPanel), QString());
+    }
+
+    // ---- byte and BIT columns take digits ---------------------------------------------------
+
+    void byteColumnsTakeDigits()
+    {
+        TFTable *t = openTable("vals");
+        QVERIFY(t);
+        THalvDBGrid *g = t->All_DBGrid;
+        // Row id 2: vb X'', bt b'0'.
+        QVERIFY(test::typeIntoCell(g, 1, 13, "00FF7F"));
+        QVERIFY(test::typeIntoCell(g, 1, 11, "1000000001"));
+        QVERIFY(test::typeIntoCell(g, 1, 12, "0A0D0000"));
+        click(nav(t, DataNavigator::Post));
+        noBoxes();
+        QCOMPARE(scalar("SELECT CONCAT(HEX(vb), '/', BIN(bt), '/', HEX(bn)) FROM vals WHERE id = 2"),
+                 "00FF7F/1000000001/0A0D0000");
+        // The cell editor starts from the digits; not hex is refused and said so.
+        QVERIFY(test::typeIntoCell(g, 1, 13, "zz"));
+        QCOMPARE(t->statusText(TFTable::MessagePanel), text("BadBytes"));
+        QCOMPARE(g->model()->index(1, 13).data(Qt::EditRole).toString(), "00FF7F");
+
+        // A table whose byte and BIT columns are NOT NULL gets rows.
+        QVERIFY(test::execOn(server, kDb, "CREATE TABLE binreq (id INT AUTO_INCREMENT PRIMARY KEY, "
+                                          "v VARBINARY(4) NOT NULL, bt BIT(3) NOT NULL)"));
+        TFTable *b = openTable("binreq");
+        QVERIFY(b);
+        click(nav(b, DataNavigator::Insert));
+        QVERIFY(test::typeIntoCell(b->All_DBGrid, 0, 1, "0001"));
+        QVERIFY(test::typeIntoCell(b->All_DBGrid, 0, 2, "101"));
+        click(nav(b, DataNavigator::Post));
+        noBoxes();
+        QCOMPARE(scalar("SELECT CONCAT(id, '/', HEX(v), '/', BIN(bt)) FROM binreq"), "1/0001/101");
+    }
+
+    // ---- exact numeric order ------------------------------------------------------------------
+
+    void numbersSortExactly_data()
+    {
+        QTest::addColumn<QString>("select");
+        QTest::addColumn<QStringList>("ascending");
+        QTest::newRow("bigint") << "SELECT 9007199254740993 AS v UNION ALL SELECT 9007199254740992 UNION ALL "
+                                   "SELECT 9007199254740994"
+                                << QStringList{"9007199254740992", "9007199254740993", "9007199254740994"};
+        QTest::newRow("decimal") << "SELECT CAST('0.10000000000000000001' AS DECIMAL(30,20)) AS v UNION ALL "
+                                    "SELECT CAST('0.1' AS DECIMAL(30,20))"
+                                 << QStringList{"0.10000000000000000000", "0.10000000000000000001"};
+    }
+    void numbersSortExactly()
+    {
+        QFETCH(QString, select);
+        QFETCH(QStringList, ascending);
+        TFSQL *w = sqlWindow();
+        press(w, select, Qt::Key_F5);
+        THalvDBGrid *g = grid(w);
+        QVERIFY(g);
+        focusCell(g, 0, 0);
+        QHeaderView *header = g->horizontalHeader();
+        QTest::mouseClick(header->viewport(), Qt::LeftButton, {}, QPoint(header->sectionViewportPosition(0) + 5, header->height() / 2));
+        TFFieldSorting *dialog = nullptr;
+        for (QWidget *top : QApplication::topLevelWidgets())
+            if (auto *d = qobject_cast<TFFieldSorting *>(top); d && d->isVisible())
+                dialog = d;
+        QVERIFY(dialog);
+        QTest::mouseClick(dialog->RadioButton3, Qt::LeftButton, {}, QPoint(8, dialog->RadioButton3->height() / 2));
+        QTest::mouseClick(dialog->Ok_Btn, Qt::LeftButton);
+        QStringList order;
+        for (int r = 0; r < g->recordCount(); ++r)
+            order << g->model()->index(r, 0).data().toString();
+        QCOMPARE(order, ascending);
+        // The highlighted cell is the focused one.
+        QCOMPARE(g->selectionModel()->selectedIndexes(), QModelIndexList{g->currentIndex()});
+    }
+
+    // ---- state that follows the rows ------------------------------------------------------
+
+    void recordPanelFollowsTheRows()
+    {
+        TFTable *t = openTable("cust");
+        QVERIFY(t);
+        THalvDBGrid *g = t->All_DBGrid;
+        for (int left = 3; left > 1; --left) {
+            focusCell(g, 0, 0);
+            deleteRow(nav(t, DataNavigator::Delete));
+            QCOMPARE(t->statusText(TFTable::RecordPanel), QStringLiteral("1 / %1").arg(left - 1));
+        }
+        QCOMPARE(scalar("SELECT COUNT(*) FROM cust"), "1");
+
+        QVERIFY(test::execOn(server, kDb, "CREATE TABLE empty_t (id INT NOT NULL PRIMARY KEY, s VARCHAR(5))"));
+        TFTable *e = openTable("empty_t");
+        QVERIFY(e);
+        click(nav(e, DataNavigator::Insert));
+        QCOMPARE(e->statusText(TFTable::RecordPanel), "1 / 1");
+        click(nav(e, DataNavigator::Cancel));
+        QCOMPARE(e->statusText(TFTable::RecordPanel), "0 / 0");
+        for (auto b : {DataNavigator::First, DataNavigator::Prior, DataNavigator::Next, DataNavigator::Last,
+                       DataNavigator::Delete, DataNavigator::Post})
+            QVERIFY2(!nav(e, b)->isEnabled(), DataNavigator::buttonName(b));
+        QVERIFY(nav(e, DataNavigator::Refresh)->isEnabled());
+
+        TFSQL *w = nullptr;
+        window->New_BtnClick();
+        w = sqlWindow();
+        QVERIFY(w);
+        press(w, "SELECT * FROM cust WHERE 1 = 0", Qt::Key_F6);
+        QCOMPARE(w->statusText(TFSQL::RecordPanel), "0 / 0");
+    }
+
+    void refreshAfterAFailedFirstRead()
+    {
+        // The table is gone when the window reads it: the error, and Refresh still works.
+        TFTable *t = openTable("later_t");
+        QVERIFY(t);
+        QCOMPARE(Dialogs::shownTexts().size(), 1);
+        QVERIFY(Dialogs::shownTexts().first().contains("later_t"));
+        Dialogs::clearShown();
+        QVERIFY(nav(t, DataNavigator::Refresh)->isEnabled());
+        QVERIFY(!nav(t, DataNavigator::Insert)->isEnabled());
+        QVERIFY(test::execOn(server, kDb, "CREATE TABLE later_t (id INT NOT NULL PRIMARY KEY)"));
+        QVERIFY(test::execOn(server, kDb, "INSERT INTO later_t VALUES (1), (2)"));
+        click(nav(t, DataNavigator::Refresh));
+        noBoxes();
+        QCOMPARE(t->All_DBGrid->recordCount(), 2);
+        QCOMPARE(t->statusText(TFTable::RecordPanel), "1 / 2");
+        QVERIFY(nav(t, DataNavigator::Insert)->isEnabled());
+    }
+
+    // ---- NULL apart from empty in the table window ------------------------------------------
+
+    void clearedCellOfANewRowStoresEmpty()
+    {
+        TFTable *t = openTable("nokey");
+        QVERIFY(t);
+        THalvDBGrid *g = t->All_DBGrid;
+        click(nav(t, DataNavigator::Insert));
+        QVERIFY(test::typeIntoCell(g, 3, 1, "x"));
+        QVERIFY(test::typeIntoCell(g, 3, 1, QString()));  // typed, then cleared
+        QVERIFY(test::typeIntoCell(g, 3, 0, "5"));
+        click(nav(t, DataNavigator::Post));
+        noBoxes();
+        QCOMPARE(scalar("SELECT CONCAT('[', b, ']', c) FROM nokey WHERE a = 5"), "[]42");
+    }
+
+    void ctrlZeroSetsNull()
+    {
+        TFTable *t = openTable("cust");
+        QVERIFY(t);
+        THalvDBGrid *g = t->All_DBGrid;
+        QVERIFY(t->findChild<QAction *>("SetNull_Btn")->text().contains("Ctrl+0"));
+        // In the cell editor.
+        focusCell(g, 0, 1);
+        QTest::keyClick(g, Qt::Key_F2);
+        auto *line = qobject_cast<QLineEdit *>(g->indexWidget(g->model()->index(0, 1)));
+        QVERIFY(line);
+        QTest::keyClick(line, Qt::Key_0, Qt::ControlModifier);
+        QTRY_VERIFY(!g->indexWidget(g->model()->index(0, 1)));
+        QVERIFY(g->model()->index(0, 1).data(ResultModel::NullRole).toBool());
+        // In the grid, on another row (moving off posts the first).
+        focusCell(g, 1, 1);
+        QTest::keyClick(g, Qt::Key_0, Qt::ControlModifier);
+        click(nav(t, DataNavigator::Post));
+        noBoxes();
+        QCOMPARE(scalar("SELECT GROUP_CONCAT(id, ':', IFNULL(name, 'null') ORDER BY id) FROM cust"), "3:null,5:null,7:Y");
+        // An empty value stays apart from NULL.
+        QVERIFY(test::typeIntoCell(g, 2, 1, "y"));
+        QVERIFY(test::typeIntoCell(g, 2, 1, QString()));
+        click(nav(t, DataNavigator::Post));
+        QCOMPARE(scalar("SELECT CONCAT('[', name, ']') FROM cust WHERE id = 7"), "[]");
+    }
+
+    // ---- session states ---------------------------------------------------------------------
+
+    void sessionStates_data()
+    {
+        QTest::addColumn<QStringList>("statements");
+        QTest::addColumn<bool>("commit");
+        for (const test::TrapSessionState &s : test::trapSessionStates()) {
+            if (s.name.contains("time zone") || s.name.contains("auto value"))
+                continue;  // no date or AUTO_INCREMENT in these writes
+            QTest::newRow(qPrintable(s.name)) << s.statements << s.name.contains("autocommit off");
+        }
+    }
+    void sessionStates()
+    {
+        QFETCH(QStringList, statements);
+        QFETCH(bool, commit);
+        for (const QString &sql : statements)
+            QVERIFY(slot->session()->exec(sql).has_value());
+        const QString hostile = QStringLiteral("it's \\ \"q\" ");
+        TFSQL *w = sqlWindow();
+        THalvDBGrid *g = runEdit("SELECT * FROM cust");
+        QVERIFY(g);
+        QVERIFY(test::typeIntoCell(g, 1, 1, hostile));
+        click(nav(w, DataNavigator::Post));
+        noBoxes();
+        QCOMPARE(g->model()->index(1, 1).data().toString(), hostile);
+        g = runEdit("SELECT * FROM nokey");
+        click(nav(w, DataNavigator::Insert));
+        QVERIFY(test::typeIntoCell(g, 3, 1, hostile));
+        click(nav(w, DataNavigator::Post));
+        noBoxes();
+        QCOMPARE(g->model()->index(3, 2).data().toString(), "42");
+        if (commit)
+            QVERIFY(slot->session()->exec("COMMIT").has_value());
+        QCOMPARE(scalar("SELECT GROUP_CONCAT(HEX(name) ORDER BY id) FROM cust"),
+                 QStringList({"58", QString::fromLatin1(hostile.toUtf8().toHex().toUpper()), "59"}).join(','));
+        QCOMPARE(scalar("SELECT CONCAT(IFNULL(a, 'null'), '/', HEX(b), '/', c) FROM nokey WHERE c = 42"),
+                 "null/" + QString::fromLatin1(hostile.toUtf8().toHex().toUpper()) + "/42");
+    }
+};
+
+QTEST_MAIN(TestEditSafety)
+#include "tst_editsafety.moc"
