@@ -20,4 +20,8 @@ QString generalLogMark(const ServerInfo &info);
 // sent, in the order the server logged them; with a mark, only those logged after it.
 QStringList generalLogStatements(const ServerInfo &info, qulonglong threadId, const QString &mark = {});
 
+// Every command that connection `threadId` sent, in the order the server received them:
+// "Query: <text>" for a statement, the command's name alone for the others ("Quit", "Ping").
+QStringList generalLogCommands(const ServerInfo &info, qulonglong threadId);
+
 } // namespace halvora::test

@@ -70,36 +70,6 @@ bool freshDatabases(const ServerInfo &info, const QStringList &databases, const 
     return true;
 }
 
-bool startGeneralLog(const ServerInfo &info)
-{
-    Session admin;
-    SqlError err;
-    if (!info.valid() || !admin.connect(connectParams(info), &err) ||
-        !admin.exec(QStringLiteral("SET GLOBAL log_output = 'TABLE'"), &err) ||
-        !admin.exec(QStringLiteral("SET GLOBAL general_log = 1"), &err)) {
-        qWarning("cannot switch the general log on: %s", qPrintable(err.text));
-        return false;
-    }
-    return true;
-}
-
-QStringList generalLog(const ServerInfo &info, unsigned long threadId)
-{
-    Session reader;
-    QStringList out;
-    if (!reader.connect(connectParams(info)))
-        return out;
-    // The log is a CSV table: it is read in the order its rows were written.
-    const auto rows = reader.open(QStringLiteral("SELECT command_type, CONVERT(argument USING utf8mb4) "
-                                                 "FROM mysql.general_log WHERE thread_id = %1")
-                                      .arg(threadId));
-    for (int r = 0; rows && r < rows->rowCount(); ++r) {
-        const QString command = rows->text(r, 0);
-        out << (command == QLatin1String("Query") ? command + QStringLiteral(": ") + rows->text(r, 1) : command);
-    }
-    return out;
-}
-
 void dropDatabases(const ServerInfo &info, const QStringList &databases)
 {
     Session admin;

@@ -39,14 +39,6 @@ bool freshDatabases(const ServerInfo &info, const QStringList &databases, const 
 // Drops the databases that a test program made; failures are ignored (the end of a program).
 void dropDatabases(const ServerInfo &info, const QStringList &databases);
 
-// The server's general log as evidence of what a connection sent. startGeneralLog switches it
-// on, into the table mysql.general_log (it stays on: other programs may read it too); false,
-// with a warning, when that fails. generalLog gives the commands that connection `threadId`
-// sent since then, in the order the server received them: "Query: <text>" for a statement,
-// the command's name alone for the others ("Quit", "Ping").
-bool startGeneralLog(const ServerInfo &info);
-QStringList generalLog(const ServerInfo &info, unsigned long threadId);
-
 // Empties the user folder (HALVORA_HOME) so that a test starts without settings.
 void resetUserFolder();
 

@@ -40,11 +40,12 @@ using namespace halvora;
 
 namespace {
 const QString kDb = QStringLiteral("halvora_t_edits");
-const QString kMark = QStringLiteral("edits-mark");
 }
 
 class TestEditSafety : public test::UiTestCase {
     Q_OBJECT
+
+    QString m_mark;  // where the statements of the step under test start in the general log
 
     THalvDBGrid *grid(TFSQL *w) const
     {
@@ -64,8 +65,12 @@ class TestEditSafety : public test::UiTestCase {
     QStringList rows(const QString &table) { return test::tableRows(server, kDb, table); }
 
     // A fresh stretch of the general log for the program's connection.
-    void mark() { QVERIFY(slot->session()->exec(QStringLiteral("SELECT '%1'").arg(kMark)).has_value()); }
-    QStringList sent() { return test::generalLogStatements(server, slot->session()->connectionId(), kMark); }
+    void mark()
+    {
+        m_mark = test::generalLogMark(server);
+        QVERIFY(!m_mark.isEmpty());
+    }
+    QStringList sent() { return test::generalLogStatements(server, slot->session()->connectionId(), m_mark); }
     static QStringList writes(const QStringList &log)
     {
         QStringList out;

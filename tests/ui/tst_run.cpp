@@ -12,6 +12,7 @@
 #include "sql/ResultModel.h"
 #include "sql/UParam.h"
 #include "sql/USQL.h"
+#include "support/GeneralLog.h"
 #include "support/UiTestCase.h"
 #include "support/WindowSteps.h"
 
@@ -61,7 +62,7 @@ private Q_SLOTS:
                              {"CREATE TABLE halvora_t_run.t (a INT, b VARCHAR(20), c DATETIME(3))",
                               "INSERT INTO halvora_t_run.t VALUES (1,'x','2024-01-02 03:04:05.120'),(2,'한글',NULL),(3,NULL,NULL)",
                               "CREATE PROCEDURE halvora_t_run.two() BEGIN SELECT 1; SELECT 2; END"}));
-        QVERIFY(test::startGeneralLog(server));
+        QVERIFY(test::enableGeneralLog(server));
     }
 
     void init()
@@ -380,7 +381,7 @@ private Q_SLOTS:
                      qPrintable(report));
         QCOMPARE(w->statusText(TFSQL::MessagePanel), window->message(102));
         // The server received the first statement of the run and nothing after it.
-        const QStringList log = test::generalLog(server, id);
+        const QStringList log = test::generalLogCommands(server, id);
         const qsizetype first = log.indexOf("Query: SELECT SLEEP(4) AS s");
         QVERIFY2(first >= 0 && log.lastIndexOf(QRegularExpression("Query: .*", QRegularExpression::DotMatchesEverythingOption)) == first, qPrintable(log.join('\n')));
         QCOMPARE(test::firstValue(server, "SELECT COUNT(*) FROM halvora_t_run.t WHERE a = 10"), QStringLiteral("0"));

@@ -7,6 +7,7 @@
 #include "app/Umain.h"
 #include "platform/Dialogs.h"
 #include "sql/USQL.h"
+#include "support/GeneralLog.h"
 #include "support/UiTestCase.h"
 #include "support/WindowSteps.h"
 
@@ -70,7 +71,7 @@ private Q_SLOTS:
                                       "ENGINE=InnoDB",
                                       "INSERT INTO halvora_t_uncommitted.t VALUES (1, 'before')",
                                       "CREATE TABLE halvora_t_uncommitted.m (a INT) ENGINE=MyISAM"}));
-        QVERIFY(test::startGeneralLog(server));
+        QVERIFY(test::enableGeneralLog(server));
     }
 
     void init()
@@ -105,7 +106,7 @@ private Q_SLOTS:
         QCOMPARE(Dialogs::shownTexts(), QStringList{question(slot)});
         QTRY_VERIFY(!window->isVisible());
         QCOMPARE(committedValue(), committed);
-        const QStringList log = test::generalLog(server, id);
+        const QStringList log = test::generalLogCommands(server, id);
         const qsizetype update = log.indexOf("Query: UPDATE t SET v = 'changed' WHERE id = 1");
         QVERIFY2(update >= 0, qPrintable(log.join('\n')));
         QVERIFY2(log.indexOf(sent, update) > update, qPrintable(log.join('\n')));
@@ -122,7 +123,7 @@ private Q_SLOTS:
         QVERIFY(window->isVisible());
         QVERIFY(sqlWindow());
         QVERIFY(slot->connected());
-        const QStringList log = test::generalLog(server, id);
+        const QStringList log = test::generalLogCommands(server, id);
         QVERIFY2(!log.contains("Query: COMMIT") && !log.contains("Query: ROLLBACK"), qPrintable(log.join('\n')));
         QCOMPARE(committedValue(), QStringLiteral("before"));
         auto own = slot->session()->open("SELECT v FROM t WHERE id = 1");
@@ -173,8 +174,8 @@ private Q_SLOTS:
         QCOMPARE(Dialogs::shownTexts().size(), 2);
         QVERIFY(!slot->inUse());
         QCOMPARE(committedValue(), QStringLiteral("changed"));
-        QTRY_VERIFY(test::generalLog(server, id).endsWith("Quit"));
-        const QStringList log = test::generalLog(server, id);
+        QTRY_VERIFY(test::generalLogCommands(server, id).endsWith("Quit"));
+        const QStringList log = test::generalLogCommands(server, id);
         QCOMPARE(log.mid(log.size() - 2), (QStringList{"Query: COMMIT", "Quit"}));
     }
 
