@@ -34,6 +34,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <ctime>
 #include <functional>
 #include <vector>
 
@@ -84,9 +85,18 @@ QString generatedScript(int statements)
     return s;
 }
 
+// The processor time this process has used (user and system): what our side itself spends,
+// steady on a busy machine, where the wall-clock time also holds the server's work and waits.
+double processCpuSeconds()
+{
+    timespec ts{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &ts);
+    return double(ts.tv_sec) + double(ts.tv_nsec) / 1e9;
+}
+
 struct OurRun {
     ScriptRunResult result;
-    double seconds = 0;
+    double seconds = 0, cpu = 0;
     qint64 monitorChars = 0;
     qint64 peakGrowth = 0;
     QStringList errors;
@@ -113,9 +123,11 @@ OurRun runOurs(Session &session, const QString &text, bool monitor)
         clear.write("5");
     const qint64 before = procStatusBytes("VmRSS");
     QElapsedTimer t;
+    const double cpu0 = processCpuSeconds();
     t.start();
     run.result = RunScript(session, text, hooks);
     run.seconds = double(t.nsecsElapsed()) / 1e9;
+    run.cpu = processCpuSeconds() - cpu0;
     run.peakGrowth = procStatusBytes("VmHWM") - before;
     run.monitorChars = pane.size();
     session.setStatementHook({});
@@ -167,8 +179,10 @@ public:
         DM = nullptr;
     }
     // The Run command, with the monitor pane shown or hidden, until the pane has taken the
-    // statements and painted; false when a statement failed.
-    double run(bool monitor, bool *ok)
+    // statements and painted: the seconds in all, in paneSeconds those after the command
+    // returned (the pane taking the statements logged and the repaint), in cpu the processor
+    // time. ok is false when a statement failed.
+    double run(bool monitor, bool *ok, double *paneSeconds, double *cpu)
     {
         m_main->options.ShowSQLHistory = monitor;
         m_main->Monitor_Panel->setVisible(monitor);
@@ -176,11 +190,15 @@ public:
         QCoreApplication::processEvents();
         Dialogs::clearShown();
         QElapsedTimer t;
+        const double cpu0 = processCpuSeconds();
         t.start();
         m_script->Run_BtnClick();
+        const qint64 ran = t.nsecsElapsed();
         QCoreApplication::processEvents();
         m_main->repaint();
         const double seconds = double(t.nsecsElapsed()) / 1e9;
+        *paneSeconds = double(t.nsecsElapsed() - ran) / 1e9;
+        *cpu = processCpuSeconds() - cpu0;
         *ok = Dialogs::shownTexts().isEmpty();
         if (!*ok)
             std::fprintf(stderr, "the script window reported: %s\n", qPrintable(Dialogs::shownTexts().first()));
@@ -254,6 +272,7 @@ int benchScript(const QStringList &argsIn)
     Side hidden{"script window, monitor hidden"}, shown{"script window, monitor shown"};
     OurRun first;
     qint64 lines = 0;
+    double paneBest = 0, cpuOff = 0, cpuOn = 0, cpuHidden = 0, cpuShown = 0;
     bool ok = true;
     for (int i = 0; i < o.runs && ok; ++i) {
         std::vector<std::function<void()>> steps{
@@ -267,19 +286,26 @@ int benchScript(const QStringList &argsIn)
                 if (i == 0)
                     first = r;
                 off.add(r.seconds, r.peakGrowth);
+                cpuOff = off.runs == 1 ? r.cpu : qMin(cpuOff, r.cpu);
             },
             [&] {
                 const OurRun r = runOurs(session, text, true);
                 on.add(r.seconds, r.peakGrowth);
+                cpuOn = on.runs == 1 ? r.cpu : qMin(cpuOn, r.cpu);
             },
             [&] {
                 bool windowOk = false;
-                hidden.add(program.run(false, &windowOk), 0);
+                double pane = 0, cpu = 0;
+                hidden.add(program.run(false, &windowOk, &pane, &cpu), 0);
+                cpuHidden = hidden.runs == 1 ? cpu : qMin(cpuHidden, cpu);
                 ok = ok && windowOk;
             },
             [&] {
                 bool windowOk = false;
-                shown.add(program.run(true, &windowOk), 0);
+                double pane = 0, cpu = 0;
+                shown.add(program.run(true, &windowOk, &pane, &cpu), 0);
+                cpuShown = shown.runs == 1 ? cpu : qMin(cpuShown, cpu);
+                paneBest = shown.runs == 1 ? pane : qMin(paneBest, pane);
                 lines = program.monitorLines();
                 ok = ok && windowOk;
             },
@@ -298,9 +324,14 @@ int benchScript(const QStringList &argsIn)
         std::printf("  %s\n", qPrintable(e));
     std::printf("\n%d rounds, sides alternating; best time, ratio to the client's best\n", o.runs);
     std::printf("%-34s %9.3f s  (peak %.1f MB)\n", tool.label, tool.best, mb(tool.peak));
+    const double cpus[] = {cpuOff, cpuOn, cpuHidden, cpuShown};
+    int k = 0;
     for (const Side *side : {&off, &on, &hidden, &shown})
-        std::printf("%-34s %9.3f s  ratio %.3f\n", side->label, side->best, side->best / tool.best);
-    std::printf("monitor shown / hidden (script window)   ratio %.3f\n", shown.best / hidden.best);
+        std::printf("%-34s %9.3f s  ratio %.3f   (processor %.3f s)\n", side->label, side->best,
+                    side->best / tool.best, cpus[k++]);
+    std::printf("monitor shown / hidden (script window)   ratio %.3f   (processor %.3f)\n", shown.best / hidden.best,
+                cpuShown / cpuHidden);
+    std::printf("  of it the pane taking the text and repainting after the run: %.3f s\n", paneBest);
     std::printf("memory: RunScript's peak growth %.1f MB with the hook off, %.1f MB with the monitor text\n",
                 mb(off.peak), mb(on.peak));
     return ok && !first.result.splitFailed ? 0 : 1;

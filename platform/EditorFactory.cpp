@@ -909,6 +909,14 @@ QsciScintilla *createSqlEditor(QWidget *parent, EditorRole role)
     if (role == EditorRole::Monitor || role == EditorRole::Viewer)
         e->setReadOnly(true);
     QObject::connect(e, &QsciScintilla::linesChanged, e, [e] { fitLineNumberGutter(e); });
+    if (role == EditorRole::Monitor) {
+        // A log: nothing in it is undone, so an append need not copy its text into an undo
+        // history first. A run logs its statements in one append; the highlighting of the
+        // lines above the visible ones is left to idle time, so that the pane shows its end at
+        // once instead of lexing the whole run's text first.
+        e->SendScintilla(QsciScintilla::SCI_SETUNDOCOLLECTION, 0L);
+        e->SendScintilla(QsciScintilla::SCI_SETIDLESTYLING, long(QsciScintilla::SC_IDLESTYLING_TOVISIBLE));
+    }
     applyEditorLook(e);
     return e;
 }
