@@ -133,6 +133,25 @@ class TestTableDesigner : public test::UiTestCase {
         return -1;
     }
 
+    // A new-table designer with its name typed and a first row of a name and a type, typed into
+    // the grid's cells.
+    TFDDLGen *newTable(const QString &table, const QString &column, const QString &type)
+    {
+        auto *d = test::openFromCommand<TFDDLGen>(window, QStringLiteral("CreateTable_Btn"));
+        if (!d)
+            return nullptr;
+        typeInto(d->TableName_Edit, table);
+        QTableView *view = d->Table_TreeList;
+        view->setFocus();
+        QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, view->visualRect(d->model->index(0, Name)).center());
+        QTest::qWait(5);
+        QTest::keyClicks(test::focusedOr(view), column);
+        QTest::keyClick(test::focusedOr(view), Qt::Key_Tab);
+        QTest::keyClicks(test::focusedOr(view), type);
+        QTest::keyClick(test::focusedOr(view), Qt::Key_Tab);
+        return d;
+    }
+
     QString caption(TFDDLGen *d) { return window->MDITab->tabText(window->tabOfWindow(d)); }
 
     void doubleClickRow(TFDDLGen *d, int row)
@@ -683,17 +702,9 @@ private Q_SLOTS:
     // in a value.
     void tabLeavesTheValuesEditor()
     {
-        auto *d = test::openFromCommand<TFDDLGen>(window, QStringLiteral("CreateTable_Btn"));
+        TFDDLGen *d = newTable("tenum", "e", "ENUM");
         QVERIFY(d);
-        typeInto(d->TableName_Edit, "tenum");
         QTableView *view = d->Table_TreeList;
-        view->setFocus();
-        QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, view->visualRect(d->model->index(0, Name)).center());
-        QTest::qWait(5);
-        QTest::keyClicks(test::focusedOr(view), "e");
-        QTest::keyClick(test::focusedOr(view), Qt::Key_Tab);
-        QTest::keyClicks(test::focusedOr(view), "ENUM");
-        QTest::keyClick(test::focusedOr(view), Qt::Key_Tab);
         const auto clickValues = [&] {
             QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, view->visualRect(d->model->index(0, Values)).center());
             QTest::qWait(5);
@@ -737,17 +748,8 @@ private Q_SLOTS:
         QFETCH(QString, name);
         run(QStringLiteral("CREATE TABLE %1.victim (a INT)").arg(Session::quoteIdentifier(kOther)));
         run(QStringLiteral("INSERT INTO %1.victim VALUES (1), (2)").arg(Session::quoteIdentifier(kOther)));
-        auto *d = test::openFromCommand<TFDDLGen>(window, QStringLiteral("CreateTable_Btn"));
+        TFDDLGen *d = newTable(name, "id", "INT");
         QVERIFY(d);
-        typeInto(d->TableName_Edit, name);
-        QTableView *view = d->Table_TreeList;
-        view->setFocus();
-        QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, view->visualRect(d->model->index(0, Name)).center());
-        QTest::qWait(5);
-        QTest::keyClicks(test::focusedOr(view), "id");
-        QTest::keyClick(test::focusedOr(view), Qt::Key_Tab);
-        QTest::keyClicks(test::focusedOr(view), "INT");
-        QTest::keyClick(test::focusedOr(view), Qt::Key_Tab);
         Dialogs::clearShown();
         QTest::mouseClick(d->Create_Btn, Qt::LeftButton);
         QCOMPARE(Dialogs::shownTexts(), QStringList{window->message(63)});
