@@ -3,12 +3,15 @@
 // under LANG=C with latin1 as its character set, time zone +09:00 and NO_BACKSLASH_ESCAPES,
 // and the copy to another database and to another open session in the same modes. Every
 // table's CHECKSUM TABLE and rows, and the SHOW CREATE of every table and view, equal the
-// source's; the source session gets its own settings back; the victim database stays.
+// source's; the source session gets its own settings back; the victim database stays, also
+// when the schema script of the table named to end a comment is run.
 //
 // The loading modes are set for the loading session only (the client's --init-command, SET
 // SESSION on a target), never globally: other tests share the server.
 
+#include "browser/SchemaScript.h"
 #include "platform/mysql/Session.h"
+#include "sql/StatementSplitter.h"
 #include "support/TestServer.h"
 #include "support/TrapFixture.h"
 #include "transfer/ScriptExport.h"
@@ -168,6 +171,30 @@ private Q_SLOTS:
         }
         QCOMPARE(value(source, kSettings), before);
         compareCopy(copy);
+    }
+
+    // The schema script of the table named to end its header comment, run statement by
+    // statement as the SQL window runs it: the table is dropped and made again, nothing else.
+    void schemaScriptOfTheVictim()
+    {
+        QVERIFY(source.rollback());  // the user's read transaction ends: the table can be dropped
+        const TableRef table{kDb, test::victimName(test::trapVictimDb(kDb))};
+        for (const bool allObjects : {false, true}) {
+            // A session of its own: the export's source still holds its read transaction.
+            Session run;
+            QVERIFY(run.connect(test::connectParams(server, kDb)));
+            SqlError err;
+            const std::optional<QString> script = readTableScript(
+                run, table, scriptNames(table, allObjects, u"`"_s, table.table), u"`"_s, true, &err);
+            QVERIFY2(script, qPrintable(err.text));
+            const SplitResult split = SplitStatements(*script);
+            QVERIFY(!split.error);
+            QCOMPARE(int(split.statements.size()), 2);
+            for (const SplitStatement &st : split.statements)
+                QVERIFY2(run.exec(st.text, &err), qPrintable(err.text));
+            QVERIFY(test::databaseExists(server, test::trapVictimDb(kDb)));
+            QVERIFY(!createText(kDb, table.table).isEmpty());
+        }
     }
 };
 
