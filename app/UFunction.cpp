@@ -152,6 +152,29 @@ QString PadRight(const QString &s, qsizetype width)
     return s + QString(width - s.size() + 1, u' ');
 }
 
+QString CommentText(const QString &text)
+{
+    QString out;
+    out.reserve(text.size() + 4);
+    for (QChar c : text) {
+        switch (c.unicode()) {
+        case u'\r': case u'\n': case u'\v': case u'\f': case 0x85: case 0x2028: case 0x2029:
+            c = u' ';
+            break;
+        default:
+            break;
+        }
+        if (!out.isEmpty() && ((out.back() == u'*' && c == u'/') || (out.back() == u'/' && c == u'*')))
+            out += u' ';
+        out += c;
+    }
+    if (out.startsWith(u'/'))
+        out.prepend(u' ');
+    if (out.endsWith(u'*'))
+        out += u' ';
+    return out;
+}
+
 QString FetchToken(QString &s, const QString &delimiters)
 {
     if (s.isEmpty())

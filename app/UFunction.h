@@ -67,6 +67,15 @@ QString UnquoteListItems(const QString &list);
 // one blank wider than the width asked for.
 QString PadRight(const QString &s, qsizetype width);
 
+// `text` made safe to stand anywhere inside a "/* … */" comment (or after "--"), whatever it
+// holds: a "*" and a "/" that meet get a blank between them, so that no "*/" can end the
+// comment and no "/*" open another; a "/" at the start and a "*" at the end get a blank beside
+// them, so that the text cannot form one with what is written next to it; every line break
+// (CR, LF, VT, FF, NEL, U+2028, U+2029) becomes a blank, so that the text stays on its line.
+// Everything else is kept. Every name or user text that generated SQL puts into a comment
+// goes through here.
+QString CommentText(const QString &text);
+
 // Returns the next token of `s`, treating every character of `delimiters` as a separator:
 // leading delimiters are skipped, the token runs up to (not including) the next delimiter or
 // the end. `s` is cut so that it starts with the delimiter that ended the token (or becomes

@@ -22,17 +22,23 @@ std::optional<CreateStatement> readCreateStatement(const ResultSet &rows)
     return c;
 }
 
-QString composeTableScript(const QString &shownTable, const QString &owner, const QString &title, bool drop,
-                           const std::optional<CreateStatement> &create)
+QString scriptHeader(const QString &table, const QString &owner, const QString &title)
 {
     const QString stars(79, QLatin1Char('*'));
     QString s;
     s += QLatin1Char('/') + stars + QLatin1Char('\n');
-    s += QStringLiteral(" TABLE NAME   : ") + shownTable + QLatin1Char('\n');
-    s += PadRight(QStringLiteral(" OWNER        : ") + owner, 40) + QStringLiteral("CREATE BY ") + title +
-         QLatin1Char('\n');
+    s += QStringLiteral(" TABLE NAME   : ") + CommentText(table) + QLatin1Char('\n');
+    s += PadRight(QStringLiteral(" OWNER        : ") + CommentText(owner), 40) + QStringLiteral("CREATE BY ") +
+         CommentText(title) + QLatin1Char('\n');
     s += stars + QStringLiteral("/\n");
     s += QLatin1Char('\n');
+    return s;
+}
+
+QString composeTableScript(const QString &shownTable, const QString &owner, const QString &title, bool drop,
+                           const std::optional<CreateStatement> &create)
+{
+    QString s = scriptHeader(shownTable, owner, title);
     if (drop) {
         const bool view = create && create->isView;
         s += (view ? QStringLiteral("DROP VIEW ") : QStringLiteral("DROP TABLE ")) + shownTable +

@@ -28,14 +28,18 @@ QString showCreateSql(const TableRef &table, const QString &quote);
 // columns.
 std::optional<CreateStatement> readCreateStatement(const ResultSet &rows);
 
-// The script for the table shown as `shownTable` (quotes included, as the header writes it)
-// and `owner`:
+// The comment block that heads a table's script and the designer's CREATE TABLE text:
 //   "/" + 79 "*"
-//   " TABLE NAME   : " + shownTable
+//   " TABLE NAME   : " + table
 //   PadRight(" OWNER        : " + owner, 40) + "CREATE BY " + title
 //   79 "*" + "/"
 //   (an empty line)
-// then, with `drop`, "DROP TABLE " (or "DROP VIEW " for a view) + shownTable + " ;" and an
+// each line ending with "\n". The table and owner go in through CommentText: whatever a
+// name holds, the block stays one comment.
+QString scriptHeader(const QString &table, const QString &owner, const QString &title);
+
+// The script for the table shown as `shownTable` (quotes included, as the header writes it)
+// and `owner`: the header (scriptHeader), then, with `drop`, "DROP TABLE " (or "DROP VIEW " for a view) + shownTable + " ;" and an
 // empty line, then the CREATE text when there is one. Every line ends with "\n".
 QString composeTableScript(const QString &shownTable, const QString &owner, const QString &title, bool drop,
                            const std::optional<CreateStatement> &create);

@@ -1,8 +1,10 @@
 #include "browser/TableDesignRules.h"
 #include "browser/ObjectBrowserRules.h"
+#include "browser/SchemaScript.h"
 
 #include "platform/mysql/ResultSet.h"
 #include "platform/mysql/Session.h"
+#include "sql/SqlLexer.h"
 
 namespace halvora {
 
@@ -193,6 +195,8 @@ ParsedType parseColumnType(const QString &columnType)
     p.isUnsigned = words.contains(QLatin1String("unsigned"));
     p.zeroFill = words.contains(QLatin1String("zerofill"));
     p.binary = words.contains(QLatin1String("binary"));
+    // The server writes it inside a version comment: "text /*M!100301 COMPRESSED*/".
+    p.compressed = suffix.contains(QLatin1String("COMPRESSED"), Qt::CaseInsensitive);
     return p;
 }
 
@@ -211,10 +215,13 @@ DefaultCell readDefault(const QString &columnDefault, bool isNull)
 QString tableColumnsSql(const TableRef &table, const QuoteString &quoteString)
 {
     return QStringLiteral("SELECT COLUMN_NAME, COLUMN_TYPE, IS_NULLABLE, COLUMN_KEY, COLUMN_DEFAULT, EXTRA, "
-                          "COLLATION_NAME, COLUMN_COMMENT, GENERATION_EXPRESSION FROM information_schema.COLUMNS "
-                          "WHERE TABLE_SCHEMA=") +
-           quoteString(table.database) + QStringLiteral(" AND TABLE_NAME=") + quoteString(table.table) +
-           QStringLiteral(" ORDER BY ORDINAL_POSITION");
+                          "COLLATION_NAME, COLUMN_COMMENT, GENERATION_EXPRESSION, "
+                          "(SELECT k.CHECK_CLAUSE FROM information_schema.CHECK_CONSTRAINTS k "
+                          "WHERE k.CONSTRAINT_SCHEMA=c.TABLE_SCHEMA AND k.TABLE_NAME=c.TABLE_NAME AND k.LEVEL='Column' "
+                          "AND k.CONSTRAINT_NAME=c.COLUMN_NAME LIMIT 1) AS COLUMN_CHECK "
+                          "FROM information_schema.COLUMNS c WHERE c.TABLE_SCHEMA=") +
+           quoteString(table.database) + QStringLiteral(" AND c.TABLE_NAME=") + quoteString(table.table) +
+           QStringLiteral(" ORDER BY c.ORDINAL_POSITION");
 }
 
 QList<ColumnDef> readColumnDefs(const ResultSet &rows)
@@ -228,6 +235,7 @@ QList<ColumnDef> readColumnDefs(const ResultSet &rows)
     const int collation = rows.columnIndex(QStringLiteral("COLLATION_NAME"));
     const int comment = rows.columnIndex(QStringLiteral("COLUMN_COMMENT"));
     const int generation = rows.columnIndex(QStringLiteral("GENERATION_EXPRESSION"));
+    const int check = rows.columnIndex(QStringLiteral("COLUMN_CHECK"));
     QList<ColumnDef> out;
     for (int r = 0; r < rows.rowCount(); ++r) {
         ColumnDef c;
@@ -243,6 +251,7 @@ QList<ColumnDef> readColumnDefs(const ResultSet &rows)
         c.isUnsigned = p.isUnsigned;
         c.zeroFill = p.zeroFill;
         c.binary = p.binary;
+        c.compressed = p.compressed;
         cellOf(rows, r, nullable, &t);
         c.notNull = t != QLatin1String("YES");
         cellOf(rows, r, key, &t);
@@ -261,10 +270,13 @@ QList<ColumnDef> readColumnDefs(const ResultSet &rows)
         c.generatedStored = lower.contains(QLatin1String("stored generated")) ||
                             lower.contains(QLatin1String("persistent generated"));
         c.generated = c.generatedStored || lower.contains(QLatin1String("virtual generated"));
+        c.invisible = lower.split(QLatin1Char(' ')).contains(QLatin1String("invisible"));
+        c.withoutVersioning = lower.contains(QLatin1String("without system versioning"));
         cellOf(rows, r, collation, &c.collation);
         cellOf(rows, r, comment, &c.comment);
         if (cellOf(rows, r, generation, &c.generation))
             c.generated = true;
+        cellOf(rows, r, check, &c.check);
         out << c;
     }
     return out;
@@ -290,6 +302,8 @@ QString columnDefinition(const ColumnDef &c, const QString &quote, const QuoteSt
 {
     Q_UNUSED(quote);
     QString s = typeText(c, quoteString);
+    if (c.compressed)
+        s += QStringLiteral(" COMPRESSED ");
     if (c.isUnsigned)
         s += QStringLiteral(" UNSIGNED ");
     if (c.zeroFill)
@@ -313,17 +327,42 @@ QString columnDefinition(const ColumnDef &c, const QString &quote, const QuoteSt
         if (!c.onUpdate.isEmpty())
             s += QStringLiteral(" ON UPDATE ") + c.onUpdate + QLatin1Char(' ');
     }
+    if (c.invisible)
+        s += QStringLiteral(" INVISIBLE ");
+    if (c.withoutVersioning)
+        s += QStringLiteral(" WITHOUT SYSTEM VERSIONING ");
     if (!c.comment.isEmpty())
         s += QStringLiteral(" COMMENT ") + quoteString(c.comment) + QLatin1Char(' ');
+    if (!c.check.isEmpty())
+        s += QStringLiteral(" CHECK (") + c.check + QStringLiteral(") ");
     return s;
+}
+
+QString renamedInCheck(const QString &check, const QString &oldName, const QString &newName)
+{
+    if (oldName == newName)
+        return check;
+    const QString old = Session::quoteIdentifier(oldName);
+    QString out;
+    out.reserve(check.size());
+    for (const SqlToken &t : TokenizeSql(check)) {
+        const QStringView text = t.text(check);
+        if (t.kind == SqlTokenKind::QuotedName && text.compare(old, Qt::CaseInsensitive) == 0)
+            out += Session::quoteIdentifier(newName);
+        else
+            out += text;
+    }
+    return out;
 }
 
 QString changeColumnSql(const TableRef &table, const QString &oldName, const ColumnDef &column, const QString &quote,
                         const QuoteString &quoteString)
 {
+    ColumnDef c = column;
+    c.check = renamedInCheck(column.check, oldName, column.name);
     return QStringLiteral("ALTER TABLE ") + qualifiedTableName(table, quote) + QStringLiteral(" CHANGE ") +
            quotedName(oldName, quote) + QLatin1Char(' ') + quotedName(column.name, quote) + QLatin1Char(' ') +
-           columnDefinition(column, quote, quoteString);
+           columnDefinition(c, quote, quoteString);
 }
 
 QString addColumnSql(const TableRef &table, const ColumnDef &column, const ColumnPosition &position,
@@ -374,11 +413,7 @@ QString createTableText(const QString &name, const QString &database, const QStr
 {
     const qsizetype dot = name.indexOf(QLatin1Char('.'));
     const QString owner = dot < 0 ? login : name.left(dot);
-    QString s = QLatin1Char('/') + QString(79, QLatin1Char('*')) + QLatin1Char('\n');
-    s += QStringLiteral(" TABLE NAME   : ") + name + QLatin1Char('\n');
-    s += padRight(QStringLiteral(" OWNER        : ") + owner, 40) + QStringLiteral("CREATE BY ") + title + QLatin1Char('\n');
-    s += QString(79, QLatin1Char('*')) + QStringLiteral("/\n");
-    s += QLatin1Char('\n');
+    QString s = scriptHeader(name, owner, title);
     s += QStringLiteral("CREATE TABLE ") + qualifiedTableName({database, name}, quote) + QStringLiteral(" (");
 
     QString primary, unique;
@@ -449,6 +484,9 @@ QList<IndexInfo> readIndexes(const ResultSet &rows)
     const int column = rows.columnIndex(QStringLiteral("Column_name"));
     const int subPart = rows.columnIndex(QStringLiteral("Sub_part"));
     const int indexType = rows.columnIndex(QStringLiteral("Index_type"));
+    const int collation = rows.columnIndex(QStringLiteral("Collation"));
+    const int comment = rows.columnIndex(QStringLiteral("Index_comment"));
+    const int ignored = rows.columnIndex(QStringLiteral("Ignored"));
     QList<IndexInfo> out;
     if (key < 0)
         return out;
@@ -459,6 +497,10 @@ QList<IndexInfo> readIndexes(const ResultSet &rows)
             info.name = name;
             info.unique = nonUnique >= 0 && rows.text(r, nonUnique) == QLatin1String("0") && !isPrimaryName(name);
             info.fulltext = indexType >= 0 && rows.text(r, indexType).compare(QLatin1String("FULLTEXT"), Qt::CaseInsensitive) == 0;
+            info.extras.spatial = indexType >= 0 && rows.text(r, indexType).compare(QLatin1String("SPATIAL"), Qt::CaseInsensitive) == 0;
+            info.extras.ignored = ignored >= 0 && rows.text(r, ignored).compare(QLatin1String("YES"), Qt::CaseInsensitive) == 0;
+            if (comment >= 0)
+                info.extras.comment = rows.text(r, comment);
             out << info;
         }
         IndexColumn c;
@@ -466,6 +508,7 @@ QList<IndexInfo> readIndexes(const ResultSet &rows)
             c.name = rows.text(r, column);
         if (subPart >= 0 && !rows.isNull(r, subPart))
             c.subPart = rows.text(r, subPart);
+        c.descending = collation >= 0 && rows.text(r, collation) == QLatin1String("D");
         out.last().columns << c;
     }
     return out;
@@ -473,21 +516,30 @@ QList<IndexInfo> readIndexes(const ResultSet &rows)
 
 bool isPrimaryName(const QString &name) { return name.compare(QLatin1String("PRIMARY"), Qt::CaseInsensitive) == 0; }
 
-QString indexChangeSql(const TableRef &table, const IndexChange &change, const QString &quote)
+QString indexChangeSql(const TableRef &table, const IndexChange &change, const QString &quote,
+                       const QuoteString &quoteString)
 {
     if (!change.known || change.name.isEmpty())
         return QString();
     QStringList cols;
     for (const IndexColumn &c : change.columns)
-        cols << quotedName(c.name, quote) + (c.subPart.isEmpty() ? QString() : QLatin1Char('(') + c.subPart + QLatin1Char(')'));
-    const QString list = cols.isEmpty() ? QString() : QLatin1Char('(') + cols.join(QLatin1Char(',')) + QLatin1Char(')');
+        cols << quotedName(c.name, quote) + (c.subPart.isEmpty() ? QString() : QLatin1Char('(') + c.subPart + QLatin1Char(')')) +
+                    (c.descending ? QStringLiteral(" DESC") : QString());
+    QString list = cols.isEmpty() ? QString() : QLatin1Char('(') + cols.join(QLatin1Char(',')) + QLatin1Char(')');
+    if (!list.isEmpty() && change.existing) {
+        if (!change.extras.comment.isEmpty())
+            list += QStringLiteral(" COMMENT ") + quoteString(change.extras.comment);
+        if (change.extras.ignored)
+            list += QStringLiteral(" IGNORED");
+    }
     const QString alter = QStringLiteral("ALTER TABLE ") + qualifiedTableName(table, quote);
     if (isPrimaryName(change.name)) {
         if (change.existing)
             return alter + QStringLiteral(" DROP PRIMARY KEY") + (list.isEmpty() ? QString() : QStringLiteral(", ADD PRIMARY KEY ") + list);
         return list.isEmpty() ? QString() : alter + QStringLiteral(" ADD PRIMARY KEY ") + list;
     }
-    const QString kind = change.fulltext ? QStringLiteral("FULLTEXT INDEX ")
+    const QString kind = change.existing && change.extras.spatial ? QStringLiteral("SPATIAL INDEX ")
+                         : change.fulltext ? QStringLiteral("FULLTEXT INDEX ")
                          : change.unique ? QStringLiteral("UNIQUE INDEX ")
                                          : QStringLiteral("INDEX ");
     const QString add = QStringLiteral("ADD ") + kind + quotedName(change.name, quote) + QLatin1Char(' ') + list;

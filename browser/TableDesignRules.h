@@ -55,6 +55,9 @@ struct ColumnDef {
     QString loadedDefault;     // the literal unquoted, or the expression
     QString collation, comment, onUpdate, generation;
     bool generated = false, generatedStored = false;
+    bool compressed = false, invisible = false, withoutVersioning = false;
+    QString check;             // the column's own CHECK clause (JSON validity too), as the server
+                               // writes it; empty when it has none
 };
 
 // The server's column type ("int(8) unsigned zerofill", "enum('a','it''s')", "float
@@ -62,7 +65,7 @@ struct ColumnDef {
 struct ParsedType {
     QString type, size, precision;
     QStringList values;
-    bool isUnsigned = false, zeroFill = false, binary = false;
+    bool isUnsigned = false, zeroFill = false, binary = false, compressed = false;
 };
 ParsedType parseColumnType(const QString &columnType);
 
@@ -78,7 +81,9 @@ struct DefaultCell {
 };
 DefaultCell readDefault(const QString &columnDefault, bool isNull);
 
-// The columns of a table from information_schema, in their order, and their reading.
+// The columns of a table from information_schema, in their order (each with the clause of its
+// column-level CHECK constraint, which is how the server keeps a JSON column's validity
+// check), and their reading.
 QString tableColumnsSql(const TableRef &table, const QuoteString &quoteString);
 QList<ColumnDef> readColumnDefs(const ResultSet &rows);
 
@@ -86,12 +91,15 @@ QList<ColumnDef> readColumnDefs(const ResultSet &rows);
 // empty) or the quoted values of ENUM and SET.
 QString typeText(const ColumnDef &column, const QuoteString &quoteString);
 
-// The column's definition after its name, for CHANGE and ADD: type, the attributes, the
-// collation, the generation clause or NULL/NOT NULL, AUTO_INCREMENT, DEFAULT, ON UPDATE and
-// COMMENT. An expression default is written bare while the cell still holds it as read; any
+// The column's definition after its name, for CHANGE and ADD: type, COMPRESSED, the
+// attributes, the collation, the generation clause or NULL/NOT NULL, AUTO_INCREMENT, DEFAULT,
+// ON UPDATE, INVISIBLE, WITHOUT SYSTEM VERSIONING, COMMENT and the column's CHECK: a
+// definition read from the server and left unedited says all that the server showed. An expression default is written bare while the cell still holds it as read; any
 // other default is a literal.
 QString columnDefinition(const ColumnDef &column, const QString &quote, const QuoteString &quoteString);
 
+// A column's CHECK clause with the column's own name, as the server quotes it, renamed.
+QString renamedInCheck(const QString &check, const QString &oldName, const QString &newName);
 QString changeColumnSql(const TableRef &table, const QString &oldName, const ColumnDef &column, const QString &quote,
                         const QuoteString &quoteString);
 struct ColumnPosition {
@@ -127,12 +135,21 @@ QString padRight(const QString &text, int width);
 struct IndexColumn {
     QString name;
     QString subPart;  // prefix length, empty for the whole column
+    bool descending = false;
     friend bool operator==(const IndexColumn &, const IndexColumn &) = default;
+};
+// What the server says of an index beyond its name, kind and columns; a change of the index
+// in the dialog keeps it.
+struct IndexExtras {
+    bool spatial = false;
+    bool ignored = false;
+    QString comment;
 };
 struct IndexInfo {
     QString name;
     bool unique = false, fulltext = false;
     QList<IndexColumn> columns;  // in key order
+    IndexExtras extras;
 };
 QString showKeysSql(const TableRef &table, const QString &quote);
 // The indexes of SHOW KEYS in the server's order, their columns in key order.
@@ -147,9 +164,13 @@ struct IndexChange {
     bool known = true;
     bool unique = false, fulltext = false;
     QList<IndexColumn> columns;
+    IndexExtras extras;  // of the index as the server has it (`existing`)
 };
-// The ALTER TABLE that applies it; empty when there is nothing to apply.
-QString indexChangeSql(const TableRef &table, const IndexChange &change, const QString &quote);
+// The ALTER TABLE that applies it; empty when there is nothing to apply. An existing index is
+// dropped and added again with its columns' prefixes and directions, its comment, its being
+// ignored and SPATIAL kept.
+QString indexChangeSql(const TableRef &table, const IndexChange &change, const QString &quote,
+                       const QuoteString &quoteString);
 QString dropIndexSql(const TableRef &table, const QString &name, const QString &quote);
 
 enum class NewIndexName { Accepted, Primary, Exists, Empty };

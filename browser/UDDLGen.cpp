@@ -260,6 +260,27 @@ void DesignDelegate::setModelData(QWidget *editor, QAbstractItemModel *model, co
         return;
 }
 
+bool DesignDelegate::eventFilter(QObject *object, QEvent *event)
+{
+    auto *memo = qobject_cast<QPlainTextEdit *>(object);
+    if (memo && (event->type() == QEvent::KeyPress || event->type() == QEvent::ShortcutOverride)) {
+        const auto *key = static_cast<QKeyEvent *>(event);
+        const bool plain = !(key->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier));
+        if (plain && (key->key() == Qt::Key_Tab || key->key() == Qt::Key_Backtab)) {
+            if (event->type() == QEvent::ShortcutOverride) {
+                event->accept();
+                return true;
+            }
+            Q_EMIT commitData(memo);
+            Q_EMIT closeEditor(memo, key->key() == Qt::Key_Backtab || (key->modifiers() & Qt::ShiftModifier)
+                                         ? QAbstractItemDelegate::EditPreviousItem
+                                         : QAbstractItemDelegate::EditNextItem);
+            return true;
+        }
+    }
+    return QStyledItemDelegate::eventFilter(object, event);
+}
+
 void DesignView::keyPressEvent(QKeyEvent *event)
 {
     // Enter moves on to the next cell, as Tab does.
@@ -756,6 +777,8 @@ void TFDDLGen::Create_BtnClick()
         return;
     Dialogs::showMessage(this, m_main->message(63));
     m_main->reloadVisibleTree(m_table.database);
+    // Everything typed has been applied: closing asks nothing.
+    Edited = 0;
     Close_BtnClick();
 }
 

@@ -73,6 +73,12 @@ public:
     QWidget *createEditor(QWidget *parent, const QStyleOptionViewItem &option, const QModelIndex &index) const override;
     void setEditorData(QWidget *editor, const QModelIndex &index) const override;
     void setModelData(QWidget *editor, QAbstractItemModel *model, const QModelIndex &index) const override;
+
+protected:
+    // Tab and Shift+Tab in the Values editor end the edit and move to the next or previous
+    // cell, as in every other cell: Enter there starts the next value, and a tab is never part
+    // of one.
+    bool eventFilter(QObject *object, QEvent *event) override;
 };
 
 class DesignView : public QTableView {

@@ -25,6 +25,7 @@ namespace halvora {
 
 namespace {
 constexpr int kSubPartRole = Qt::UserRole + 1;
+constexpr int kDescendingRole = Qt::UserRole + 2;
 QStringList lines(const QString &text) { return text.split(QLatin1Char('\n'), Qt::SkipEmptyParts); }
 } // namespace
 
@@ -365,8 +366,13 @@ void TFFieldInfor::Modify_BtnClick()
         change.unique = Unique_Check->isEnabled() && Unique_Check->isChecked();
         change.fulltext = FullText_Check->isEnabled() && FullText_Check->isChecked();
         for (int i = 0; i < DstList->count(); ++i)
-            change.columns << IndexColumn{DstList->item(i)->text(), DstList->item(i)->data(kSubPartRole).toString()};
-        const QString sql = indexChangeSql(m_designer->tableRef(), change, main->IdentQuote);
+            change.columns << IndexColumn{DstList->item(i)->text(), DstList->item(i)->data(kSubPartRole).toString(),
+                                          DstList->item(i)->data(kDescendingRole).toBool()};
+        for (const IndexInfo &index : std::as_const(m_indexes))
+            if (change.existing && index.name == name)
+                change.extras = index.extras;
+        const QuoteString qs = [this](const QString &v) { return m_designer->quoteString(v); };
+        const QString sql = indexChangeSql(m_designer->tableRef(), change, main->IdentQuote, qs);
         if (sql.isEmpty()) {
             Dialogs::showMessage(this, message(70));
             return;
@@ -476,6 +482,7 @@ void TFFieldInfor::IndexName_PickEditChange()
                     continue;
                 QListWidgetItem *item = SrcList->takeItem(i);
                 item->setData(kSubPartRole, col.subPart);
+                item->setData(kDescendingRole, col.descending);
                 DstList->addItem(item);
                 break;
             }

@@ -302,7 +302,9 @@ void TFForiegn::Create_BtnClick()
         QTableWidgetItem *status = Forign_TreeList->item(r, StatusColumn);
         if (status->data(Qt::UserRole).toInt() == kDoneMessage)
             continue;  // ran in an earlier Create
-        const bool ok = Fmain->ExecSQLText(this, foreignKeyStatement(m_table, rows.at(r), m_quote));
+        // On the session the lists were read on: the designer's, which need not be the active
+        // one (from the object browser it is).
+        const bool ok = Fmain->ExecSQLOn(m_session, foreignKeyStatement(m_table, rows.at(r), m_quote));
         const int mark = ok ? kDoneMessage : kFailedMessage;
         status->setData(Qt::UserRole, mark);
         status->setText(message(mark));

@@ -161,9 +161,12 @@ void TFmain::saveasTable_BtnClick()
             for (int r = 0; columns && r < columns->rowCount(); ++r)
                 names << columns->text(r, 0);
             // The new table stays (with its structure) when its rows could not follow; the
-            // error window says why.
-            if (columns && !names.isEmpty())
-                ExecSQLText(sender(), copyRowsSql(t, name, names, IdentQuote));
+            // error window says why. The rows are committed: the session may run with
+            // autocommit off, and a copy that another session cannot see, or that a disconnect
+            // throws away, is no copy. (CREATE ... LIKE has already committed whatever was
+            // pending before, so the COMMIT takes in the copied rows alone.)
+            if (columns && !names.isEmpty() && ExecSQLText(sender(), copyRowsSql(t, name, names, IdentQuote)))
+                ExecSQLText(sender(), QStringLiteral("COMMIT"));
         }
     }
     if (ok)

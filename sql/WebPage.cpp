@@ -90,9 +90,8 @@ QString oneLineStatement(const QString &statement)
         case SqlTokenKind::LineComment:
         case SqlTokenKind::HashComment: {
             // "/* " with a blank, so that a comment starting with "!" or "+" stays a comment.
-            QString body = text.mid(t.kind == SqlTokenKind::LineComment ? 2 : 1).toString();
-            body.replace(QStringLiteral("*/"), QStringLiteral("* /"));
-            out += QStringLiteral("/* ") + body.trimmed() + QStringLiteral(" */");
+            const QString body = text.mid(t.kind == SqlTokenKind::LineComment ? 2 : 1).toString();
+            out += QStringLiteral("/* ") + CommentText(body.trimmed()) + QStringLiteral(" */");
             break;
         }
         case SqlTokenKind::String:

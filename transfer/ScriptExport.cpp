@@ -105,12 +105,47 @@ TargetRefusal checkTarget(const ServerIdentity &source, const QString &sourceDb,
     if (source.hostname == target.hostname && source.port == target.port && source.datadir == target.datadir &&
         sourceDb.compare(targetDb, Qt::CaseInsensitive) == 0)
         return TargetRefusal::SameDatabase;
-    const QStringList modes = target.sqlMode.toUpper().split(u',', Qt::SkipEmptyParts);
-    if (modes.contains(u"NO_BACKSLASH_ESCAPES"_s))
-        return TargetRefusal::NoBackslashEscapes;
-    if (modes.contains(u"ANSI_QUOTES"_s))
-        return TargetRefusal::AnsiQuotes;
     return TargetRefusal::None;
+}
+
+namespace {
+const QString kReadSettings = u"SELECT @@SESSION.time_zone, @@SESSION.sql_mode, @@SESSION.foreign_key_checks, "
+                              u"@@SESSION.sql_quote_show_create"_s;
+
+// Runs `sql`; on failure keeps it for the caller's report.
+bool execSetting(Session &s, const QString &sql, SqlError *err, QString *statement)
+{
+    if (s.exec(sql, err))
+        return true;
+    if (statement)
+        *statement = sql;
+    return false;
+}
+} // namespace
+
+std::optional<SessionSettings> readSessionSettings(Session &s, SqlError *err, QString *statement)
+{
+    std::optional<ResultSet> rs = s.open(kReadSettings, err);
+    if (!rs || rs->rowCount() < 1 || rs->columnCount() < 4) {
+        if (rs && err)
+            *err = SqlError{0, u"The server did not describe its session"_s};
+        if (statement)
+            *statement = kReadSettings;
+        return std::nullopt;
+    }
+    return SessionSettings{rs->text(0, 0), rs->text(0, 1), rs->text(0, 2), rs->text(0, 3)};
+}
+
+bool restoreSessionSettings(Session &s, const SessionSettings &saved, SqlError *err)
+{
+    if (!s.isConnected())
+        return true;
+    auto flag = [](const QString &v) { return v == u"0" ? u"0"_s : u"1"_s; };
+    return s.exec(u"SET SESSION time_zone = "_s + s.quoteString(saved.timeZone) + u", SESSION sql_mode = "_s +
+                      s.quoteString(saved.sqlMode) + u", SESSION foreign_key_checks = "_s + flag(saved.foreignKeyChecks) +
+                      u", SESSION sql_quote_show_create = "_s + flag(saved.quoteShowCreate),
+                  err)
+        .has_value();
 }
 
 TargetSetup prepareTarget(Session &source, const QString &sourceDb, Session &target, const QString &targetDb)
@@ -132,24 +167,24 @@ TargetSetup prepareTarget(Session &source, const QString &sourceDb, Session &tar
     setup.refusal = checkTarget(*from, sourceDb, *to, targetDb);
     if (setup.refusal != TargetRefusal::None)
         return setup;
-    const QString readChecks = u"SELECT @@SESSION.foreign_key_checks"_s;
-    std::optional<ResultSet> checks = target.open(readChecks, &setup.error);
-    if (!checks)
-        return failed(readChecks);
-    setup.foreignKeyChecks = checks->rowCount() > 0 ? checks->text(0, 0) : u"1"_s;
-    const QString off = QString::fromLatin1(sqlscript::kForeignKeysOff);
-    if (!target.exec(off, &setup.error))
-        return failed(off);
+    const std::optional<SessionSettings> saved = readSessionSettings(target, &setup.error, &setup.statement);
+    if (!saved)
+        return setup;
+    setup.saved = *saved;
+    const QString set = u"SET SESSION time_zone = '"_s + QString::fromLatin1(sqlscript::kCopyTimeZone) +
+                        u"', SESSION sql_mode = '"_s + QString::fromLatin1(sqlscript::kCopySqlMode) +
+                        u"', SESSION foreign_key_checks = 0"_s;
+    if (!execSetting(target, set, &setup.error, &setup.statement))
+        return setup;
     setup.ok = true;
     return setup;
 }
 
 bool restoreTarget(Session &target, const TargetSetup &setup, SqlError *err)
 {
-    if (!setup.ok || setup.foreignKeyChecks.isEmpty() || !target.isConnected())
+    if (!setup.ok)
         return true;
-    const QString value = setup.foreignKeyChecks == u"0" ? u"0"_s : u"1"_s;
-    return target.exec(u"SET FOREIGN_KEY_CHECKS="_s + value, err).has_value();
+    return restoreSessionSettings(target, setup.saved, err);
 }
 
 // --- the export ----------------------------------------------------------------------------
@@ -168,35 +203,110 @@ ExportResult ScriptExport::run(const QList<ExportTable> &tables, const ScriptExp
                                bool toFile)
 {
     ExportResult r;
-    const TextCodec &codec = m_source.codec();
-    if (toFile) {
-        if (options.useLine && !sink.statement(codec.encode(sqlscript::useStatement(m_database)),
-                                               sqlscript::kStatementEnd)) {
-            r.sinkError = sink.errorText();
-            return r;
-        }
-        if (!sink.statement(sqlscript::kForeignKeysOff, sqlscript::kStatementEnd)) {
-            r.sinkError = sink.errorText();
-            return r;
-        }
+    SqlError err;
+    QString failedSql;
+    // The source reads TIMESTAMP values in the copy's time zone and writes its CREATE texts
+    // with backquoted names and all their options, whatever the user's session had set.
+    const std::optional<SessionSettings> saved = readSessionSettings(m_source, &err, &failedSql);
+    if (!saved) {
+        sourceFailure(r, failedSql, err);
+        return r;
     }
-    // Base tables in list order, then the views.
-    int done = 0;
-    for (const bool views : {false, true}) {
-        for (const ExportTable &t : tables) {
-            if (t.isView != views)
-                continue;
-            if (t.ticked && !exportTable(t, options, sink, r))
-                return r;
-            if (m_tableDone)
-                m_tableDone(++done);
+    const QString set = u"SET SESSION time_zone = '"_s + QString::fromLatin1(sqlscript::kCopyTimeZone) +
+                        u"', SESSION sql_mode = '', SESSION sql_quote_show_create = 1"_s;
+    if (!execSetting(m_source, set, &err, &failedSql)) {
+        sourceFailure(r, failedSql, err);
+        return r;
+    }
+    const TextCodec &codec = m_source.codec();
+    bool opened = true;
+    if (toFile) {
+        for (const QByteArray &line : sqlscript::scriptHead(codec.charset()))
+            opened = opened && sink.statement(line, sqlscript::kStatementEnd);
+        if (opened && options.useLine)
+            opened = sink.statement(codec.encode(sqlscript::useStatement(m_database)), sqlscript::kStatementEnd);
+    }
+    if (opened)
+        r = runTables(tables, options, sink);
+    else
+        r.sinkError = sink.errorText();
+    // The tail also after a failure on the source: a script cut short still gives its
+    // session's settings back.
+    if (toFile && r.sinkError.isEmpty()) {
+        if (!sink.layout(sqlscript::kLineEnd)) {
+            r.sinkError = sink.errorText();
+        } else {
+            for (const QByteArray &line : sqlscript::scriptTail()) {
+                if (!sink.statement(line, sqlscript::kStatementEnd)) {
+                    r.sinkError = sink.errorText();
+                    r.ok = false;
+                    break;
+                }
+            }
         }
+        if (!r.sinkError.isEmpty())
+            r.ok = false;
+    }
+    SqlError restoreErr;
+    if (!restoreSessionSettings(m_source, *saved, &restoreErr) && !r.sourceFailed && r.sinkError.isEmpty()) {
+        r.ok = false;
+        sourceFailure(r, u"SET SESSION time_zone, sql_mode, sql_quote_show_create"_s, restoreErr);
+    }
+    return r;
+}
+
+ExportResult ScriptExport::runTables(const QList<ExportTable> &tables, const ScriptExportOptions &options,
+                                     ScriptSink &sink)
+{
+    ExportResult r;
+    int done = 0;
+    auto tableDone = [&] {
+        if (m_tableDone)
+            m_tableDone(++done);
+    };
+    // Base tables in list order.
+    QList<const ExportTable *> views;
+    for (const ExportTable &t : tables) {
+        if (t.isView) {
+            views << &t;
+            continue;
+        }
+        if (t.ticked && !exportTable(t, options, sink, r))
+            return r;
+        tableDone();
+    }
+    // Then the views, each after the ticked views it reads: their CREATE texts are read first.
+    QStringList names, texts;
+    QList<QStringList> references;
+    for (const ExportTable *v : std::as_const(views)) {
+        names << (v->ticked ? v->name : QString());
+        QString text;
+        if (v->ticked && options.schema) {
+            SqlError err;
+            const QString sql = sqlscript::showCreateStatement(m_database, v->name);
+            std::optional<ResultSet> create = m_source.open(sql, &err);
+            if (!create) {
+                sourceFailure(r, sql, err);
+                return r;
+            }
+            if (create->rowCount() > 0 && create->columnCount() > 1)
+                text = create->text(0, 1);
+        }
+        texts << text;
+        references << sqlscript::viewReferences(text, m_database);
+    }
+    for (const int i : sqlscript::viewOrder(names, references)) {
+        const ExportTable &v = *views.at(i);
+        if (v.ticked && !exportTable(v, options, sink, r, options.schema ? &texts.at(i) : nullptr))
+            return r;
+        tableDone();
     }
     r.ok = true;
     return r;
 }
 
-bool ScriptExport::exportTable(const ExportTable &t, const ScriptExportOptions &o, ScriptSink &sink, ExportResult &r)
+bool ScriptExport::exportTable(const ExportTable &t, const ScriptExportOptions &o, ScriptSink &sink, ExportResult &r,
+                               const QString *viewText)
 {
     const TextCodec &codec = m_source.codec();
     auto sinkFailed = [&] {
@@ -208,7 +318,13 @@ bool ScriptExport::exportTable(const ExportTable &t, const ScriptExportOptions &
     if (o.drop && !sink.statement(codec.encode(sqlscript::dropStatement(t.name, t.isView)), sqlscript::kStatementEnd))
         return sinkFailed();
     SqlError err;
-    if (o.schema) {
+    if (o.schema && viewText) {
+        // A view whose text was read to order the views: its database taken off its names, so
+        // that the copy reads its own tables and is created where the script is replayed.
+        if (!viewText->isEmpty() &&
+            !sink.statement(codec.encode(sqlscript::unqualifiedView(*viewText, m_database)), sqlscript::kCreateEnd))
+            return sinkFailed();
+    } else if (o.schema) {
         const QString sql = sqlscript::showCreateStatement(m_database, t.name);
         std::optional<ResultSet> create = m_source.open(sql, &err);
         if (!create)

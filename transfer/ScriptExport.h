@@ -4,8 +4,8 @@
 // into its INSERT line and handed on before the next one arrives, so the memory used does
 // not grow with the table.
 //
-// Base tables go first in the order given, views after them (a view's rows belong to its
-// base tables: a view gets its DROP VIEW and CREATE VIEW text only).
+// Base tables go first in the order given, views after them, each after the views it reads (a
+// view's rows belong to its base tables: a view gets its DROP VIEW and CREATE VIEW text only).
 
 #include "platform/mysql/Session.h"
 #include "transfer/SqlScript.h"
@@ -81,28 +81,38 @@ struct ServerIdentity {
 // Reads @@hostname, @@port, @@datadir and the session's sql_mode.
 std::optional<ServerIdentity> readServerIdentity(Session &s, SqlError *err);
 
+// No sql_mode of the target is refused: prepareTarget() sets the copy's own for the run.
 enum class TargetRefusal {
     None,
     SameDatabase,        // the target is the source: its DROP would empty the source first
-    NoBackslashEscapes,  // the target would read the escapes of the values as plain text
-    AnsiQuotes,          // the target would read the double-quoted values as names
 };
 // Database names compare without regard to letter case: a server that folds names to lower
 // case treats `Db` and `db` as one, and refusing a copy is better than emptying the source.
 TargetRefusal checkTarget(const ServerIdentity &source, const QString &sourceDb, const ServerIdentity &target,
                           const QString &targetDb);
 
+// A session's settings that a copy changes for its run and gives back afterwards.
+struct SessionSettings {
+    QString timeZone, sqlMode, foreignKeyChecks, quoteShowCreate;
+};
+// Reads them; none, with the error and the statement, when that fails.
+std::optional<SessionSettings> readSessionSettings(Session &s, SqlError *err, QString *statement = nullptr);
+// Sets the session's settings back to `saved`.
+bool restoreSessionSettings(Session &s, const SessionSettings &saved, SqlError *err = nullptr);
+
 // Readies a target connection: USE of the target database, the comparison with the source,
-// and foreign-key checks off for the run. Nothing else is sent before these pass.
+// and for the run the copy's time zone and sql_mode (sqlscript::kCopyTimeZone, kCopySqlMode)
+// and foreign-key checks off. Nothing else is sent before these pass.
 struct TargetSetup {
     bool ok = false;
     TargetRefusal refusal = TargetRefusal::None;
     SqlError error;           // a statement that failed (refusal None)
     QString statement;        // that statement
-    QString foreignKeyChecks; // the target's value before, for restoreTarget()
+    SessionSettings saved;    // the target's settings before, for restoreTarget()
 };
 TargetSetup prepareTarget(Session &source, const QString &sourceDb, Session &target, const QString &targetDb);
-// Sets foreign-key checks back to what prepareTarget() found.
+// Sets the target's time zone, sql_mode and foreign-key checks back to what prepareTarget()
+// found.
 bool restoreTarget(Session &target, const TargetSetup &setup, SqlError *err = nullptr);
 
 struct ExportTable {
@@ -143,12 +153,16 @@ public:
     }
     void setTableDone(TableDone t) { m_tableDone = std::move(t); }
 
-    // toFile: the USE line (when asked for) and the foreign-key line open the script; a
-    // target got its USE and foreign-key settings from prepareTarget().
+    // toFile: the script's head (sqlscript::scriptHead) and the USE line (when asked for) open
+    // it and its tail closes it, also after a failure on the source; a target got its USE and
+    // settings from prepareTarget(). The source reads in the copy's time zone, with sql_mode
+    // '' and quoted names in SHOW CREATE, and gets its own settings back at the end.
     ExportResult run(const QList<ExportTable> &tables, const ScriptExportOptions &options, ScriptSink &sink, bool toFile);
 
 private:
-    bool exportTable(const ExportTable &t, const ScriptExportOptions &o, ScriptSink &sink, ExportResult &r);
+    ExportResult runTables(const QList<ExportTable> &tables, const ScriptExportOptions &options, ScriptSink &sink);
+    bool exportTable(const ExportTable &t, const ScriptExportOptions &o, ScriptSink &sink, ExportResult &r,
+                     const QString *viewText = nullptr);
     bool sourceFailure(ExportResult &r, const QString &sql, const SqlError &err);
 
     Session &m_source;

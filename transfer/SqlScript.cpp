@@ -37,6 +37,7 @@ Column columnFromFields(const QString &name, const QString &type, const QString 
     c.isFloat = t == u"float" || t.startsWith(u"float(") || t.startsWith(u"float ");
     const QString e = extra.toLower();
     c.isGenerated = e.contains(u"generated") || e.contains(u"persistent");
+    c.isInvisible = e.split(u' ').contains(u"invisible"_s);
     return c;
 }
 
@@ -85,7 +86,7 @@ bool needsColumnList(const QList<Column> &columns, bool completeInsert)
     if (completeInsert)
         return true;
     for (const Column &c : columns)
-        if (c.isGenerated)
+        if (c.isGenerated || c.isInvisible)
             return true;
     return false;
 }
@@ -109,26 +110,157 @@ QString insertHead(const QString &table, const QList<Column> &columns, bool with
     return sql + u" VALUES("_s;
 }
 
+namespace {
+
+// A name of one or more parts joined by "." (`db`.`t`.`c`, t.c, `t`) in a statement's text.
+struct NameChain {
+    QStringList parts;          // unquoted
+    qsizetype start = 0;        // of the first part
+    qsizetype secondStart = 0;  // of the second part (when there is one)
+    bool tablePosition = false; // after FROM, JOIN or VIEW, past any "("
+    bool afterView = false;     // the name a CREATE VIEW defines
+    bool called = false;        // followed by "(": a routine
+};
+
+QString unquotedPart(const SqlToken &t, QStringView text)
+{
+    const QStringView v = t.text(text);
+    if (t.kind != SqlTokenKind::QuotedName)
+        return v.toString();
+    QString name = v.mid(1, v.size() - (t.unterminated ? 1 : 2)).toString();
+    name.replace(u"``"_s, u"`"_s);
+    return name;
+}
+
+bool isNamePart(const SqlToken &t) { return t.kind == SqlTokenKind::QuotedName || t.kind == SqlTokenKind::Word; }
+
+std::vector<NameChain> nameChains(const QString &text)
+{
+    std::vector<SqlToken> code;
+    for (const SqlToken &t : TokenizeSql(text))
+        if (!t.isTrivia())
+            code.push_back(t);
+    std::vector<NameChain> chains;
+    for (size_t i = 0; i < code.size(); ++i) {
+        if (!isNamePart(code[i]))
+            continue;
+        NameChain c;
+        c.start = code[i].start;
+        c.parts << unquotedPart(code[i], text);
+        size_t j = i;
+        while (j + 2 < code.size() && code[j + 1].isOperator(text, u'.') && isNamePart(code[j + 2])) {
+            if (c.parts.size() == 1)
+                c.secondStart = code[j + 2].start;
+            c.parts << unquotedPart(code[j + 2], text);
+            j += 2;
+        }
+        size_t k = i;
+        while (k > 0 && code[k - 1].isOperator(text, u'('))
+            --k;
+        if (k > 0 && code[k - 1].kind == SqlTokenKind::Word) {
+            const QStringView before = code[k - 1].text(text);
+            c.afterView = SqlWordEquals(before, "VIEW"_L1);
+            c.tablePosition = c.afterView || SqlWordEquals(before, "FROM"_L1) ||
+                              before.endsWith(u"JOIN"_s, Qt::CaseInsensitive);
+        }
+        c.called = j + 1 < code.size() && code[j + 1].isOperator(text, u'(');
+        chains.push_back(c);
+        i = j;
+    }
+    return chains;
+}
+
+} // namespace
+
 QString unqualifiedView(const QString &createText, const QString &database)
 {
-    const QString name = q(database);
     QString out;
     out.reserve(createText.size());
-    SqlLexer lexer(createText);
-    SqlToken t, next;
-    bool have = lexer.next(t);
-    while (have) {
-        const bool more = lexer.next(next);
-        if (t.kind == SqlTokenKind::QuotedName && t.text(createText) == name && more &&
-            next.isOperator(createText, u'.')) {
-            have = lexer.next(t);  // the name and its dot are dropped
+    qsizetype copied = 0;
+    for (const NameChain &c : nameChains(createText)) {
+        const bool qualified = c.parts.size() == 3 || (c.parts.size() == 2 && (c.tablePosition || c.called));
+        if (!qualified || c.parts.first() != database)
             continue;
-        }
-        out += t.text(createText);
-        t = next;
-        have = more;
+        out += QStringView(createText).sliced(copied, c.start - copied);
+        copied = c.secondStart;  // the database and its dot are dropped
+    }
+    out += QStringView(createText).sliced(copied);
+    return out;
+}
+
+QStringList viewReferences(const QString &createText, const QString &database)
+{
+    QStringList out;
+    for (const NameChain &c : nameChains(createText)) {
+        if (!c.tablePosition || c.afterView || c.called)
+            continue;
+        QString name;
+        if (c.parts.size() == 1)
+            name = c.parts.first();
+        else if (c.parts.size() == 2 && c.parts.first() == database)
+            name = c.parts.last();
+        if (!name.isEmpty() && !out.contains(name))
+            out << name;
     }
     return out;
+}
+
+QList<int> viewOrder(const QStringList &names, const QList<QStringList> &references)
+{
+    QList<int> order;
+    QList<bool> placed(names.size(), false);
+    while (order.size() < names.size()) {
+        int next = -1;
+        for (int i = 0; i < names.size() && next < 0; ++i) {
+            if (placed[i])
+                continue;
+            bool ready = true;
+            for (const QString &r : references.value(i)) {
+                const qsizetype at = names.indexOf(r);
+                if (at >= 0 && at != i && !placed[at])
+                    ready = false;
+            }
+            if (ready)
+                next = i;
+        }
+        if (next < 0)  // a loop views cannot have: the rest in the order given
+            for (int i = 0; i < names.size() && next < 0; ++i)
+                if (!placed[i])
+                    next = i;
+        placed[next] = true;
+        order << next;
+    }
+    return order;
+}
+
+QList<QByteArray> scriptHead(const QString &charset)
+{
+    bool plain = !charset.isEmpty();
+    for (QChar c : charset)
+        plain = plain && c.unicode() < 128 && (c.isLetterOrNumber() || c == u'_');
+    const QByteArray names = plain ? charset.toLatin1() : QByteArray("utf8mb4");
+    return {
+        "/*!40101 SET @OLD_CHARACTER_SET_CLIENT=@@CHARACTER_SET_CLIENT */",
+        "/*!40101 SET @OLD_CHARACTER_SET_RESULTS=@@CHARACTER_SET_RESULTS */",
+        "/*!40101 SET @OLD_COLLATION_CONNECTION=@@COLLATION_CONNECTION */",
+        "/*!40101 SET NAMES " + names + " */",
+        "/*!40103 SET @OLD_TIME_ZONE=@@TIME_ZONE */",
+        "/*!40103 SET TIME_ZONE='" + kCopyTimeZone.toByteArray() + "' */",
+        "/*!40014 SET @OLD_FOREIGN_KEY_CHECKS=@@FOREIGN_KEY_CHECKS, FOREIGN_KEY_CHECKS=0 */",
+        "/*!40101 SET @OLD_SQL_MODE=@@SQL_MODE, SQL_MODE='" + kCopySqlMode.toByteArray() + "' */",
+    };
+}
+
+QList<QByteArray> scriptTail()
+{
+    return {
+        "/*!40101 SET SQL_MODE=@OLD_SQL_MODE */",
+        "/*!40014 SET FOREIGN_KEY_CHECKS=@OLD_FOREIGN_KEY_CHECKS */",
+        "/*!40103 SET TIME_ZONE=@OLD_TIME_ZONE */",
+        "/*!40101 SET CHARACTER_SET_CLIENT=@OLD_CHARACTER_SET_CLIENT */",
+        "/*!40101 SET CHARACTER_SET_RESULTS=@OLD_CHARACTER_SET_RESULTS */",
+        "/*!40101 SET COLLATION_CONNECTION=@OLD_COLLATION_CONNECTION */",
+    };
 }
 
 void appendEscaped(QByteArray &out, QByteArrayView bytes)

@@ -3,9 +3,11 @@
 // bytes so that a million rows go to a file without a detour through QString per value.
 //
 // Script layout (CR LF line ends, as the script files of the program have always had):
-//   USE `db`;                      when asked for, the first line
-//   SET FOREIGN_KEY_CHECKS=0;      a child table may come before its parent
+//   the head (scriptHead): session settings for the script's own run
+//   USE `db`;                      when asked for
 //   per table: CR LF CR LF, the drop line, the create text + ";" + 3 x CR LF, the row lines
+//   views after the tables, each after the views it reads
+//   the tail (scriptTail): the settings given back
 //
 // Row values: NULL stays NULL; bytes of a binary column are written as 0x + hex ('' when
 // empty), so that the file stays text in the connection's character set; everything else is
@@ -24,13 +26,31 @@ inline constexpr QByteArrayView kLineEnd = "\r\n";
 inline constexpr QByteArrayView kBlockHead = "\r\n\r\n";
 inline constexpr QByteArrayView kStatementEnd = ";\r\n";
 inline constexpr QByteArrayView kCreateEnd = ";\r\n\r\n\r\n";
-inline constexpr QByteArrayView kForeignKeysOff = "SET FOREIGN_KEY_CHECKS=0";
+
+// What a copy runs under, on the source (time zone) and on a target or in a script: TIMESTAMP
+// values read and written in UTC, so that no zone or daylight-saving change moves them; and
+// sql_mode NO_AUTO_VALUE_ON_ZERO alone, so that a 0 in an AUTO_INCREMENT column stays 0 and
+// backslash escapes and backquoted names read as written, whatever mode the loading session
+// had (NO_BACKSLASH_ESCAPES, ANSI_QUOTES).
+inline constexpr QByteArrayView kCopyTimeZone = "+00:00";
+inline constexpr QByteArrayView kCopySqlMode = "NO_AUTO_VALUE_ON_ZERO";
+
+// The statements that open a script file and the ones that close it, as the server's own dump
+// tool writes them: executable comments, which the server runs and other readers skip. The
+// head keeps the loading session's character set, time zone, foreign-key checks and sql_mode
+// in user variables and sets them for the script: `charset` (the character set the file is
+// written in), the copy's time zone and sql_mode above, and foreign-key checks off (a child
+// table may come before its parent). The tail sets each back, so that the session that ran the
+// script is left as it was. Each statement is written followed by kStatementEnd.
+QList<QByteArray> scriptHead(const QString &charset);
+QList<QByteArray> scriptTail();
 
 // A column of a copied table as SHOW FIELDS describes it.
 struct Column {
     QString name;
     bool isFloat = false;      // FLOAT: read through CAST(... AS DOUBLE), its text is exact then
     bool isGenerated = false;  // VIRTUAL or STORED/PERSISTENT: the server computes it, never copied
+    bool isInvisible = false;  // INVISIBLE: an INSERT without a column list does not count it
 };
 
 // A column from the "Type" and "Extra" values of its SHOW FIELDS row.
@@ -44,15 +64,27 @@ QString countStatement(const QString &database, const QString &table);
 // The SELECT of the copied columns (generated ones left out, FLOAT cast to DOUBLE), in the
 // table's column order.
 QString selectStatement(const QString &database, const QString &table, const QList<Column> &columns);
-// Whether the INSERT lines need a column list: asked for, or some column is left out.
+// Whether the INSERT lines need a column list: asked for, some column is left out, or some
+// column is invisible (a list-less INSERT gives values to the visible columns only).
 bool needsColumnList(const QList<Column> &columns, bool completeInsert);
 // "INSERT INTO `t`" + optional "(`a`,`b`)" + " VALUES(" over the copied columns.
 QString insertHead(const QString &table, const QList<Column> &columns, bool withColumnList);
 
 // The CREATE VIEW text of a view of `database` with that database's name taken off the
-// names it qualifies (`db`.`t` becomes `t`), so that the view is created in, and reads from,
-// the database the script is replayed into instead of the source.
+// names it qualifies (`db`.`t` becomes `t`, `db`.`t`.`c` becomes `t`.`c`), so that the view is
+// created in, and reads from, the database the script is replayed into instead of the source.
+// The text is read with the lexer: a name of two parts loses its first part only where it
+// names a table (after FROM, JOIN or VIEW, or called as a routine), so that a column of a
+// table named like its database (`db`.`c` in a select list) keeps its table.
 QString unqualifiedView(const QString &createText, const QString &database);
+
+// The tables and views of `database` a CREATE VIEW text reads: names in table position
+// written without a database or with `database` (each once, in text order).
+QStringList viewReferences(const QString &createText, const QString &database);
+
+// The order to create views in: each after the views of the list it reads, otherwise in the
+// order given. `references[i]` are the names view `names[i]` reads.
+QList<int> viewOrder(const QStringList &names, const QList<QStringList> &references);
 
 // Appends one value: NULL for a null pointer, 0x-hex (or '') for binary, else the quoted text.
 void appendValue(QByteArray &out, const char *bytes, qsizetype length, bool isBinary);

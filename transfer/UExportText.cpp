@@ -359,12 +359,6 @@ void TFExportText::ExportStart_BtnClick()
             case TargetRefusal::SameDatabase:
                 Dialogs::showMessage(this, message(138), Dialogs::Kind::Error);
                 break;
-            case TargetRefusal::NoBackslashEscapes:
-                Dialogs::showMessage(this, message(139).arg(u"NO_BACKSLASH_ESCAPES"_s), Dialogs::Kind::Error);
-                break;
-            case TargetRefusal::AnsiQuotes:
-                Dialogs::showMessage(this, message(139).arg(u"ANSI_QUOTES"_s), Dialogs::Kind::Error);
-                break;
             case TargetRefusal::None:
                 showSourceError(setup.error, setup.statement);
                 break;
@@ -413,8 +407,11 @@ void TFExportText::ExportStart_BtnClick()
             Error_Memo->repaint();
         });
         result = exporter.run(tables, options, sink, false);
-        if (o == Output::AnotherHost)
-            restoreTarget(*target, setup);
+        // The target gets its time zone, sql_mode and foreign-key checks back: a session of
+        // the user's goes on with them, the dialog's own connection with the next export.
+        SqlError restoreErr;
+        if (!restoreTarget(*target, setup, &restoreErr) && !result.sourceFailed && result.sinkError.isEmpty())
+            result.sinkError = restoreErr.text;
     }
     if (result.sourceFailed) {
         showSourceError(result.sourceError, result.sourceStatement);

@@ -175,6 +175,11 @@ private Q_SLOTS:
         } else {
             Session replay;
             QVERIFY(replay.connect(test::connectParams(server, kCopy)));
+            // The session that runs the script has its own settings, and has them afterwards.
+            exec(replay, u"SET SESSION sql_mode = 'STRICT_TRANS_TABLES,NO_BACKSLASH_ESCAPES', SESSION time_zone = '+09:00'"_s);
+            const QString settings = u"SELECT CONCAT_WS('|', @@SESSION.sql_mode, @@SESSION.time_zone, "
+                                     "@@SESSION.foreign_key_checks, @@SESSION.character_set_client)"_s;
+            const QString before = value(replay, settings);
             QFile f(path);
             QVERIFY(f.open(QIODevice::ReadOnly));
             const QString text = QString::fromUtf8(f.readAll());
@@ -188,6 +193,10 @@ private Q_SLOTS:
             }
             QVERIFY(!splitter.error());
             QVERIFY(n > 11);
+            QCOMPARE(value(replay, settings), before);
+            // Foreign-key checks are on again: an orphan row is refused.
+            SqlError err;
+            QVERIFY(!replay.exec(u"INSERT INTO a_child VALUES (99, 12345)"_s, &err));
         }
         compareCopy();
     }
@@ -200,9 +209,15 @@ private Q_SLOTS:
         QVERIFY(toFile(path, o).ok);
         QFile f(path);
         QVERIFY(f.open(QIODevice::ReadOnly));
-        // Seven listed entries, each an empty block; the view's comes after the tables'.
-        QCOMPARE(f.readAll(), QByteArray("USE `halvora_t_sx`;\r\nSET FOREIGN_KEY_CHECKS=0;\r\n") +
-                                  QByteArray("\r\n\r\n").repeated(7));
+        // The head, the USE line, seven listed entries, each an empty block (the view's after the
+        // tables'), and the tail.
+        QByteArray expected;
+        for (const QByteArray &line : sqlscript::scriptHead(u"utf8mb4"_s))
+            expected += line + ";\r\n";
+        expected += "USE `halvora_t_sx`;\r\n" + QByteArray("\r\n\r\n").repeated(7) + "\r\n";
+        for (const QByteArray &line : sqlscript::scriptTail())
+            expected += line + ";\r\n";
+        QCOMPARE(f.readAll(), expected);
     }
 
     void anotherDatabase()
@@ -226,13 +241,25 @@ private Q_SLOTS:
         compareCopy();
     }
 
-    // A second open session whose foreign-key checks are on: they are off for the run only.
+    // A second open session in a mode of its own: its foreign-key checks, time zone and
+    // sql_mode are the copy's for the run only, and a mode that reads the values otherwise
+    // (no backslash escapes, double quotes as name quotes) does not change what arrives.
+    void anotherSession_data()
+    {
+        QTest::addColumn<QString>("mode");
+        QTest::newRow("strict") << u"STRICT_TRANS_TABLES"_s;
+        QTest::newRow("no backslash escapes") << u"STRICT_TRANS_TABLES,NO_BACKSLASH_ESCAPES"_s;
+        QTest::newRow("ansi") << u"ANSI,NO_AUTO_VALUE_ON_ZERO"_s;
+    }
     void anotherSession()
     {
+        QFETCH(QString, mode);
         freshCopy();
         Session other;
         QVERIFY(other.connect(test::connectParams(server, u"mysql"_s)));
         QVERIFY(other.autocommit(false));
+        exec(other, u"SET SESSION sql_mode = '%1', SESSION time_zone = '+09:00'"_s.arg(mode));
+        const QString before = value(other, u"SELECT @@SESSION.sql_mode"_s);
         const TargetSetup setup = prepareTarget(s, kDb, other, kCopy);
         QVERIFY(setup.ok);
         ScriptStatementSink sink(other, s.codec(), {});
@@ -241,6 +268,8 @@ private Q_SLOTS:
         QCOMPARE(sink.failures(), 0);
         QVERIFY(restoreTarget(other, setup));
         QCOMPARE(value(other, u"SELECT @@SESSION.foreign_key_checks"_s), u"1"_s);
+        QCOMPARE(value(other, u"SELECT @@SESSION.sql_mode"_s), before);
+        QCOMPARE(value(other, u"SELECT @@SESSION.time_zone"_s), u"+09:00"_s);
         QVERIFY(other.commit());
         compareCopy();
     }
@@ -251,7 +280,6 @@ private Q_SLOTS:
         QTest::addColumn<QString>("mode");
         QTest::addColumn<int>("refusal");
         QTest::newRow("the source itself") << kDb << QString() << int(TargetRefusal::SameDatabase);
-        QTest::newRow("no backslash escapes") << kCopy << u"NO_BACKSLASH_ESCAPES"_s << int(TargetRefusal::NoBackslashEscapes);
         QTest::newRow("use fails") << u"halvora_t_no_such_db"_s << QString() << -1;
     }
     // Nothing but the checks reaches the target; the source keeps every row.

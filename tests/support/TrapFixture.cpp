@@ -189,6 +189,11 @@ QList<TrapTable> trapTables(const QString &db, const QString &otherDb, const QSt
                    QStringLiteral("CREATE VIEW z_base_view AS SELECT id, name FROM cust"), {}, false};
     t << TrapTable{QStringLiteral("a_view_of_view"),
                    QStringLiteral("CREATE VIEW a_view_of_view AS SELECT id FROM z_base_view"), {}, false};
+    t << TrapTable{QStringLiteral("same_name_view"),
+                   QStringLiteral("CREATE VIEW same_name_view AS SELECT %1.id AS own_id, cust.id AS cust_id FROM %1 "
+                                  "JOIN cust ON cust.id = %1.id")
+                       .arg(q(db)),
+                   {}, false};
     return t;
 }
 

@@ -54,6 +54,8 @@ struct TrapTable {
 //   <db>        a table named like its database
 //   every trap name and the victim name, as a table with a column of the same name
 //   z_base_view and a_view_of_view (a view reading a view that sorts after it)
+//   same_name_view  a join of <db> and cust, its columns qualified by the table named like the
+//               database
 QList<TrapTable> trapTables(const QString &db, const QString &otherDb, const QString &victimDb);
 
 // Builds the fixture: drops and creates `db`, `db`_other and `db`_victim, then every table of

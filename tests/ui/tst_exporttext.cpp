@@ -83,8 +83,14 @@ private Q_SLOTS:
         QFile f(path);
         QVERIFY(f.open(QIODevice::ReadOnly));
         const QByteArray text = f.readAll();
-        QVERIFY(text.startsWith("USE `halvora_t_exportui`;\r\nSET FOREIGN_KEY_CHECKS=0;\r\n\r\n\r\nDROP TABLE IF EXISTS `t`;\r\n"));
-        QVERIFY(text.endsWith("INSERT INTO `t` VALUES(\"1\" ,NULL);\r\nINSERT INTO `t` VALUES(\"2\" ,\"a\\\"b\");\r\n"));
+        // The head's settings, the USE line and the table; the tail gives the settings back.
+        QVERIFY(text.startsWith("/*!40101 SET @OLD_CHARACTER_SET_CLIENT=@@CHARACTER_SET_CLIENT */;\r\n"));
+        QVERIFY(text.contains("/*!40101 SET NAMES utf8mb4 */;\r\n"));
+        QVERIFY(text.contains(";\r\nUSE `halvora_t_exportui`;\r\n\r\n\r\nDROP TABLE IF EXISTS `t`;\r\n"));
+        QVERIFY(text.contains("INSERT INTO `t` VALUES(\"1\" ,NULL);\r\nINSERT INTO `t` VALUES(\"2\" ,\"a\\\"b\");\r\n\r\n"
+                              "/*!40101 SET SQL_MODE=@OLD_SQL_MODE */;\r\n"
+                              "/*!40014 SET FOREIGN_KEY_CHECKS=@OLD_FOREIGN_KEY_CHECKS */;\r\n"));
+        QVERIFY(text.endsWith("/*!40101 SET COLLATION_CONNECTION=@OLD_COLLATION_CONNECTION */;\r\n"));
     }
 
     void missingFolder()

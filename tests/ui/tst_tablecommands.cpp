@@ -99,7 +99,8 @@ private Q_SLOTS:
         run(QStringLiteral("INSERT INTO `halvora_t_cmdA`.Orders (name) VALUES ('a1'), ('a2'), ('a3')"));
         run(QStringLiteral("INSERT INTO `halvora_t_cmdB`.Orders (name) VALUES ('b1')"));
         run(QStringLiteral("CREATE VIEW `halvora_t_cmdA`.v_orders AS SELECT id, name FROM `halvora_t_cmdA`.Orders"));
-        QVERIFY(startWindow(kDbA, true, {1100, 800}));
+        // autocommit off, as the program's sessions run by default.
+        QVERIFY(startWindow(kDbA, false, {1100, 800}));
     }
 
     void cleanup() { stopWindow(); }

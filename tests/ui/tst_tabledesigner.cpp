@@ -13,6 +13,9 @@
 #include "browser/UFieldInfor.h"
 #include "platform/Dialogs.h"
 #include "support/CommandWindow.h"
+#include "support/GeneralLog.h"
+#include "support/TrapFixture.h"
+#include "browser/UForiegn.h"
 #include "support/UiTestCase.h"
 #include "support/WindowSteps.h"
 
@@ -41,6 +44,9 @@ namespace {
 
 const QString kDb = QStringLiteral("halvora_t_design");
 const QString kOther = QStringLiteral("halvora_t_design2");
+// Trap shapes (tests/support/TrapFixture) made in the designer's database beside its own fixture.
+const QStringList kTrapShapes{QStringLiteral("attrs"), QStringLiteral("vals"), QStringLiteral("gen"),
+                              QStringLiteral("autoinc"), QStringLiteral("uniq"), QStringLiteral("ci")};
 
 const char *const kFixture =
     "CREATE TABLE %1.fx ("
@@ -127,6 +133,25 @@ class TestTableDesigner : public test::UiTestCase {
         return -1;
     }
 
+    // A new-table designer with its name typed and a first row of a name and a type, typed into
+    // the grid's cells.
+    TFDDLGen *newTable(const QString &table, const QString &column, const QString &type)
+    {
+        auto *d = test::openFromCommand<TFDDLGen>(window, QStringLiteral("CreateTable_Btn"));
+        if (!d)
+            return nullptr;
+        typeInto(d->TableName_Edit, table);
+        QTableView *view = d->Table_TreeList;
+        view->setFocus();
+        QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, view->visualRect(d->model->index(0, Name)).center());
+        QTest::qWait(5);
+        QTest::keyClicks(test::focusedOr(view), column);
+        QTest::keyClick(test::focusedOr(view), Qt::Key_Tab);
+        QTest::keyClicks(test::focusedOr(view), type);
+        QTest::keyClick(test::focusedOr(view), Qt::Key_Tab);
+        return d;
+    }
+
     QString caption(TFDDLGen *d) { return window->MDITab->tabText(window->tabOfWindow(d)); }
 
     void doubleClickRow(TFDDLGen *d, int row)
@@ -155,6 +180,13 @@ private Q_SLOTS:
                            "(1.5, 2.25, 'x,y', 'p,q', 0x00ff, '2024-01-02 03:04:05.123456', 'one', 'NULL', 7, 'Bin', 3, 12.34, 'text'),"
                            "(2.5, -1, 'a\\\\b', 'q', 'v', '2025-06-07 08:09:10.654321', 'two', NULL, NULL, 'bin', NULL, 0.5, DEFAULT)"));
         run(QStringLiteral("CREATE TABLE `halvora_t_design`.plain (a INT NOT NULL, b INT NOT NULL, PRIMARY KEY (a))"));
+        // The trap shapes whose column and index attributes a change could lose.
+        run(QStringLiteral("USE ") + Session::quoteIdentifier(kDb));
+        for (const test::TrapTable &t : test::trapTables(kDb, kOther, kOther))
+            if (kTrapShapes.contains(t.name))
+                for (const QString &sql : QStringList{t.create} + t.inserts)
+                    run(sql);
+        run(QStringLiteral("USE mysql"));
         QVERIFY(startWindow(kDb, true, {1200, 860}));
     }
 
@@ -215,14 +247,25 @@ private Q_SLOTS:
         QCOMPARE(caption(d), DM->OraSession(1)->login() + QStringLiteral("@ / fx"));
     }
 
+    // Every column of the fixture and of the trap shapes: CHECK (JSON validity too), INVISIBLE,
+    // COMPRESSED, a column comment, every value type.
+    void updateWithoutAnEditChangesNothing_data()
+    {
+        QTest::addColumn<QString>("table");
+        QTest::newRow("fx") << "fx";
+        for (const QString &t : kTrapShapes)
+            QTest::newRow(qPrintable(t)) << t;
+    }
     void updateWithoutAnEditChangesNothing()
     {
-        TFDDLGen *d = openDesigner("fx");
+        QFETCH(QString, table);
+        TFDDLGen *d = openDesigner(table);
         QVERIFY(d);
-        const QString create = showCreate("fx"), data = rows("fx");
+        const QString create = showCreate(table), data = rows(table);
         QVERIFY(!data.isEmpty());
         const int count = d->model->rowCount();
-        QCOMPARE(count, 15);
+        if (table == QLatin1String("fx"))
+            QCOMPARE(count, 15);
         for (int r = 0; r < count; ++r) {
             Dialogs::clearShown();
             QString sent;
@@ -236,10 +279,44 @@ private Q_SLOTS:
             doubleClickRow(d, r);
             const QString name = d->model->row(r).cells[Name];
             QVERIFY2(closed, qPrintable(name + ": " + Dialogs::shownTexts().join('\n')));
-            QVERIFY2(sent.startsWith(QStringLiteral("ALTER TABLE `halvora_t_design`.`fx` CHANGE ")), qPrintable(sent));
-            QCOMPARE(showCreate("fx"), create);
-            QCOMPARE(rows("fx"), data);
+            QVERIFY2(sent.startsWith(QStringLiteral("ALTER TABLE `halvora_t_design`.`%1` CHANGE ").arg(table)), qPrintable(sent));
+            QCOMPARE(showCreate(table), create);
+            QCOMPARE(rows(table), data);
         }
+    }
+
+    // Update Index on an index as loaded: DESC parts, the index comment, prefixes, UNIQUE
+    // and the primary key come back as they were.
+    void updateIndexWithoutAnEditChangesNothing_data()
+    {
+        QTest::addColumn<QString>("table");
+        QTest::addColumn<QString>("index");
+        QTest::newRow("unique with a prefix") << "fx" << "uk";
+        QTest::newRow("named like a keyword") << "fx" << "order";
+        QTest::newRow("primary") << "fx" << "PRIMARY";
+        QTest::newRow("desc part and comment") << "attrs" << "ix_desc";
+        QTest::newRow("unique only") << "uniq" << "u_code";
+    }
+    void updateIndexWithoutAnEditChangesNothing()
+    {
+        QFETCH(QString, table);
+        QFETCH(QString, index);
+        TFDDLGen *d = openDesigner(table);
+        QVERIFY(d);
+        const QString create = showCreate(table), data = rows(table);
+        Dialogs::clearShown();
+        QString sent;
+        test::inModal<TFFieldInfor>([&](TFFieldInfor *f) {
+            typeInto(f->IndexName_PickEdit->lineEdit(), index);
+            QTest::mouseClick(f->Modify_Btn, Qt::LeftButton);
+            sent = f->SQL_memo->toPlainText();
+            QTest::mouseClick(f->Close_Btn, Qt::LeftButton);
+        });
+        QTest::mouseClick(d->ModifyIndex_Btn, Qt::LeftButton);
+        QVERIFY2(sent.contains(QStringLiteral(" DROP ")), qPrintable(sent + Dialogs::shownTexts().join('\n')));
+        QCOMPARE(Dialogs::shownTexts(), QStringList{index + window->message(69)});
+        QCOMPARE(showCreate(table), create);
+        QCOMPARE(rows(table), data);
     }
 
     void renameAddAndDropColumns()
@@ -460,10 +537,9 @@ private Q_SLOTS:
         QCOMPARE(d->model->row(0).cells[NotNull], QStringLiteral("True"));
 
         Dialogs::clearShown();
-        Dialogs::queueAnswers({Dialogs::Answer::Ok});  // the close question after Create
         QTest::mouseClick(d->Create_Btn, Qt::LeftButton);
-        QCOMPARE(Dialogs::shownTexts().value(0), window->message(63));
-        QVERIFY(Dialogs::shownTexts().value(1).startsWith(window->message(67)));
+        // Created: nothing is left unapplied, so closing asks nothing.
+        QCOMPARE(Dialogs::shownTexts(), QStringList{window->message(63)});
         QVERIFY2(showCreate("x.y").contains("PRIMARY KEY (`id`)"), qPrintable(Dialogs::shownTexts().join('\n')));
         QVERIFY(showCreate("x.y", kOther).isEmpty());
         QTRY_VERIFY(window->findChild<TFDDLGen *>() == nullptr);
@@ -576,6 +652,111 @@ private Q_SLOTS:
         QCOMPARE(Dialogs::shownTexts(), QStringList{window->message(67) + " t1 " + window->message(68)});
         QVERIFY(window->findChild<TFDDLGen *>());
         Dialogs::queueAnswers({Dialogs::Answer::Ok});  // the question when the program closes
+    }
+
+    // The foreign-key dialog opened from the designer lists and alters on the designer's
+    // session, also when another session is active.
+    void foreignKeysOnTheDesignersSession()
+    {
+        QVERIFY(test::enableGeneralLog(server));
+        run(QStringLiteral("INSERT INTO `halvora_t_design`.plain VALUES (7, 7)"));  // the one `cm` of fx refers to
+        TFDDLGen *d = openDesigner("fx");
+        QVERIFY(d);
+        Session *designers = DM->OraSession(1)->session();
+        SessionSlot *second = harness.connect(2, kOther, true);
+        QVERIFY(second);
+        QCOMPARE(window->ActiveSession.data(), second);
+        window->MDIArea->setActiveSubWindow(window->subWindowOf(d));
+        QCOMPARE(window->ActiveSession.data(), second);  // a designer switches no session
+        QVERIFY(designers->exec("SELECT 'fk-mark'"));
+        QVERIFY(second->session()->exec("SELECT 'fk-mark'"));
+        Dialogs::clearShown();
+        test::inModal<TFForiegn>([&](TFForiegn *f) {
+            const auto row = [](QTreeWidget *list, const QString &name) {
+                for (int i = 0; i < list->topLevelItemCount(); ++i)
+                    if (list->topLevelItem(i)->text(0) == name)
+                        return list->topLevelItem(i);
+                return static_cast<QTreeWidgetItem *>(nullptr);
+            };
+            f->Primary_ComboBox->setCurrentIndex(f->Primary_ComboBox->findText("plain"));
+            Q_EMIT f->Primary_ComboBox->activated(f->Primary_ComboBox->currentIndex());
+            QTreeWidget *o = f->Original_TreeList, *r = f->Reference_TreeList;
+            QVERIFY(row(o, "cm") && row(r, "a"));
+            QTest::mouseClick(o->viewport(), Qt::LeftButton, {}, o->visualItemRect(row(o, "cm")).center());
+            QTest::mouseClick(r->viewport(), Qt::LeftButton, {}, r->visualItemRect(row(r, "a")).center());
+            QTest::mouseClick(f->Ok_Btn, Qt::LeftButton);
+            QTest::mouseClick(f->Create_Btn, Qt::LeftButton);
+        });
+        d->TableType_Listbox->setCurrentIndex(d->TableType_Listbox->findText("INNODB"));
+        QTest::mouseClick(d->Foreignkey_Btn, Qt::LeftButton);
+        QCOMPARE(Dialogs::shownTexts(), QStringList{window->message(100)});
+        const auto altered = [](const QStringList &log) {
+            return std::any_of(log.begin(), log.end(), [](const QString &sql) { return sql.contains("ADD FOREIGN KEY"); });
+        };
+        QVERIFY(altered(test::generalLogStatements(server, designers->connectionId(), "fk-mark")));
+        QVERIFY(!altered(test::generalLogStatements(server, second->session()->connectionId(), "fk-mark")));
+        QVERIFY(showCreate("fx").contains("FOREIGN KEY (`cm`) REFERENCES `plain` (`a`)"));
+    }
+
+    // Tab and Shift+Tab in the Values editor move to the next or previous cell: no tab ends up
+    // in a value.
+    void tabLeavesTheValuesEditor()
+    {
+        TFDDLGen *d = newTable("tenum", "e", "ENUM");
+        QVERIFY(d);
+        QTableView *view = d->Table_TreeList;
+        const auto clickValues = [&] {
+            QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, view->visualRect(d->model->index(0, Values)).center());
+            QTest::qWait(5);
+        };
+        clickValues();
+        QWidget *memo = QApplication::focusWidget();
+        QVERIFY(qobject_cast<QPlainTextEdit *>(memo));
+        QTest::keyClicks(memo, "a");
+        QTest::keyClick(memo, Qt::Key_Return);
+        QTest::keyClicks(memo, "it's");
+        QTest::keyClick(memo, Qt::Key_Tab);
+        QCOMPARE(d->model->row(0).cells[Values], QStringLiteral("a\nit's"));
+        QCOMPARE(view->currentIndex(), d->model->index(1, Name));  // the hidden State column is passed
+        QVERIFY(!qobject_cast<QPlainTextEdit *>(QApplication::focusWidget()));
+        // Back into it and out with Shift+Tab.
+        clickValues();
+        memo = QApplication::focusWidget();
+        QVERIFY(qobject_cast<QPlainTextEdit *>(memo));
+        QTest::keyClick(memo, Qt::Key_End, Qt::ControlModifier);
+        QTest::keyClicks(memo, "x");
+        QTest::keyClick(memo, Qt::Key_Backtab, Qt::ShiftModifier);
+        QCOMPARE(d->model->row(0).cells[Values], QStringLiteral("a\nit'sx"));
+        QCOMPARE(view->currentIndex().column(), int(DefaultValue));
+        Dialogs::clearShown();
+        QTest::mouseClick(d->Create_Btn, Qt::LeftButton);
+        QCOMPARE(Dialogs::shownTexts(), QStringList{window->message(63)});
+        QVERIFY2(showCreate("tenum").contains("enum('a','it''sx')"), qPrintable(showCreate("tenum")));
+    }
+
+    // A table name that would end the comment that heads the CREATE text: the table is created
+    // under that very name and nothing else runs (the victim's table keeps its rows).
+    void createWithAHostileName_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::newRow("victim") << test::victimName(kOther);
+        QTest::newRow("delete") << QStringLiteral("x*/ DELETE FROM %1.victim -- x").arg(kOther);
+        QTest::newRow("closer inside") << QStringLiteral("t*/x`y");
+    }
+    void createWithAHostileName()
+    {
+        QFETCH(QString, name);
+        run(QStringLiteral("CREATE TABLE %1.victim (a INT)").arg(Session::quoteIdentifier(kOther)));
+        run(QStringLiteral("INSERT INTO %1.victim VALUES (1), (2)").arg(Session::quoteIdentifier(kOther)));
+        TFDDLGen *d = newTable(name, "id", "INT");
+        QVERIFY(d);
+        Dialogs::clearShown();
+        QTest::mouseClick(d->Create_Btn, Qt::LeftButton);
+        QCOMPARE(Dialogs::shownTexts(), QStringList{window->message(63)});
+        QVERIFY(showCreate(name).contains("`id` int(11) DEFAULT NULL"));
+        QVERIFY(test::databaseExists(server, kOther));
+        QCOMPARE(test::firstValue(server, QStringLiteral("SELECT COUNT(*) FROM %1.victim").arg(Session::quoteIdentifier(kOther))),
+                 QStringLiteral("2"));
     }
 
     void dropFieldUsesTheDesignersSession()

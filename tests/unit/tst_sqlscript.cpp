@@ -5,6 +5,7 @@
 #include "transfer/SqlScript.h"
 
 #include <QTemporaryDir>
+#include <algorithm>
 #include <QtTest>
 
 using namespace halvora;
@@ -101,6 +102,29 @@ private Q_SLOTS:
         QTest::newRow("view of a database whose name holds a backquote")
             << sqlscript::unqualifiedView(u"CREATE VIEW `d``b`.`v` AS select 1 from `d``b`.`t`"_s, u"d`b"_s)
             << u"CREATE VIEW `v` AS select 1 from `t`"_s;
+        // The server's full form: columns as `db`.`table`.`column`, tables as `db`.`table`. A
+        // table named like its database keeps its name as a table and as a column qualifier.
+        QTest::newRow("table named like its database, full form")
+            << sqlscript::unqualifiedView(
+                   u"CREATE VIEW `orders`.`v2` AS select `orders`.`orders`.`id` AS `oid`,`orders`.`items`.`id` AS `iid` "
+                   "from (`orders`.`orders` join `orders`.`items` on(`orders`.`items`.`order_id` = `orders`.`orders`.`id`)) "
+                   "where `orders`.`orders`.`x` in (select `o2`.`x` from `orders`.`orders` `o2`)"_s,
+                   u"orders"_s)
+            << u"CREATE VIEW `v2` AS select `orders`.`id` AS `oid`,`items`.`id` AS `iid` "
+               "from (`orders` join `items` on(`items`.`order_id` = `orders`.`id`)) "
+               "where `orders`.`x` in (select `o2`.`x` from `orders` `o2`)"_s;
+        // The compact form (read with the view's database current): no database anywhere, and a
+        // column of the table `orders` stays `orders`.`id`.
+        QTest::newRow("table named like its database, compact form")
+            << sqlscript::unqualifiedView(u"CREATE VIEW `v2` AS select `orders`.`id` AS `oid` from (`orders` join `items` "
+                                          "on(`items`.`order_id` = `orders`.`id`))"_s,
+                                          u"orders"_s)
+            << u"CREATE VIEW `v2` AS select `orders`.`id` AS `oid` from (`orders` join `items` "
+               "on(`items`.`order_id` = `orders`.`id`))"_s;
+        QTest::newRow("a view read by a view")
+            << sqlscript::unqualifiedView(u"CREATE VIEW `db`.`a` AS select `z`.`id` AS `id` from `db`.`z` where `db`.`f`(1)"_s,
+                                          u"db"_s)
+            << u"CREATE VIEW `a` AS select `z`.`id` AS `id` from `z` where `f`(1)"_s;
         QTest::newRow("select casts float, skips generated")
             << sqlscript::selectStatement(u"db"_s, u"t"_s, mixed)
             << u"SELECT `id`, CAST(`f` AS DOUBLE) AS `f`, CAST(`u` AS DOUBLE) AS `u`, `d` FROM `db`.`t`"_s;
@@ -112,6 +136,56 @@ private Q_SLOTS:
         QCOMPARE(actual, expected);
     }
 
+    void viewReferences()
+    {
+        QCOMPARE(sqlscript::viewReferences(
+                     u"CREATE VIEW `orders`.`v2` AS select `orders`.`orders`.`id` AS `oid` from (`orders`.`orders` join "
+                     "`other`.`items` on(1)) where 1 in (select `o2`.`x` from `v1` `o2`)"_s,
+                     u"orders"_s),
+                 (QStringList{u"orders"_s, u"v1"_s}));
+        QCOMPARE(sqlscript::viewReferences(u"CREATE VIEW `a` AS select `id` from `z_base_view`"_s, u"db"_s),
+                 QStringList{u"z_base_view"_s});
+    }
+
+    // Each view after the views it reads; the rest in the order given.
+    void viewOrder_data()
+    {
+        QTest::addColumn<QStringList>("names");
+        QTest::addColumn<QList<QStringList>>("references");
+        QTest::addColumn<QList<int>>("order");
+        QTest::newRow("independent") << QStringList{u"a"_s, u"b"_s} << QList<QStringList>{{u"t"_s}, {u"t"_s}}
+                                     << QList<int>{0, 1};
+        QTest::newRow("a reads z") << QStringList{u"a"_s, u"z"_s} << QList<QStringList>{{u"z"_s}, {u"t"_s}}
+                                   << QList<int>{1, 0};
+        QTest::newRow("chain of three") << QStringList{u"a"_s, u"b"_s, u"c"_s}
+                                        << QList<QStringList>{{u"b"_s}, {u"c"_s}, {}} << QList<int>{2, 1, 0};
+        QTest::newRow("reads itself by name") << QStringList{u"a"_s} << QList<QStringList>{{u"a"_s}} << QList<int>{0};
+    }
+    void viewOrder()
+    {
+        QFETCH(QStringList, names);
+        QFETCH(QList<QStringList>, references);
+        QFETCH(QList<int>, order);
+        QCOMPARE(sqlscript::viewOrder(names, references), order);
+    }
+
+    // The head sets what the tail gives back; a character set that is not a plain name is not
+    // written into the file.
+    void headAndTail()
+    {
+        const QList<QByteArray> head = sqlscript::scriptHead(u"cp1251"_s);
+        QVERIFY(head.contains("/*!40101 SET NAMES cp1251 */"));
+        QVERIFY(sqlscript::scriptHead(u"x */ DROP"_s).contains("/*!40101 SET NAMES utf8mb4 */"));
+        for (const char *saved : {"OLD_CHARACTER_SET_CLIENT", "OLD_CHARACTER_SET_RESULTS", "OLD_COLLATION_CONNECTION",
+                                  "OLD_TIME_ZONE", "OLD_FOREIGN_KEY_CHECKS", "OLD_SQL_MODE"}) {
+            const QByteArray var = QByteArray("@") + saved;
+            QVERIFY(std::any_of(head.begin(), head.end(), [&](const QByteArray &l) { return l.contains(var + "=@@"); }));
+            const QList<QByteArray> tail = sqlscript::scriptTail();
+            QVERIFY2(std::any_of(tail.begin(), tail.end(), [&](const QByteArray &l) { return l.endsWith("=" + var + " */"); }),
+                     saved);
+        }
+    }
+
     void columnListOnlyWhenNeeded()
     {
         const QList<sqlscript::Column> plain{sqlscript::columnFromFields(u"a"_s, u"int"_s, u""_s)};
@@ -120,6 +194,8 @@ private Q_SLOTS:
         // PERSISTENT is the older spelling of a stored generated column.
         QVERIFY(sqlscript::columnFromFields(u"p"_s, u"int"_s, u"PERSISTENT GENERATED"_s).isGenerated);
         QVERIFY(!sqlscript::columnFromFields(u"p"_s, u"int"_s, u"on update current_timestamp()"_s).isGenerated);
+        // An invisible column takes no value from a list-less INSERT.
+        QVERIFY(sqlscript::needsColumnList({sqlscript::columnFromFields(u"h"_s, u"int"_s, u"INVISIBLE"_s)}, false));
     }
 
     void targets_data()
@@ -135,12 +211,13 @@ private Q_SLOTS:
                                     << int(TargetRefusal::None);
         QTest::newRow("other data folder") << ServerIdentity{u"host1"_s, u"3306"_s, u"/srv/db/"_s, u""_s} << u"shop"_s
                                            << int(TargetRefusal::None);
+        // The copy sets its own sql_mode on the target for the run: no mode is refused.
         QTest::newRow("no backslash escapes")
             << ServerIdentity{u"host2"_s, u"3306"_s, u"/d/"_s, u"STRICT_TRANS_TABLES,NO_BACKSLASH_ESCAPES"_s}
-            << u"shop"_s << int(TargetRefusal::NoBackslashEscapes);
+            << u"shop"_s << int(TargetRefusal::None);
         QTest::newRow("ansi quotes") << ServerIdentity{u"host2"_s, u"3306"_s, u"/d/"_s,
                                                        u"REAL_AS_FLOAT,PIPES_AS_CONCAT,ANSI_QUOTES,IGNORE_SPACE,ANSI"_s}
-                                     << u"shop"_s << int(TargetRefusal::AnsiQuotes);
+                                     << u"shop"_s << int(TargetRefusal::None);
     }
     void targets()
     {

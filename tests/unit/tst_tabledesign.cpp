@@ -378,7 +378,49 @@ private Q_SLOTS:
         QFETCH(QList<IndexColumn>, columns);
         QFETCH(QString, sql);
         IndexChange c{name, existing, known, unique, fulltext, columns};
-        QCOMPARE(indexChangeSql({"d", "t"}, c, "`"), sql);
+        QCOMPARE(indexChangeSql({"d", "t"}, c, "`", [](const QString &v) { return "'" + v + "'"; }), sql);
+    }
+
+    // What SHOW KEYS says beyond the columns comes back with a rebuilt index.
+    void indexKeepsWhatTheServerShows()
+    {
+        const QuoteString qs = [](const QString &v) { return "'" + QString(v).replace("'", "''") + "'"; };
+        IndexChange c{"ix", true, true, false, false, {{"n", "", true}, {"s", "5", false}}};
+        c.extras.comment = "it's";
+        c.extras.ignored = true;
+        QCOMPARE(indexChangeSql({"d", "t"}, c, "`", qs),
+                 "ALTER TABLE `d`.`t` DROP INDEX `ix`, ADD INDEX `ix` (`n` DESC,`s`(5)) COMMENT 'it''s' IGNORED");
+        IndexChange g{"sp", true, true, false, false, {{"g", ""}}};
+        g.extras.spatial = true;
+        QCOMPARE(indexChangeSql({"d", "t"}, g, "`", qs), "ALTER TABLE `d`.`t` DROP INDEX `sp`, ADD SPATIAL INDEX `sp` (`g`)");
+        const QList<IndexInfo> read = readIndexes(
+            ResultSetBuilder({"Key_name", "Non_unique", "Column_name", "Collation", "Sub_part", "Index_type", "Index_comment", "Ignored"})
+                .row({"ix", "1", "n", "D", std::nullopt, "BTREE", "note", "YES"})
+                .row({"ix", "1", "s", "A", std::nullopt, "BTREE", "note", "YES"})
+                .take());
+        QCOMPARE(read.size(), 1);
+        QCOMPARE(read.first().columns, (QList<IndexColumn>{{"n", "", true}, {"s", "", false}}));
+        QCOMPARE(read.first().extras.comment, QStringLiteral("note"));
+        QVERIFY(read.first().extras.ignored);
+    }
+
+    // A column's own CHECK, INVISIBLE and COMPRESSED stay; a rename renames the column inside
+    // its check.
+    void columnKeepsItsCheckAndInvisible()
+    {
+        const QuoteString qs = [](const QString &v) { return "'" + v + "'"; };
+        ColumnDef c;
+        c.name = "k";
+        c.type = "LONGTEXT";
+        c.collation = "utf8mb4_bin";
+        c.check = "json_valid(`j`) and `jj` <> '`j`'";
+        c.invisible = true;
+        c.compressed = true;
+        QCOMPARE(changeColumnSql({"d", "t"}, "j", c, "`", qs),
+                 "ALTER TABLE `d`.`t` CHANGE `j` `k` LONGTEXT COMPRESSED  COLLATE utf8mb4_bin  NULL  INVISIBLE  "
+                 "CHECK (json_valid(`k`) and `jj` <> '`j`') ");
+        QVERIFY(parseColumnType("text /*M!100301 COMPRESSED*/").compressed);
+        QVERIFY(!parseColumnType("enum('compressed')").compressed);
     }
 
     void newIndexNames_data()
@@ -440,8 +482,11 @@ private Q_SLOTS:
                                            "TABLE_NAME='Or.ders' AND GENERATION_EXPRESSION IS NULL ORDER BY ORDINAL_POSITION";
         QTest::newRow("columns") << tableColumnsSql({"d'b", "t"}, qs)
                                  << "SELECT COLUMN_NAME, COLUMN_TYPE, IS_NULLABLE, COLUMN_KEY, COLUMN_DEFAULT, EXTRA, COLLATION_NAME, "
-                                    "COLUMN_COMMENT, GENERATION_EXPRESSION FROM information_schema.COLUMNS WHERE "
-                                    "TABLE_SCHEMA='d\\'b' AND TABLE_NAME='t' ORDER BY ORDINAL_POSITION";
+                                    "COLUMN_COMMENT, GENERATION_EXPRESSION, (SELECT k.CHECK_CLAUSE FROM "
+                                    "information_schema.CHECK_CONSTRAINTS k WHERE k.CONSTRAINT_SCHEMA=c.TABLE_SCHEMA AND "
+                                    "k.TABLE_NAME=c.TABLE_NAME AND k.LEVEL='Column' AND k.CONSTRAINT_NAME=c.COLUMN_NAME LIMIT 1) "
+                                    "AS COLUMN_CHECK FROM information_schema.COLUMNS c WHERE "
+                                    "c.TABLE_SCHEMA='d\\'b' AND c.TABLE_NAME='t' ORDER BY c.ORDINAL_POSITION";
         QTest::newRow("create database") << createDatabaseSql("a`b", "`") << "CREATE DATABASE `a``b`";
         QTest::newRow("drop database") << dropDatabaseSql("a`b", "`") << "DROP DATABASE `a``b`";
     }
