@@ -263,6 +263,18 @@ void DesignDelegate::setModelData(QWidget *editor, QAbstractItemModel *model, co
 bool DesignDelegate::eventFilter(QObject *object, QEvent *event)
 {
     auto *memo = qobject_cast<QPlainTextEdit *>(object);
+    // Enter in a one-line editor keeps its text and moves on to the next cell in one press, as
+    // Tab does (in the Values memo it starts the next value).
+    if (!memo && event->type() == QEvent::KeyPress && object->isWidgetType()) {
+        const auto *key = static_cast<QKeyEvent *>(event);
+        if ((key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter)
+            && !(key->modifiers() & ~(Qt::KeypadModifier))) {
+            auto *editor = static_cast<QWidget *>(object);
+            Q_EMIT commitData(editor);
+            Q_EMIT closeEditor(editor, QAbstractItemDelegate::EditNextItem);
+            return true;
+        }
+    }
     if (memo && (event->type() == QEvent::KeyPress || event->type() == QEvent::ShortcutOverride)) {
         const auto *key = static_cast<QKeyEvent *>(event);
         const bool plain = !(key->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier));

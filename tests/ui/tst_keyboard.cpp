@@ -271,7 +271,7 @@ private Q_SLOTS:
         QVERIFY2(focused()->window() == window && focused()->isVisible(), focusName().constData());
     }
 
-    // The designer grid: Tab moves cell by cell, Space toggles a check cell, F2 or Alt+Down
+    // The designer grid: Enter and Tab move cell by cell, Space toggles a check cell, F2 or Alt+Down
     // opens a cell's list; "I" in Table Type picks InnoDB.
     void designerKeys()
     {
@@ -293,9 +293,11 @@ private Q_SLOTS:
         if (!view->isEditing())
             QTest::keyClick(view, Qt::Key_F2);
         QTest::keyClicks(focused(), QStringLiteral("id"));
-        // Tab: on to the data type, whose list Alt+Down opens.
-        QTest::keyClick(focused(), Qt::Key_Tab);
+        // Enter keeps the name and moves on in one press, to the data type, whose list
+        // Alt+Down opens.
+        QTest::keyClick(focused(), Qt::Key_Return);
         QTRY_COMPARE(view->currentIndex().column(), int(DesignColumn::DataType));
+        QCOMPARE(view->model()->index(0, DesignColumn::Name).data().toString(), QStringLiteral("id"));
         settle();
         QTest::keyClick(view, Qt::Key_Down, Qt::AltModifier);
         auto *box = qobject_cast<QComboBox *>(view->indexWidget(view->currentIndex()));

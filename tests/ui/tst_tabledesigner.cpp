@@ -668,8 +668,8 @@ private Q_SLOTS:
         QCOMPARE(window->ActiveSession.data(), second);
         window->MDIArea->setActiveSubWindow(window->subWindowOf(d));
         QCOMPARE(window->ActiveSession.data(), second);  // a designer switches no session
-        QVERIFY(designers->exec("SELECT 'fk-mark'"));
-        QVERIFY(second->session()->exec("SELECT 'fk-mark'"));
+        const QString mark = test::generalLogMark(server);
+        QVERIFY(!mark.isEmpty());
         Dialogs::clearShown();
         test::inModal<TFForiegn>([&](TFForiegn *f) {
             const auto row = [](QTreeWidget *list, const QString &name) {
@@ -693,8 +693,8 @@ private Q_SLOTS:
         const auto altered = [](const QStringList &log) {
             return std::any_of(log.begin(), log.end(), [](const QString &sql) { return sql.contains("ADD FOREIGN KEY"); });
         };
-        QVERIFY(altered(test::generalLogStatements(server, designers->connectionId(), "fk-mark")));
-        QVERIFY(!altered(test::generalLogStatements(server, second->session()->connectionId(), "fk-mark")));
+        QVERIFY(altered(test::generalLogStatements(server, designers->connectionId(), mark)));
+        QVERIFY(!altered(test::generalLogStatements(server, second->session()->connectionId(), mark)));
         QVERIFY(showCreate("fx").contains("FOREIGN KEY (`cm`) REFERENCES `plain` (`a`)"));
     }
 
