@@ -1,14 +1,16 @@
 // halvora_bench blob: a row move in the table window over a table whose rows hold 10 MB BLOBs
 // (binary and UTF-8 text), with the BLOB pane open on the Image tab and on the Text tab: the
 // time from the Down or Up key to the repainted window, against `mariadb --batch` reading the
-// one 10 MB value to /dev/null. The pane fills only the tab in front, and the Text tab only
-// with what a memo can hold; a row move stays well under 100 ms.
+// one 10 MB value to /dev/null; then the same moves with the text viewer open on the value. The
+// pane fills only the tab in front, the Text tab and the text viewer only with what a memo can
+// hold; a row move stays well under 100 ms.
 
 #include "app/UDM.h"
 #include "bench_common.h"
 #include "browser/UTable.h"
 #include "platform/mysql/Session.h"
 #include "sql/HalvDBGrid.h"
+#include "sql/UText.h"
 
 #include <QtCore/QElapsedTimer>
 #include <QtGui/QKeyEvent>
@@ -139,12 +141,32 @@ int benchBlob(const QStringList &args)
     };
     const double worstImage = slowest(w.Image_TabSheet);
     const double worstText = slowest(w.Text_TabSheet);
+    // The text viewer open on the value follows the row.
+    Side viewer{"row move, text viewer open"};
+    TFText *textViewer = TFText::showFor(grid, &w);
+    if (!textViewer) {
+        std::fprintf(stderr, "the text viewer did not open\n");
+        return 1;
+    }
+    QCoreApplication::processEvents();
+    double worstViewer = 0;
+    for (int i = 0; i < 10 * o.runs; ++i) {
+        QElapsedTimer t;
+        t.start();
+        key(grid, i % 2 ? Qt::Key_Up : Qt::Key_Down);
+        textViewer->repaint();
+        QCoreApplication::processEvents();
+        const double seconds = double(t.nsecsElapsed()) / 1e9;
+        viewer.add(seconds, procStatusBytes("VmHWM"));
+        worstViewer = qMax(worstViewer, seconds);
+    }
+    textViewer->close();
     std::printf("\n%d runs; best time of a move, highest peak\n", o.runs);
     std::printf("%-36s %10s %14s\n", "", "time (s)", "peak RSS (MB)");
-    for (const Side *side : {&image, &text, &batch})
+    for (const Side *side : {&image, &text, &viewer, &batch})
         std::printf("%-36s %10.4f %14.1f\n", side->label, side->best, mb(side->peak));
-    std::printf("\nslowest move: Image tab %.1f ms, Text tab %.1f ms (goal: under 100 ms)\n", worstImage * 1e3,
-                worstText * 1e3);
+    std::printf("\nslowest move: Image tab %.1f ms, Text tab %.1f ms, text viewer %.1f ms (goal: under 100 ms)\n",
+                worstImage * 1e3, worstText * 1e3, worstViewer * 1e3);
     std::printf("row move (Text tab) / mariadb --batch of the value: time %.3f\n", text.best / batch.best);
-    return worstImage < 0.1 && worstText < 0.1 ? 0 : 1;
+    return worstImage < 0.1 && worstText < 0.1 && worstViewer < 0.1 ? 0 : 1;
 }

@@ -117,19 +117,6 @@ void fitColumns(QTreeWidget *list)
         list->resizeColumnToContents(c);
 }
 
-bool isUtf8(QByteArrayView bytes)
-{
-    QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
-    const QString text = decoder.decode(bytes);
-    return !decoder.hasError();
-}
-
-// The Text tab edits a value of up to kMemoBytes; a longer one shows its first kMemoShownBytes
-// (more than a screen holds), read-only: a memo of many megabytes would hold the window for
-// seconds at every row move.
-constexpr qsizetype kMemoBytes = 64 * 1024;
-constexpr qsizetype kMemoShownBytes = 16 * 1024;
-
 } // namespace
 
 TFTable::TFTable(const SessionRef &session, const TableRef &table, QWidget *parent) : ChildWindow(parent), m_table(table)
@@ -757,10 +744,9 @@ void TFTable::showBlob()
     Graphic->clear();
     // Text that is not UTF-8, or too long for the memo, shows read-only: only Open, Clear or a
     // real edit writes the field.
-    const bool whole = bytes.size() <= kMemoBytes;
-    const QByteArrayView shown = whole ? bytes : bytes.first(kMemoShownBytes);
-    const bool text = whole && (null || isUtf8(shown));
-    m_blobValue = text ? QString::fromUtf8(shown) : QString::fromLatin1(shown);
+    const bool whole = fitsMemo(bytes);
+    const bool text = whole && (null || isUtf8Text(bytes));
+    m_blobValue = text ? QString::fromUtf8(bytes) : whole ? QString::fromLatin1(bytes) : memoHead(bytes);
     m_blobShown = memoText(m_blobValue);
     m_loadingBlob = true;
     SQLBlob_DBMemo->setPlainText(m_blobShown);
@@ -768,7 +754,7 @@ void TFTable::showBlob()
     SQLBlob_DBMemo->setToolTip(text ? QString()
                                     : !whole ? DataNavigator::text("BlobTooLarge", QStringLiteral("%1 bytes; the first %2 are shown."))
                                                    .arg(bytes.size())
-                                                   .arg(kMemoShownBytes)
+                                                   .arg(kMemoHeadBytes)
                                              : message(146));
     m_loadingBlob = false;
 }

@@ -15,15 +15,6 @@ QString q(const QString &name) { return Session::quoteIdentifier(name); }
 
 bool isDigit(char ch) { return ch >= '0' && ch <= '9'; }
 
-// A byte string type (BINARY, VARBINARY) or BIT: edited in the grid as digits. BLOB types and
-// GEOMETRY are not: the BLOB pane loads them.
-bool editsAsDigits(const Field &f)
-{
-    if (f.type == MYSQL_TYPE_BIT)
-        return true;
-    return f.isBinary && (f.type == MYSQL_TYPE_STRING || f.type == MYSQL_TYPE_VAR_STRING || f.type == MYSQL_TYPE_VARCHAR);
-}
-
 QString bitLiteral(QByteArrayView bytes)
 {
     QString out = QStringLiteral("b'");
@@ -92,6 +83,18 @@ std::optional<QByteArray> bytesFromDigits(const QString &text, bool bit, int bit
     if (!hex.match(t).hasMatch())
         return std::nullopt;
     return QByteArray::fromHex(t.toLatin1());
+}
+
+bool editsAsDigits(const Field &f)
+{
+    if (f.type == MYSQL_TYPE_BIT)
+        return true;
+    return isByteString(f);
+}
+
+bool isByteString(const Field &f)
+{
+    return f.isBinary && (f.type == MYSQL_TYPE_STRING || f.type == MYSQL_TYPE_VAR_STRING || f.type == MYSQL_TYPE_VARCHAR);
 }
 
 QString digitsOfBytes(QByteArrayView bytes, bool bit, int bitWidth)

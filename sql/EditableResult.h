@@ -72,6 +72,11 @@ bool isPlainNumber(QByteArrayView text);
 // them. Null when the text is not such digits. Every byte round-trips.
 std::optional<QByteArray> bytesFromDigits(const QString &text, bool bit, int bitWidth);
 QString digitsOfBytes(QByteArrayView bytes, bool bit, int bitWidth);
+// A byte string type (BINARY, VARBINARY): shown and edited as hexadecimal digits. BLOB types
+// and GEOMETRY are not (the BLOB pane loads them).
+bool isByteString(const Field &f);
+// A byte string or BIT: edited in the grid as digits.
+bool editsAsDigits(const Field &f);
 enum class RowKeyKind { Primary, Unique, AllValues };
 
 // The base table of a result and which columns can be written.

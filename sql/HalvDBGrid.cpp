@@ -2,6 +2,7 @@
 #include "app/AppTexts.h"
 
 #include "sql/DataNavigator.h"
+#include "sql/EditableResult.h"
 #include "sql/OrderBy.h"
 #include "sql/ResultModel.h"
 #include "sql/dxGridBlockSelection.h"
@@ -161,6 +162,34 @@ public:
     }
 
 protected:
+    // A cell editor that opens on a browsed row puts the row into edit, as the Edit button
+    // does, so that the window's state says what the typing does; closed with nothing changed,
+    // it gives the row back to browsing.
+    QWidget *createEditor(QWidget *parent, const QStyleOptionViewItem &option, const QModelIndex &index) const override
+    {
+        QWidget *editor = QStyledItemDelegate::createEditor(parent, option, index);
+        auto *model = qobject_cast<ResultModel *>(const_cast<QAbstractItemModel *>(index.model()));
+        const auto &e = model ? model->editable() : nullptr;
+        if (editor && e && e->state() == EditableResult::State::Browse && e->edit(model->sourceRow(index.row()))) {
+            editor->setProperty("startedEdit", true);
+            Q_EMIT model->editStateChanged();
+        }
+        return editor;
+    }
+
+    void destroyEditor(QWidget *editor, const QModelIndex &index) const override
+    {
+        // (A typed value that was refused leaves the row in edit, its message shown.)
+        const bool started = editor->property("startedEdit").toBool() && !editor->property("wrote").toBool();
+        QStyledItemDelegate::destroyEditor(editor, index);
+        auto *model = qobject_cast<ResultModel *>(const_cast<QAbstractItemModel *>(index.model()));
+        const auto &e = model ? model->editable() : nullptr;
+        if (started && e && e->state() == EditableResult::State::Edit && !e->isModified()) {
+            e->cancel();
+            Q_EMIT model->editStateChanged();
+        }
+    }
+
     void initStyleOption(QStyleOptionViewItem *option, const QModelIndex &index) const override
     {
         QStyledItemDelegate::initStyleOption(option, index);
@@ -174,11 +203,13 @@ protected:
     void setModelData(QWidget *editor, QAbstractItemModel *model, const QModelIndex &index) const override
     {
         if (editor->property("setsNull").toBool()) {
+            editor->setProperty("wrote", true);
             model->setData(index, QVariant(), Qt::EditRole);
             return;
         }
         if (auto *line = qobject_cast<QLineEdit *>(editor); line && !line->isModified())
             return;  // opened and closed: nothing was typed
+        editor->setProperty("wrote", true);
         QStyledItemDelegate::setModelData(editor, model, index);
     }
 

@@ -200,6 +200,14 @@ QString ResultModel::displayText(int row, int column) const
 {
     const int r = sourceRow(row);
     const Field &f = m_result->field(column);
+    if (isByteString(f) && !nullAt(r, column)) {
+        // BINARY and VARBINARY show the hexadecimal digits their cell editor takes, read in
+        // place, no more than the shown characters need.
+        const QByteArrayView bytes = rawAt(r, column);
+        constexpr qsizetype kMaxBytes = kDisplayChars / 2;
+        return bytes.size() > kMaxBytes ? digitsOfBytes(bytes.first(kMaxBytes), false, 0) + QChar(0x2026)
+                                        : digitsOfBytes(bytes, false, 0);
+    }
     if (f.isBinary || isAsciiType(f) || nullAt(r, column))
         return cellText(row, column);
     QByteArrayView bytes = rawAt(r, column);

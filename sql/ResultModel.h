@@ -11,7 +11,8 @@
 //   never reformatted);
 // - numbers right-aligned;
 // - NULL as an empty cell (NullRole tells it from an empty string);
-// - byte columns (BLOB, BINARY, GEOMETRY) as the marker "(BLOB)"; BIT as its number;
+// - BLOB and GEOMETRY columns as the marker "(BLOB)"; BINARY and VARBINARY as the hex digits
+//   their cell editor takes (displayText() only); BIT as its number;
 // - long texts cut to kDisplayChars characters, line breaks and tabs shown as blanks. The
 //   copy commands read cellText(), the whole value.
 

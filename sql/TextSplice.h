@@ -7,6 +7,7 @@
 // longest common start and end of the memo's text before and after) is spliced into the value
 // as it was, and every character outside it keeps its own code (CR LF stays CR LF).
 
+#include <QByteArrayView>
 #include <QString>
 
 namespace halvora {
@@ -17,5 +18,20 @@ QString memoText(const QString &value);
 // `value` after the memo's text went from `before` (memoText(value)) to `after` (the memo's raw
 // text, with its block breaks as "\n").
 QString spliceMemoEdit(const QString &value, const QString &before, const QString &after);
+
+// How much of a value a memo is given. A value of up to kMemoEditBytes is loaded whole and can
+// be edited; a longer one shows its first kMemoHeadBytes (more than a window holds), read-only:
+// a memo of many megabytes would hold the window for seconds at every row move, and a memo that
+// held only part of a value could not say what the rest of it is.
+constexpr qsizetype kMemoEditBytes = 64 * 1024;
+constexpr qsizetype kMemoHeadBytes = 16 * 1024;
+inline bool fitsMemo(QByteArrayView bytes) { return bytes.size() <= kMemoEditBytes; }
+
+// Whether `bytes` are valid UTF-8.
+bool isUtf8Text(QByteArrayView bytes);
+
+// The first kMemoHeadBytes of `bytes` as text: UTF-8 when they are (a character the cut splits is
+// left out), otherwise one character a byte.
+QString memoHead(QByteArrayView bytes);
 
 } // namespace halvora

@@ -108,17 +108,18 @@ void TFText::follow(DataNavigator *owner)
     DBNavigator_1->updateButtons();
 }
 
-QByteArray TFText::valueBytes() const
+QByteArrayView TFText::rawValue() const
 {
     if (!m_grid || !m_grid->hasResult() || !m_grid->currentIndex().isValid())
-        return QByteArray();
+        return QByteArrayView();
     ResultModel *model = m_grid->resultModel();
     const int record = model->sourceRow(m_grid->currentIndex().row());
     if (const auto &edit = model->editable())
-        return edit->isNull(record, m_column) ? QByteArray() : edit->raw(record, m_column).toByteArray();
-    return m_grid->result()->isNull(record, m_column) ? QByteArray()
-                                                      : m_grid->result()->raw(record, m_column).toByteArray();
+        return edit->isNull(record, m_column) ? QByteArrayView() : edit->raw(record, m_column);
+    return m_grid->result()->isNull(record, m_column) ? QByteArrayView() : m_grid->result()->raw(record, m_column);
 }
+
+QByteArray TFText::valueBytes() const { return rawValue().toByteArray(); }
 
 void TFText::load()
 {
@@ -127,15 +128,24 @@ void TFText::load()
     m_loading = true;
     const QModelIndex focus = m_grid->currentIndex();
     const QModelIndex cell = focus.isValid() ? m_grid->model()->index(focus.row(), m_column) : QModelIndex();
-    if (m_bytes)
-        m_value = QString::fromUtf8(valueBytes());  // shown only; saved as bytes
+    // Read in place; a value too long for the memo shows its first part, read-only.
+    const QByteArrayView raw = rawValue();
+    m_whole = fitsMemo(raw);
+    if (!m_whole)
+        m_value = m_bytes ? memoHead(raw) : m_grid->result()->codec().decode(raw.first(kMemoHeadBytes));
+    else if (m_bytes)
+        m_value = QString::fromUtf8(raw);  // shown only; saved as bytes
     else
         m_value = cell.isValid() ? m_grid->resultModel()->cellText(cell.row(), m_column) : QString();
     m_shown = memoText(m_value);
     DBMemo1->setPlainText(m_shown);
     DBMemo1->document()->setModified(false);
-    const bool writable = !m_bytes && cell.isValid() && (m_grid->model()->flags(cell) & Qt::ItemIsEditable);
+    const bool writable = m_whole && !m_bytes && cell.isValid() && (m_grid->model()->flags(cell) & Qt::ItemIsEditable);
     DBMemo1->setReadOnly(!writable);
+    DBMemo1->setToolTip(m_whole ? QString()
+                                : DataNavigator::text("BlobTooLarge", QStringLiteral("%1 bytes; the first %2 are shown."))
+                                      .arg(raw.size())
+                                      .arg(kMemoHeadBytes));
     m_loading = false;
 }
 
@@ -163,7 +173,10 @@ QString TFText::memoContent(const QPlainTextEdit *memo)
 
 bool TFText::saveTo(const QString &path)
 {
-    const QByteArray bytes = m_bytes ? valueBytes() : m_value.toUtf8();
+    // The whole value, also when the memo shows only its first part.
+    const QByteArray bytes = m_bytes ? valueBytes()
+                             : m_whole ? m_value.toUtf8()
+                                       : m_grid->resultModel()->cellText(m_grid->currentIndex().row(), m_column).toUtf8();
     QSaveFile file(path);
     if (file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size() && file.commit())
         return true;

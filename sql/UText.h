@@ -1,8 +1,8 @@
 #pragma once
-// The text viewer of a grid cell (Preview Detail): the whole value of the focused field in a
-// memo, with a navigator over the grid's rows. The memo can be edited only when the grid's
-// result can be written and the column is text; byte columns are shown read-only and saved
-// as their bytes.
+// The text viewer of a grid cell (Preview Detail): the value of the focused field in a memo
+// (the first part of a very long one, read-only), with a navigator over the grid's rows. The
+// memo can be edited only when the grid's result can be written and the column is text; byte
+// columns are shown read-only and saved as their bytes.
 
 #include <QDialog>
 #include <QPointer>
@@ -52,6 +52,7 @@ protected:
     void showEvent(QShowEvent *event) override;
 
 private:
+    QByteArrayView rawValue() const;
     void load();
     void store();
     void bindGrid(THalvDBGrid *grid);
@@ -63,6 +64,7 @@ private:
     QString m_value;  // the value the memo edits, as it is (line ends and all)
     QString m_shown;  // the memo's text of it
     bool m_bytes = false;
+    bool m_whole = true;  // the memo holds the whole value (else its first part, read-only)
     bool m_loading = false;
 };
 

@@ -14,6 +14,7 @@
 #include "sql/HalvDBGrid.h"
 #include "sql/ResultModel.h"
 #include "sql/UFieldSorting.h"
+#include "sql/TextSplice.h"
 #include "sql/UText.h"
 #include "sql/USQL.h"
 #include "support/GeneralLog.h"
@@ -129,6 +130,28 @@ class TestEditSafety : public test::UiTestCase {
         click(b);
         QCOMPARE(Dialogs::shownTexts(), QStringList{text("DeleteQuestion")});
         Dialogs::clearShown();
+    }
+
+    // The rows of a test run under each session state that matters to a write.
+    static void sessionStateRows()
+    {
+        QTest::addColumn<QStringList>("statements");
+        QTest::addColumn<bool>("commit");
+        for (const test::TrapSessionState &s : test::trapSessionStates()) {
+            if (s.name.contains("time zone") || s.name.contains("auto value"))
+                continue;  // no date or AUTO_INCREMENT in these writes
+            QTest::newRow(qPrintable(s.name)) << s.statements << s.name.contains("autocommit off");
+        }
+    }
+
+    // The text viewer the grid's Preview Detail command opened.
+    static TFText *openViewer(QWidget *owner)
+    {
+        owner->findChild<QAction *>("PreviewDetail1")->trigger();
+        for (QWidget *w : QApplication::topLevelWidgets())
+            if (auto *v = qobject_cast<TFText *>(w); v && v->isVisible())
+                return v;
+        return nullptr;
     }
 
     void noBoxes() { QVERIFY2(Dialogs::shownTexts().isEmpty(), qPrintable(Dialogs::shownTexts().join('\n'))); }
@@ -372,11 +395,7 @@ private Q_SLOTS:
         TFTable *t = openTable("vals");
         QVERIFY(t);
         focusCell(t->All_DBGrid, row, 1);
-        t->findChild<QAction *>("PreviewDetail1")->trigger();
-        TFText *viewer = nullptr;
-        for (QWidget *w : QApplication::topLevelWidgets())
-            if (auto *v = qobject_cast<TFText *>(w); v && v->isVisible())
-                viewer = v;
+        TFText *viewer = openViewer(t);
         QVERIFY(viewer);
         QVERIFY(!viewer->DBMemo1->isReadOnly());
         QTest::keyClick(viewer->DBMemo1, Qt::Key_End, Qt::ControlModifier);
@@ -387,6 +406,49 @@ private Q_SLOTS:
         const int id = row + 1;
         QCOMPARE(scalar(QStringLiteral("SELECT HEX(s) FROM vals WHERE id = %1").arg(id)),
                  QString::fromLatin1((value + "Z").toUtf8().toHex().toUpper()));
+    }
+
+    // A value of many megabytes: the viewer opens on its first part, read-only and saying so;
+    // the rows around it stay editable, and an edit of the row posts only the edited column.
+    void textViewerOnAVeryLongValue()
+    {
+        QVERIFY(test::execOn(server, kDb, "CREATE TABLE big (id INT NOT NULL PRIMARY KEY, n INT, s LONGTEXT)"));
+        QVERIFY(test::execOn(server, kDb, "INSERT INTO big VALUES (1, 0, REPEAT('ab\\r\\n', 2621440)), (2, 0, 'x\\r\\ny')"));
+        const QString digest = scalar("SELECT CONCAT(LENGTH(s), '/', MD5(s)) FROM big WHERE id = 1");
+        QVERIFY(digest.startsWith("10485760/"));
+        TFTable *t = openTable("big");
+        QVERIFY(t);
+        focusCell(t->All_DBGrid, 0, 2);
+        TFText *viewer = openViewer(t);
+        QVERIFY(viewer);
+        QVERIFY(viewer->DBMemo1->isReadOnly());
+        QVERIFY(viewer->DBMemo1->toPlainText().startsWith("ab\nab\n"));
+        QVERIFY(viewer->DBMemo1->toPlainText().size() <= kMemoHeadBytes);
+        QCOMPARE(viewer->DBMemo1->toolTip(), text("BlobTooLarge").arg(10485760).arg(kMemoHeadBytes));
+
+        // The next row is short: whole and editable; its untouched CR LF stays.
+        QTest::mouseClick(viewer->DBNavigator_1->button(DataNavigator::Next), Qt::LeftButton);
+        QCOMPARE(viewer->DBMemo1->toPlainText(), "x\ny");
+        QVERIFY(!viewer->DBMemo1->isReadOnly());
+        QCOMPARE(viewer->DBMemo1->toolTip(), QString());
+        QTest::keyClick(viewer->DBMemo1, Qt::Key_End, Qt::ControlModifier);
+        QTest::keyClicks(viewer->DBMemo1, "Z");
+        QTest::mouseClick(viewer->DBNavigator_1->button(DataNavigator::Post), Qt::LeftButton);
+        noBoxes();
+        QCOMPARE(scalar("SELECT HEX(s) FROM big WHERE id = 2"), "780D0A795A");
+        QTest::mouseClick(viewer->DBNavigator_1->button(DataNavigator::Prior), Qt::LeftButton);
+        QVERIFY(viewer->DBMemo1->isReadOnly());
+        viewer->close();
+
+        // Another column of the long row: the statement carries the number, not the value.
+        mark();
+        QVERIFY(test::typeIntoCell(t->All_DBGrid, 0, 1, "5"));
+        click(nav(t, DataNavigator::Post));
+        noBoxes();
+        const QStringList w = writes(sent());
+        QCOMPARE(w.size(), 1);
+        QVERIFY2(w.front().size() < 200, qPrintable(w.front().left(200)));
+        QCOMPARE(scalar("SELECT CONCAT(n, '/', LENGTH(s), '/', MD5(s)) FROM big WHERE id = 1"), "5/" + digest);
     }
 
     // ---- Refresh runs the grid's statement, never the editor's text ------------------------
@@ -418,6 +480,28 @@ private Q_SLOTS:
         QCOMPARE(w->statusText(TFSQL::RecordPanel), QString());
     }
 
+    // ---- the state panel says what the typing does ------------------------------------------
+
+    void typingIntoACellSaysEditing()
+    {
+        TFTable *t = openTable("cust");
+        QVERIFY(t);
+        THalvDBGrid *g = t->All_DBGrid;
+        focusCell(g, 1, 1);
+        QCOMPARE(t->statusText(TFTable::MessagePanel), window->message(109));
+        QTest::keyClicks(g, "Q");
+        QVERIFY(qobject_cast<QLineEdit *>(g->indexWidget(g->model()->index(1, 1))));
+        QCOMPARE(t->statusText(TFTable::MessagePanel), window->message(106));
+        QVERIFY(nav(t, DataNavigator::Cancel)->isEnabled());
+        // Escape drops the typing: the row is browsed again and nothing was sent.
+        const QStringList before = rows("cust");
+        QTest::keyClick(g->indexWidget(g->model()->index(1, 1)), Qt::Key_Escape);
+        QTest::qWait(20);
+        QCOMPARE(t->statusText(TFTable::MessagePanel), window->message(109));
+        QVERIFY(!nav(t, DataNavigator::Post)->isEnabled());
+        QCOMPARE(rows("cust"), before);
+    }
+
     // ---- byte and BIT columns take digits ---------------------------------------------------
 
     void byteColumnsTakeDigits()
@@ -433,6 +517,9 @@ private Q_SLOTS:
         noBoxes();
         QCOMPARE(scalar("SELECT CONCAT(HEX(vb), '/', BIN(bt), '/', HEX(bn)) FROM vals WHERE id = 2"),
                  "00FF7F/1000000001/0A0D0000");
+        // The grid shows byte columns as the digits their editor takes.
+        QCOMPARE(g->model()->index(1, 13).data().toString(), "00FF7F");
+        QCOMPARE(g->model()->index(1, 12).data().toString(), "0A0D0000");
         // The cell editor starts from the digits; not hex is refused and said so.
         QVERIFY(test::typeIntoCell(g, 1, 13, "zz"));
         QCOMPARE(t->statusText(TFTable::MessagePanel), text("BadBytes"));
@@ -588,16 +675,7 @@ private Q_SLOTS:
 
     // ---- session states ---------------------------------------------------------------------
 
-    void sessionStates_data()
-    {
-        QTest::addColumn<QStringList>("statements");
-        QTest::addColumn<bool>("commit");
-        for (const test::TrapSessionState &s : test::trapSessionStates()) {
-            if (s.name.contains("time zone") || s.name.contains("auto value"))
-                continue;  // no date or AUTO_INCREMENT in these writes
-            QTest::newRow(qPrintable(s.name)) << s.statements << s.name.contains("autocommit off");
-        }
-    }
+    void sessionStates_data() { sessionStateRows(); }
     void sessionStates()
     {
         QFETCH(QStringList, statements);
@@ -624,6 +702,45 @@ private Q_SLOTS:
                  QStringList({"58", QString::fromLatin1(hostile.toUtf8().toHex().toUpper()), "59"}).join(','));
         QCOMPARE(scalar("SELECT CONCAT(IFNULL(a, 'null'), '/', HEX(b), '/', c) FROM nokey WHERE c = 42"),
                  "null/" + QString::fromLatin1(hostile.toUtf8().toHex().toUpper()) + "/42");
+    }
+
+    // The BLOB pane's Text tab and the text viewer write a quote and a backslash as typed in
+    // every session state (NO_BACKSLASH_ESCAPES, ANSI_QUOTES, strict or not, autocommit on or
+    // off), the bytes they did not touch kept.
+    void viewersUnderSessionStates_data() { sessionStateRows(); }
+    void viewersUnderSessionStates()
+    {
+        QFETCH(QStringList, statements);
+        QFETCH(bool, commit);
+        TFTable *t = openTable("vals");
+        QVERIFY(t);
+        for (const QString &sql : statements)
+            QVERIFY(slot->session()->exec(sql).has_value());
+        const QString hostile = QStringLiteral("it's \\ \"q\" ");
+        const QString hex = QString::fromLatin1(hostile.toUtf8().toHex().toUpper());
+        THalvDBGrid *g = t->All_DBGrid;
+        focusCell(g, 3, 2);  // id 4, b = CR LF CR
+        QTabBar *tabs = t->Blob_PageControl->tabBar();
+        QTest::mouseClick(tabs, Qt::LeftButton, {}, tabs->tabRect(t->Blob_PageControl->indexOf(t->Text_TabSheet)).center());
+        QVERIFY(!t->SQLBlob_DBMemo->isReadOnly());
+        t->SQLBlob_DBMemo->setFocus();
+        QTest::keyClick(t->SQLBlob_DBMemo, Qt::Key_End, Qt::ControlModifier);
+        QTest::keyClicks(t->SQLBlob_DBMemo, hostile);
+        click(nav(t, DataNavigator::Post));
+        noBoxes();
+
+        focusCell(g, 3, 1);  // id 4, s = "CR\r\nLF and lone\rCR"
+        TFText *viewer = openViewer(t);
+        QVERIFY(viewer);
+        QTest::keyClick(viewer->DBMemo1, Qt::Key_End, Qt::ControlModifier);
+        QTest::keyClicks(viewer->DBMemo1, hostile);
+        QTest::mouseClick(viewer->DBNavigator_1->button(DataNavigator::Post), Qt::LeftButton);
+        noBoxes();
+        viewer->close();
+        if (commit)
+            QVERIFY(slot->session()->exec("COMMIT").has_value());
+        QCOMPARE(scalar("SELECT CONCAT(HEX(b), '/', HEX(s)) FROM vals WHERE id = 4"),
+                 "0D0A0D" + hex + "/" + QString::fromLatin1(QByteArray("CR\r\nLF and lone\rCR").toHex().toUpper()) + hex);
     }
 };
 

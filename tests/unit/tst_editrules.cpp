@@ -125,6 +125,26 @@ private slots:
         QCOMPARE(spliceMemoEdit(value, memoText(value), memoText(value)), value);
     }
 
+    // The first part of a value too long for a memo: a character the cut splits is left out,
+    // bytes that are not UTF-8 show one character a byte.
+    void memoHeads_data()
+    {
+        QTest::addColumn<QByteArray>("tail");  // after kMemoHeadBytes - 2 letters
+        QTest::addColumn<QString>("shownTail");
+        QTest::newRow("two-byte character whole") << QByteArray("\xc3\xa1zz") << QString::fromUtf8("\xc3\xa1");
+        QTest::newRow("three-byte character cut") << QByteArray("\xed\x95\x9c") << QString();
+        QTest::newRow("four-byte character cut") << QByteArray("a\xf0\x9f\x98\x80") << QStringLiteral("a");
+        QTest::newRow("not UTF-8") << QByteArray("\xff\xfezz") << QString::fromLatin1("\xff\xfe");
+    }
+    void memoHeads()
+    {
+        QFETCH(QByteArray, tail);
+        QFETCH(QString, shownTail);
+        const QByteArray value = QByteArray(kMemoHeadBytes - 2, 'x') + tail + QByteArray(kMemoEditBytes, 'y');
+        QVERIFY(!fitsMemo(value));
+        QCOMPARE(memoHead(value), QString(kMemoHeadBytes - 2, QLatin1Char('x')) + shownTail);
+    }
+
     void digits_data()
     {
         QTest::addColumn<QString>("text");
