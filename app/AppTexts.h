@@ -3,6 +3,8 @@
 // while it exists, else the built-in English (windows made before or without the main window,
 // as in tests).
 
+#include "platform/FileFailure.h"
+
 #include <QString>
 
 namespace halvora {
@@ -13,9 +15,6 @@ QString windowText(const QString &section, const QString &key, const QString &en
 // Message N of the catalogue.
 QString catalogMessage(int n);
 
-// Why the file at `path` could not be read or written, in the user's language; the system's
-// reason `systemReason` where the program cannot tell it apart.
-QString fileFailureText(const QString &path, bool writing, const QString &systemReason);
 
 // Catalogue numbers that several windows show.
 constexpr int kFileNotSavedMessage = 163;  // "The file could not be saved: %1"

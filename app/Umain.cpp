@@ -66,6 +66,7 @@ TFmain::TFmain(QWidget *parent) : QMainWindow(parent)
     setWindowIcon(applicationIcon());
     LangSource = new LanguageSource(this);
     LangSource->setObjectName(QStringLiteral("LangSource"));
+    LanguageSource::setCurrent(LangSource);
     buildShell();
     new KeyboardSupport(menuBar());  // pop-up menus, F10 and Alt from the keyboard
     connectCommands();

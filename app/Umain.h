@@ -51,6 +51,7 @@ class TFQueryBuilder;
 class THalvDBGrid;
 struct RunStatement;
 class LanguageSource;
+class CompletionPopup;
 
 
 class TFmain : public QMainWindow {
@@ -468,6 +469,9 @@ public:
     void bindCompletion(QsciScintilla *editor);
     // Opens the completion list at the editor's caret (Ctrl+Space, or after a typed ".").
     void showCompletion(QsciScintilla *editor);
+    // Inserts item line `entry`'s template over the word the completion pop-up replaces.
+    void insertCompletion(int entry);
+    CompletionPopup *scpHalv = nullptr;           // the completion pop-up
     QTreeWidget *Sight_TreeList = nullptr;
     QsciScintilla *Insight_SynEdit = nullptr;
     QMenu *insight_PopupMenu = nullptr;

@@ -18,4 +18,12 @@ enum class FileFailure {
 // after the failure from the path as it is now.
 FileFailure classifyFileFailure(const QString &path, bool writing);
 
+// Why the file at `path` could not be read or written, in the user's language; the system's
+// reason `systemReason` where the program cannot tell it apart.
+QString fileFailureText(const QString &path, bool writing, const QString &systemReason);
+
+// A reason of the file readers and writers (a malformed file, a value a format cannot hold),
+// from the section "FileErrors" of the language files; `english` when they lack `key`.
+QString fileReasonText(const char *key, const QString &english);
+
 } // namespace halvora

@@ -180,7 +180,25 @@ QString LanguageFile::value(const QString &section, const QString &key) const
     return k == it->index.cend() ? QString() : it->entries.at(*k).value;
 }
 
+namespace {
+const LanguageSource *g_current = nullptr;
+}
+
 LanguageSource::LanguageSource(QObject *parent) : QObject(parent) {}
+
+LanguageSource::~LanguageSource()
+{
+    if (g_current == this)
+        g_current = nullptr;
+}
+
+void LanguageSource::setCurrent(const LanguageSource *source) { g_current = source; }
+
+QString languageText(const QString &section, const QString &key, const QString &english)
+{
+    const QString t = g_current ? g_current->text(section, key) : QString();
+    return t.isEmpty() ? english : t;
+}
 
 void LanguageSource::addLanguage(const QString &name, const QString &file)
 {

@@ -56,6 +56,11 @@ public:
     struct Language { QString name; QString file; };
 
     explicit LanguageSource(QObject *parent = nullptr);
+    ~LanguageSource() override;
+
+    // The source whose language the program shows (the main window's); languageText reads it.
+    // Cleared when that source is destroyed.
+    static void setCurrent(const LanguageSource *source);
 
     void addLanguage(const QString &name, const QString &file);
     const QList<Language> &languages() const { return m_languages; }
@@ -83,5 +88,9 @@ private:
     int m_active = -1;
     LanguageFile m_file;
 };
+
+// A text of `section` in the language the program shows: the current source's (see
+// LanguageSource::setCurrent); `english` when there is none or it lacks the text. Code without windows (file readers and writers) words its reasons through this.
+QString languageText(const QString &section, const QString &key, const QString &english);
 
 } // namespace halvora

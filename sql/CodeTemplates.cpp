@@ -120,6 +120,29 @@ int entryForShortcut(const QStringList &items, const QString &word, bool descrip
     return -1;
 }
 
+CompletionMatch completionMatches(const QStringList &items, const QString &word)
+{
+    CompletionMatch out;
+    int firstDescription = -1;
+    for (qsizetype i = 0; i < items.size(); ++i) {
+        const QString &item = items.at(i);
+        const qsizetype tab = item.indexOf(QLatin1Char('\t'));
+        const QStringView description = tab < 0 ? QStringView(item) : QStringView(item).left(tab);
+        const QStringView shortcut = tab < 0 ? QStringView() : QStringView(item).mid(tab + 1);
+        const bool byDescription = description.startsWith(word, Qt::CaseInsensitive);
+        if (!byDescription && !shortcut.startsWith(word, Qt::CaseInsensitive))
+            continue;
+        if (byDescription && firstDescription < 0 && !word.isEmpty())
+            firstDescription = int(out.entries.size());
+        out.entries.append(int(i));
+    }
+    if (out.entries.isEmpty())
+        return out;
+    const int exact = entryForShortcut(items, word, true);
+    out.current = exact >= 0 ? int(out.entries.indexOf(exact)) : qMax(0, firstDescription);
+    return out;
+}
+
 bool write(const QString &userInsite, const QList<CodeTemplate> &templates, QString *error)
 {
     const auto failWith = [error](const QString &reason) {

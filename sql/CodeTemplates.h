@@ -61,6 +61,17 @@ QString itemLine(const CodeTemplate &t);
 // (`descriptionMatched`), the first whose shortcut starts with it. -1 for none or an empty word.
 int entryForShortcut(const QStringList &items, const QString &word, bool descriptionMatched);
 
+// What the completion list shows for a typed word: the positions of the entries it keeps, in
+// list order (all for an empty word; else those whose description or shortcut starts with the
+// word, letter case aside; a line without a tab counts as a description), and the one to
+// select: the entry of exactly that shortcut, else the first whose description matched, else
+// the first kept. `current` is -1 when nothing is kept.
+struct CompletionMatch {
+    QList<int> entries;
+    int current = -1;
+};
+CompletionMatch completionMatches(const QStringList &items, const QString &word);
+
 // Writes the user's copies into `userInsite` (created when missing). Both files are written
 // into a new folder that then takes the place of the old one in one step, so that a reader
 // (or a failure at any point) finds the whole old pair or the whole new one, never a new

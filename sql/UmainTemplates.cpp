@@ -10,6 +10,7 @@
 #include "platform/Dialogs.h"
 #include "platform/EditorFactory.h"
 #include "sql/CodeTemplates.h"
+#include "sql/CompletionPopup.h"
 #include "sql/UCodeInsight.h"
 
 #include <QAction>
@@ -22,7 +23,6 @@
 #include <QMenu>
 #include <QPointer>
 #include <QSplitter>
-#include <QFontMetrics>
 #include <QTimer>
 #include <QToolBar>
 #include <QVBoxLayout>
@@ -42,39 +42,6 @@ constexpr const char *kSortColumn = "templateSortColumn";
 constexpr const char *kSortOrder = "templateSortOrder";
 
 QString userInsite() { return AppPaths::userDir() + QStringLiteral("/insite"); }
-
-// The word before the caret that the completion replaces: back to the line start or to one
-// of "()[]. " (or a tab). Returned as bytes of the editor's UTF-8 text.
-int typedWordBytes(QsciScintilla *e)
-{
-    const long caret = e->SendScintilla(QsciScintillaBase::SCI_GETCURRENTPOS);
-    const long line = e->SendScintilla(QsciScintillaBase::SCI_LINEFROMPOSITION, caret);
-    const long start = e->SendScintilla(QsciScintillaBase::SCI_POSITIONFROMLINE, line);
-    const QByteArray lineBytes = e->text(int(line)).toUtf8().left(int(caret - start));
-    int n = 0;
-    for (qsizetype i = lineBytes.size() - 1; i >= 0; --i, ++n)
-        if (QByteArrayView("()[]. \t").contains(lineBytes.at(i)))
-            break;
-    return n;
-}
-
-// A character that none of the texts holds, for the list's separators.
-char unusedCharacter(const QStringList &texts, char avoid)
-{
-    for (char c : {'\x1e', '\x1f', '\x1d', '\x1c', '\x01', '\x02', '\x03', '\x04', '\x05', '\x06', '\x07'}) {
-        if (c == avoid)
-            continue;
-        bool used = false;
-        for (const QString &t : texts)
-            if (t.contains(QLatin1Char(c))) {
-                used = true;
-                break;
-            }
-        if (!used)
-            return c;
-    }
-    return 0;
-}
 
 // Ctrl+Space in a bound editor opens the completion list.
 class CompletionKeys : public QObject {
@@ -158,6 +125,9 @@ void TFmain::buildTemplatePage()
     split->setStretchFactor(0, 1);
     split->setSizes({300, 150});
     layout->addWidget(split, 1);
+
+    scpHalv = new CompletionPopup(this);
+    connect(scpHalv, &CompletionPopup::chosen, this, &TFmain::insertCompletion);
 
     insight_PopupMenu = new QMenu(this);
     insight_PopupMenu->setObjectName(QStringLiteral("insight_PopupMenu"));
@@ -322,65 +292,27 @@ void TFmain::bindCompletion(QsciScintilla *editor)
                 showCompletion(editor);
         });
     });
-    // The chosen entry is found by its position in the list (two entries may read alike) and
-    // inserted over the typed word as one undo step, instead of the entry's text.
-    connect(editor, qOverload<const char *, int>(&QsciScintillaBase::SCN_AUTOCSELECTION), this,
-            [this, editor](const char *, int wordStart) {
-                if (!editor->property("templateListOpen").toBool())
-                    return;
-                editor->setProperty("templateListOpen", false);
-                const long i = editor->SendScintilla(QsciScintillaBase::SCI_AUTOCGETCURRENT);
-                editor->SendScintilla(QsciScintillaBase::SCI_AUTOCCANCEL);
-                if (i < 0 || editor->isReadOnly())
-                    return;
-                const long caret = editor->SendScintilla(QsciScintillaBase::SCI_GETCURRENTPOS);
-                editor->beginUndoAction();
-                editor->SendScintilla(QsciScintillaBase::SCI_SETSEL, static_cast<unsigned long>(wordStart), caret);
-                editor->replaceSelectedText(completionInserts.value(i));
-                editor->endUndoAction();
-            });
-    connect(editor, &QsciScintillaBase::SCN_AUTOCCANCELLED, this,
-            [editor] { editor->setProperty("templateListOpen", false); });
 }
 
 void TFmain::showCompletion(QsciScintilla *editor)
 {
     if (!editor || completionItems.isEmpty() || editor->isReadOnly())
         return;
-    // Separators that no entry holds, so that every line stays one entry, whole.
-    const char separator = unusedCharacter(completionItems, 0);
-    const char typeSeparator = unusedCharacter(completionItems, separator);
-    if (!separator || !typeSeparator)
+    scpHalv->open(editor, completionItems);
+}
+
+// The chosen entry is found by its position in the list (two entries may read alike) and
+// inserted over the typed word as one undo step.
+void TFmain::insertCompletion(int entry)
+{
+    QsciScintilla *editor = scpHalv->editor();
+    if (!editor || editor->isReadOnly())
         return;
-    QStringList shown;
-    for (const QString &item : completionItems)
-        shown << QString(item).replace(QLatin1Char('\t'), QStringLiteral("  |  "));
-    editor->SendScintilla(QsciScintillaBase::SCI_AUTOCSETSEPARATOR, long(separator));
-    editor->SendScintilla(QsciScintillaBase::SCI_AUTOCSETTYPESEPARATOR, long(typeSeparator));
-    editor->SendScintilla(QsciScintillaBase::SCI_AUTOCSETORDER, long(QsciScintillaBase::SC_ORDER_CUSTOM));
-    editor->SendScintilla(QsciScintillaBase::SCI_AUTOCSETMAXHEIGHT, 8L);
-    editor->SendScintilla(QsciScintillaBase::SCI_AUTOCSETIGNORECASE, 1L);
-    editor->SendScintilla(QsciScintillaBase::SCI_AUTOCSETAUTOHIDE, 0L);
-    editor->SendScintilla(QsciScintillaBase::SCI_AUTOCSETCHOOSESINGLE, 0L);
-    editor->SendScintilla(QsciScintillaBase::SCI_AUTOCSETDROPRESTOFWORD, 0L);
-    editor->SendScintilla(QsciScintillaBase::SCI_AUTOCSTOPS, 0UL, "");
-    // As wide as the list the templates were made for (262 pixels), in characters of the
-    // editor's font; a longer entry is cut at the right.
-    const int average = qMax(1, QFontMetrics(editor->font()).averageCharWidth());
-    editor->SendScintilla(QsciScintillaBase::SCI_AUTOCSETMAXWIDTH, long(qMax(20, 262 / average)));
-    const QByteArray list = shown.join(QLatin1Char(separator)).toUtf8();
-    const int typed = typedWordBytes(editor);
-    editor->setProperty("templateListOpen", true);
-    editor->SendScintilla(QsciScintillaBase::SCI_AUTOCSHOW, static_cast<unsigned long>(typed), list.constData());
-    // The list matches the typed word against the start of its entries (the descriptions); a
-    // typed shortcut finds its template too: the template of that exact shortcut, else, when
-    // no description matched, the first whose shortcut starts with the word.
     const long caret = editor->SendScintilla(QsciScintillaBase::SCI_GETCURRENTPOS);
-    const QString word = QString::fromUtf8(editor->text().toUtf8().mid(qsizetype(caret) - typed, typed));
-    const int entry = CodeTemplateFiles::entryForShortcut(completionItems, word,
-                                          editor->SendScintilla(QsciScintillaBase::SCI_AUTOCGETCURRENT) >= 0);
-    if (entry >= 0)
-        editor->SendScintilla(QsciScintillaBase::SCI_AUTOCSELECT, 0UL, shown.at(entry).toUtf8().constData());
+    editor->beginUndoAction();
+    editor->SendScintilla(QsciScintillaBase::SCI_SETSEL, static_cast<unsigned long>(scpHalv->wordStart()), caret);
+    editor->replaceSelectedText(completionInserts.value(entry));
+    editor->endUndoAction();
 }
 
 } // namespace halvora

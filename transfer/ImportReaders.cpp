@@ -1,5 +1,7 @@
 #include "transfer/ImportReaders.h"
 
+#include "platform/FileFailure.h"
+
 namespace halvora {
 
 using namespace Qt::StringLiterals;
@@ -43,7 +45,7 @@ bool ChunkedText::fill()
             return false;
         m_buffer = m_decoder.decode(bytes);
         if (m_decoder.hasError()) {
-            m_error = u"The file holds bytes that are not valid in the chosen encoding"_s;
+            m_error = fileReasonText("BadEncoding", u"The file holds bytes that are not valid in the chosen encoding."_s);
             m_buffer.clear();
             return false;
         }

@@ -1,5 +1,7 @@
 #include "transfer/SheetReaders.h"
 
+#include "platform/FileFailure.h"
+
 #include <QDate>
 
 #include <zip.h>
@@ -11,6 +13,11 @@ namespace halvora {
 using namespace Qt::StringLiterals;
 
 namespace {
+
+QString notWorkbook(const QString &path)
+{
+    return fileReasonText("NotXlsx", QStringLiteral("Not an Excel workbook (.xlsx): %1")).arg(path);
+}
 
 // "BC12" -> 54 (columns from 0); -1 when there are no letters; kXlsxColumns or more when
 // the letters name a column past XFD (the count stops growing there).
@@ -193,7 +200,7 @@ bool XlsxReader::readEntry(const QByteArray &name, QByteArray *bytes)
     while ((n = zip_fread(f, chunk.data(), zip_uint64_t(chunk.size()))) > 0) {
         if (bytes->size() + n > kMaxPart) {
             zip_fclose(f);
-            m_error = u"The workbook's part %1 is larger than %2 MB."_s.arg(QString::fromUtf8(name)).arg(kMaxPart >> 20);
+            m_error = fileReasonText("XlsxPartTooLarge", u"The workbook's part %1 is larger than %2 MB."_s).arg(QString::fromUtf8(name)).arg(kMaxPart >> 20);
             bytes->clear();
             return false;
         }
@@ -210,7 +217,7 @@ bool XlsxReader::openArchive()
     int err = 0;
     m_zip = zip_open(QFile::encodeName(m_path).constData(), ZIP_RDONLY, &err);
     if (!m_zip) {
-        m_error = u"Not an Excel workbook (.xlsx): "_s + m_path;
+        m_error = fileFailureText(m_path, false, notWorkbook(m_path));
         return false;
     }
     return true;
@@ -224,7 +231,7 @@ bool XlsxReader::readWorkbook()
     QByteArray workbook, rels;
     if (!readEntry("xl/workbook.xml", &workbook)) {
         if (m_error.isEmpty())
-            m_error = u"Not an Excel workbook (.xlsx): "_s + m_path;
+            m_error = notWorkbook(m_path);
         return false;
     }
     QHash<QString, QString> targets;  // relationship id -> part
@@ -252,7 +259,7 @@ bool XlsxReader::readWorkbook()
         }
     }
     if (x.hasError()) {
-        m_error = u"The workbook's sheet list cannot be read: "_s + x.errorString();
+        m_error = fileReasonText("XlsxSheetList", u"The workbook's sheet list cannot be read: %1"_s).arg(x.errorString());
         return false;
     }
     m_workbookRead = true;
@@ -284,7 +291,7 @@ bool XlsxReader::readStyles()
         }
     }
     if (x.hasError()) {
-        m_error = u"The workbook's styles cannot be read: "_s + x.errorString();
+        m_error = fileReasonText("XlsxStyles", u"The workbook's styles cannot be read: %1"_s).arg(x.errorString());
         return false;
     }
     return true;
@@ -338,7 +345,7 @@ bool XlsxReader::open(int sheet)
             }
         }
         if (x.hasError()) {
-            m_error = u"The workbook's string table cannot be read: "_s + x.errorString();
+            m_error = fileReasonText("XlsxStrings", u"The workbook's string table cannot be read: %1"_s).arg(x.errorString());
             return false;
         }
     } else if (!m_error.isEmpty()) {
@@ -346,8 +353,8 @@ bool XlsxReader::open(int sheet)
     }
     if (sheet < 0 || sheet >= m_sheetEntries.size() ||
         !(m_sheet = zip_fopen(m_zip, m_sheetEntries[sheet].constData(), 0))) {
-        m_error = sheet == 0 ? u"The workbook has no worksheet"_s
-                             : u"The workbook has no worksheet number %1"_s.arg(sheet + 1);
+        m_error = sheet == 0 ? fileReasonText("XlsxNoSheet", u"The workbook has no worksheet."_s)
+                             : fileReasonText("XlsxNoSheetNumber", u"The workbook has no worksheet number %1."_s).arg(sheet + 1);
         return false;
     }
     return true;
@@ -355,7 +362,7 @@ bool XlsxReader::open(int sheet)
 
 bool XlsxReader::failBeyond(const QString &reference)
 {
-    m_error = u"The worksheet refers to the cell %1, beyond the last column (XFD) or row (%2) a worksheet has."_s
+    m_error = fileReasonText("XlsxBeyond", u"The worksheet refers to the cell %1, beyond the last column (XFD) or row (%2) a worksheet has."_s)
                   .arg(reference.left(40))
                   .arg(kXlsxRows);
     return false;
@@ -405,7 +412,7 @@ bool XlsxReader::next(QStringList &fields, qint64 *line)
             if (m_xml.error() == QXmlStreamReader::PrematureEndOfDocumentError && feed())
                 continue;
             if (m_xml.error() != QXmlStreamReader::PrematureEndOfDocumentError)
-                m_error = u"The worksheet cannot be read: "_s + m_xml.errorString();
+                m_error = fileReasonText("XlsxSheet", u"The worksheet cannot be read: %1"_s).arg(m_xml.errorString());
             return false;
         }
         if (token == QXmlStreamReader::EndDocument)
@@ -480,10 +487,10 @@ DbfReader::DbfReader(const QString &path, TextEncoding encoding)
 bool DbfReader::open()
 {
     if (!m_file.open(QIODevice::ReadOnly)) {
-        m_error = m_file.errorString();
+        m_error = fileFailureText(m_file.fileName(), false, m_file.errorString());
         return false;
     }
-    const QString notDbf = u"Not a dBase table: "_s + m_file.fileName();
+    const QString notDbf = fileReasonText("NotDbf", u"Not a dBase table: %1"_s).arg(m_file.fileName());
     const QByteArray head = m_file.read(32);
     if (head.size() < 32) {
         m_error = notDbf;
@@ -494,12 +501,12 @@ bool DbfReader::open()
     m_recordLength = le16(head.constData() + 10);
     // The header: 32 bytes, 32 per field, the terminator 0x0D.
     if (headerLength < 32 + 32 + 1) {
-        m_error = notDbf + u" (the header length %1 cannot hold a field)"_s.arg(headerLength);
+        m_error = fileReasonText("DbfShortHeader", u"%1 (the header length %2 cannot hold a field)"_s).arg(notDbf).arg(headerLength);
         return false;
     }
     const QByteArray defs = m_file.read(headerLength - 32);
     if (defs.size() < headerLength - 32) {
-        m_error = notDbf + u" (the file ends inside its header)"_s;
+        m_error = fileReasonText("DbfCutHeader", u"%1 (the file ends inside its header)"_s).arg(notDbf);
         return false;
     }
     int offset = 1;  // after the deletion flag
@@ -521,8 +528,8 @@ bool DbfReader::open()
         m_names << QString::fromLatin1(name);
     }
     if (!terminated || m_defs.isEmpty() || offset != m_recordLength) {
-        m_error = notDbf + u" (its field lengths add up to %1 bytes a record, the header says %2)"_s
-                               .arg(offset).arg(m_recordLength);
+        m_error = fileReasonText("DbfLengths", u"%1 (its field lengths add up to %2 bytes a record, the header says %3)"_s)
+                      .arg(notDbf).arg(offset).arg(m_recordLength);
         return false;
     }
     return m_file.seek(headerLength);
@@ -535,7 +542,7 @@ bool DbfReader::next(QStringList &fields, qint64 *line)
         if (rec.isEmpty() || rec[0] == '\x1a')
             return false;  // fewer records than the header counts: the end marker came first
         if (rec.size() < m_recordLength) {
-            m_error = u"The dBase table ends inside record %1."_s.arg(m_read + 1);
+            m_error = fileReasonText("DbfCutRecord", u"The dBase table ends inside record %1."_s).arg(m_read + 1);
             return false;
         }
         ++m_read;
@@ -546,7 +553,7 @@ bool DbfReader::next(QStringList &fields, qint64 *line)
             const QByteArray raw = rec.mid(f.offset, f.length);
             QString v = m_decoder.decode(raw);
             if (m_decoder.hasError()) {
-                m_error = u"The file holds bytes that are not valid in the chosen encoding (record %1)."_s.arg(m_read);
+                m_error = fileReasonText("BadEncodingRecord", u"The file holds bytes that are not valid in the chosen encoding (record %1)."_s).arg(m_read);
                 return false;
             }
             if (f.type == 'C') {

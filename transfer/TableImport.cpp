@@ -1,5 +1,7 @@
 #include "transfer/TableImport.h"
 
+#include "platform/FileFailure.h"
+
 #include <QRegularExpression>
 
 #include <mysql.h>
@@ -193,7 +195,7 @@ void TableImport::abort()
 bool TableImport::begin()
 {
     if (m_fields.isEmpty())
-        return fail(0, u"No column of the file is mapped to a field of the table"_s);
+        return fail(0, fileReasonText("NoMapping", u"No column of the file is mapped to a field of the table."_s));
     SqlError err;
     std::optional<ResultSet> info = m_session.open(
         u"SELECT @@autocommit, (SELECT e.TRANSACTIONS FROM information_schema.TABLES t JOIN information_schema.ENGINES e "
@@ -229,15 +231,15 @@ bool TableImport::add(const QStringList &record, qint64 line)
             const quint64 n = v->trimmed().toULongLong(&ok);
             if (!ok) {
                 m_values.resize(m_values.size() - i);
-                return fail(line, u"The value '%1' for the BIT column %2 is not a whole number."_s.arg(v->left(40), f.name));
+                return fail(line, fileReasonText("BitNotNumber", u"The value '%1' for the BIT column %2 is not a whole number."_s).arg(v->left(40), f.name));
             }
             m_values << QByteArray(reinterpret_cast<const char *>(&n), sizeof n);
         } else if (f.isBinary) {
             std::optional<QByteArray> bytes = bytesOfHex(*v);
             if (!bytes) {
                 m_values.resize(m_values.size() - i);
-                return fail(line, u"The value for the byte column %1 is not hexadecimal digits (as the export writes "
-                                  "bytes)."_s.arg(f.name));
+                return fail(line, fileReasonText("NotHex", u"The value for the byte column %1 is not hexadecimal digits (as the export writes bytes)."_s)
+                                      .arg(f.name));
             }
             m_values << std::move(bytes);
         } else {

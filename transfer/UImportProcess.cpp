@@ -1,4 +1,5 @@
 #include "transfer/UImportProcess.h"
+#include "platform/FileFailure.h"
 #include "platform/Named.h"
 
 #include "admin/AdminTexts.h"
@@ -255,7 +256,7 @@ std::unique_ptr<TFImportProcess::Reader> TFImportProcess::openReader(QString *er
     }
     r->file.setFileName(path);
     if (!r->file.open(QIODevice::ReadOnly)) {
-        *error = r->file.errorString();
+        *error = fileFailureText(path, false, r->file.errorString());
         return nullptr;
     }
     if (Format_ComboBox->currentIndex() == 1) {
@@ -264,7 +265,8 @@ std::unique_ptr<TFImportProcess::Reader> TFImportProcess::openReader(QString *er
             bool ok = false;
             const int v = p.trimmed().toInt(&ok);
             if (!ok || v < 0 || (!starts.isEmpty() && v <= starts.last())) {
-                *error = u"Column starts must be ascending numbers: "_s + Widths_Edit->text();
+                *error = admin::windowText(objectName(), u"BadStartsText"_s, u"Column starts must be ascending numbers: %1"_s)
+                             .arg(Widths_Edit->text());
                 return nullptr;
             }
             starts << v;

@@ -1,5 +1,7 @@
 #include "sql/writers/DataWriters.h"
 
+#include "platform/FileFailure.h"
+
 #include "platform/mysql/Session.h"
 
 #include <QDate>
@@ -65,7 +67,7 @@ private:
 
 QString cellName(const ExportSource &s, int i, int c)
 {
-    return QStringLiteral("row %1, column %2 (%3)").arg(i + 1).arg(c + 1).arg(s.caption(c));
+    return fileReasonText("CellName", QStringLiteral("row %1, column %2 (%3)")).arg(i + 1).arg(c + 1).arg(s.caption(c));
 }
 
 
@@ -249,8 +251,8 @@ bool writeFixedText(const ExportSource &s, const ExportOptions &o, QIODevice &ou
         for (int c = 0; c < cols; ++c) {
             const QByteArray caption = s.caption(c).toUtf8();
             if (hasLineBreak(caption) || caption.contains('\t'))
-                return failWith(error, QStringLiteral("Fixed-width text cannot hold the line break or tab in the name of "
-                                                      "column %1.").arg(c + 1));
+                return failWith(error, fileReasonText("TextBreakInName", QStringLiteral("Fixed-width text cannot hold the line break or tab in the name of column %1."))
+                                           .arg(c + 1));
             cell(caption, c);
         }
         sink.put('\n');
@@ -266,8 +268,8 @@ bool writeFixedText(const ExportSource &s, const ExportOptions &o, QIODevice &ou
         for (int c = 0; c < cols; ++c) {
             const QByteArray v = s.isNull(i, c) ? QByteArray() : s.utf8(i, c);
             if (hasLineBreak(v) || v.contains('\t'))
-                return failWith(error, QStringLiteral("Fixed-width text cannot hold a line break or tab inside a cell: "
-                                                      "%1.").arg(cellName(s, i, c)));
+                return failWith(error, fileReasonText("TextBreakInCell", QStringLiteral("Fixed-width text cannot hold a line break or tab inside a cell: %1."))
+                                           .arg(cellName(s, i, c)));
             cell(v, c);
         }
         sink.buffer().append('\n');
@@ -298,7 +300,7 @@ bool writeSylk(const ExportSource &s, const ExportOptions &o, QIODevice &out, QS
         for (int c = 0; c < cols; ++c) {
             const QByteArray caption = s.caption(c).toUtf8();
             if (hasLineBreak(caption))
-                return failWith(error, QStringLiteral("SYLK cannot hold the line break in the name of column %1.").arg(c + 1));
+                return failWith(error, fileReasonText("SylkBreakInName", QStringLiteral("SYLK cannot hold the line break in the name of column %1.")).arg(c + 1));
             text(caption, c + 1);
         }
         ++y;
@@ -316,7 +318,7 @@ bool writeSylk(const ExportSource &s, const ExportOptions &o, QIODevice &out, QS
                 continue;
             }
             if (hasLineBreak(v))
-                return failWith(error, QStringLiteral("SYLK cannot hold a line break inside a cell: %1.").arg(cellName(s, i, c)));
+                return failWith(error, fileReasonText("SylkBreakInCell", QStringLiteral("SYLK cannot hold a line break inside a cell: %1.")).arg(cellName(s, i, c)));
             text(v, c + 1);
         }
         sink.maybeFlush();
@@ -356,7 +358,7 @@ bool writeDif(const ExportSource &s, const ExportOptions &o, QIODevice &out, QSt
         for (int c = 0; c < cols; ++c) {
             const QByteArray caption = s.caption(c).toUtf8();
             if (hasLineBreak(caption))
-                return failWith(error, QStringLiteral("DIF cannot hold the line break in the name of column %1.").arg(c + 1));
+                return failWith(error, fileReasonText("DifBreakInName", QStringLiteral("DIF cannot hold the line break in the name of column %1.")).arg(c + 1));
             string(caption);
         }
     }
@@ -373,7 +375,7 @@ bool writeDif(const ExportSource &s, const ExportOptions &o, QIODevice &out, QSt
                 continue;
             }
             if (hasLineBreak(v))
-                return failWith(error, QStringLiteral("DIF cannot hold a line break inside a cell: %1.").arg(cellName(s, i, c)));
+                return failWith(error, fileReasonText("DifBreakInCell", QStringLiteral("DIF cannot hold a line break inside a cell: %1.")).arg(cellName(s, i, c)));
             string(v);
         }
         sink.maybeFlush();
@@ -614,7 +616,7 @@ bool writeDbf(const ExportSource &s, const ExportOptions &o, QIODevice &out, QSt
     };
     const int cols = s.columnCount(), rows = s.rowCount();
     if (cols > 255)
-        return failWith(error, QStringLiteral("DBF holds at most 255 columns."));
+        return failWith(error, fileReasonText("DbfTooManyColumns", QStringLiteral("DBF holds at most 255 columns.")));
     struct Desc { QByteArray name; char type; int width; int decimals; };
     std::vector<Desc> desc(static_cast<size_t>(cols));
     QList<QByteArray> used;
@@ -651,9 +653,9 @@ bool writeDbf(const ExportSource &s, const ExportOptions &o, QIODevice &out, QSt
                 continue;
             QByteArray v;
             if (!encoded(i, c, &v))
-                return failWith(error, QStringLiteral("The chosen encoding cannot hold a character of %1.").arg(cellName(s, i, c)));
+                return failWith(error, fileReasonText("EncodingCannotHold", QStringLiteral("The chosen encoding cannot hold a character of %1.")).arg(cellName(s, i, c)));
             if (v.size() > 254)
-                return failWith(error, QStringLiteral("DBF cannot hold a value longer than 254 bytes: %1.").arg(cellName(s, i, c)));
+                return failWith(error, fileReasonText("DbfValueTooLong", QStringLiteral("DBF cannot hold a value longer than 254 bytes: %1.")).arg(cellName(s, i, c)));
             d.width = qMax(d.width, int(v.size()));
             if (d.type == 'N') {
                 const qsizetype dot = v.indexOf('.');
@@ -689,7 +691,7 @@ bool writeDbf(const ExportSource &s, const ExportOptions &o, QIODevice &out, QSt
     le32(h, 4, quint32(rows));
     le16(h, 8, quint16(headerSize));
     if (recordSize > 65535)
-        return failWith(error, QStringLiteral("The rows are too wide for DBF."));
+        return failWith(error, fileReasonText("DbfRowTooWide", QStringLiteral("The rows are too wide for DBF.")));
     le16(h, 10, quint16(recordSize));
     h[29] = char(o.encoding == TextEncoding::Cp949 ? 0x79 : o.encoding == TextEncoding::Latin1 ? 0x57 : 0);
     sink.put(h);
@@ -889,7 +891,7 @@ bool writeExport(ExportFormat format, const ExportSource &source, const ExportOp
                  QString *error)
 {
     if (!source.result)
-        return failWith(error, QStringLiteral("There is no result to export."));
+        return failWith(error, fileReasonText("NoResult", QStringLiteral("There is no result to export.")));
     switch (format) {
     case ExportFormat::Html: return writeHtml(source, options, out, error);
     case ExportFormat::Xml: return writeXml(source, options, out, error);
@@ -905,7 +907,7 @@ bool writeExport(ExportFormat format, const ExportSource &source, const ExportOp
     case ExportFormat::Dbf: return writeDbf(source, options, out, error);
     case ExportFormat::Excel: break;
     }
-    return failWith(error, QStringLiteral("This format is written to a file only."));
+    return failWith(error, fileReasonText("FileOnly", QStringLiteral("This format is written to a file only.")));
 }
 
 bool exportToFile(ExportFormat format, const ExportSource &source, const ExportOptions &options, const QString &path,
@@ -917,7 +919,7 @@ bool exportToFile(ExportFormat format, const ExportSource &source, const ExportO
         QTemporaryFile temp(target.absolutePath() + QStringLiteral("/.") + target.fileName() +
                             QStringLiteral(".XXXXXX"));
         if (!temp.open())
-            return failWith(error, temp.errorString());
+            return failWith(error, fileFailureText(path, true, temp.errorString()));
         temp.close();
         if (!writeXlsx(source, options, temp.fileName(), error))
             return false;  // the temporary file removes itself
@@ -942,7 +944,7 @@ bool exportToFile(ExportFormat format, const ExportSource &source, const ExportO
     }
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly))
-        return failWith(error, file.errorString());
+        return failWith(error, fileFailureText(path, true, file.errorString()));
     if (!writeExport(format, source, options, file, error)) {
         file.cancelWriting();
         return false;

@@ -1,5 +1,7 @@
 #include "sql/writers/GridXml.h"
 
+#include "platform/FileFailure.h"
+
 #include "sql/writers/DataWriters.h"
 
 #include <QFileInfo>
@@ -203,13 +205,13 @@ bool writeGridXml(const ExportSource &s, const QString &xmlPath, const QString &
 {
     const QString bad = invalidXmlName(s);
     if (!bad.isEmpty())
-        return failWith(error, QStringLiteral("The column name %1 cannot be an XML element name. Give the column a "
-                                          "name with AS and run the statement again.").arg(bad));
+        return failWith(error, fileReasonText("XmlBadName", QStringLiteral("The column name %1 cannot be an XML element name. Give the column a name with AS and run the statement again."))
+                                   .arg(bad));
     const QString xslPath = gridXslPath(xmlPath);
 
     QSaveFile xml(xmlPath);
     if (!xml.open(QIODevice::WriteOnly))
-        return failWith(error, xml.errorString());
+        return failWith(error, fileFailureText(xmlPath, true, xml.errorString()));
     const QString href = QUrl::fromLocalFile(QFileInfo(xslPath).absoluteFilePath()).toString(QUrl::FullyEncoded);
     if (!writeGridXmlData(s, xml, href, error)) {
         xml.cancelWriting();

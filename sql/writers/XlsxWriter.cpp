@@ -2,6 +2,7 @@
 // are written, so a million rows cost no more memory than a thousand.
 
 #include "sql/writers/DataWriters.h"
+#include "platform/FileFailure.h"
 
 #include <xlsxwriter.h>
 
@@ -42,7 +43,7 @@ bool writeXlsx(const ExportSource &s, const ExportOptions &o, const QString &pat
     options.constant_memory = LXW_TRUE;
     lxw_workbook *book = workbook_new_opt(file.constData(), &options);
     if (!book)
-        return failWith(error, QStringLiteral("The workbook could not be created."));
+        return failWith(error, fileReasonText("XlsxNotCreated", QStringLiteral("The workbook could not be created.")));
     // Closing writes the file; after a failure it is closed too, and the caller removes it.
     struct Closer {
         lxw_workbook *book;
@@ -53,7 +54,7 @@ bool writeXlsx(const ExportSource &s, const ExportOptions &o, const QString &pat
     format_set_bold(bold);
     const int cols = s.columnCount(), rows = s.rowCount();
     if (cols > 16384)
-        return failWith(error, QStringLiteral("A sheet holds at most 16,384 columns."));
+        return failWith(error, fileReasonText("XlsxTooManyColumns", QStringLiteral("A sheet holds at most 16,384 columns.")));
     std::vector<CellKind> kinds(static_cast<size_t>(cols));
     for (int c = 0; c < cols; ++c)
         kinds[size_t(c)] = cellKind(s.field(c));
@@ -80,11 +81,11 @@ bool writeXlsx(const ExportSource &s, const ExportOptions &o, const QString &pat
         return true;
     };
     if (!newSheet())
-        return failWith(error, QStringLiteral("The worksheet could not be added."));
+        return failWith(error, fileReasonText("XlsxNoSheetAdded", QStringLiteral("The worksheet could not be added.")));
 
     for (int i = 0; i < rows; ++i) {
         if (i > 0 && i % perSheet == 0 && !newSheet())
-            return failWith(error, QStringLiteral("The worksheet could not be added."));
+            return failWith(error, fileReasonText("XlsxNoSheetAdded", QStringLiteral("The worksheet could not be added.")));
         for (int c = 0; c < cols; ++c) {
             if (s.isNull(i, c))
                 continue;
@@ -101,12 +102,10 @@ bool writeXlsx(const ExportSource &s, const ExportOptions &o, const QString &pat
             }
             // The format counts characters in UTF-16 units.
             if (v.size() > kXlsxMaxChars && QString::fromUtf8(v).size() > kXlsxMaxChars)
-                return failWith(error, QStringLiteral("A cell of the workbook holds at most %1 characters; row %2, "
-                                                  "column %3 (%4) is longer.")
+                return failWith(error, fileReasonText("XlsxCellTooLong", QStringLiteral("A cell of the workbook holds at most %1 characters; row %2, column %3 (%4) is longer."))
                                        .arg(kXlsxMaxChars).arg(i + 1).arg(c + 1).arg(s.caption(c)));
             if (v.contains('\0'))
-                return failWith(error, QStringLiteral("A cell of the workbook cannot hold a NUL character; row %1, "
-                                                  "column %2 (%3) has one.")
+                return failWith(error, fileReasonText("XlsxCellNul", QStringLiteral("A cell of the workbook cannot hold a NUL character; row %1, column %2 (%3) has one."))
                                        .arg(i + 1).arg(c + 1).arg(s.caption(c)));
             // An empty text is a cell holding an empty text (a formula whose result is ""): the
             // library writes nothing for an empty string, and no cell is how NULL reads back.

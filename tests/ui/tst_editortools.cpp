@@ -16,6 +16,7 @@
 #include "app/Umain.h"
 #include "platform/AppPaths.h"
 #include "platform/Dialogs.h"
+#include "sql/CompletionPopup.h"
 #include "sql/HalvDBGrid.h"
 #include "sql/HostSource.h"
 #include "sql/UCodeInsight.h"
@@ -29,7 +30,9 @@
 #include <QDir>
 #include <QFile>
 #include <QHeaderView>
+#include <QLabel>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenu>
@@ -49,7 +52,16 @@ using Dialogs::Answer;
 
 namespace {
 
-bool listActive(QsciScintilla *e) { return e->SendScintilla(QsciScintillaBase::SCI_AUTOCACTIVE) != 0; }
+bool listActive(QsciScintilla *e) { return Fmain && Fmain->scpHalv && Fmain->scpHalv->isOpenFor(e); }
+
+// The texts the completion pop-up shows now.
+QStringList shownEntries()
+{
+    QStringList out;
+    for (int i = 0; i < Fmain->scpHalv->List->count(); ++i)
+        out << Fmain->scpHalv->List->item(i)->text();
+    return out;
+}
 
 QTreeWidgetItem *rowWithShortcut(QTreeWidget *list, const QString &shortcut)
 {
@@ -377,6 +389,86 @@ private Q_SLOTS:
         QVERIFY(listActive(e));
         QTest::keyClick(e, Qt::Key_Return);
         QCOMPARE(e->text(), QStringLiteral("x SELECT COUNT(*) FROM t"));
+    }
+
+    // The pop-up: a title line from the language files, the width the templates were made
+    // for, and its keys while the editor keeps the focus: typing narrows the list (Backspace
+    // widens it again), Up/Down/PageUp/PageDown move, Tab and a double click insert, Esc and a
+    // caret moved out of the word close it.
+    void completionPopupKeys()
+    {
+        QByteArray items, inserts;
+        for (int i = 0; i < 20; ++i) {
+            items += QStringLiteral("Select %1\ts%1\n").arg(i, 2, 10, QLatin1Char('0')).toUtf8();
+            inserts += QStringLiteral("SELECT %1\n").arg(i).toUtf8();
+        }
+        items += "Update row\tupd\n";
+        inserts += "UPDATE t SET a = 1\n";
+        QsciScintilla *e = editorWithTemplates(items, inserts);
+        QVERIFY(e);
+        CompletionPopup *popup = window->scpHalv;
+        window->action(QStringLiteral("KoreanLanguage_Btn"))->trigger();
+        QCOMPARE(popup->Title_Label->text(), QStringLiteral("자동 문법"));
+        window->action(QStringLiteral("EnglishLanguage_Btn"))->trigger();
+        QCOMPARE(popup->Title_Label->text(), QStringLiteral("Code completion"));
+
+        focusEditor(e);
+        QTest::keyClick(e, Qt::Key_Space, Qt::ControlModifier);
+        QVERIFY(listActive(e));
+        QCOMPARE(popup->width(), 262);
+        QVERIFY(popup->Title_Label->isVisible());
+        QCOMPARE(popup->List->count(), 21);
+        // Down, PageDown (a page of the eight lines shown), PageUp, Up.
+        QTest::keyClick(e, Qt::Key_PageDown);
+        QCOMPARE(popup->List->currentRow(), 7);
+        QTest::keyClick(e, Qt::Key_Down);
+        QTest::keyClick(e, Qt::Key_PageUp);
+        QCOMPARE(popup->List->currentRow(), 1);
+        QTest::keyClick(e, Qt::Key_Up);
+        QTest::keyClick(e, Qt::Key_Up);
+        QCOMPARE(popup->List->currentRow(), 0);
+        QCOMPARE(e->text(), QString());  // the keys moved in the list, not in the editor
+
+        // Typing narrows the list; Backspace widens it; Tab inserts.
+        QTest::keyClicks(e, "u");
+        QTRY_COMPARE(shownEntries(), QStringList{QStringLiteral("Update row  |  upd")});
+        QTest::keyClick(e, Qt::Key_Backspace);
+        QTRY_COMPARE(popup->List->count(), 21);
+        QTest::keyClicks(e, "s1");
+        QTest::keyClick(e, Qt::Key_Down);  // narrowed to s10..s19 before it moves
+        QCOMPARE(popup->List->count(), 10);
+        QTest::keyClick(e, Qt::Key_Tab);
+        QVERIFY(!listActive(e));
+        QCOMPARE(e->text(), QStringLiteral("SELECT 11"));
+
+        // A word that no entry starts closes the list; typing goes on in the editor.
+        e->clear();
+        QTest::keyClick(e, Qt::Key_Space, Qt::ControlModifier);
+        QTest::keyClicks(e, "qq");
+        QTRY_VERIFY(!listActive(e));
+        QTest::keyClick(e, Qt::Key_Return);
+        QCOMPARE(e->text(), QStringLiteral("qq\n"));
+
+        // Esc closes, and a caret moved out of the word closes.
+        e->clear();
+        QTest::keyClick(e, Qt::Key_Space, Qt::ControlModifier);
+        QTest::keyClick(e, Qt::Key_Escape);
+        QVERIFY(!listActive(e));
+        QTest::keyClick(e, Qt::Key_Space, Qt::ControlModifier);
+        QTest::keyClick(e, Qt::Key_Left);
+        QVERIFY(!listActive(e));
+        QCOMPARE(e->text(), QString());
+
+        // A double click on an entry inserts it.
+        QTest::keyClicks(e, "x up");
+        QTest::keyClick(e, Qt::Key_Space, Qt::ControlModifier);
+        QCOMPARE(popup->List->count(), 1);
+        QListWidget *list = popup->List;
+        const QPoint at = list->visualItemRect(list->item(0)).center();
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, at);
+        QTest::mouseDClick(list->viewport(), Qt::LeftButton, {}, at);
+        QVERIFY(!listActive(e));
+        QCOMPARE(e->text(), QStringLiteral("x UPDATE t SET a = 1"));
     }
 
     void doubleClickInsertsTheShortcut()

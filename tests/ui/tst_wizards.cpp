@@ -5,6 +5,7 @@
 #include "app/UDM.h"
 #include "app/Umain.h"
 #include "platform/Dialogs.h"
+#include "platform/LanguageSource.h"
 #include "sql/ExportDialog.h"
 #include "support/CommandWindow.h"
 #include "support/UiTestCase.h"
@@ -14,6 +15,8 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QDir>
+#include <QRegularExpression>
 #include <QHeaderView>
 #include <QPointer>
 #include <QTableWidget>
@@ -342,6 +345,83 @@ private Q_SLOTS:
         QCOMPARE(QFile::permissions(path) & (QFile::ReadGroup | QFile::ReadOther | QFile::WriteGroup | QFile::WriteOther),
                  QFile::Permissions());
         QTRY_VERIFY(!dialog);
+    }
+
+    // With Korean chosen, a malformed file and an export the format cannot hold give their
+    // reasons in Korean: no fixed piece of an English reason is shown.
+    void reasonsInKorean()
+    {
+        LanguageFile english;
+        QVERIFY(english.load(QString::fromUtf8(HALVORA_SOURCE_DIR) + u"/language/MySQL_English.lng"_s));
+        QStringList pieces;
+        for (const LanguageFile::Entry &e : english.entries(u"FileErrors"_s))
+            for (const QString &piece : e.value.split(QRegularExpression(u"%\\d"_s)))
+                if (piece.trimmed().size() >= 8)
+                    pieces << piece.trimmed();
+        QVERIFY(pieces.size() > 20);
+        const auto englishIn = [&pieces](const QString &shown) {
+            QStringList found;
+            for (const QString &p : pieces)
+                if (shown.contains(p))
+                    found << p;
+            return found.join(u" / "_s);
+        };
+        window->action(u"KoreanLanguage_Btn"_s)->trigger();
+
+        // Imports: bytes that are no UTF-8, a "workbook" that is no zip, a cut dBase table.
+        test::writeText(dir.filePath(u"latin.csv"_s), "id,name\n1,caf\xe9\n");
+        test::writeText(dir.filePath(u"fake.xlsx"_s), "id,name\n");
+        QByteArray dbf(40, '\0');
+        dbf[0] = 3;
+        dbf[8] = 97;  // a header of 97 bytes in a file of 40
+        test::writeText(dir.filePath(u"cut.dbf"_s), dbf);
+        const QList<std::pair<QString, QString>> imports{
+            {u"latin.csv"_s, u"인코딩에서 쓸 수 없는 바이트"_s},
+            {u"fake.xlsx"_s, u"Excel 통합 문서(.xlsx)가 아닙니다"_s},
+            {u"cut.dbf"_s, u"파일이 머리글 중간에서 끝납니다"_s}};
+        auto *w = test::openFromCommand<TFImportProcess>(window, u"Import_Btn"_s);
+        QVERIFY(w);
+        typeInto(w->ED_DestinationTable, kDb + u".imp"_s);
+        for (const auto &[name, korean] : imports) {
+            Dialogs::clearShown();
+            typeInto(w->FileName_Edit, dir.filePath(name));
+            QTest::keyClick(w->FileName_Edit, Qt::Key_Tab);
+            QTest::mouseClick(w->StartBtn, Qt::LeftButton);
+            const QString shown = Dialogs::shownTexts().join(u'\n');
+            QVERIFY2(shown.contains(korean), qPrintable(name + u": "_s + shown));
+            QVERIFY2(englishIn(shown).isEmpty(), qPrintable(name + u": "_s + shown));
+        }
+        w->close();
+
+        // Exports: a value longer than DBF holds, a line break that SYLK cannot hold.
+        auto *x = test::openFromCommand<TFExportProcess>(window, u"Export_Btn"_s);
+        QVERIFY(x);
+        x->Export_SQL->setFocus();
+        QTest::keyClicks(x->Export_SQL, u"SELECT REPEAT('x', 300) AS v, 'a\\nb' AS w"_s);
+        x->Import_Start->setFocus();
+        QTest::keyClick(x->Import_Start, Qt::Key_Space);
+        QPointer<ExportDialog> dialog = x->findChild<ExportDialog *>();
+        QVERIFY(dialog);
+        struct Case { int row; ExportFormat format; QString file, korean; };
+        const QList<Case> exports{
+            {5, ExportFormat::Dbf, u"long.dbf"_s, u"254바이트보다 긴 값을 쓸 수 없습니다: 1행, 1열(v)"_s},
+            {7, ExportFormat::Sylk, u"break.slk"_s, u"SYLK에는 셀 안의 줄바꿈을 쓸 수 없습니다: 1행, 2열(w)"_s}};
+        for (const Case &c : exports) {
+            dialog->FormatList->setFocus();
+            QTest::keyClick(dialog->FormatList, Qt::Key_Home);
+            for (int i = 0; i < c.row; ++i)
+                QTest::keyClick(dialog->FormatList, Qt::Key_Down);
+            QCOMPARE(dialog->format(), c.format);
+            Dialogs::clearShown();
+            typeInto(dialog->FileEdit, dir.filePath(c.file));
+            QTest::keyClick(dialog->FileEdit, Qt::Key_Return);
+            QVERIFY(dialog);
+            const QString shown = Dialogs::shownTexts().join(u'\n');
+            QVERIFY2(shown.contains(c.korean), qPrintable(c.file + u": "_s + shown));
+            QVERIFY2(englishIn(shown).isEmpty(), qPrintable(c.file + u": "_s + shown));
+            QVERIFY(!QFile::exists(dir.filePath(c.file)));
+        }
+        delete dialog;
     }
 
     void cleanupTestCase() { test::dropDatabases(server, {kDb, kDotted}); }

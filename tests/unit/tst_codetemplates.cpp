@@ -130,6 +130,33 @@ private Q_SLOTS:
         QCOMPARE(entryForShortcut(items, word, descriptionMatched), expected);
     }
 
+    // The entries the completion list keeps for a typed word, and the one it selects.
+    void completionMatchesNarrow_data()
+    {
+        QTest::addColumn<QString>("word");
+        QTest::addColumn<QList<int>>("entries");
+        QTest::addColumn<int>("current");
+        QTest::newRow("nothing typed: all") << "" << QList<int>{0, 1, 2, 3, 4} << 0;
+        QTest::newRow("a description, letter case aside") << "COUNT" << QList<int>{2, 3} << 0;
+        QTest::newRow("a shortcut's start") << "cr" << QList<int>{1} << 0;
+        QTest::newRow("an exact shortcut wins over a description") << "c" << QList<int>{1, 2, 3, 4} << 3;
+        QTest::newRow("two shortcuts start with it: the first") << "cn" << QList<int>{2, 3} << 0;
+        QTest::newRow("a line without a tab") << "head" << QList<int>{0} << 0;
+        QTest::newRow("nothing matches") << "zz" << QList<int>{} << -1;
+    }
+
+    void completionMatchesNarrow()
+    {
+        QFETCH(QString, word);
+        QFETCH(QList<int>, entries);
+        QFETCH(int, current);
+        const QStringList items{"heading without a tab", "Create table\tcrt", "Count rows\tcnt", "Count again\tcnt",
+                                "Other\tc"};
+        const CompletionMatch m = completionMatches(items, word);
+        QCOMPARE(m.entries, entries);
+        QCOMPARE(m.current, current);
+    }
+
     void writeAndReadBack()
     {
         QTemporaryDir home;
