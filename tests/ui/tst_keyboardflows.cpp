@@ -33,6 +33,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSet>
+#include <QTabBar>
 #include <QTabWidget>
 #include <QTableView>
 #include <QTemporaryDir>
@@ -53,13 +54,6 @@ const QString kGrantee = u"halvora_keyuser"_s;
 
 QWidget *focused() { return QApplication::focusWidget(); }
 
-// Alt and a button's letter, as a user presses them; the button's click comes at the end of
-// its short pressed-down look.
-void alt(Qt::Key letter)
-{
-    QTest::keyClick(focused(), letter, Qt::AltModifier);
-    QTest::qWait(150);
-}
 
 QString nameOf(const QWidget *w)
 {
@@ -181,11 +175,29 @@ QStringList keyProblems(QWidget *top)
     return problems;
 }
 
-// Tab until the focus is on a page of `pages` (or its tabs), where Ctrl+Tab turns the page.
+// Tab until the focus is on the page tabs of `pages`, where Ctrl+Tab (or Right) turns the page.
 void enterPages(QTabWidget *pages)
 {
-    for (int i = 0; i < 40 && !pages->isAncestorOf(focused()); ++i)
+    auto *tabs = pages->findChild<QTabBar *>();
+    for (int i = 0; i < 60 && focused() != tabs; ++i)
         QTest::keyClick(focused(), Qt::Key_Tab);
+}
+
+// Alt and a button's letter, as a user presses them; the click comes when the button has shown
+// itself pressed for a moment.
+void alt(Qt::Key letter)
+{
+    QTest::keyClick(focused(), letter, Qt::AltModifier);
+    (void)QTest::qWaitFor([] {
+        const QWidget *active = QApplication::activeWindow();
+        if (!active)
+            return true;
+        for (const QAbstractButton *b : active->findChildren<QAbstractButton *>())
+            if (b->isDown())
+                return false;
+        return true;
+    });
+    QTest::qWait(10);
 }
 
 } // namespace
@@ -281,6 +293,8 @@ private Q_SLOTS:
         useLanguage(language);
         QWidget *w = openWindow(which);
         QVERIFY(w);
+        // The window system hands the focus over once the window is active.
+        (void)QTest::qWaitFor([w] { return w->isAncestorOf(focused()); }, 2000);
         const QStringList problems = keyProblems(w);
         QVERIFY2(problems.isEmpty(), qPrintable(problems.join(u'\n')));
         // Every page of a window of pages, reached with Ctrl+Tab.
@@ -422,7 +436,7 @@ private Q_SLOTS:
                 enterPages(pages);
                 QTest::keyClick(focused(), Qt::Key_Tab, Qt::ControlModifier);
                 if (pages->currentIndex() != i)
-                    *found << u"Ctrl+Tab did not reach page "_s + QString::number(i);
+                    *found << u"Ctrl+Tab did not reach page "_s + QString::number(i) + u" from "_s + nameOf(focused());
                 for (const QString &p : keyProblems(d))
                     *found << pages->tabText(i) + u": "_s + p;
             }
