@@ -26,6 +26,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFile>
+#include <QScrollArea>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -390,14 +391,11 @@ private Q_SLOTS:
     }
 
     // A CSV file into a table, keys only: the table typed, Tab to the file, its name typed,
-    // Alt+S; the rows read back on a connection of their own.
+    // Alt+P previews, Alt+S imports; the rows read back on a connection of their own.
     void importByKeys()
     {
         const QString path = dir.filePath(u"in.csv"_s);
-        QFile file(path);
-        QVERIFY(file.open(QIODevice::WriteOnly));
-        file.write("id,name\n7,seven\n8,eight\n");
-        file.close();
+        test::writeText(path, "id,name\n7,seven\n8,eight\n");
         auto *w = test::openFromCommand<TFImportProcess>(window, u"Import_Btn"_s);
         QVERIFY(w);
         QCOMPARE(focused(), w->ED_DestinationTable);
@@ -407,6 +405,11 @@ private Q_SLOTS:
         QCOMPARE(focused(), w->FileName_Edit);
         QTest::keyClicks(focused(), path);
         QTest::keyClick(focused(), Qt::Key_Tab);
+        alt(Qt::Key_P);
+        // The file previewed: its column lists (one a field) are reached by Tab with the rest.
+        QCOMPARE(w->Mapping_Box->widget()->findChildren<QComboBox *>().size(), 2);
+        const QStringList problems = keyProblems(w);
+        QVERIFY2(problems.isEmpty(), qPrintable(problems.join(u'\n')));
         Dialogs::clearShown();
         alt(Qt::Key_S);
         QCOMPARE(Dialogs::shownTexts().value(0), u"2 rows imported."_s);
