@@ -153,6 +153,7 @@ TFSystem::TFSystem(QWidget *parent) : QDialog(parent)
     connect(Process_TreeList, &QWidget::customContextMenuRequested, this,
             [this](const QPoint &pos) { Host_PopupMenu->popup(Process_TreeList->viewport()->mapToGlobal(pos)); });
     translate();
+    Variable_TreeList->setFocus(Qt::OtherFocusReason);  // the keys start in the list
 }
 
 void TFSystem::translate()

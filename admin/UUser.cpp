@@ -168,6 +168,7 @@ TFUser::TFUser(QWidget *parent) : QDialog(parent)
     });
     translate();
     updateStates();
+    User_DBGrid->setFocus(Qt::OtherFocusReason);  // the keys start in the list of accounts
 }
 
 TFUser::~TFUser()
@@ -192,6 +193,7 @@ void TFUser::buildUserPage()
     User_DBGrid->setSelectionBehavior(QAbstractItemView::SelectRows);
     User_DBGrid->setSelectionMode(QAbstractItemView::SingleSelection);
     User_DBGrid->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    User_DBGrid->setTabKeyNavigation(false);  // the rows are read, not edited here: Tab leaves the list
     User_DBGrid->verticalHeader()->setDefaultSectionSize(User_DBGrid->fontMetrics().height() + 6);
     layout->addWidget(User_DBGrid, 1);
     connect(User_DBGrid->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
@@ -907,6 +909,9 @@ void TFUser::AddPrivileges(Level level)
     GrantPanel &p = panel(level);
     p.pages->setCurrentIndex(1);
     p.insertMode = true;
+    // The button pressed is gone with its page: the keys go on at the first privilege.
+    if (!p.boxes.isEmpty())
+        p.boxes.first()->setFocus(Qt::OtherFocusReason);
 }
 
 // The target as the statements name it: a database by the spelling of the row found, or

@@ -315,6 +315,9 @@ void TFOptions::build()
     hv->addLayout(rows);
     SynEdit1 = createSqlEditor(highlighter, EditorRole::Viewer);
     SynEdit1->setObjectName(QStringLiteral("SynEdit1"));
+    // The sample only shows the colours: Tab (which an editor keeps) passes it by, so that
+    // Tab and Ctrl+Tab go on through the options.
+    SynEdit1->setFocusPolicy(Qt::ClickFocus);
     SynEdit1->setText(QStringLiteral("-- sample query --\nselect *\nfrom sample_table\nwhere name = 'pemvor'"));
     hv->addWidget(SynEdit1, 1);
 

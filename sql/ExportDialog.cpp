@@ -120,6 +120,15 @@ ExportDialog::ExportDialog(const ExportSource &source, std::shared_ptr<const voi
     layout->addLayout(buttons);
     resize(560, 400);
 
+    // Tab follows the layout: the two lists side by side, the file, then the row of options.
+    setTabOrder(FormatList, ColumnList);
+    setTabOrder(ColumnList, FileEdit);
+    setTabOrder(FileEdit, Browse_Btn);
+    setTabOrder(Browse_Btn, HeaderCheck);
+    setTabOrder(HeaderCheck, Encoding_ComboBox);
+    setTabOrder(Encoding_ComboBox, Ok_Btn);
+    setTabOrder(Ok_Btn, Cancel_Btn);
+
     connect(FormatList, &QListWidget::currentRowChanged, this, &ExportDialog::formatChanged);
     connect(Browse_Btn, &QPushButton::clicked, this, &ExportDialog::browse);
     connect(Ok_Btn, &QPushButton::clicked, this, [this] {

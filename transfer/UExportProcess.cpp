@@ -79,6 +79,9 @@ TFExportProcess::TFExportProcess(QWidget *parent) : QDialog(parent)
     Close_Btn = admin::rowButton(this, buttons, "Close_Btn", "&Close");
     outer->addLayout(buttons);
     connect(ED_DestinationTable_Btn, &QToolButton::clicked, this, &TFExportProcess::ED_DestinationTableButtonClick);
+    // Enter on a typed name shows that table's SELECT without the picker (the Enter stays
+    // with the edit: it does not start the export).
+    connect(ED_DestinationTable, &QLineEdit::returnPressed, this, &TFExportProcess::ShowTableSelect);
     connect(Import_Start, &QPushButton::clicked, this, &TFExportProcess::Import_StartClick);
     connect(Close_Btn, &QPushButton::clicked, this, &QDialog::reject);
     admin::translateAdminWindow(this, {}, {});
@@ -109,6 +112,11 @@ wizard::TableChoice TFExportProcess::destination() const { return m_choice.curre
 void TFExportProcess::ED_DestinationTableButtonClick()
 {
     m_choice.pick(this);
+    ShowTableSelect();
+}
+
+void TFExportProcess::ShowTableSelect()
+{
     const wizard::TableChoice table = destination();
     if (!table.isValid())
         return;

@@ -32,6 +32,8 @@ public:
     explicit TFExportProcess(QWidget *parent = nullptr);
 
     void ED_DestinationTableButtonClick();
+    // The edited SELECT of the table named in the edit.
+    void ShowTableSelect();
     void Import_StartClick();
 
     QLineEdit *ED_DestinationTable = nullptr;

@@ -128,6 +128,7 @@ TFImportProcess::TFImportProcess(QWidget *parent) : QDialog(parent)
     outer->addLayout(form);
     Preview_Grid = named(new QTableWidget(this), "Preview_Grid");
     Preview_Grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    Preview_Grid->setTabKeyNavigation(false);  // a preview to read: Tab goes on to the column lists
     auto *data = new QHBoxLayout;
     data->addWidget(Preview_Grid, 3);
     Mapping_Box = named(new QScrollArea(this), "Mapping_Box");

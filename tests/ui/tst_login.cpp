@@ -284,7 +284,7 @@ private Q_SLOTS:
         QCOMPARE(d->Connect_Btn->text(), QStringLiteral("연결(&C)"));
         QCOMPARE(d->password_check->text(), QStringLiteral("비밀번호 저장"));
         QCOMPARE(d->findChild<QLabel *>("Username_Label")->text(), QStringLiteral("사용자 ID"));
-        QCOMPARE(d->LoginHistory_Band->text(), QStringLiteral("로그인 기록"));
+        QCOMPARE(d->LoginHistory_Band->text(), QStringLiteral("로그인 기록(&L)"));
         QCOMPARE(d->N1->text(), QStringLiteral("선택한 행 삭제"));
         QCOMPARE(d->Password_ListView->headerItem()->text(Tflogin::DatabaseColumn), QStringLiteral("데이터베이스"));
         QCOMPARE(d->windowTitle(), QStringLiteral("데이터베이스 로그인 -Halvora for MySQL"));

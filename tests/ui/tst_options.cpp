@@ -239,7 +239,7 @@ private Q_SLOTS:
         QVERIFY(window->action(QStringLiteral("KoreanLanguage_Btn"))->isChecked());
         // The dialog opens in the language now in use.
         QVERIFY(openOptions([](TFOptions *d) {
-            QCOMPARE(d->OkBtn->text(), QStringLiteral("확인"));
+            QCOMPARE(d->OkBtn->text(), QStringLiteral("확인(&O)"));
             QVERIFY(item(d->LanguageOption, 1)->isChecked());
         }));
     }
