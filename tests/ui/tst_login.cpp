@@ -134,7 +134,9 @@ private:
             for (size_t i = 0; i < links.size(); ++i) {
                 bool alive = true;
                 for (int side = 0; side < 2 && alive; ++side) {
-                    if (!(fds[1 + 2 * i + side].revents & (POLLIN | POLLHUP | POLLERR)))
+                    // A link accepted in this round was not polled yet.
+                    const size_t at = 1 + 2 * i + size_t(side);
+                    if (at >= fds.size() || !(fds[at].revents & (POLLIN | POLLHUP | POLLERR)))
                         continue;
                     const int from = side ? links[i].second : links[i].first;
                     const int to = side ? links[i].first : links[i].second;
