@@ -275,6 +275,15 @@ void TFScript::showEvent(QShowEvent *event)
     if (m_firstShowDone)
         return;
     m_firstShowDone = true;
+    // The first size: half the screen's width and 0.6 of its height, inside the area that
+    // holds the window.
+    if (auto *sub = qobject_cast<QMdiSubWindow *>(parentWidget()); sub && !sub->isMaximized() && screen()) {
+        const QRect screenArea = screen()->geometry();
+        QSize size(qRound(screenArea.width() * 0.5), qRound(screenArea.height() * 0.6));
+        if (QWidget *area = sub->parentWidget())
+            size = size.boundedTo((area->size() - QSize(sub->x(), sub->y())).expandedTo(sub->minimumSizeHint()));
+        sub->resize(size);
+    }
     SQL_RichEdit->setFocus();
 }
 

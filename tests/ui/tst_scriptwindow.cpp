@@ -17,6 +17,7 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QPointer>
+#include <QScreen>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTreeWidget>
@@ -72,6 +73,13 @@ private Q_SLOTS:
         QVERIFY(w->windowTitle().endsWith(QStringLiteral("@ / PLSQL1")));
         QCOMPARE(w->documentName(), QStringLiteral("PLSQL1"));
         QCOMPARE(window->ActiveEditor.data(), w->SQL_RichEdit);
+        // It opens half the screen wide and 0.6 of it high, as far as the area holds it.
+        QMdiSubWindow *sub = window->subWindowOf(w);
+        QVERIFY(sub && w->screen());
+        const QRect screen = w->screen()->geometry();
+        const QSize room = sub->parentWidget()->size() - QSize(sub->x(), sub->y());
+        QTRY_COMPARE(sub->width(), qMin(qRound(screen.width() * 0.5), qMax(room.width(), sub->minimumSizeHint().width())));
+        QCOMPARE(sub->height(), qMin(qRound(screen.height() * 0.6), qMax(room.height(), sub->minimumSizeHint().height())));
         w->SQL_RichEdit->setText(
             "DROP TABLE IF EXISTS s1;\n"
             "CREATE TABLE s1 (id INT, v VARCHAR(40)) ENGINE=InnoDB;\n"
