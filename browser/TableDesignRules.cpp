@@ -214,14 +214,17 @@ DefaultCell readDefault(const QString &columnDefault, bool isNull)
 
 QString tableColumnsSql(const TableRef &table, const QuoteString &quoteString)
 {
+    // The schema and table are named as constants on both sides, so that the server opens only
+    // this table for its constraints rather than every table of every database per column.
+    const QString db = quoteString(table.database), name = quoteString(table.table);
     return QStringLiteral("SELECT COLUMN_NAME, COLUMN_TYPE, IS_NULLABLE, COLUMN_KEY, COLUMN_DEFAULT, EXTRA, "
                           "COLLATION_NAME, COLUMN_COMMENT, GENERATION_EXPRESSION, "
                           "(SELECT k.CHECK_CLAUSE FROM information_schema.CHECK_CONSTRAINTS k "
-                          "WHERE k.CONSTRAINT_SCHEMA=c.TABLE_SCHEMA AND k.TABLE_NAME=c.TABLE_NAME AND k.LEVEL='Column' "
+                          "WHERE k.CONSTRAINT_SCHEMA=%1 AND k.TABLE_NAME=%2 AND k.LEVEL='Column' "
                           "AND k.CONSTRAINT_NAME=c.COLUMN_NAME LIMIT 1) AS COLUMN_CHECK "
-                          "FROM information_schema.COLUMNS c WHERE c.TABLE_SCHEMA=") +
-           quoteString(table.database) + QStringLiteral(" AND c.TABLE_NAME=") + quoteString(table.table) +
-           QStringLiteral(" ORDER BY c.ORDINAL_POSITION");
+                          "FROM information_schema.COLUMNS c WHERE c.TABLE_SCHEMA=%1 AND c.TABLE_NAME=%2 "
+                          "ORDER BY c.ORDINAL_POSITION")
+        .arg(db, name);
 }
 
 QList<ColumnDef> readColumnDefs(const ResultSet &rows)

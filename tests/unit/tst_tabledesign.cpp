@@ -483,8 +483,8 @@ private Q_SLOTS:
         QTest::newRow("columns") << tableColumnsSql({"d'b", "t"}, qs)
                                  << "SELECT COLUMN_NAME, COLUMN_TYPE, IS_NULLABLE, COLUMN_KEY, COLUMN_DEFAULT, EXTRA, COLLATION_NAME, "
                                     "COLUMN_COMMENT, GENERATION_EXPRESSION, (SELECT k.CHECK_CLAUSE FROM "
-                                    "information_schema.CHECK_CONSTRAINTS k WHERE k.CONSTRAINT_SCHEMA=c.TABLE_SCHEMA AND "
-                                    "k.TABLE_NAME=c.TABLE_NAME AND k.LEVEL='Column' AND k.CONSTRAINT_NAME=c.COLUMN_NAME LIMIT 1) "
+                                    "information_schema.CHECK_CONSTRAINTS k WHERE k.CONSTRAINT_SCHEMA='d\\'b' AND "
+                                    "k.TABLE_NAME='t' AND k.LEVEL='Column' AND k.CONSTRAINT_NAME=c.COLUMN_NAME LIMIT 1) "
                                     "AS COLUMN_CHECK FROM information_schema.COLUMNS c WHERE "
                                     "c.TABLE_SCHEMA='d\\'b' AND c.TABLE_NAME='t' ORDER BY c.ORDINAL_POSITION";
         QTest::newRow("create database") << createDatabaseSql("a`b", "`") << "CREATE DATABASE `a``b`";
