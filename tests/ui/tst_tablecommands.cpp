@@ -27,6 +27,7 @@
 #include <QRadioButton>
 #include <QTabWidget>
 #include <QTest>
+#include <QTableWidget>
 #include <QTreeWidget>
 
 using namespace halvora;
@@ -262,11 +263,11 @@ private Q_SLOTS:
         window->Object_PageControl->setCurrentIndex(0);
         QStringList ordersRow, captions;
         test::inModal<TFTableStatus>([&](TFTableStatus *d) {
-            QTreeWidget *list = d->TableState_TreeList;
-            for (int i = 0; i < list->topLevelItemCount(); ++i)
-                if (list->topLevelItem(i)->text(0) == QLatin1String("Orders"))
+            QTableWidget *list = d->TableState_TreeList;
+            for (int i = 0; i < list->rowCount(); ++i)
+                if (list->item(i, 0)->text() == QLatin1String("Orders"))
                     for (int c = 0; c < list->columnCount(); ++c)
-                        ordersRow << list->topLevelItem(i)->text(c);
+                        ordersRow << list->item(i, c)->text();
             QTest::mouseClick(d->Clipboard_Btn, Qt::LeftButton);
             QTest::keyClick(d, Qt::Key_Escape);
         });
