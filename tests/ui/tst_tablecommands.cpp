@@ -13,6 +13,7 @@
 #include "browser/UDiagnosis.h"
 #include "browser/UTableStatus.h"
 #include "platform/Dialogs.h"
+#include "platform/RecordHeader.h"
 #include "sql/HalvDBGrid.h"
 #include "support/UiTestCase.h"
 #include "support/WindowSteps.h"
@@ -264,6 +265,11 @@ private Q_SLOTS:
         QStringList ordersRow, captions;
         test::inModal<TFTableStatus>([&](TFTableStatus *d) {
             QTableWidget *list = d->TableState_TreeList;
+            // Row numbers at the left edge, as wide as the highest needs.
+            auto *numbers = dynamic_cast<RecordHeader *>(list->verticalHeader());
+            QVERIFY(numbers && numbers->isVisible() && list->rowCount() > 0);
+            QTRY_COMPARE(numbers->width(),
+                         numbers->fontMetrics().horizontalAdvance(QString::number(list->rowCount())) + RecordHeader::kExtra);
             for (int i = 0; i < list->rowCount(); ++i)
                 if (list->item(i, 0)->text() == QLatin1String("Orders"))
                     for (int c = 0; c < list->columnCount(); ++c)
