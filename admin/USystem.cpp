@@ -115,9 +115,19 @@ TFSystem::TFSystem(QWidget *parent) : QDialog(parent)
         if (m_shown)
             FormShow();
     });
+    // The menu opens on the rows and on their numbers; a right click on a number picks its row
+    // first, as one on the row's cells does.
     Process_TreeList->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(Process_TreeList, &QWidget::customContextMenuRequested, this,
             [this](const QPoint &pos) { Host_PopupMenu->popup(Process_TreeList->viewport()->mapToGlobal(pos)); });
+    QHeaderView *numbers = Process_TreeList->verticalHeader();
+    numbers->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(numbers, &QWidget::customContextMenuRequested, this, [this, numbers](const QPoint &pos) {
+        const int row = numbers->logicalIndexAt(pos);
+        if (row >= 0)
+            Process_TreeList->selectRow(row);
+        Host_PopupMenu->popup(numbers->viewport()->mapToGlobal(pos));
+    });
     translate();
     Variable_TreeList->setFocus(Qt::OtherFocusReason);  // the keys start in the list
 }

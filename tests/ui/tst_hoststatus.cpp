@@ -12,6 +12,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QClipboard>
+#include <QContextMenuEvent>
 #include <QFocusEvent>
 #include <QHeaderView>
 #include <QPushButton>
@@ -193,6 +194,37 @@ private Q_SLOTS:
         QVERIFY(sent.isEmpty());
         QVERIFY(bystander.exec(QStringLiteral("SELECT 1")));
         QVERIFY(slot->session()->exec(QStringLiteral("SELECT 1")));
+    }
+
+    // The pop-up menu opens with the right button on a row's cells and on its number; either
+    // picks the row that Kill then acts on.
+    void rightClickPicksTheRowAndOpensTheMenu_data()
+    {
+        QTest::addColumn<bool>("onTheNumber");
+        QTest::newRow("on the cells") << false;
+        QTest::newRow("on the row number") << true;
+    }
+    void rightClickPicksTheRowAndOpensTheMenu()
+    {
+        QFETCH(bool, onTheNumber);
+        Session other;
+        QVERIFY(other.connect(test::connectParams(harness.server())));
+        TFSystem *w = open();
+        QVERIFY(w);
+        showProcesses(w);
+        QTableWidget *list = w->Process_TreeList;
+        QTableWidgetItem *row = rowWithId(list, other.connectionId());
+        QVERIFY(row);
+        const int y = list->visualItemRect(row).center().y();
+        QWidget *target = onTheNumber ? list->verticalHeader()->viewport() : list->viewport();
+        const QPoint at(onTheNumber ? 3 : list->visualItemRect(row).center().x(), y);
+        QTest::mouseClick(target, Qt::RightButton, {}, at);
+        QContextMenuEvent menu(QContextMenuEvent::Mouse, at, target->mapToGlobal(at));
+        QApplication::sendEvent(target, &menu);
+        QTRY_VERIFY(w->Host_PopupMenu->isVisible());
+        w->Host_PopupMenu->hide();
+        QCOMPARE(list->currentRow(), row->row());
+        QVERIFY(list->selectionModel()->isRowSelected(row->row(), {}));
     }
 
     void killRefusedOrNotAsked_data()
