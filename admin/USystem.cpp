@@ -4,8 +4,8 @@
 #include "admin/AdminTexts.h"
 #include "app/Umain.h"
 #include "platform/Dialogs.h"
-#include "platform/GridLines.h"
 #include "platform/Icons.h"
+#include "platform/RecordHeader.h"
 
 #include <QAction>
 #include <QApplication>
@@ -15,7 +15,7 @@
 #include <QMenu>
 #include <QPushButton>
 #include <QTabWidget>
-#include <QTreeWidget>
+#include <QTableWidget>
 #include <QVBoxLayout>
 
 namespace halvora {
@@ -25,60 +25,26 @@ namespace {
 constexpr int kIdColumn = 0;
 constexpr int kTimeColumn = 5;
 
-// A process row: Id and Time sort as numbers, the other columns as text.
-class ProcessItem : public QTreeWidgetItem {
+// A process cell: Id and Time sort as numbers, the other columns as text.
+class ProcessItem : public QTableWidgetItem {
 public:
-    using QTreeWidgetItem::QTreeWidgetItem;
-    bool operator<(const QTreeWidgetItem &other) const override
+    using QTableWidgetItem::QTableWidgetItem;
+    bool operator<(const QTableWidgetItem &other) const override
     {
-        const int column = treeWidget() ? treeWidget()->sortColumn() : 0;
-        if (column == kIdColumn || column == kTimeColumn)
-            return admin::numericLess(text(column), other.text(column));
-        return QTreeWidgetItem::operator<(other);
+        if (column() == kIdColumn || column() == kTimeColumn)
+            return admin::numericLess(text(), other.text());
+        return QTableWidgetItem::operator<(other);
     }
 };
 
-QTreeWidget *makeList(QWidget *parent, const char *name, const QStringList &captions)
+QTableWidget *makeList(QWidget *parent, const char *name, const QStringList &captions)
 {
-    auto *list = new QTreeWidget(parent);
+    auto *list = new QTableWidget(parent);
     list->setObjectName(QString::fromLatin1(name));
-    list->setColumnCount(int(captions.size()));
-    list->setHeaderLabels(captions);
-    list->setRootIsDecorated(false);
-    list->setUniformRowHeights(true);
-    list->setAlternatingRowColors(true);
-    list->setSelectionBehavior(QAbstractItemView::SelectRows);
-    list->setSelectionMode(QAbstractItemView::SingleSelection);
+    makeRecordList(list, captions);
+    list->horizontalHeader()->setSortIndicator(-1, Qt::AscendingOrder);  // rows in the server's order until a header is clicked
     list->setSortingEnabled(true);
-    list->sortByColumn(-1, Qt::AscendingOrder);  // rows in the server's order until a header is clicked
-    list->header()->setSectionsClickable(true);
-    showGridLines(list);
     return list;
-}
-
-void fillList(QTreeWidget *list, const admin::TextRows &rows, bool processes)
-{
-    list->setUpdatesEnabled(false);
-    const bool sorting = list->isSortingEnabled();
-    list->setSortingEnabled(false);
-    list->clear();
-    QList<QTreeWidgetItem *> items;
-    items.reserve(rows.size());
-    for (const QStringList &row : rows)
-        items << (processes ? new ProcessItem(row) : new QTreeWidgetItem(row));
-    list->addTopLevelItems(items);
-    list->setSortingEnabled(sorting);
-    for (int c = 0; c < list->columnCount(); ++c)
-        list->resizeColumnToContents(c);
-    list->setUpdatesEnabled(true);
-}
-
-QStringList captionsOf(const QTreeWidget *list)
-{
-    QStringList out;
-    for (int c = 0; c < list->columnCount(); ++c)
-        out << list->headerItem()->text(c);
-    return out;
 }
 
 } // namespace
@@ -149,16 +115,26 @@ TFSystem::TFSystem(QWidget *parent) : QDialog(parent)
         if (m_shown)
             FormShow();
     });
+    // The menu opens on the rows and on their numbers; a right click on a number picks its row
+    // first, as one on the row's cells does.
     Process_TreeList->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(Process_TreeList, &QWidget::customContextMenuRequested, this,
             [this](const QPoint &pos) { Host_PopupMenu->popup(Process_TreeList->viewport()->mapToGlobal(pos)); });
+    QHeaderView *numbers = Process_TreeList->verticalHeader();
+    numbers->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(numbers, &QWidget::customContextMenuRequested, this, [this, numbers](const QPoint &pos) {
+        const int row = numbers->logicalIndexAt(pos);
+        if (row >= 0)
+            Process_TreeList->selectRow(row);
+        Host_PopupMenu->popup(numbers->viewport()->mapToGlobal(pos));
+    });
     translate();
     Variable_TreeList->setFocus(Qt::OtherFocusReason);  // the keys start in the list
 }
 
 void TFSystem::translate()
 {
-    admin::translateAdminWindow(this, {Process_PageControl}, {Variable_TreeList, Process_TreeList});
+    admin::translateAdminWindow(this, {Process_PageControl}, {});
     const QString section = objectName();
     Kill_btn->setText(admin::windowText(section, QStringLiteral("Kill_btn.Caption"), Kill_btn->text()));
     Refresh_MenuItem->setText(admin::windowText(section, QStringLiteral("RefreshMenu_Btn.Caption"), Refresh_MenuItem->text()));
@@ -181,8 +157,10 @@ void TFSystem::FormShow()
     const auto rows = Fmain->OpenQuery(this, processes ? admin::processListSql() : admin::variablesSql());
     if (!rows)
         return;  // the error window has been shown; the list keeps what it showed
-    fillList(processes ? Process_TreeList : Variable_TreeList,
-             processes ? admin::readProcesses(*rows) : admin::readVariables(*rows), processes);
+    if (processes)
+        fillRecordList(Process_TreeList, admin::readProcesses(*rows), [](const QString &text) { return new ProcessItem(text); });
+    else
+        fillRecordList(Variable_TreeList, admin::readVariables(*rows));
 }
 
 void TFSystem::RefreshMenu_BtnClick() { FormShow(); }
@@ -193,10 +171,10 @@ void TFSystem::Kill_btnClick()
         return;
     // Only a row the user picked: after a reload the list may give its first row the focus
     // without anyone choosing it.
-    QTreeWidgetItem *row = Process_TreeList->currentItem();
-    if (!row || !row->isSelected())
+    const int row = Process_TreeList->currentRow();
+    if (row < 0 || !Process_TreeList->selectionModel()->isRowSelected(row, {}) || !Process_TreeList->item(row, kIdColumn))
         return;
-    const QString idText = row->text(kIdColumn);
+    const QString idText = Process_TreeList->item(row, kIdColumn)->text();
     // The Id comes from the server's list; only a plain unsigned number goes into KILL.
     const auto id = admin::parseProcessId(idText);
     if (!id)
@@ -209,16 +187,8 @@ void TFSystem::Kill_btnClick()
 
 void TFSystem::Clipboard_BtnClick()
 {
-    admin::TextRows rows;
-    rows.reserve(Variable_TreeList->topLevelItemCount());
-    for (int r = 0; r < Variable_TreeList->topLevelItemCount(); ++r) {
-        const QTreeWidgetItem *item = Variable_TreeList->topLevelItem(r);
-        QStringList values;
-        for (int c = 0; c < Variable_TreeList->columnCount(); ++c)
-            values << item->text(c);
-        rows << values;
-    }
-    QApplication::clipboard()->setText(admin::tabSeparatedText(captionsOf(Variable_TreeList), rows));
+    QApplication::clipboard()->setText(
+        admin::tabSeparatedText(recordListCaptions(Variable_TreeList), recordListRows(Variable_TreeList)));
 }
 
 } // namespace halvora

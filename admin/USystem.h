@@ -9,7 +9,7 @@ class QAction;
 class QMenu;
 class QPushButton;
 class QTabWidget;
-class QTreeWidget;
+class QTableWidget;
 
 namespace halvora {
 
@@ -28,8 +28,8 @@ public:
 
     QTabWidget *Process_PageControl = nullptr;
     QWidget *Variable_TabSheet = nullptr, *Process_TabSheet = nullptr;
-    QTreeWidget *Variable_TreeList = nullptr;
-    QTreeWidget *Process_TreeList = nullptr;
+    QTableWidget *Variable_TreeList = nullptr;
+    QTableWidget *Process_TreeList = nullptr;
     QPushButton *Refresh_Btn = nullptr, *Clipboard_Btn = nullptr, *Close_Btn = nullptr;
     QMenu *Host_PopupMenu = nullptr;
     QAction *Kill_btn = nullptr, *Refresh_MenuItem = nullptr;

@@ -113,7 +113,13 @@ void MdiTabBar::paintEvent(QPaintEvent *)
             option.state |= QStyle::State_MouseOver;
         else
             option.state &= ~QStyle::State_MouseOver;
+        // Each tab stays within its own row: a style draws a single row of tabs and may paint
+        // the current tab's bottom edge far below it (Fusion fills down by the tab's own y),
+        // which would hide the tabs of the rows underneath.
+        painter.save();
+        painter.setClipRect(QRect(0, option.rect.top(), width(), option.rect.height()));
         painter.drawControl(QStyle::CE_TabBarTab, option);
+        painter.restore();
     };
     for (int i = 0; i < rects.size(); ++i)
         if (i != selected)

@@ -3,7 +3,7 @@
 #include "app/Umain.h"
 #include "browser/TableCommandRules.h"
 #include "platform/Icons.h"
-#include "platform/GridLines.h"
+#include "platform/RecordHeader.h"
 #include "platform/TitlePanel.h"
 
 #include <QApplication>
@@ -13,7 +13,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QTabWidget>
-#include <QTreeWidget>
+#include <QTableWidget>
 #include <QVBoxLayout>
 
 namespace halvora {
@@ -31,14 +31,10 @@ TFTableStatus::TFTableStatus(TFmain *main) : QDialog(main), m_main(main)
     auto *page = new QWidget(pages);
     page->setObjectName(QStringLiteral("TableState_TabSheet"));
     auto *pageLayout = new QVBoxLayout(page);
-    TableState_TreeList = new QTreeWidget(page);
+    TableState_TreeList = new QTableWidget(page);
     TableState_TreeList->setObjectName(QStringLiteral("TableState_TreeList"));
-    TableState_TreeList->setRootIsDecorated(false);
-    TableState_TreeList->setAlternatingRowColors(true);
-    TableState_TreeList->setUniformRowHeights(true);
-    TableState_TreeList->setHeaderLabels(tableStatusCaptions());
-    TableState_TreeList->header()->setSectionsMovable(true);
-    showGridLines(TableState_TreeList);
+    makeRecordList(TableState_TreeList, tableStatusCaptions());
+    TableState_TreeList->horizontalHeader()->setSectionsMovable(true);
     pageLayout->addWidget(TableState_TreeList);
     pages->addTab(page, QStringLiteral("Table State"));
     layout->addWidget(pages);
@@ -58,36 +54,24 @@ TFTableStatus::TFTableStatus(TFmain *main) : QDialog(main), m_main(main)
 
 bool TFTableStatus::FormShow()
 {
-    TableState_TreeList->clear();
+    TableState_TreeList->setRowCount(0);
     const QString database = m_main->sessionTabHint();
     const QString sql = database.isEmpty() ? QStringLiteral(" SHOW TABLE STATUS ")
                                            : QStringLiteral("SHOW TABLE STATUS FROM ") + m_main->quoteName(database);
     const auto rows = m_main->OpenQuery(this, sql);
     if (!rows)
         return false;
-    QList<QTreeWidgetItem *> items;
+    QList<QStringList> cells;
     for (int r = 0; r < rows->rowCount(); ++r)
-        items << new QTreeWidgetItem(tableStatusCells(*rows, r));
-    TableState_TreeList->addTopLevelItems(items);
-    for (int c = 0; c < TableState_TreeList->columnCount(); ++c)
-        TableState_TreeList->resizeColumnToContents(c);
+        cells << tableStatusCells(*rows, r);
+    fillRecordList(TableState_TreeList, cells);
     return true;
 }
 
 void TFTableStatus::Clipboard_BtnClick()
 {
-    QStringList captions;
-    QTreeWidgetItem *header = TableState_TreeList->headerItem();
-    for (int c = 0; c < TableState_TreeList->columnCount(); ++c)
-        captions << header->text(c);
-    QList<QStringList> rows;
-    for (int i = 0; i < TableState_TreeList->topLevelItemCount(); ++i) {
-        QStringList cells;
-        for (int c = 0; c < TableState_TreeList->columnCount(); ++c)
-            cells << TableState_TreeList->topLevelItem(i)->text(c);
-        rows << cells;
-    }
-    QGuiApplication::clipboard()->setText(tabSeparatedText(captions, rows));
+    QGuiApplication::clipboard()->setText(
+        tabSeparatedText(recordListCaptions(TableState_TreeList), recordListRows(TableState_TreeList)));
 }
 
 } // namespace halvora

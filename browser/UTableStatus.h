@@ -5,7 +5,7 @@
 #include <QDialog>
 
 class QPushButton;
-class QTreeWidget;
+class QTableWidget;
 
 namespace halvora {
 
@@ -20,7 +20,7 @@ public:
     bool FormShow();
     void Clipboard_BtnClick();
 
-    QTreeWidget *TableState_TreeList = nullptr;
+    QTableWidget *TableState_TreeList = nullptr;
     QPushButton *Clipboard_Btn = nullptr, *Close_Btn = nullptr;
 
 private:

@@ -1,6 +1,9 @@
 #pragma once
-// Fixed dialog frames: a dialog whose size the user cannot change, without minimize and
-// maximize buttons under any window manager.
+// Fixed dialog frames: a dialog whose size the user cannot change. The window manager is told
+// it is a dialog of its parent window (transient) with equal minimum and maximum sizes and no
+// minimize or maximize function (Motif hints). Window managers that honour these draw only a
+// close button; openbox keeps a minimize button on every dialog and, in its default title
+// layout, a disabled maximize button beside it.
 
 class QDialog;
 

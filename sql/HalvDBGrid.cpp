@@ -6,6 +6,7 @@
 #include "sql/OrderBy.h"
 #include "sql/ResultModel.h"
 #include "sql/dxGridBlockSelection.h"
+#include "platform/RecordHeader.h"
 
 #include <QContextMenuEvent>
 #include <QCoreApplication>
@@ -24,67 +25,9 @@
 
 namespace halvora {
 
-const QColor THalvDBGrid::kFocusedRecordColor = QColor(0xA4, 0xAC, 0xC1);
-
 namespace {
 QString noRecordText() { return windowText(QStringLiteral("HalvDBGrid"), QStringLiteral("NoRecord"), QStringLiteral("No Record")); }
 }
-
-// The record-number column: numbers from 1, the focused row's on a colour of its own. Without
-// rows the first cell reads "No Record" while there is no result and "1" for an open result
-// that holds no rows.
-class RecordHeader : public QHeaderView {
-public:
-    explicit RecordHeader(THalvDBGrid *grid) : QHeaderView(Qt::Vertical, grid), m_grid(grid)
-    {
-        setSectionResizeMode(QHeaderView::Fixed);
-        setHighlightSections(false);
-    }
-
-    QString widestLabel() const { return count() > 0 ? QString::number(count()) : emptyLabel(); }
-    QString emptyLabel() const { return m_grid->hasResult() ? QStringLiteral("1") : noRecordText(); }
-
-    QSize sizeHint() const override
-    {
-        if (isHidden())
-            return QSize(0, 0);
-        return QSize(fontMetrics().horizontalAdvance(widestLabel()) + THalvDBGrid::kIndicatorExtra,
-                     defaultSectionSize());
-    }
-
-protected:
-    void paintSection(QPainter *painter, const QRect &rect, int logicalIndex) const override
-    {
-        const QModelIndex focus = m_grid->currentIndex();
-        const bool focused = focus.isValid() && focus.row() == logicalIndex;
-        paintCell(painter, rect, QString::number(logicalIndex + 1), focused);
-    }
-
-    void paintEvent(QPaintEvent *event) override
-    {
-        QHeaderView::paintEvent(event);
-        if (count() > 0)
-            return;
-        QPainter painter(viewport());
-        paintCell(&painter, QRect(0, 0, viewport()->width(), defaultSectionSize()), emptyLabel(), false);
-    }
-
-private:
-    void paintCell(QPainter *painter, const QRect &rect, const QString &text, bool focused) const
-    {
-        painter->save();
-        painter->fillRect(rect, focused ? THalvDBGrid::kFocusedRecordColor : palette().color(QPalette::Button));
-        painter->setPen(Qt::gray);
-        painter->drawLine(rect.topRight(), rect.bottomRight());
-        painter->drawLine(rect.bottomLeft(), rect.bottomRight());
-        painter->setPen(Qt::black);
-        painter->setFont(font());
-        painter->drawText(rect.adjusted(6, 0, -1, 0), Qt::AlignLeft | Qt::AlignVCenter, text);
-        painter->restore();
-    }
-
-    THalvDBGrid *m_grid;
-};
 
 // Column headers with a sort mark on any number of columns.
 class SortMarkHeader : public QHeaderView {
@@ -233,9 +176,11 @@ protected:
 THalvDBGrid::THalvDBGrid(QWidget *parent) : QTableView(parent)
 {
     setItemDelegate(new CellDelegate(this));
+    // Without rows the first record cell reads "No Record" while there is no result and "1"
+    // for an open result that holds no rows.
     m_recordHeader = new RecordHeader(this);
+    m_recordHeader->setEmptyLabel([this] { return m_model && m_model->hasResult() ? QStringLiteral("1") : noRecordText(); });
     m_sortHeader = new SortMarkHeader(this);
-    setVerticalHeader(m_recordHeader);
     setHorizontalHeader(m_sortHeader);
     m_model = new ResultModel(this);
     setModel(m_model);
@@ -312,9 +257,7 @@ THalvDBGrid::~THalvDBGrid()
 
 void THalvDBGrid::updateRowHeight()
 {
-    const int h = QFontMetrics(font()).height() + 4;
-    m_recordHeader->setMinimumSectionSize(qMin(h, m_recordHeader->minimumSectionSize()));
-    m_recordHeader->setDefaultSectionSize(h);
+    m_recordHeader->fitRowHeight(font());
 }
 
 void THalvDBGrid::setupOptions(GridMode mode, bool multiSelectRows)

@@ -18,6 +18,7 @@
 //   line, one line per row, every line ended by CR LF) and, through its TSelectionBlock, the
 //   cell block.
 
+#include "platform/RecordHeader.h"
 #include "sql/OrderBy.h"
 
 #include <QTableView>
@@ -38,9 +39,9 @@ class THalvDBGrid : public QTableView {
     Q_OBJECT
 public:
     // Indicator column: the text width plus this many pixels.
-    static constexpr int kIndicatorExtra = 13;
+    static constexpr int kIndicatorExtra = RecordHeader::kExtra;
     // The focused row's number is drawn on this colour.
-    static const QColor kFocusedRecordColor;  // #A4ACC1
+    static inline const QColor &kFocusedRecordColor = RecordHeader::kFocusedColor;
     // Best fit reads at most about this many rows per column (plus the visible ones).
     static constexpr int kFitSampleRows = 2000;
 
@@ -139,7 +140,7 @@ private:
     void requestPopupMenu(const QPoint &globalPos, Qt::KeyboardModifiers modifiers);
 
     ResultModel *m_model = nullptr;
-    class RecordHeader *m_recordHeader = nullptr;
+    RecordHeader *m_recordHeader = nullptr;
     class SortMarkHeader *m_sortHeader = nullptr;
     GridMode m_mode = GridMode::Run;
     bool m_multiSelectRows = false;

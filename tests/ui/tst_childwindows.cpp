@@ -2,6 +2,7 @@
 // bar in step with the MDI area, its menu, the windows list, and the session switch that
 // activating a window makes.
 
+#include "app/MdiTabBar.h"
 #include "app/UDM.h"
 #include "app/UIngShow.h"
 #include "app/Umain.h"
@@ -36,6 +37,24 @@ class TestChildWindows : public test::UiTestCase {
             if (auto *s = qobject_cast<TFSQL *>(w))
                 out << s;
         return out;
+    }
+
+    // The tabs whose place in the bar shows no text (nothing darker than mid grey): a tab
+    // another tab was painted over.
+    static QList<int> tabsNotShown(MdiTabBar *bar)
+    {
+        const QImage shot = bar->grab().toImage();
+        QList<int> hidden;
+        for (int i = 0; i < bar->count(); ++i) {
+            const QRect r = bar->tabRect(i) & shot.rect();
+            bool text = false;
+            for (int y = r.top(); y <= r.bottom() && !text; ++y)
+                for (int x = r.left(); x <= r.right() && !text; ++x)
+                    text = qGray(shot.pixel(x, y)) < 80;
+            if (!text)
+                hidden << i;
+        }
+        return hidden;
     }
 
 private Q_SLOTS:
@@ -234,6 +253,37 @@ private Q_SLOTS:
         QTRY_COMPARE(bar->count(), 2);
         QTRY_COMPARE(bar->rowCount(), 1);
         QTRY_VERIFY(bar->height() <= 40);
+    }
+
+    // Whichever tab is current, in any row, the tabs of the rows below it stay in view; also
+    // after windows in the middle have closed and the rows have been laid out again.
+    void everyTabStaysVisibleWithTheCurrentTabInAnyRow()
+    {
+        QVERIFY(connectSlot(1));
+        for (int i = 0; i < 19; ++i)
+            window->New_BtnClick();
+        MdiTabBar *bar = window->MDITab;
+        QTRY_VERIFY(bar->rowCount() > 2);
+        QTRY_COMPARE(bar->height(), bar->rowCount() * bar->rowHeight());
+        const auto clickEachRowsFirstTab = [&] {
+            for (int i = 0; i < bar->count(); ++i) {
+                if (i > 0 && bar->tabRect(i).top() == bar->tabRect(i - 1).top())
+                    continue;
+                test::click(bar, Qt::LeftButton, bar->tabRect(i).center());
+                QCOMPARE(bar->currentIndex(), i);
+                const QList<int> hidden = tabsNotShown(bar);
+                QVERIFY2(hidden.isEmpty(), qPrintable(QStringLiteral("with tab %1 current, tab %2 is hidden").arg(i).arg(hidden.value(0))));
+            }
+        };
+        clickEachRowsFirstTab();
+        if (QTest::currentTestFailed())
+            return;
+        const QList<TFSQL *> sql = sqlWindows();
+        window->subWindowOf(sql[7])->close();
+        window->subWindowOf(sql[11])->close();
+        QTRY_COMPARE(bar->count(), 18);
+        QTRY_COMPARE(bar->height(), bar->rowCount() * bar->rowHeight());
+        clickEachRowsFirstTab();
     }
 
     void rightClickOutsideTheTabsOpensTheTabMenu()

@@ -5,19 +5,21 @@
 #include "app/UDM.h"
 #include "app/Umain.h"
 #include "platform/Dialogs.h"
+#include "platform/RecordHeader.h"
 #include "support/CommandWindow.h"
 #include "support/UiTestCase.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QClipboard>
+#include <QContextMenuEvent>
 #include <QFocusEvent>
 #include <QHeaderView>
 #include <QPushButton>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTest>
-#include <QTreeWidget>
+#include <QTableWidget>
 
 #include <algorithm>
 
@@ -25,23 +27,35 @@ using namespace halvora;
 
 namespace {
 
-QStringList column(const QTreeWidget *list, int c)
+QStringList column(const QTableWidget *list, int c)
 {
     QStringList out;
-    for (int r = 0; r < list->topLevelItemCount(); ++r)
-        out << list->topLevelItem(r)->text(c);
+    for (int r = 0; r < list->rowCount(); ++r)
+        out << list->item(r, c)->text();
     return out;
 }
 
-QTreeWidgetItem *rowWithId(const QTreeWidget *list, unsigned long id)
+// The Id cell of the process row with this Id.
+QTableWidgetItem *rowWithId(const QTableWidget *list, unsigned long id)
 {
-    for (int r = 0; r < list->topLevelItemCount(); ++r)
-        if (list->topLevelItem(r)->text(0) == QString::number(id))
-            return list->topLevelItem(r);
+    for (int r = 0; r < list->rowCount(); ++r)
+        if (list->item(r, 0)->text() == QString::number(id))
+            return list->item(r, 0);
     return nullptr;
 }
 
 int digits(unsigned long n) { return int(QString::number(n).size()); }
+
+// The record-number cells as shown, top to bottom, one image per row.
+QList<QImage> numberCells(QTableWidget *list)
+{
+    QHeaderView *numbers = list->verticalHeader();
+    const QImage shot = numbers->viewport()->grab().toImage();
+    QList<QImage> out;
+    for (int r = 0; r < list->rowCount(); ++r)
+        out << shot.copy(0, numbers->sectionViewportPosition(r), shot.width(), numbers->sectionSize(r));
+    return out;
+}
 
 } // namespace
 
@@ -59,7 +73,7 @@ class TestHostStatus : public test::UiTestCase {
         QTest::mouseClick(tabs, Qt::LeftButton, {}, tabs->tabRect(1).center());
     }
 
-    static void select(QTreeWidget *list, QTreeWidgetItem *item)
+    static void select(QTableWidget *list, QTableWidgetItem *item)
     {
         const QRect r = list->visualItemRect(item);
         QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, r.center());
@@ -92,10 +106,15 @@ private Q_SLOTS:
         QVERIFY(w);
         QCOMPARE(w->Process_PageControl->currentIndex(), 0);
         QVERIFY(column(w->Variable_TreeList, 0).contains(QStringLiteral("version")));
+        // Record numbers at the left, as wide as the highest number needs.
+        QHeaderView *numbers = w->Variable_TreeList->verticalHeader();
+        QVERIFY(dynamic_cast<RecordHeader *>(numbers) && numbers->isVisible());
+        QCOMPARE(numbers->width(), numbers->fontMetrics().horizontalAdvance(QString::number(w->Variable_TreeList->rowCount()))
+                                       + RecordHeader::kExtra);
         QCOMPARE(sent, QStringList{QStringLiteral(" SHOW VARIABLES ")});
 
         showProcesses(w);
-        QVERIFY(w->Process_TreeList->topLevelItemCount() > 0);
+        QVERIFY(w->Process_TreeList->rowCount() > 0);
         QVERIFY(rowWithId(w->Process_TreeList, slot->session()->connectionId()));
         sent.clear();
         QTest::keyClick(w->Process_TreeList, Qt::Key_F5);
@@ -107,7 +126,7 @@ private Q_SLOTS:
         const QString copied = QApplication::clipboard()->text();
         QVERIFY(copied.startsWith(QStringLiteral("Variable Name\tValue\n\n")));
         QVERIFY(copied.contains(QStringLiteral("\nversion\t")));
-        QCOMPARE(copied.count(QLatin1Char('\n')), 2 + w->Variable_TreeList->topLevelItemCount());
+        QCOMPARE(copied.count(QLatin1Char('\n')), 2 + w->Variable_TreeList->rowCount());
 
         // Back to the variables: they are read again.
         sent.clear();
@@ -127,7 +146,7 @@ private Q_SLOTS:
         TFSystem *w = open();
         QVERIFY(w);
         showProcesses(w);
-        QTreeWidgetItem *row = rowWithId(w->Process_TreeList, other.connectionId());
+        QTableWidgetItem *row = rowWithId(w->Process_TreeList, other.connectionId());
         QVERIFY(row);
         select(w->Process_TreeList, row);
         Dialogs::queueAnswers({Dialogs::Answer::Yes});
@@ -137,8 +156,8 @@ private Q_SLOTS:
         QVERIFY(sent.contains(QStringLiteral("KILL %1").arg(other.connectionId())));
         // The server ends a killed thread a moment later: until then the reload lists it as
         // killed; F5 shows it gone.
-        if (QTreeWidgetItem *killed = rowWithId(w->Process_TreeList, other.connectionId()))
-            QCOMPARE(killed->text(4), QStringLiteral("Killed"));
+        if (QTableWidgetItem *killed = rowWithId(w->Process_TreeList, other.connectionId()))
+            QCOMPARE(w->Process_TreeList->item(killed->row(), 4)->text(), QStringLiteral("Killed"));
         for (int i = 0; i < 100 && rowWithId(w->Process_TreeList, other.connectionId()); ++i) {
             QTest::qWait(20);
             QTest::keyClick(w->Process_TreeList, Qt::Key_F5);
@@ -156,7 +175,7 @@ private Q_SLOTS:
         TFSystem *w = open();
         QVERIFY(w);
         showProcesses(w);
-        QTreeWidgetItem *row = rowWithId(w->Process_TreeList, victim.connectionId());
+        QTableWidgetItem *row = rowWithId(w->Process_TreeList, victim.connectionId());
         QVERIFY(row);
         select(w->Process_TreeList, row);
         Dialogs::queueAnswers({Dialogs::Answer::Yes});
@@ -177,6 +196,37 @@ private Q_SLOTS:
         QVERIFY(slot->session()->exec(QStringLiteral("SELECT 1")));
     }
 
+    // The pop-up menu opens with the right button on a row's cells and on its number; either
+    // picks the row that Kill then acts on.
+    void rightClickPicksTheRowAndOpensTheMenu_data()
+    {
+        QTest::addColumn<bool>("onTheNumber");
+        QTest::newRow("on the cells") << false;
+        QTest::newRow("on the row number") << true;
+    }
+    void rightClickPicksTheRowAndOpensTheMenu()
+    {
+        QFETCH(bool, onTheNumber);
+        Session other;
+        QVERIFY(other.connect(test::connectParams(harness.server())));
+        TFSystem *w = open();
+        QVERIFY(w);
+        showProcesses(w);
+        QTableWidget *list = w->Process_TreeList;
+        QTableWidgetItem *row = rowWithId(list, other.connectionId());
+        QVERIFY(row);
+        const int y = list->visualItemRect(row).center().y();
+        QWidget *target = onTheNumber ? list->verticalHeader()->viewport() : list->viewport();
+        const QPoint at(onTheNumber ? 3 : list->visualItemRect(row).center().x(), y);
+        QTest::mouseClick(target, Qt::RightButton, {}, at);
+        QContextMenuEvent menu(QContextMenuEvent::Mouse, at, target->mapToGlobal(at));
+        QApplication::sendEvent(target, &menu);
+        QTRY_VERIFY(w->Host_PopupMenu->isVisible());
+        w->Host_PopupMenu->hide();
+        QCOMPARE(list->currentRow(), row->row());
+        QVERIFY(list->selectionModel()->isRowSelected(row->row(), {}));
+    }
+
     void killRefusedOrNotAsked_data()
     {
         QTest::addColumn<QString>("which");
@@ -193,7 +243,7 @@ private Q_SLOTS:
         QVERIFY(w);
         showProcesses(w);
         const unsigned long id = which == QLatin1String("own") ? slot->session()->connectionId() : other.connectionId();
-        QTreeWidgetItem *row = rowWithId(w->Process_TreeList, id);
+        QTableWidgetItem *row = rowWithId(w->Process_TreeList, id);
         QVERIFY(row);
         select(w->Process_TreeList, row);
         if (which == QLatin1String("gone")) {
@@ -229,7 +279,7 @@ private Q_SLOTS:
         TFSystem *w = open();
         QVERIFY(w);
         showProcesses(w);
-        w->Process_TreeList->clear();  // set-up: a list with no rows
+        w->Process_TreeList->setRowCount(0);  // set-up: a list with no rows
         sent.clear();
         QTest::keyClick(w->Process_TreeList, Qt::Key_Delete);
         QVERIFY(Dialogs::shownTexts().isEmpty());
@@ -240,7 +290,7 @@ private Q_SLOTS:
     {
         TFSystem *w = open();
         QVERIFY(w);
-        const int rows = w->Variable_TreeList->topLevelItemCount();
+        const int rows = w->Variable_TreeList->rowCount();
         QVERIFY(rows > 0);
         Session admin;
         QVERIFY(admin.connect(test::connectParams(harness.server())));
@@ -248,7 +298,50 @@ private Q_SLOTS:
         QTest::keyClick(w->Variable_TreeList, Qt::Key_F5);
         QCOMPARE(Dialogs::shownTexts().size(), 1);
         QVERIFY(Dialogs::shownTexts().at(0).startsWith(window->message(7)));
-        QCOMPARE(w->Variable_TreeList->topLevelItemCount(), rows);
+        QCOMPARE(w->Variable_TreeList->rowCount(), rows);
+    }
+
+    // The process list numbers its rows at the left edge, 1 at the top in whatever order the
+    // rows are sorted; the focused row's number is marked and moves with it.
+    void rowNumbersFollowTheSort()
+    {
+        Session a, b, c;  // processes enough to sort
+        for (Session *s : {&a, &b, &c})
+            QVERIFY(s->connect(test::connectParams(harness.server())));
+        TFSystem *w = open();
+        QVERIFY(w);
+        showProcesses(w);
+        QTableWidget *list = w->Process_TreeList;
+        QVERIFY(list->rowCount() >= 4);
+        auto *numbers = dynamic_cast<RecordHeader *>(list->verticalHeader());
+        QVERIFY(numbers && numbers->isVisible());
+        QTRY_COMPARE(numbers->width(), numbers->fontMetrics().horizontalAdvance(QString::number(list->rowCount())) + RecordHeader::kExtra);
+        list->setFocus();
+        QTest::keyClick(list, Qt::Key_Home);
+        QTest::keyClick(list, Qt::Key_Down);  // the second row focused
+        const int focused = list->currentRow();
+        QCOMPARE(focused, 1);
+        QTableWidgetItem *focusedItem = list->item(focused, 0);
+        const QList<QImage> before = numberCells(list);
+        QVERIFY(before.at(2) != before.at(3));
+
+        // Sorted by the first column, up or down, until the focused row has moved.
+        QHeaderView *captions = list->horizontalHeader();
+        for (int click = 0; click < 2 && list->currentRow() == focused; ++click)
+            QTest::mouseClick(captions->viewport(), Qt::LeftButton, {},
+                              QPoint(captions->sectionViewportPosition(0) + 5, captions->height() / 2));
+        QCOMPARE(list->currentItem(), focusedItem);
+
+        // Row k reads k + 1 wherever the rows went: a cell shows what the cell at its place
+        // showed before, but for the focused mark, which moved to the focused row's new place.
+        const int moved = list->currentRow();
+        QVERIFY(moved != focused);
+        const QList<QImage> after = numberCells(list);
+        for (int r = 0; r < list->rowCount(); ++r)
+            if (r != focused && r != moved)
+                QVERIFY2(after.at(r) == before.at(r), qPrintable(QStringLiteral("row %1").arg(r + 1)));
+        QCOMPARE(after.at(moved).pixelColor(2, 2), RecordHeader::kFocusedColor);
+        QCOMPARE(after.at(focused).pixelColor(2, 2), numbers->palette().color(QPalette::Button));
     }
 
     void idSortsAsANumber()
@@ -277,11 +370,11 @@ private Q_SLOTS:
         TFSystem *w = open();
         QVERIFY(w);
         showProcesses(w);
-        QHeaderView *header = w->Process_TreeList->header();
+        QHeaderView *header = w->Process_TreeList->horizontalHeader();
         QTest::mouseClick(header->viewport(), Qt::LeftButton, {},
                           QPoint(header->sectionViewportPosition(0) + 5, header->height() / 2));
         QStringList ids = column(w->Process_TreeList, 0);
-        if (w->Process_TreeList->header()->sortIndicatorOrder() == Qt::DescendingOrder)
+        if (w->Process_TreeList->horizontalHeader()->sortIndicatorOrder() == Qt::DescendingOrder)
             std::reverse(ids.begin(), ids.end());
         const int a = int(ids.indexOf(QString::number(first.connectionId())));
         const int b = int(ids.indexOf(QString::number(later.connectionId())));

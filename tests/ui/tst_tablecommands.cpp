@@ -13,6 +13,7 @@
 #include "browser/UDiagnosis.h"
 #include "browser/UTableStatus.h"
 #include "platform/Dialogs.h"
+#include "platform/RecordHeader.h"
 #include "sql/HalvDBGrid.h"
 #include "support/UiTestCase.h"
 #include "support/WindowSteps.h"
@@ -27,6 +28,7 @@
 #include <QRadioButton>
 #include <QTabWidget>
 #include <QTest>
+#include <QTableWidget>
 #include <QTreeWidget>
 
 using namespace halvora;
@@ -262,11 +264,16 @@ private Q_SLOTS:
         window->Object_PageControl->setCurrentIndex(0);
         QStringList ordersRow, captions;
         test::inModal<TFTableStatus>([&](TFTableStatus *d) {
-            QTreeWidget *list = d->TableState_TreeList;
-            for (int i = 0; i < list->topLevelItemCount(); ++i)
-                if (list->topLevelItem(i)->text(0) == QLatin1String("Orders"))
+            QTableWidget *list = d->TableState_TreeList;
+            // Row numbers at the left edge, as wide as the highest needs.
+            auto *numbers = dynamic_cast<RecordHeader *>(list->verticalHeader());
+            QVERIFY(numbers && numbers->isVisible() && list->rowCount() > 0);
+            QTRY_COMPARE(numbers->width(),
+                         numbers->fontMetrics().horizontalAdvance(QString::number(list->rowCount())) + RecordHeader::kExtra);
+            for (int i = 0; i < list->rowCount(); ++i)
+                if (list->item(i, 0)->text() == QLatin1String("Orders"))
                     for (int c = 0; c < list->columnCount(); ++c)
-                        ordersRow << list->topLevelItem(i)->text(c);
+                        ordersRow << list->item(i, c)->text();
             QTest::mouseClick(d->Clipboard_Btn, Qt::LeftButton);
             QTest::keyClick(d, Qt::Key_Escape);
         });
