@@ -46,28 +46,10 @@ public:
             c->m_why = QStringLiteral("the folder %1 cannot be made").arg(path);
             return c;
         }
-        bool marked = false;
-        if (::geteuid() == 0) {
-            const int fd = ::open(p.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-            int flags = 0;
-            if (fd >= 0 && ::ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0) {
-                flags |= FS_IMMUTABLE_FL;
-                marked = ::ioctl(fd, FS_IOC_SETFLAGS, &flags) == 0;
-            }
-            if (fd >= 0)
-                ::close(fd);
-        }
+        const bool marked = ::geteuid() == 0 && setImmutable(p, true);
         c->m_undo = [p, marked] {
-            if (marked) {
-                const int fd = ::open(p.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-                int flags = 0;
-                if (fd >= 0 && ::ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0) {
-                    flags &= ~FS_IMMUTABLE_FL;
-                    ::ioctl(fd, FS_IOC_SETFLAGS, &flags);
-                }
-                if (fd >= 0)
-                    ::close(fd);
-            }
+            if (marked)
+                setImmutable(p, false);
             ::chmod(p.constData(), 0755);
         };
         const QByteArray probe = p + "/probe";
@@ -132,6 +114,24 @@ public:
 
 private:
     FileCondition() = default;
+
+    // Sets or clears the file system's immutable mark of a folder: no file can be made in a
+    // marked one, by root neither.
+    static bool setImmutable(const QByteArray &path, bool on)
+    {
+        const int fd = ::open(path.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        if (fd < 0)
+            return false;
+        int flags = 0;
+        bool done = ::ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0;
+        if (done) {
+            flags = on ? flags | FS_IMMUTABLE_FL : flags & ~FS_IMMUTABLE_FL;
+            done = ::ioctl(fd, FS_IOC_SETFLAGS, &flags) == 0;
+        }
+        ::close(fd);
+        return done;
+    }
+
     QString m_why;
     std::function<void()> m_undo;
 };
