@@ -342,6 +342,17 @@ private Q_SLOTS:
         QVERIFY(!error.isEmpty());
     }
 
+    // The workbook library's own failures are told in our words, with the system's reason
+    // where it failed on a file.
+    void xlsxLibraryFailures()
+    {
+        QTemporaryDir dir;
+        const ResultSet rs = ResultSetBuilder().column("t").cells({"x"}).take();
+        QString error;
+        QVERIFY(!writeXlsx(ExportSource{&rs}, {}, dir.filePath("no/such/out.xlsx"), &error));
+        QCOMPARE(error, QStringLiteral("The workbook file could not be created. The file or folder does not exist."));
+    }
+
     void xlsxCells()
     {
         if (QStandardPaths::findExecutable("unzip").isEmpty())
