@@ -1,9 +1,9 @@
 #pragma once
 // Conditions a file write meets on a real system, made for a test and undone when the object
 // goes: a folder no file can be made in (for root too, whom no mode stops, through the file
-// system's immutable mark), a full disk (a small memory file system mounted for the test; root
-// only), and a file size limit of this process. Where a condition cannot be made here,
-// holds() is false and why() says so (the test skips).
+// system's immutable mark) and a full disk (a small memory file system mounted for the test
+// and filled; root only). Where a condition cannot be made here, holds() is false and why()
+// says so (the test skips). A file size limit of the process is FileSizeLimit (TestServer.h).
 //
 // englishRuns() finds English left in a message shown in another language.
 
@@ -13,7 +13,6 @@
 #include <QString>
 #include <QStringList>
 
-#include <csignal>
 #include <functional>
 #include <memory>
 
@@ -21,7 +20,6 @@
 #include <linux/fs.h>
 #include <sys/ioctl.h>
 #include <sys/mount.h>
-#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -87,28 +85,6 @@ public:
         }
         if (fd >= 0)
             ::close(fd);
-        return c;
-    }
-
-    static std::unique_ptr<FileCondition> fileSizeLimit(rlim_t bytes)
-    {
-        auto c = std::unique_ptr<FileCondition>(new FileCondition);
-        struct rlimit old {};
-        ::getrlimit(RLIMIT_FSIZE, &old);
-        struct rlimit limited = old;
-        limited.rlim_cur = bytes;
-        // The signal a write past the limit raises would end the process: ignored, the write
-        // fails with its error number instead.
-        const auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
-        if (::setrlimit(RLIMIT_FSIZE, &limited) != 0) {
-            std::signal(SIGXFSZ, oldHandler);
-            c->m_why = QStringLiteral("the file size limit cannot be set");
-            return c;
-        }
-        c->m_undo = [old, oldHandler] {
-            ::setrlimit(RLIMIT_FSIZE, &old);
-            std::signal(SIGXFSZ, oldHandler);
-        };
         return c;
     }
 

@@ -19,6 +19,7 @@
 #include "sql/USQL.h"
 #include "support/CommandWindow.h"
 #include "support/FileConditions.h"
+#include "support/TestServer.h"
 #include "support/UiTestCase.h"
 #include "support/WindowSteps.h"
 #include "transfer/UTableObject_Form.h"
@@ -326,6 +327,7 @@ private Q_SLOTS:
         QString target = d.filePath(QStringLiteral("out.sql"));
         QString text = QStringLiteral("SELECT 1");
         std::unique_ptr<test::FileCondition> made;
+        std::unique_ptr<test::FileSizeLimit> limit;
         if (condition == QLatin1String("folder")) {
             QVERIFY(d.mkdir(QStringLiteral("out.sql")));
             Dialogs::queueAnswers({Dialogs::Answer::Yes});  // it "exists": overwrite it
@@ -337,7 +339,8 @@ private Q_SLOTS:
             target = d.filePath(QStringLiteral("disk/out.sql"));
             text = QStringLiteral("SELECT '%1'").arg(QString(256 * 1024, QLatin1Char('x')));
         } else {
-            made = test::FileCondition::fileSizeLimit(64 * 1024);
+            limit = std::make_unique<test::FileSizeLimit>(64 * 1024);
+            QVERIFY(limit->active());
             text = QStringLiteral("SELECT '%1'").arg(QString(256 * 1024, QLatin1Char('x')));
         }
         if (made && !made->holds())
@@ -349,6 +352,7 @@ private Q_SLOTS:
         QTRY_VERIFY(saveAs->isEnabled());
         saveAs->trigger();
         made.reset();
+        limit.reset();
         const QStringList shown = Dialogs::shownTexts();
         QVERIFY2(!shown.isEmpty() && shown.last().contains(korean), qPrintable(shown.join(QLatin1Char('\n'))));
         const QStringList english = test::englishRuns(shown.last(), {target});
