@@ -233,7 +233,7 @@ QString xmlFailureText(const QXmlStreamReader &xml)
     case QXmlStreamReader::NotWellFormedError:
         return ours("XmlNotWellFormed", "The XML is not well-formed at line %1, column %2.").arg(line, column);
     case QXmlStreamReader::PrematureEndOfDocumentError:
-        return ours("XmlEndsEarly", "The XML ends before its document does, at line %1, column %2.").arg(line, column);
+        return ours("XmlEndsEarly", "The XML document ends too early, at line %1, column %2.").arg(line, column);
     case QXmlStreamReader::UnexpectedElementError:
         return ours("XmlUnexpectedElement", "The XML has an element out of place at line %1, column %2.").arg(line, column);
     case QXmlStreamReader::CustomError: break;

@@ -212,7 +212,7 @@ private Q_SLOTS:
         QTest::newRow("mismatched end tag") << QByteArray("<a>\n<b></a>") << QString()
                                             << "The XML is not well-formed at line 2, column 7.";
         QTest::newRow("cut short") << QByteArray("<a>\n<b>text") << QString()
-                                   << "The XML ends before its document does, at line 2, column 7.";
+                                   << "The XML document ends too early, at line 2, column 7.";
         QTest::newRow("two roots") << QByteArray("<a/><b/>") << QString()
                                    << "The XML is not well-formed at line 1, column 8.";
         QTest::newRow("raised by the reader") << QByteArray("<a><b/></a>") << QStringLiteral("No sheet here.")
