@@ -335,9 +335,9 @@ private Q_SLOTS:
             made = test::FileCondition::lockedFolder(d.filePath(QStringLiteral("locked")));
             target = d.filePath(QStringLiteral("locked/out.sql"));
         } else if (condition == QLatin1String("full")) {
+            // A short text: it stays in the toolkit's buffer until the file is committed.
             made = test::FileCondition::fullDisk(d.filePath(QStringLiteral("disk")));
             target = d.filePath(QStringLiteral("disk/out.sql"));
-            text = QStringLiteral("SELECT '%1'").arg(QString(256 * 1024, QLatin1Char('x')));
         } else {
             limit = std::make_unique<test::FileSizeLimit>(64 * 1024);
             QVERIFY(limit->active());
