@@ -114,6 +114,8 @@ FileFailure classifyFileFailure(const QString &path, bool writing)
     const QFileInfo file(path);
     if (file.isDir())
         return FileFailure::IsFolder;
+    if (file.exists() && !file.isFile())
+        return FileFailure::NotAFile;
     if (file.exists())
         return (writing ? !file.isWritable() : !file.isReadable()) ? FileFailure::NoPermission : FileFailure::Other;
     if (!writing)
@@ -139,6 +141,8 @@ QString pathFailureText(const QString &path, bool writing)
         return writing ? fileReasonText("NoFolder", QStringLiteral("The folder does not exist."))
                        : fileReasonText("NoFile", QStringLiteral("The file does not exist."));
     case FileFailure::IsFolder: return fileReasonText("IsFolder", QStringLiteral("The name is that of a folder."));
+    case FileFailure::NotAFile:
+        return fileReasonText("NotAFile", QStringLiteral("The name is that of a device or a pipe, not of a file."));
     case FileFailure::NoPermission: return fileReasonText("NoPermission", QStringLiteral("Access is denied."));
     case FileFailure::Other: break;
     }
@@ -181,6 +185,9 @@ bool commitSaveFile(QSaveFile &file)
 {
     if (!file.isOpen())
         return false;
+    const QFileInfo target(file.fileName());
+    if (target.exists() && !target.isFile() && !target.isDir())
+        return false;  // the path's reason tells why (classifyFileFailure)
     if (!file.flush())
         return false;  // the error stays; the temporary file is removed with the object
     return file.commit();

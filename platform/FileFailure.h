@@ -14,6 +14,7 @@ namespace halvora {
 enum class FileFailure {
     NotFound,      // the file (reading) or its folder (writing) does not exist
     IsFolder,      // the path names a folder
+    NotAFile,      // the path names a device, a pipe or a socket: nothing a file is saved over
     NoPermission,  // the file or its folder may not be read or written
     Other,         // anything else (a full disk, a device error): the system's reason stands
 };
@@ -43,8 +44,9 @@ QString systemReasonText(const QString &reason);
 // Ends the writing of `file`: its buffered bytes are written out first, and only when all of
 // them were does the new file take the place of the old. (The toolkit's commit alone reports
 // success when writing out its last buffered bytes fails, on a full disk: the name would then
-// hold a cut or empty file.) False, with the file's error kept and the old file untouched,
-// when anything failed; the new bytes go with the QSaveFile.
+// hold a cut or empty file.) A name that is a device, a pipe or a socket is never replaced by
+// a file (the toolkit would put the new file in its place). False, with the file's error kept
+// and the old file untouched, when anything failed; the new bytes go with the QSaveFile.
 bool commitSaveFile(QSaveFile &file);
 
 // Why `device` failed, in our words: its reason where we know it, else (for a file) the kind

@@ -265,7 +265,7 @@ bool rewrite(const QString &path, int fileMode, QString &lastError, F change)
         return false;
     }
     if (!commitSaveFile(f)) {
-        lastError = fileDeviceText(f);
+        lastError = fileFailureText(path, true, f);
         return false;
     }
     lastError.clear();

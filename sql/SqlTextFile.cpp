@@ -114,7 +114,7 @@ bool write(const QString &path, const QString &text, QString *error)
     }
     if (!commitSaveFile(file)) {
         if (error)
-            *error = fileDeviceText(file);
+            *error = fileFailureText(path, true, file);
         return false;
     }
     return true;

@@ -58,7 +58,7 @@ bool ScriptFileSink::commit()
         return false;
     }
     if (!commitSaveFile(m_file)) {
-        m_error = fileDeviceText(m_file);
+        m_error = fileFailureText(m_file.fileName(), true, m_file);
         m_failed = true;
         return false;
     }

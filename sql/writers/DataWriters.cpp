@@ -950,7 +950,7 @@ bool exportToFile(ExportFormat format, const ExportSource &source, const ExportO
         return false;
     }
     if (!commitSaveFile(file))
-        return failWith(error, fileDeviceText(file));
+        return failWith(error, fileFailureText(path, true, file));
     return true;
 }
 

@@ -227,7 +227,7 @@ bool writeGridXml(const ExportSource &s, const QString &xmlPath, const QString &
         return failWith(error, why);
     }
     if (!commitSaveFile(xml)) {
-        const QString why = fileDeviceText(xml);
+        const QString why = fileFailureText(xmlPath, true, xml);
         QFile::remove(xslPath);
         return failWith(error, why);
     }

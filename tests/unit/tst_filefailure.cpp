@@ -17,6 +17,7 @@
 #include <cstring>
 #include <functional>
 #include <memory>
+#include <sys/stat.h>
 #include <unistd.h>
 
 using namespace halvora;
@@ -40,12 +41,14 @@ class TestFileFailure : public QObject {
 private Q_SLOTS:
     void classify_data()
     {
-        QTest::addColumn<QString>("name");  // below a fresh folder holding "file" and "locked/"
+        QTest::addColumn<QString>("name");  // below a fresh folder holding "file", "pipe" and "locked/"
         QTest::addColumn<bool>("writing");
         QTest::addColumn<bool>("needsModes");  // the row means nothing to root
         QTest::addColumn<FileFailure>("expected");
         QTest::newRow("folder, reading") << "locked" << false << false << FileFailure::IsFolder;
         QTest::newRow("folder, writing") << "locked" << true << false << FileFailure::IsFolder;
+        QTest::newRow("pipe, reading") << "pipe" << false << false << FileFailure::NotAFile;
+        QTest::newRow("pipe, writing") << "pipe" << true << false << FileFailure::NotAFile;
         QTest::newRow("missing file") << "none.sql" << false << false << FileFailure::NotFound;
         QTest::newRow("missing folder") << "none/x.sql" << true << false << FileFailure::NotFound;
         QTest::newRow("new file in a free folder") << "new.sql" << true << false << FileFailure::Other;
@@ -70,6 +73,7 @@ private Q_SLOTS:
             QVERIFY(file.open(QIODevice::WriteOnly));
         }
         QVERIFY(QFile::setPermissions(d.filePath(QStringLiteral("readonly")), QFile::ReadOwner));
+        QCOMPARE(::mkfifo(QFile::encodeName(d.filePath(QStringLiteral("pipe"))).constData(), 0600), 0);
         QVERIFY(d.mkdir(QStringLiteral("locked")));
         QVERIFY(QFile::setPermissions(d.filePath(QStringLiteral("locked")), QFile::ReadOwner | QFile::ExeOwner));
         QCOMPARE(classifyFileFailure(d.filePath(name), writing), expected);
@@ -185,6 +189,28 @@ private Q_SLOTS:
         QVERIFY(old.open(QIODevice::ReadOnly));
         QCOMPARE(old.readAll(), QByteArray("SELECT 'old'"));
         QCOMPARE(QDir(disk).entryList(QDir::Files | QDir::Hidden).size(), 2);  // the file and the filler
+    }
+
+    // A pipe (or a device) is never replaced by a saved file: the commit fails, says why,
+    // and the pipe stays.
+    void commitOverAPipe()
+    {
+        QTemporaryDir dir;
+        QVERIFY(dir.isValid());
+        const QString path = QDir(dir.path()).filePath(QStringLiteral("pipe"));
+        QCOMPARE(::mkfifo(QFile::encodeName(path).constData(), 0600), 0);
+        {
+            QSaveFile file(path);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            QCOMPARE(file.write("SELECT 1"), qint64(8));
+            QVERIFY(!commitSaveFile(file));
+            QCOMPARE(fileFailureText(path, true, file),
+                     QStringLiteral("The name is that of a device or a pipe, not of a file."));
+        }
+        struct stat st {};
+        QCOMPARE(::stat(QFile::encodeName(path).constData(), &st), 0);
+        QVERIFY(S_ISFIFO(st.st_mode));
+        QCOMPARE(QDir(dir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot).size(), 1);
     }
 
     // A reason we have no words for follows ours; where the path tells more, the path's
