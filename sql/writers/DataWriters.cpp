@@ -913,6 +913,9 @@ bool writeExport(ExportFormat format, const ExportSource &source, const ExportOp
 bool exportToFile(ExportFormat format, const ExportSource &source, const ExportOptions &options, const QString &path,
                   QString *error)
 {
+    // A device or a pipe is never replaced by the new file: refused before anything is written.
+    if (classifyFileFailure(path, true) == FileFailure::NotAFile)
+        return failWith(error, fileFailureText(path, true, QString()));
     if (format == ExportFormat::Excel) {
         // The library writes its own file: a temporary one beside the target, renamed over it.
         const QFileInfo target(path);
