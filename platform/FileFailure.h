@@ -1,7 +1,9 @@
 #pragma once
 // Why a file could not be read or written, told apart from what the file system shows, so
 // that the windows can say it in the user's language (the system's own reasons come in the
-// language of the C library, often English).
+// language of the C library, often English; the toolkit's and the XML reader's in English).
+// All such reasons are worded here, from the section "FileErrors" of the language files; the
+// last step of every save (commitSaveFile) lives here too, so that a failed save is told.
 
 #include <QString>
 
