@@ -1,6 +1,7 @@
 #include "app/LoginHistory.h"
 #include "app/UFunction.h"
 #include "platform/AppPaths.h"
+#include "platform/FileFailure.h"
 #include "platform/IniFile.h"
 
 #include <QFile>
@@ -212,7 +213,7 @@ LoginHistory::SaveResult LoginHistory::saveLogin(const LoginFields &fields, bool
     const QString folder = QFileInfo(m_path).absolutePath();
     if (!AppPaths::makePrivateDir(folder)) {
         r.status = SaveStatus::FolderFailed;
-        r.error = QStringLiteral("The folder %1 cannot be created.").arg(folder);
+        r.error = fileReasonText("FolderNotCreated", QStringLiteral("The folder %1 cannot be created.")).arg(folder);
         m_lastError = r.error;
         return r;
     }
@@ -245,7 +246,7 @@ LoginHistory::SaveResult LoginHistory::saveLogin(const LoginFields &fields, bool
     if (r.key.isEmpty()) {
         if (count == INT_MAX) {
             r.status = SaveStatus::WriteFailed;
-            r.error = QStringLiteral("The history has no free entry number.");
+            r.error = fileReasonText("HistoryFull", QStringLiteral("The history has no free entry number."));
             m_lastError = r.error;
             return r;
         }

@@ -1,5 +1,7 @@
 #include "browser/ObjectTreeCache.h"
 
+#include "platform/FileFailure.h"
+
 #include <QCryptographicHash>
 #include <QFile>
 #include <QSaveFile>
@@ -153,9 +155,9 @@ bool ObjectTreeCache::write(const QString &path, const ObjectTreeSnapshot &snaps
 {
     QSaveFile file(path);
     const QByteArray bytes = encode(snapshot);
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit()) {
+    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !commitSaveFile(file)) {
         if (error)
-            *error = file.errorString();
+            *error = fileFailureText(path, true, file);
         return false;
     }
     return true;

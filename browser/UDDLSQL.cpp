@@ -2,6 +2,7 @@
 
 #include "app/Umain.h"
 #include "platform/Dialogs.h"
+#include "platform/FileFailure.h"
 #include "platform/EditorFactory.h"
 #include "platform/LanguageSource.h"
 #include "platform/Localizer.h"
@@ -129,9 +130,9 @@ bool TFDDLSQL::saveTo(const QString &path, QString *error) const
 {
     QSaveFile file(path);
     const QByteArray bytes = Script_memo->text().toUtf8();
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit()) {
+    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !commitSaveFile(file)) {
         if (error)
-            *error = file.errorString();
+            *error = fileFailureText(path, true, file);
         return false;
     }
     return true;

@@ -6,6 +6,7 @@
 #include "platform/AppPaths.h"
 #include "platform/Dialogs.h"
 #include "platform/EditorFactory.h"
+#include "platform/FileFailure.h"
 #include "platform/Icons.h"
 #include "platform/IniFile.h"
 #include "platform/LanguageSource.h"
@@ -801,7 +802,7 @@ bool TFTable::loadBlobFile(const QString &path)
 {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) {
-        Dialogs::showMessage(this, message(147).arg(path, file.errorString()), Dialogs::Kind::Error);
+        Dialogs::showMessage(this, message(147).arg(path, fileFailureText(path, false, file)), Dialogs::Kind::Error);
         return false;
     }
     const QByteArray bytes = file.readAll();
@@ -822,8 +823,8 @@ bool TFTable::SaveImage_BtnClick()
         return false;
     const CellValue v = e->value(All_DBGrid->resultModel()->sourceRow(focus.row()), m_blobColumn);
     QSaveFile file(*path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(v.bytes) != v.bytes.size() || !file.commit()) {
-        Dialogs::showMessage(this, message(7) + file.errorString(), Dialogs::Kind::Error);
+    if (!file.open(QIODevice::WriteOnly) || file.write(v.bytes) != v.bytes.size() || !commitSaveFile(file)) {
+        Dialogs::showMessage(this, message(7) + fileFailureText(*path, true, file), Dialogs::Kind::Error);
         return false;
     }
     return true;

@@ -1,5 +1,7 @@
 #include "platform/IniFile.h"
 
+#include "platform/FileFailure.h"
+
 #include <QFile>
 #include <QFileInfo>
 #include <QDir>
@@ -234,7 +236,7 @@ bool rewrite(const QString &path, int fileMode, QString &lastError, F change)
     change(ini);
     std::string out;
     if (ini.Save(out) < 0) {
-        lastError = QStringLiteral("cannot format %1").arg(path);
+        lastError = fileReasonText("DeviceWrite", QStringLiteral("The file could not be written."));
         return false;
     }
     if (const QByteArray tail = trailingComments(before); !tail.isEmpty()) {
@@ -245,25 +247,25 @@ bool rewrite(const QString &path, int fileMode, QString &lastError, F change)
     QDir().mkpath(QFileInfo(path).absolutePath());
     QSaveFile f(path);  // an existing file's permissions carry over to the new one
     if (!f.open(QIODevice::WriteOnly)) {
-        lastError = f.errorString();
+        lastError = fileFailureText(path, true, f);
         return false;
     }
     // A new file gets its mode before it appears under its name, so a private file is
     // never readable by others, not even for a moment.
     if (!existed && fileMode >= 0 && !f.setPermissions(permissionsFromMode(fileMode))) {
-        lastError = f.errorString();
+        lastError = fileDeviceText(f);
         f.cancelWriting();
         return false;
     }
     // A short write (full disk, size limit) reports no error of its own: count the bytes,
     // so that a cut-off text never replaces the file.
     if (f.write(out.data(), qint64(out.size())) != qint64(out.size())) {
-        lastError = f.errorString().isEmpty() ? QStringLiteral("cannot write %1").arg(path) : f.errorString();
+        lastError = fileDeviceText(f);
         f.cancelWriting();
         return false;
     }
-    if (!f.commit()) {
-        lastError = f.errorString();
+    if (!commitSaveFile(f)) {
+        lastError = fileFailureText(path, true, f);
         return false;
     }
     lastError.clear();

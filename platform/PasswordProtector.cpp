@@ -1,5 +1,6 @@
 #include "platform/PasswordProtector.h"
 #include "platform/AppPaths.h"
+#include "platform/FileFailure.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -23,8 +24,6 @@ bool sodiumReady()
     static const bool ready = sodium_init() >= 0;  // once per process, thread-safe
     return ready;
 }
-
-QString systemError(int err) { return QString::fromLocal8Bit(std::strerror(err)); }
 
 // Reads exactly `n` bytes unless the file ends or fails first; the number read, -1 on error.
 ssize_t readFully(int fd, unsigned char *buf, size_t n)
@@ -93,25 +92,27 @@ PasswordProtector::Load PasswordProtector::readKey()
         const int err = errno;
         if (err == ENOENT)
             return Load::Missing;
-        m_lastError = QStringLiteral("The key file %1 cannot be read: %2").arg(m_keyFile, systemError(err));
+        m_lastError = fileReasonText("KeyFileUnreadable", QStringLiteral("The key file %1 cannot be read: %2")).arg(m_keyFile, systemErrorText(err));
         return Load::Failed;
     }
     struct stat st {};
     Load result = Load::Failed;
     if (::fstat(fd, &st) != 0) {
-        m_lastError = QStringLiteral("The key file %1 cannot be read: %2").arg(m_keyFile, systemError(errno));
+        const int err = errno;
+        m_lastError = fileReasonText("KeyFileUnreadable", QStringLiteral("The key file %1 cannot be read: %2")).arg(m_keyFile, systemErrorText(err));
     } else if (!S_ISREG(st.st_mode)) {
-        m_lastError = QStringLiteral("The key file %1 is not a regular file.").arg(m_keyFile);
+        m_lastError = fileReasonText("KeyFileNotRegular", QStringLiteral("The key file %1 is not a regular file.")).arg(m_keyFile);
     } else if (st.st_uid != ::geteuid()) {
-        m_lastError = QStringLiteral("The key file %1 belongs to another user.").arg(m_keyFile);
+        m_lastError = fileReasonText("KeyFileOtherOwner", QStringLiteral("The key file %1 belongs to another user.")).arg(m_keyFile);
     } else if (st.st_size != kKeyBytes) {
-        m_lastError = QStringLiteral("The key file %1 holds %2 bytes instead of %3.")
+        m_lastError = fileReasonText("KeyFileSize", QStringLiteral("The key file %1 holds %2 bytes instead of %3."))
                           .arg(m_keyFile).arg(qint64(st.st_size)).arg(kKeyBytes);
     } else if ((st.st_mode & 077) != 0 && ::fchmod(fd, S_IRUSR | S_IWUSR) != 0) {
-        m_lastError = QStringLiteral("The key file %1 can be read by others and its mode cannot be changed: %2")
-                          .arg(m_keyFile, systemError(errno));
+        const int err = errno;
+        m_lastError = fileReasonText("KeyFileOpenToOthers", QStringLiteral("The key file %1 can be read by others and its mode cannot be changed: %2"))
+                          .arg(m_keyFile, systemErrorText(err));
     } else if (readFully(fd, m_key, sizeof m_key) != ssize_t(sizeof m_key)) {
-        m_lastError = QStringLiteral("The key file %1 cannot be read completely.").arg(m_keyFile);
+        m_lastError = fileReasonText("KeyFileShort", QStringLiteral("The key file %1 cannot be read completely.")).arg(m_keyFile);
     } else {
         result = Load::Ok;
     }
@@ -123,7 +124,7 @@ bool PasswordProtector::createKey()
 {
     const QString dir = QFileInfo(m_keyFile).absolutePath();
     if (!AppPaths::makePrivateDir(dir)) {
-        m_lastError = QStringLiteral("The folder %1 cannot be created.").arg(dir);
+        m_lastError = fileReasonText("FolderNotCreated", QStringLiteral("The folder %1 cannot be created.")).arg(dir);
         return false;
     }
     // The key is written to a temporary file (mode 0600 from mkstemp) and then linked to its
@@ -132,7 +133,8 @@ bool PasswordProtector::createKey()
     QByteArray tmp = QFile::encodeName(m_keyFile) + ".XXXXXX";
     const int fd = ::mkstemp(tmp.data());
     if (fd < 0) {
-        m_lastError = QStringLiteral("The key file %1 cannot be created: %2").arg(m_keyFile, systemError(errno));
+        const int err = errno;
+        m_lastError = fileReasonText("KeyFileNotCreated", QStringLiteral("The key file %1 cannot be created: %2")).arg(m_keyFile, systemErrorText(err));
         return false;
     }
     unsigned char key[kKeyBytes];
@@ -143,14 +145,14 @@ bool PasswordProtector::createKey()
     sodium_memzero(key, sizeof key);
     if (!written) {
         ::unlink(tmp.constData());
-        m_lastError = QStringLiteral("The key file %1 cannot be written: %2").arg(m_keyFile, systemError(writeErr));
+        m_lastError = fileReasonText("KeyFileNotWritten", QStringLiteral("The key file %1 cannot be written: %2")).arg(m_keyFile, systemErrorText(writeErr));
         return false;
     }
     const int linked = ::link(tmp.constData(), QFile::encodeName(m_keyFile).constData());
     const int linkErr = errno;
     ::unlink(tmp.constData());
     if (linked != 0 && linkErr != EEXIST) {
-        m_lastError = QStringLiteral("The key file %1 cannot be created: %2").arg(m_keyFile, systemError(linkErr));
+        m_lastError = fileReasonText("KeyFileNotCreated", QStringLiteral("The key file %1 cannot be created: %2")).arg(m_keyFile, systemErrorText(linkErr));
         return false;
     }
     return readKey() == Load::Ok;
@@ -161,7 +163,7 @@ bool PasswordProtector::ensureKey(bool create)
     if (m_haveKey)
         return true;
     if (!sodiumReady()) {
-        m_lastError = QStringLiteral("The cryptography library could not be initialised.");
+        m_lastError = fileReasonText("CryptoNotReady", QStringLiteral("The cryptography library could not be initialised."));
         return false;
     }
     switch (readKey()) {
@@ -174,7 +176,7 @@ bool PasswordProtector::ensureKey(bool create)
         break;
     }
     if (!create) {
-        m_lastError = QStringLiteral("There is no key file %1.").arg(m_keyFile);
+        m_lastError = fileReasonText("KeyFileMissing", QStringLiteral("There is no key file %1.")).arg(m_keyFile);
         return false;
     }
     m_haveKey = createKey();
@@ -194,7 +196,7 @@ std::optional<QByteArray> PasswordProtector::protect(const QByteArray &plain)
     if (crypto_secretbox_easy(nonce + crypto_secretbox_NONCEBYTES,
                               reinterpret_cast<const unsigned char *>(plain.constData()),
                               static_cast<unsigned long long>(plain.size()), nonce, m_key) != 0) {
-        m_lastError = QStringLiteral("The password could not be protected.");
+        m_lastError = fileReasonText("PasswordNotProtected", QStringLiteral("The password could not be protected."));
         return std::nullopt;
     }
     m_lastError.clear();
@@ -204,7 +206,7 @@ std::optional<QByteArray> PasswordProtector::protect(const QByteArray &plain)
 std::optional<QByteArray> PasswordProtector::unprotect(const QByteArray &stored)
 {
     if (!looksProtected(stored)) {
-        m_lastError = QStringLiteral("The value is not in the protected form.");
+        m_lastError = fileReasonText("NotProtectedForm", QStringLiteral("The value is not in the protected form."));
         return std::nullopt;
     }
     if (!ensureKey(false))
@@ -215,7 +217,7 @@ std::optional<QByteArray> PasswordProtector::unprotect(const QByteArray &stored)
     if (crypto_secretbox_open_easy(reinterpret_cast<unsigned char *>(plain.data()),
                                    bytes + crypto_secretbox_NONCEBYTES,
                                    static_cast<unsigned long long>(boxed), bytes, m_key) != 0) {
-        m_lastError = QStringLiteral("The protected value does not open with this key.");
+        m_lastError = fileReasonText("WrongKey", QStringLiteral("The protected value does not open with this key."));
         return std::nullopt;
     }
     m_lastError.clear();

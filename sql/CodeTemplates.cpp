@@ -2,6 +2,8 @@
 
 #include "sql/SqlTextFile.h"
 
+#include "platform/FileFailure.h"
+
 #include <QDir>
 #include <QFileInfo>
 #include <QFile>
@@ -152,7 +154,7 @@ bool write(const QString &userInsite, const QList<CodeTemplate> &templates, QStr
     };
     const QFileInfo folder(userInsite);
     if (!QDir().mkpath(folder.absolutePath()))
-        return failWith(QStringLiteral("%1: the folder cannot be created").arg(folder.absolutePath()));
+        return failWith(fileReasonText("FolderNotCreated", QStringLiteral("The folder %1 cannot be created.")).arg(folder.absolutePath()));
     QByteArray items, inserts;
     for (const CodeTemplate &t : templates) {
         items += itemLine(t).toUtf8() + '\n';
@@ -163,33 +165,37 @@ bool write(const QString &userInsite, const QList<CodeTemplate> &templates, QStr
     // pair or the new one, never one file of each. The old folder's other files come along.
     QTemporaryDir staging(folder.absolutePath() + QStringLiteral("/.") + folder.fileName() + QStringLiteral("-XXXXXX"));
     if (!staging.isValid())
-        return failWith(staging.path() + QStringLiteral(": ") + staging.errorString());
+        return failWith(staging.path() + QStringLiteral(": ") + systemReasonText(staging.errorString()));
     const QDir old(userInsite), fresh(staging.path());
     if (folder.isDir()) {
         for (const QFileInfo &f : old.entryInfoList(QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot)) {
             if (f.fileName() == kItems2 || f.fileName() == kInserts2)
                 continue;
             if (!QFile::copy(f.absoluteFilePath(), fresh.filePath(f.fileName())))
-                return failWith(f.absoluteFilePath() + QStringLiteral(": the file cannot be copied"));
+                return failWith(fileReasonText("TemplateCopy", QStringLiteral("The file %1 cannot be copied.")).arg(f.absoluteFilePath()));
         }
     }
     for (const auto &[name, bytes] : {std::pair{kItems2, items}, std::pair{kInserts2, inserts}}) {
         QSaveFile file(fresh.filePath(name));
-        if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit())
-            return failWith(old.filePath(name) + QStringLiteral(": ") + file.errorString());
+        if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !commitSaveFile(file))
+            return failWith(old.filePath(name) + QStringLiteral(": ") + fileDeviceText(file));
     }
     const QByteArray from = QFile::encodeName(fresh.absolutePath()), to = QFile::encodeName(folder.absoluteFilePath());
     if (!folder.exists()) {
-        if (::rename(from.constData(), to.constData()) != 0)
-            return failWith(userInsite + QStringLiteral(": ") + QString::fromLocal8Bit(std::strerror(errno)));
+        if (::rename(from.constData(), to.constData()) != 0) {
+            const int err = errno;
+            return failWith(userInsite + QStringLiteral(": ") + systemErrorText(err));
+        }
         staging.setAutoRemove(false);  // it is the user's folder now
         return true;
     }
     if (!folder.isDir())
-        return failWith(userInsite + QStringLiteral(": not a folder"));
+        return failWith(fileReasonText("TemplateNotFolder", QStringLiteral("%1 is not a folder.")).arg(userInsite));
     // The staging folder holds the old pair afterwards and goes with it.
-    if (::renameat2(AT_FDCWD, from.constData(), AT_FDCWD, to.constData(), RENAME_EXCHANGE) != 0)
-        return failWith(userInsite + QStringLiteral(": ") + QString::fromLocal8Bit(std::strerror(errno)));
+    if (::renameat2(AT_FDCWD, from.constData(), AT_FDCWD, to.constData(), RENAME_EXCHANGE) != 0) {
+        const int err = errno;
+        return failWith(userInsite + QStringLiteral(": ") + systemErrorText(err));
+    }
     return true;
 }
 

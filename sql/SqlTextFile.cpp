@@ -1,5 +1,7 @@
 #include "sql/SqlTextFile.h"
 
+#include "platform/FileFailure.h"
+
 #include <QFile>
 #include <QSaveFile>
 #include <QStringDecoder>
@@ -79,13 +81,13 @@ bool read(const QString &path, Decoded *out, QString *error)
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) {
         if (error)
-            *error = file.errorString();
+            *error = fileFailureText(path, false, file);
         return false;
     }
     const QByteArray bytes = file.readAll();
     if (file.error() != QFileDevice::NoError) {
         if (error)
-            *error = file.errorString();
+            *error = fileDeviceText(file);
         return false;
     }
     *out = decode(bytes);
@@ -101,18 +103,18 @@ bool write(const QString &path, const QString &text, QString *error)
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly)) {
         if (error)
-            *error = file.errorString();
+            *error = fileFailureText(path, true, file);
         return false;
     }
     if (file.write(bytes) != bytes.size()) {
         if (error)
-            *error = file.errorString();
+            *error = fileDeviceText(file);
         file.cancelWriting();
         return false;
     }
-    if (!file.commit()) {
+    if (!commitSaveFile(file)) {
         if (error)
-            *error = file.errorString();
+            *error = fileFailureText(path, true, file);
         return false;
     }
     return true;

@@ -25,11 +25,11 @@ struct Decoded {
 // The text of a file's bytes, as described above.
 Decoded decode(const QByteArray &bytes);
 
-// Reads a file. False with a reason in `error` when it cannot be read.
+// Reads a file. False with a reason in `error` (in the user's language) when it cannot be read.
 bool read(const QString &path, Decoded *out, QString *error);
 
-// Writes `text` to `path`. False with a reason in `error` when the file could not be written;
-// the file is then as it was before.
+// Writes `text` to `path`. False with a reason in `error` (in the user's language) when the
+// file could not be written; the file is then as it was before.
 bool write(const QString &path, const QString &text, QString *error);
 
 } // namespace halvora::SqlTextFile

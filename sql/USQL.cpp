@@ -682,7 +682,7 @@ bool TFSQL::openFile(const QString &path)
     QString error;
     if (!SqlTextFile::read(path, &file, &error)) {
         Dialogs::showMessage(this,
-                             text("OpenFailed", QStringLiteral("The file %1 could not be read: %2")).arg(path, fileFailureText(path, false, error)),
+                             text("OpenFailed", QStringLiteral("The file %1 could not be read: %2")).arg(path, error),
                              Dialogs::Kind::Error);
         return false;
     }
@@ -702,7 +702,7 @@ bool TFSQL::writeTo(const QString &path)
     if (SqlTextFile::write(path, SQL_RichEdit->text(), &error))
         return true;
     Dialogs::showMessage(this,
-                         text("SaveFailed", QStringLiteral("The file %1 could not be written: %2")).arg(path, fileFailureText(path, true, error)),
+                         text("SaveFailed", QStringLiteral("The file %1 could not be written: %2")).arg(path, error),
                          Dialogs::Kind::Error);
     return false;
 }

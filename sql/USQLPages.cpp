@@ -76,9 +76,9 @@ bool TFSQL::makeWebPage(int kindNumber)
 
     // Written once, at the end: a failed write leaves an existing file as it was.
     QSaveFile out(*path);
-    if (!out.open(QIODevice::WriteOnly) || out.write(page.toUtf8()) < 0 || !out.commit()) {
+    if (!out.open(QIODevice::WriteOnly) || out.write(page.toUtf8()) < 0 || !commitSaveFile(out)) {
         Dialogs::showMessage(this, text("SaveFailed", QStringLiteral("The file %1 could not be written: %2"))
-                                       .arg(*path, fileFailureText(*path, true, out.errorString())),
+                                       .arg(*path, fileFailureText(*path, true, out)),
                              Dialogs::Kind::Error);
         return false;
     }

@@ -431,7 +431,7 @@ bool TFScript::Save_Btn1Click()
     QString error;
     if (SqlTextFile::write(*path, Output_Memo->toPlainText(), &error))
         return true;
-    Dialogs::showMessage(this, text("SaveFailed", QStringLiteral("The file %1 could not be written: %2")).arg(*path, fileFailureText(*path, true, error)),
+    Dialogs::showMessage(this, text("SaveFailed", QStringLiteral("The file %1 could not be written: %2")).arg(*path, error),
                          Dialogs::Kind::Error);
     return false;
 }
@@ -454,7 +454,7 @@ bool TFScript::openFile(const QString &path)
     SqlTextFile::Decoded file;
     QString error;
     if (!SqlTextFile::read(path, &file, &error)) {
-        Dialogs::showMessage(this, text("OpenFailed", QStringLiteral("The file %1 could not be read: %2")).arg(path, fileFailureText(path, false, error)),
+        Dialogs::showMessage(this, text("OpenFailed", QStringLiteral("The file %1 could not be read: %2")).arg(path, error),
                              Dialogs::Kind::Error);
         return false;
     }
@@ -473,7 +473,7 @@ bool TFScript::writeTo(const QString &path)
     QString error;
     if (SqlTextFile::write(path, SQL_RichEdit->text(), &error))
         return true;
-    Dialogs::showMessage(this, text("SaveFailed", QStringLiteral("The file %1 could not be written: %2")).arg(path, fileFailureText(path, true, error)),
+    Dialogs::showMessage(this, text("SaveFailed", QStringLiteral("The file %1 could not be written: %2")).arg(path, error),
                          Dialogs::Kind::Error);
     return false;
 }

@@ -178,10 +178,10 @@ bool TFText::saveTo(const QString &path)
                              : m_whole ? m_value.toUtf8()
                                        : m_grid->resultModel()->cellText(m_grid->currentIndex().row(), m_column).toUtf8();
     QSaveFile file(path);
-    if (file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size() && file.commit())
+    if (file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size() && commitSaveFile(file))
         return true;
     Dialogs::showMessage(this, DataNavigator::text("SaveFailed", QStringLiteral("The file %1 could not be written: %2"))
-                                   .arg(path, fileFailureText(path, true, file.errorString())),
+                                   .arg(path, fileFailureText(path, true, file)),
                          Dialogs::Kind::Error);
     return false;
 }

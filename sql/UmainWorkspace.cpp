@@ -84,8 +84,8 @@ bool TFmain::writeWorkspace(const QString &path)
     }
     QSaveFile file(path);
     const QByteArray bytes = WorkspaceXml::write(windows);
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit()) {
-        Dialogs::showMessage(this, message(kFileNotSavedMessage).arg(path + QStringLiteral(": ") + fileFailureText(path, true, file.errorString())),
+    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !commitSaveFile(file)) {
+        Dialogs::showMessage(this, message(kFileNotSavedMessage).arg(path + QStringLiteral(": ") + fileFailureText(path, true, file)),
                              Dialogs::Kind::Error);
         return false;
     }
@@ -149,14 +149,15 @@ void TFmain::OpenWork_BtnClick()
         return;
     QFile file(*path);
     if (!file.open(QIODevice::ReadOnly)) {
-        Dialogs::showMessage(this, message(kFileNotReadMessage).arg(*path, fileFailureText(*path, false, file.errorString())), Dialogs::Kind::Error);
+        Dialogs::showMessage(this, message(kFileNotReadMessage).arg(*path, fileFailureText(*path, false, file)), Dialogs::Kind::Error);
         return;
     }
     // The whole file is checked first: a file that is not a workspace opens nothing, and is
     // never made the open workspace (which Save would overwrite with a partial set).
-    auto windows = WorkspaceXml::read(file.readAll());
+    QString fault;
+    auto windows = WorkspaceXml::read(file.readAll(), &fault);
     if (!windows) {
-        Dialogs::showMessage(this, message(25));
+        Dialogs::showMessage(this, fault.isEmpty() ? message(25) : message(25) + QLatin1Char('\n') + fault);
         return;
     }
     WorkspaceFile = *path;

@@ -1,5 +1,6 @@
 #include "sql/WorkspaceXml.h"
 
+#include "platform/FileFailure.h"
 #include "sql/SqlTextFile.h"
 
 #include <QFileInfo>
@@ -118,7 +119,7 @@ QByteArray write(const QList<WorkspaceWindow> &windows)
     return out;
 }
 
-std::optional<QList<WorkspaceWindow>> read(const QByteArray &bytes)
+std::optional<QList<WorkspaceWindow>> read(const QByteArray &bytes, QString *xmlFault)
 {
     QXmlStreamReader xml;
     QString decoded;
@@ -167,7 +168,12 @@ std::optional<QList<WorkspaceWindow>> read(const QByteArray &bytes)
             else if (name == QLatin1String("SQL")) current->sql = text;
         }
     }
-    if (xml.hasError() || !rootSeen)
+    if (xml.hasError()) {
+        if (xmlFault)
+            *xmlFault = xmlFailureText(xml);
+        return std::nullopt;
+    }
+    if (!rootSeen)
         return std::nullopt;
 
     QList<WorkspaceWindow> windows;

@@ -49,8 +49,9 @@ QByteArray write(const QList<WorkspaceWindow> &windows);
 // The windows to restore, in document order: elements of the kinds "FSQL" and "FScript"
 // (others are skipped). Nothing when the bytes are not a workspace: not well-formed XML, a
 // DTD, a root other than WORKSPACE, or a TAG of a window to restore that is not a whole
-// number from 1 to 999999. The whole file is checked before anything is given back.
-std::optional<QList<WorkspaceWindow>> read(const QByteArray &bytes);
+// number from 1 to 999999. The whole file is checked before anything is given back. Where the
+// XML itself is at fault, `xmlFault` gets what and where, in the user's language.
+std::optional<QList<WorkspaceWindow>> read(const QByteArray &bytes, QString *xmlFault = nullptr);
 
 // Gives every window a number no other window of its kind has: the first window with a
 // number keeps it, a later one with the same number (or a number already in use by an open

@@ -1,5 +1,7 @@
 #include "transfer/ScriptExport.h"
 
+#include "platform/FileFailure.h"
+
 #include <QElapsedTimer>
 
 namespace halvora {
@@ -18,7 +20,7 @@ bool ScriptFileSink::open()
 {
     if (m_file.open(QIODevice::WriteOnly))
         return true;
-    m_error = m_file.errorString();
+    m_error = fileFailureText(m_file.fileName(), true, m_file);
     m_failed = true;
     return false;
 }
@@ -30,7 +32,7 @@ bool ScriptFileSink::flush()
     const qint64 n = m_file.write(m_buffer);
     m_buffer.clear();
     if (n < 0 || m_file.error() != QFileDevice::NoError) {
-        m_error = m_file.errorString();
+        m_error = fileDeviceText(m_file);
         m_failed = true;
     }
     return !m_failed;
@@ -55,8 +57,8 @@ bool ScriptFileSink::commit()
         m_file.commit();
         return false;
     }
-    if (!m_file.commit()) {
-        m_error = m_file.errorString();
+    if (!commitSaveFile(m_file)) {
+        m_error = fileFailureText(m_file.fileName(), true, m_file);
         m_failed = true;
         return false;
     }

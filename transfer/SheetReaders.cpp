@@ -217,7 +217,9 @@ bool XlsxReader::openArchive()
     int err = 0;
     m_zip = zip_open(QFile::encodeName(m_path).constData(), ZIP_RDONLY, &err);
     if (!m_zip) {
-        m_error = fileFailureText(m_path, false, notWorkbook(m_path));
+        // A file that is there and readable but does not open is no workbook.
+        m_error = classifyFileFailure(m_path, false) == FileFailure::Other ? notWorkbook(m_path)
+                                                                            : fileFailureText(m_path, false, QString());
         return false;
     }
     return true;
@@ -259,7 +261,7 @@ bool XlsxReader::readWorkbook()
         }
     }
     if (x.hasError()) {
-        m_error = fileReasonText("XlsxSheetList", u"The workbook's sheet list cannot be read: %1"_s).arg(x.errorString());
+        m_error = fileReasonText("XlsxSheetList", u"The workbook's sheet list cannot be read: %1"_s).arg(xmlFailureText(x));
         return false;
     }
     m_workbookRead = true;
@@ -291,7 +293,7 @@ bool XlsxReader::readStyles()
         }
     }
     if (x.hasError()) {
-        m_error = fileReasonText("XlsxStyles", u"The workbook's styles cannot be read: %1"_s).arg(x.errorString());
+        m_error = fileReasonText("XlsxStyles", u"The workbook's styles cannot be read: %1"_s).arg(xmlFailureText(x));
         return false;
     }
     return true;
@@ -345,7 +347,7 @@ bool XlsxReader::open(int sheet)
             }
         }
         if (x.hasError()) {
-            m_error = fileReasonText("XlsxStrings", u"The workbook's string table cannot be read: %1"_s).arg(x.errorString());
+            m_error = fileReasonText("XlsxStrings", u"The workbook's string table cannot be read: %1"_s).arg(xmlFailureText(x));
             return false;
         }
     } else if (!m_error.isEmpty()) {
@@ -412,7 +414,7 @@ bool XlsxReader::next(QStringList &fields, qint64 *line)
             if (m_xml.error() == QXmlStreamReader::PrematureEndOfDocumentError && feed())
                 continue;
             if (m_xml.error() != QXmlStreamReader::PrematureEndOfDocumentError)
-                m_error = fileReasonText("XlsxSheet", u"The worksheet cannot be read: %1"_s).arg(m_xml.errorString());
+                m_error = fileReasonText("XlsxSheet", u"The worksheet cannot be read: %1"_s).arg(xmlFailureText(m_xml));
             return false;
         }
         if (token == QXmlStreamReader::EndDocument)
@@ -487,7 +489,7 @@ DbfReader::DbfReader(const QString &path, TextEncoding encoding)
 bool DbfReader::open()
 {
     if (!m_file.open(QIODevice::ReadOnly)) {
-        m_error = fileFailureText(m_file.fileName(), false, m_file.errorString());
+        m_error = fileFailureText(m_file.fileName(), false, m_file);
         return false;
     }
     const QString notDbf = fileReasonText("NotDbf", u"Not a dBase table: %1"_s).arg(m_file.fileName());

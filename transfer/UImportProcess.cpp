@@ -257,7 +257,7 @@ std::unique_ptr<TFImportProcess::Reader> TFImportProcess::openReader(QString *er
     }
     r->file.setFileName(path);
     if (!r->file.open(QIODevice::ReadOnly)) {
-        *error = fileFailureText(path, false, r->file.errorString());
+        *error = fileFailureText(path, false, r->file);
         return nullptr;
     }
     if (Format_ComboBox->currentIndex() == 1) {

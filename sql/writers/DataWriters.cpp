@@ -74,7 +74,7 @@ QString cellName(const ExportSource &s, int i, int c)
 bool finish(Sink &sink, QIODevice &out, QString *error)
 {
     if (!sink.flush())
-        return failWith(error, out.errorString());
+        return failWith(error, fileDeviceText(out));
     return true;
 }
 
@@ -913,13 +913,16 @@ bool writeExport(ExportFormat format, const ExportSource &source, const ExportOp
 bool exportToFile(ExportFormat format, const ExportSource &source, const ExportOptions &options, const QString &path,
                   QString *error)
 {
+    // A device or a pipe is never replaced by the new file: refused before anything is written.
+    if (classifyFileFailure(path, true) == FileFailure::NotAFile)
+        return failWith(error, fileFailureText(path, true, QString()));
     if (format == ExportFormat::Excel) {
         // The library writes its own file: a temporary one beside the target, renamed over it.
         const QFileInfo target(path);
         QTemporaryFile temp(target.absolutePath() + QStringLiteral("/.") + target.fileName() +
                             QStringLiteral(".XXXXXX"));
         if (!temp.open())
-            return failWith(error, fileFailureText(path, true, temp.errorString()));
+            return failWith(error, fileFailureText(path, true, temp));
         temp.close();
         if (!writeXlsx(source, options, temp.fileName(), error))
             return false;  // the temporary file removes itself
@@ -936,21 +939,21 @@ bool exportToFile(ExportFormat format, const ExportSource &source, const ExportO
             mode = 0666 & ~mask;
         }
         if (::chmod(QFile::encodeName(temp.fileName()).constData(), mode) != 0)
-            return failWith(error, QString::fromLocal8Bit(std::strerror(errno)));
+            return failWith(error, systemErrorText(errno));
         if (std::rename(QFile::encodeName(temp.fileName()).constData(), target8.constData()) != 0)
-            return failWith(error, QString::fromLocal8Bit(std::strerror(errno)));
+            return failWith(error, systemErrorText(errno));
         temp.setAutoRemove(false);
         return true;
     }
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly))
-        return failWith(error, fileFailureText(path, true, file.errorString()));
+        return failWith(error, fileFailureText(path, true, file));
     if (!writeExport(format, source, options, file, error)) {
         file.cancelWriting();
         return false;
     }
-    if (!file.commit())
-        return failWith(error, file.errorString());
+    if (!commitSaveFile(file))
+        return failWith(error, fileFailureText(path, true, file));
     return true;
 }
 

@@ -191,13 +191,13 @@ bool writeGridXmlData(const ExportSource &s, QIODevice &out, const QString &xslH
         b += "</RECORD>\r\n";
         if (b.size() >= 256 * 1024) {
             if (out.write(b) != b.size())
-                return failWith(error, out.errorString());
+                return failWith(error, fileDeviceText(out));
             b.clear();
         }
     }
     b += "</ROOT>\r\n";
     if (out.write(b) != b.size())
-        return failWith(error, out.errorString());
+        return failWith(error, fileDeviceText(out));
     return true;
 }
 
@@ -211,7 +211,7 @@ bool writeGridXml(const ExportSource &s, const QString &xmlPath, const QString &
 
     QSaveFile xml(xmlPath);
     if (!xml.open(QIODevice::WriteOnly))
-        return failWith(error, fileFailureText(xmlPath, true, xml.errorString()));
+        return failWith(error, fileFailureText(xmlPath, true, xml));
     const QString href = QUrl::fromLocalFile(QFileInfo(xslPath).absoluteFilePath()).toString(QUrl::FullyEncoded);
     if (!writeGridXmlData(s, xml, href, error)) {
         xml.cancelWriting();
@@ -220,14 +220,14 @@ bool writeGridXml(const ExportSource &s, const QString &xmlPath, const QString &
 
     QSaveFile xsl(xslPath);
     const QByteArray sheet = gridXslText(s, charset);
-    if (!xsl.open(QIODevice::WriteOnly) || xsl.write(sheet) != sheet.size() || !xsl.commit()) {
-        const QString why = xsl.errorString();
+    if (!xsl.open(QIODevice::WriteOnly) || xsl.write(sheet) != sheet.size() || !commitSaveFile(xsl)) {
+        const QString why = fileFailureText(xslPath, true, xsl);
         xsl.cancelWriting();
         xml.cancelWriting();
         return failWith(error, why);
     }
-    if (!xml.commit()) {
-        const QString why = xml.errorString();
+    if (!commitSaveFile(xml)) {
+        const QString why = fileFailureText(xmlPath, true, xml);
         QFile::remove(xslPath);
         return failWith(error, why);
     }

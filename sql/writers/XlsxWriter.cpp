@@ -6,11 +6,59 @@
 
 #include <xlsxwriter.h>
 
+#include <cerrno>
+
 namespace halvora {
 
 namespace {
 
-QString libraryError(lxw_error e) { return QString::fromUtf8(lxw_strerror(e)); }
+// The library's error in our words. Where it failed on a file of its own (the workbook, a
+// temporary file), the system's reason, left in errno, follows.
+QString libraryError(lxw_error e, int err = 0)
+{
+    QString text;
+    bool onFile = false;
+    switch (e) {
+    case LXW_ERROR_MEMORY_MALLOC_FAILED:
+        text = fileReasonText("XlsxNoMemory", QStringLiteral("There is not enough memory to write the workbook."));
+        break;
+    case LXW_ERROR_CREATING_XLSX_FILE:
+        text = fileReasonText("XlsxCreateFile", QStringLiteral("The workbook file could not be created."));
+        onFile = true;
+        break;
+    case LXW_ERROR_CREATING_TMPFILE:
+        text = fileReasonText("XlsxTempFile", QStringLiteral("A temporary file for the workbook could not be created."));
+        onFile = true;
+        break;
+    case LXW_ERROR_READING_TMPFILE:
+        text = fileReasonText("XlsxReadTempFile", QStringLiteral("A temporary file of the workbook could not be read back."));
+        onFile = true;
+        break;
+    case LXW_ERROR_ZIP_FILE_OPERATION:
+    case LXW_ERROR_ZIP_FILE_ADD:
+    case LXW_ERROR_ZIP_CLOSE:
+        text = fileReasonText("XlsxZipWrite", QStringLiteral("The workbook could not be written into its file."));
+        onFile = true;
+        break;
+    case LXW_ERROR_ZIP_PARAMETER_ERROR:
+    case LXW_ERROR_ZIP_BAD_ZIP_FILE:
+    case LXW_ERROR_ZIP_INTERNAL_ERROR:
+        text = fileReasonText("XlsxZipFault", QStringLiteral("The workbook could not be packed."));
+        break;
+    case LXW_ERROR_MAX_STRING_LENGTH_EXCEEDED:
+        text = fileReasonText("XlsxTextTooLong", QStringLiteral("A text is longer than a cell of the workbook holds."));
+        break;
+    case LXW_ERROR_WORKSHEET_INDEX_OUT_OF_RANGE:
+        text = fileReasonText("XlsxOutOfRange", QStringLiteral("A cell lies beyond the last row or column of a worksheet."));
+        break;
+    default:  // a fault of ours in calling the library: its own words are all there is
+        return fileReasonText("XlsxLibrary", QStringLiteral("The workbook could not be written: %1"))
+            .arg(QString::fromUtf8(lxw_strerror(e)));
+    }
+    if (onFile && err != 0)
+        text += QLatin1Char(' ') + systemErrorText(err);
+    return text;
+}
 
 bool isHex(char c) { return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'F') || (c >= 'a' && c <= 'f'); }
 
@@ -117,9 +165,10 @@ bool writeXlsx(const ExportSource &s, const ExportOptions &o, const QString &pat
         ++y;
     }
     closer.book = nullptr;
+    errno = 0;
     const lxw_error e = workbook_close(book);
     if (e != LXW_NO_ERROR)
-        return failWith(error, libraryError(e));
+        return failWith(error, libraryError(e, errno));
     return true;
 }
 

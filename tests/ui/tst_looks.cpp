@@ -18,6 +18,8 @@
 #include "sql/UScript.h"
 #include "sql/USQL.h"
 #include "support/CommandWindow.h"
+#include "support/FileConditions.h"
+#include "support/TestServer.h"
 #include "support/UiTestCase.h"
 #include "support/WindowSteps.h"
 #include "transfer/UTableObject_Form.h"
@@ -298,26 +300,99 @@ private Q_SLOTS:
         QCOMPARE(script->statusText(TFScript::CaretPanel), QStringLiteral("1행, 4열"));
     }
 
-    // A file the SQL window cannot write: the reason is told in Korean, not in the words of
-    // the system or the toolkit.
+    // Files the SQL window cannot write: the reason is told in Korean, not in the words of the
+    // system or the toolkit. Each condition is made real (a folder of the name, a folder no
+    // file can be made in, a full disk, the process's file size limit) and the save driven
+    // through Save As.
+    void fileErrorsInKorean_data()
+    {
+        QTest::addColumn<QString>("condition");
+        QTest::addColumn<QString>("korean");
+        QTest::newRow("a folder of the name") << "folder" << QStringLiteral("폴더의 이름입니다.");
+        QTest::newRow("a read-only folder") << "read-only" << QStringLiteral("접근이 거부되었습니다.");
+        QTest::newRow("a full disk") << "full" << QStringLiteral("디스크에 남은 공간이 없습니다.");
+        // The system cuts the write short without a reason: the kind of failure is told.
+        QTest::newRow("the file size limit") << "size limit" << QStringLiteral("파일을 쓸 수 없습니다.");
+    }
+
     void fileErrorsInKorean()
     {
+        QFETCH(QString, condition);
+        QFETCH(QString, korean);
         chooseLanguage(QStringLiteral("Korean"));
         QVERIFY(window->CreateSQLWindow(QStringLiteral("root@ / SQL1"), QStringLiteral("SQL1"), 1));
         QTemporaryDir dir;
         QVERIFY(dir.isValid());
+        const QDir d(dir.path());
+        QString target = d.filePath(QStringLiteral("out.sql"));
+        QString text = QStringLiteral("SELECT 1");
+        std::unique_ptr<test::FileCondition> made;
+        std::unique_ptr<test::FileSizeLimit> limit;
+        if (condition == QLatin1String("folder")) {
+            QVERIFY(d.mkdir(QStringLiteral("out.sql")));
+            Dialogs::queueAnswers({Dialogs::Answer::Yes});  // it "exists": overwrite it
+        } else if (condition == QLatin1String("read-only")) {
+            made = test::FileCondition::lockedFolder(d.filePath(QStringLiteral("locked")));
+            target = d.filePath(QStringLiteral("locked/out.sql"));
+        } else if (condition == QLatin1String("full")) {
+            // A short text: it stays in the toolkit's buffer until the file is committed.
+            made = test::FileCondition::fullDisk(d.filePath(QStringLiteral("disk")));
+            target = d.filePath(QStringLiteral("disk/out.sql"));
+        } else {
+            limit = std::make_unique<test::FileSizeLimit>(64 * 1024);
+            QVERIFY(limit->active());
+            text = QStringLiteral("SELECT '%1'").arg(QString(256 * 1024, QLatin1Char('x')));
+        }
+        if (made && !made->holds())
+            QSKIP(qPrintable(made->why()));
         Dialogs::clearShown();
-        // A folder named like an SQL file.
-        QVERIFY(QDir(dir.path()).mkdir(QStringLiteral("folder.sql")));
-        Dialogs::queueFileNames({QDir(dir.path()).filePath(QStringLiteral("folder.sql"))});
-        Dialogs::queueAnswers({Dialogs::Answer::Yes});  // it "exists": overwrite it
-        sqlWindow()->SQL_RichEdit->setText(QStringLiteral("SELECT 1"));
+        Dialogs::queueFileNames({target});
+        sqlWindow()->SQL_RichEdit->setText(text);
         QAction *saveAs = window->action(QStringLiteral("SaveAs_Btn"));
         QTRY_VERIFY(saveAs->isEnabled());
         saveAs->trigger();
+        made.reset();
+        limit.reset();
         const QStringList shown = Dialogs::shownTexts();
-        QVERIFY2(!shown.isEmpty() && shown.last().contains(QStringLiteral("폴더의 이름입니다.")),
+        QVERIFY2(!shown.isEmpty() && shown.last().contains(korean), qPrintable(shown.join(QLatin1Char('\n'))));
+        const QStringList english = test::englishRuns(shown.last(), {target});
+        QVERIFY2(english.isEmpty(), qPrintable(shown.last() + QStringLiteral(" / English: ") + english.join(QStringLiteral(", "))));
+    }
+
+    // Files that are not what they claim, with Korean chosen: a workspace whose XML is broken
+    // says so in Korean, with the place.
+    void brokenWorkspaceInKorean_data()
+    {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<QString>("korean");
+        QTest::newRow("mismatched end tag") << QByteArray("<WORKSPACE>\n<WORK></SQL></WORKSPACE>")
+                                            << QStringLiteral("XML 형식이 올바르지 않습니다(2행, ");
+        QTest::newRow("cut short") << QByteArray("<WORKSPACE><WORK><SQL>SELECT")
+                                   << QStringLiteral("XML 문서가 끝나기 전에 파일이 끝납니다(1행, ");
+    }
+
+    void brokenWorkspaceInKorean()
+    {
+        QFETCH(QByteArray, bytes);
+        QFETCH(QString, korean);
+        chooseLanguage(QStringLiteral("Korean"));
+        QTemporaryDir dir;
+        QVERIFY(dir.isValid());
+        const QString path = QDir(dir.path()).filePath(QStringLiteral("broken.xml"));
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size());
+        file.close();
+        Dialogs::clearShown();
+        Dialogs::queueFileNames({path});
+        QAction *open = window->action(QStringLiteral("OpenWork_Btn"));
+        QTRY_VERIFY(open->isEnabled());
+        open->trigger();
+        const QStringList shown = Dialogs::shownTexts();
+        QVERIFY2(shown.size() == 1 && shown.first().startsWith(window->message(25)) && shown.first().contains(korean),
                  qPrintable(shown.join(QLatin1Char('\n'))));
+        const QStringList english = test::englishRuns(shown.first(), {path});
+        QVERIFY2(english.isEmpty(), qPrintable(shown.first() + QStringLiteral(" / English: ") + english.join(QStringLiteral(", "))));
+        QVERIFY(window->childWindows().isEmpty());
     }
 
     // With Korean chosen, the main window, an SQL and a script window and the dialogs a user

@@ -8,7 +8,9 @@
 #include "platform/LanguageSource.h"
 #include "sql/ExportDialog.h"
 #include "support/CommandWindow.h"
+#include "support/FileConditions.h"
 #include "support/UiTestCase.h"
+#include "support/ZipParts.h"
 #include "transfer/UExportProcess.h"
 #include "transfer/UImportProcess.h"
 #include "transfer/UTableObject_Form.h"
@@ -347,8 +349,9 @@ private Q_SLOTS:
         QTRY_VERIFY(!dialog);
     }
 
-    // With Korean chosen, a malformed file and an export the format cannot hold give their
-    // reasons in Korean: no fixed piece of an English reason is shown.
+    // With Korean chosen, a malformed file, an export the format cannot hold and an export the
+    // disk does not take give their reasons in Korean: no fixed piece of an English reason,
+    // and no English words of the system or the toolkit, are shown.
     void reasonsInKorean()
     {
         LanguageFile english;
@@ -359,25 +362,29 @@ private Q_SLOTS:
                 if (piece.trimmed().size() >= 8)
                     pieces << piece.trimmed();
         QVERIFY(pieces.size() > 20);
-        const auto englishIn = [&pieces](const QString &shown) {
+        const auto englishIn = [&pieces, this](const QString &shown) {
             QStringList found;
             for (const QString &p : pieces)
                 if (shown.contains(p))
                     found << p;
+            found << test::englishRuns(shown, QStringList{dir.path()});
             return found.join(u" / "_s);
         };
         window->action(u"KoreanLanguage_Btn"_s)->trigger();
 
-        // Imports: bytes that are no UTF-8, a "workbook" that is no zip, a cut dBase table.
+        // Imports: bytes that are no UTF-8, a "workbook" that is no zip, a workbook whose sheet
+        // is broken XML, a cut dBase table.
         test::writeText(dir.filePath(u"latin.csv"_s), "id,name\n1,caf\xe9\n");
         test::writeText(dir.filePath(u"fake.xlsx"_s), "id,name\n");
         QByteArray dbf(40, '\0');
         dbf[0] = 3;
         dbf[8] = 97;  // a header of 97 bytes in a file of 40
         test::writeText(dir.filePath(u"cut.dbf"_s), dbf);
+        QVERIFY(test::writeSheet(dir.filePath(u"broken.xlsx"_s), "<row r=\"1\"><c r=\"A1\"><v>1</v></row>"));
         const QList<std::pair<QString, QString>> imports{
             {u"latin.csv"_s, u"인코딩에서 쓸 수 없는 바이트"_s},
             {u"fake.xlsx"_s, u"Excel 통합 문서(.xlsx)가 아닙니다"_s},
+            {u"broken.xlsx"_s, u"워크시트를 읽을 수 없습니다: XML 형식이 올바르지 않습니다(1행, "_s},
             {u"cut.dbf"_s, u"파일이 머리글 중간에서 끝납니다"_s}};
         auto *w = test::openFromCommand<TFImportProcess>(window, u"Import_Btn"_s);
         QVERIFY(w);
@@ -393,7 +400,8 @@ private Q_SLOTS:
         }
         w->close();
 
-        // Exports: a value longer than DBF holds, a line break that SYLK cannot hold.
+        // Exports: a value longer than DBF holds, a line break that SYLK cannot hold, a file in
+        // a folder no file can be made in, a file and a workbook on a full disk.
         auto *x = test::openFromCommand<TFExportProcess>(window, u"Export_Btn"_s);
         QVERIFY(x);
         x->Export_SQL->setFocus();
@@ -402,11 +410,22 @@ private Q_SLOTS:
         QTest::keyClick(x->Import_Start, Qt::Key_Space);
         QPointer<ExportDialog> dialog = x->findChild<ExportDialog *>();
         QVERIFY(dialog);
-        struct Case { int row; ExportFormat format; QString file, korean; };
+        using Condition = std::function<std::unique_ptr<test::FileCondition>()>;
+        const Condition locked = [this] { return test::FileCondition::lockedFolder(dir.filePath(u"locked"_s)); };
+        const Condition full = [this] { return test::FileCondition::fullDisk(dir.filePath(u"disk"_s)); };
+        struct Case { int row; ExportFormat format; QString file, korean; Condition condition; };
         const QList<Case> exports{
-            {5, ExportFormat::Dbf, u"long.dbf"_s, u"254바이트보다 긴 값을 쓸 수 없습니다: 1행, 1열(v)"_s},
-            {7, ExportFormat::Sylk, u"break.slk"_s, u"SYLK에는 셀 안의 줄바꿈을 쓸 수 없습니다: 1행, 2열(w)"_s}};
+            {5, ExportFormat::Dbf, u"long.dbf"_s, u"254바이트보다 긴 값을 쓸 수 없습니다: 1행, 1열(v)"_s, {}},
+            {7, ExportFormat::Sylk, u"break.slk"_s, u"SYLK에는 셀 안의 줄바꿈을 쓸 수 없습니다: 1행, 2열(w)"_s, {}},
+            {6, ExportFormat::Csv, u"locked/out.csv"_s, u"접근이 거부되었습니다."_s, locked},
+            {6, ExportFormat::Csv, u"disk/out.csv"_s, u"디스크에 남은 공간이 없습니다."_s, full},
+            {0, ExportFormat::Excel, u"disk/out.xlsx"_s, u"통합 문서를 파일에 쓸 수 없습니다."_s, full}};
         for (const Case &c : exports) {
+            std::unique_ptr<test::FileCondition> made = c.condition ? c.condition() : nullptr;
+            if (made && !made->holds()) {
+                qWarning("%s not tried: %s", qPrintable(c.file), qPrintable(made->why()));
+                continue;
+            }
             dialog->FormatList->setFocus();
             QTest::keyClick(dialog->FormatList, Qt::Key_Home);
             for (int i = 0; i < c.row; ++i)

@@ -160,21 +160,29 @@ private Q_SLOTS:
     void notAWorkspaceOpensNothing_data()
     {
         QTest::addColumn<QByteArray>("bytes");
-        QTest::newRow("root ROOT") << QByteArray("<?xml version=\"1.0\"?><ROOT/>");
+        QTest::addColumn<QString>("fault");  // what the message adds about broken XML
+        QTest::newRow("root ROOT") << QByteArray("<?xml version=\"1.0\"?><ROOT/>") << QString();
         QTest::newRow("bad number after a good window")
             << QByteArray("<WORKSPACE><WORK><TYPESQL>FSQL</TYPESQL><TAG>1</TAG><SQL>a</SQL></WORK>"
-                          "<WORK><TYPESQL>FSQL</TYPESQL><TAG>one</TAG><SQL>b</SQL></WORK></WORKSPACE>");
+                          "<WORK><TYPESQL>FSQL</TYPESQL><TAG>one</TAG><SQL>b</SQL></WORK></WORKSPACE>")
+            << QString();
+        QTest::newRow("broken XML after a good window")
+            << QByteArray("<WORKSPACE><WORK><TYPESQL>FSQL</TYPESQL><TAG>1</TAG><SQL>a</SQL></WORK>\n"
+                          "<WORK><TYPESQL>FSQL</TYPE></WORK></WORKSPACE>")
+            << QStringLiteral("The XML is not well-formed at line 2, column 26.");
     }
 
     void notAWorkspaceOpensNothing()
     {
         QFETCH(QByteArray, bytes);
+        QFETCH(QString, fault);
         const QString path = dir.filePath(QStringLiteral("bad.xml"));
         test::writeText(path, bytes);
         QVERIFY(newSqlWindow(QString()));
         Dialogs::queueFileNames({path});
         QVERIFY(harness.clickMenuItem(QStringLiteral("File1"), QStringLiteral("OpenWork_Btn")));
-        QCOMPARE(Dialogs::shownTexts(), QStringList{window->message(25)});
+        QCOMPARE(Dialogs::shownTexts(),
+                 QStringList{fault.isEmpty() ? window->message(25) : window->message(25) + QLatin1Char('\n') + fault});
         QVERIFY(window->childWindows().isEmpty());
         QVERIFY(window->WorkspaceFile.isEmpty());
     }

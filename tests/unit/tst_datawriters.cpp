@@ -342,6 +342,42 @@ private Q_SLOTS:
         QVERIFY(!error.isEmpty());
     }
 
+    // The workbook library's own failures are told in our words, with the system's reason
+    // where it failed on a file.
+    void xlsxLibraryFailures()
+    {
+        QTemporaryDir dir;
+        const ResultSet rs = ResultSetBuilder().column("t").cells({"x"}).take();
+        QString error;
+        QVERIFY(!writeXlsx(ExportSource{&rs}, {}, dir.filePath("no/such/out.xlsx"), &error));
+        QCOMPARE(error, QStringLiteral("The workbook file could not be created. The file or folder does not exist."));
+    }
+
+    // A pipe of the target's name is never replaced by the export's file, the workbook (which
+    // the library writes beside it) neither.
+    void pipeIsNoTarget_data()
+    {
+        QTest::addColumn<int>("format");
+        QTest::newRow("CSV") << int(ExportFormat::Csv);
+        QTest::newRow("workbook") << int(ExportFormat::Excel);
+    }
+
+    void pipeIsNoTarget()
+    {
+        QFETCH(int, format);
+        QTemporaryDir dir;
+        const QString path = dir.filePath("out");
+        QCOMPARE(::mkfifo(QFile::encodeName(path).constData(), 0600), 0);
+        const ResultSet rs = ResultSetBuilder().column("t").cells({"x"}).take();
+        QString error;
+        QVERIFY(!exportToFile(ExportFormat(format), ExportSource{&rs}, {}, path, &error));
+        QCOMPARE(error, QStringLiteral("The name is that of a device or a pipe, not of a file."));
+        struct stat st {};
+        QCOMPARE(::stat(QFile::encodeName(path).constData(), &st), 0);
+        QVERIFY(S_ISFIFO(st.st_mode));
+        QCOMPARE(QDir(dir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot).size(), 1);
+    }
+
     void xlsxCells()
     {
         if (QStandardPaths::findExecutable("unzip").isEmpty())

@@ -5,12 +5,13 @@
 
 #include "transfer/SheetReaders.h"
 
+#include "support/ZipParts.h"
+
 #include <QStringEncoder>
 #include <QTemporaryDir>
 #include <QtTest>
 
 #include <xlsxwriter.h>
-#include <zip.h>
 
 using namespace halvora;
 using namespace Qt::StringLiterals;
@@ -44,29 +45,6 @@ QByteArray dbfFile(const QList<QByteArray> &records)
         out += r;
     out += '\x1a';
     return out;
-}
-
-// A workbook of one sheet whose <sheetData> is `rows`, written part by part.
-bool writeSheet(const QString &path, const QByteArray &rows)
-{
-    int err = 0;
-    zip_t *z = zip_open(QFile::encodeName(path).constData(), ZIP_CREATE | ZIP_TRUNCATE, &err);
-    if (!z)
-        return false;
-    const QList<std::pair<const char *, QByteArray>> parts{
-        {"xl/workbook.xml", "<workbook xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\"><sheets>"
-                            "<sheet name=\"s\" sheetId=\"1\"/></sheets></workbook>"},
-        {"xl/worksheets/sheet1.xml", "<worksheet xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\">"
-                                     "<sheetData>" + rows + "</sheetData></worksheet>"},
-    };
-    std::vector<QByteArray> keep;
-    for (const auto &[name, bytes] : parts) {
-        keep.push_back(bytes);
-        zip_source_t *src = zip_source_buffer(z, keep.back().constData(), zip_uint64_t(keep.back().size()), 0);
-        if (!src || zip_file_add(z, name, src, ZIP_FL_OVERWRITE) < 0)
-            return false;
-    }
-    return zip_close(z) == 0;
 }
 
 Records readAll(XlsxReader &reader, QString *error)
@@ -262,7 +240,7 @@ private Q_SLOTS:
         QFETCH(QByteArray, rows);
         QFETCH(bool, refused);
         const QString path = dir.filePath(u"bounds.xlsx"_s);
-        QVERIFY(writeSheet(path, rows));
+        QVERIFY(test::writeSheet(path, rows));
         XlsxReader reader(path);
         QVERIFY2(reader.open(), qPrintable(reader.error()));
         QString error;
@@ -282,7 +260,7 @@ private Q_SLOTS:
     void xlsxNullEmptyAndEscapes()
     {
         const QString path = dir.filePath(u"nulls.xlsx"_s);
-        QVERIFY(writeSheet(path, "<row r=\"1\"><c r=\"A1\" t=\"inlineStr\"><is><t>a_x000D_\nb_x0001__x005F_x0041_</t></is></c>"
+        QVERIFY(test::writeSheet(path, "<row r=\"1\"><c r=\"A1\" t=\"inlineStr\"><is><t>a_x000D_\nb_x0001__x005F_x0041_</t></is></c>"
                                  "<c r=\"B1\" t=\"str\"><f>\"\"</f><v></v></c><c r=\"D1\" s=\"0\"/>"
                                  "<c r=\"E1\" t=\"inlineStr\"><is><t></t></is></c></row>"));
         XlsxReader reader(path);
