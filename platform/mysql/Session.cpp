@@ -1,5 +1,8 @@
 #include "platform/mysql/Session.h"
 
+#include "platform/FileFailure.h"
+#include "platform/LanguageSource.h"
+
 #include <errmsg.h>
 #include <mysql.h>
 #include <mysqld_error.h>
@@ -22,7 +25,13 @@ namespace halvora {
 
 namespace {
 
-const QString notConnectedText = QStringLiteral("Not connected to a server");
+// The connection's own failure texts, in the language the program shows.
+QString connectionText(const char *key, const char *english)
+{
+    return languageText(QStringLiteral("Connection"), QString::fromLatin1(key), QString::fromLatin1(english));
+}
+
+QString notConnectedText() { return connectionText("NotConnected", "Not connected to a server"); }
 
 // The backslash escapes the server reads in a string literal in its default mode; the same set
 // mysql_escape_string() writes.
@@ -127,7 +136,7 @@ bool Session::watchLink(SqlError *err)
 {
     const int fd = int(mysql_get_socket(m_mysql));
     if (fd < 0)
-        return fail(err, CR_SERVER_LOST, QStringLiteral("The connection has no socket"));
+        return fail(err, CR_SERVER_LOST, connectionText("NoSocket", "The connection has no socket"));
     // Keep-alive probes and the user timeout notice a peer that went away without a word
     // (a dropped network, a host that was switched off). Failing to set one leaves the
     // connection as usable as without it.
@@ -146,7 +155,7 @@ bool Session::watchLink(SqlError *err)
     m_watchFd = ::fcntl(fd, F_DUPFD_CLOEXEC, 0);
     if (m_watchFd < 0)
         return fail(err, CR_UNKNOWN_ERROR,
-                    QStringLiteral("Cannot watch the connection: %1").arg(QString::fromLocal8Bit(std::strerror(errno))));
+                    connectionText("CannotWatch", "Cannot watch the connection: %1").arg(systemErrorText(errno)));
     return true;
 }
 
@@ -208,7 +217,7 @@ bool Session::connect(const ConnectParams &params, SqlError *err)
 
     MYSQL *m = mysql_init(nullptr);
     if (!m)
-        return fail(err, CR_OUT_OF_MEMORY, QStringLiteral("Out of memory"));
+        return fail(err, CR_OUT_OF_MEMORY, connectionText("NoMemory", "Out of memory"));
     const unsigned protocol = MYSQL_PROTOCOL_TCP;
     const unsigned timeout = unsigned(std::max(1, params.connectTimeoutSeconds));
     const my_bool reconnect = 0;
@@ -260,7 +269,7 @@ void Session::disconnect()
 bool Session::ping(SqlError *err)
 {
     if (!m_mysql)
-        return fail(err, CR_SERVER_GONE_ERROR, notConnectedText);
+        return fail(err, CR_SERVER_GONE_ERROR, notConnectedText());
     // A server that is stopped or hung takes the request and never answers; the read would
     // wait for as long as that lasts. The watchdog ends the wait after the connect timeout.
     const int limit = std::max(1, m_params.connectTimeoutSeconds);
@@ -270,7 +279,7 @@ bool Session::ping(SqlError *err)
         // The socket is shut down whatever the ping returned: the connection is gone.
         closeHandle();
         return fail(err, CR_SERVER_LOST,
-                    QStringLiteral("The server did not answer within %1 seconds; the connection was closed")
+                    connectionText("NoAnswer", "The server did not answer within %1 seconds; the connection was closed")
                         .arg(limit));
     }
     if (status != 0)
@@ -285,11 +294,11 @@ quint64 Session::lastInsertId() const { return m_mysql ? mysql_insert_id(m_mysql
 bool Session::send(const QString &sql, SqlError *err)
 {
     if (!m_mysql)
-        return fail(err, CR_SERVER_GONE_ERROR, notConnectedText);
+        return fail(err, CR_SERVER_GONE_ERROR, notConnectedText());
     if (m_hook)
         m_hook(sql);
     if (!m_mysql)  // the hook may have closed the session
-        return fail(err, CR_SERVER_GONE_ERROR, notConnectedText);
+        return fail(err, CR_SERVER_GONE_ERROR, notConnectedText());
     const QByteArray bytes = m_codec.encode(sql);
     if (mysql_real_query(m_mysql, bytes.constData(), (unsigned long)bytes.size()) != 0)
         return fail(err);
@@ -367,7 +376,7 @@ std::optional<ResultSet> Session::open(const QString &sql, SqlError *err)
         } catch (const std::bad_alloc &) {
             mysql_free_result(res);  // skips the remaining rows
             drain(nullptr);
-            fail(err, CR_OUT_OF_MEMORY, QStringLiteral("Out of memory reading the result"));
+            fail(err, CR_OUT_OF_MEMORY, connectionText("NoMemoryResult", "Out of memory reading the result"));
             return std::nullopt;
         }
         if (!ok) {
@@ -395,7 +404,7 @@ std::optional<quint64> Session::stream(const QString &sql, const FieldsHandler &
                                        SqlError *err)
 {
     if (m_streaming)
-        return fail(err, CR_COMMANDS_OUT_OF_SYNC, QStringLiteral("The connection is still reading a result")),
+        return fail(err, CR_COMMANDS_OUT_OF_SYNC, connectionText("StillReading", "The connection is still reading a result")),
                std::nullopt;
     const BusyScope busy(m_busyHook);
     if (!send(sql, err))

@@ -13,6 +13,7 @@
 
 #include "platform/AppPaths.h"
 #include "platform/LanguageSource.h"
+#include "platform/mysql/Session.h"
 #include "support/TestServer.h"
 
 #include <QRegularExpression>
@@ -265,6 +266,24 @@ private Q_SLOTS:
         source.setActive(-1);
         QCOMPARE(spy.count(), 2);
         QCOMPARE(source.activeIndex(), 0);
+    }
+
+    // The connection's own failure texts follow the language shown, like the file failures.
+    void connectionFailureInTheLanguageShown()
+    {
+        LanguageSource source;
+        source.addLanguage(QStringLiteral("English"), AppPaths::dataFile(QStringLiteral("language/MySQL_English.lng")));
+        source.addLanguage(QStringLiteral("Korean"), AppPaths::dataFile(QStringLiteral("language/MySQL_korean.lng")));
+        LanguageSource::setCurrent(&source);
+        Session session;
+        SqlError err;
+        source.setActive(1);
+        QVERIFY(!session.exec(QStringLiteral("SELECT 1"), &err));
+        QCOMPARE(err.text, QStringLiteral("서버에 연결되어 있지 않습니다"));
+        source.setActive(0);
+        QVERIFY(!session.exec(QStringLiteral("SELECT 1"), &err));
+        QCOMPARE(err.text, QStringLiteral("Not connected to a server"));
+        LanguageSource::setCurrent(nullptr);
     }
 
     void commaText_data()
