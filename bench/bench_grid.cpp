@@ -58,6 +58,9 @@ struct OurRun {
     double open = 0, show = 0;
     qint64 rssBefore = 0, rssOpened = 0, rssShown = 0;
     qint64 peakOpened = 0, peakShown = 0;  // the process's peak after the open, after the grid
+    // Resident size after the grid took the result (its model and row headers), after the
+    // marks and the fitted widths, after it was shown and painted.
+    qint64 rssModel = 0, rssFitted = 0;
     quint64 held = 0, cells = 0;
     int rows = 0;
     double scrollMs = 0;  // one jump to a random place and its repaint, on average
@@ -94,8 +97,10 @@ OurRun runOurs(Session &s, const QString &sql, bool measureScroll, const QString
         grid.setGridFont(resolveFixedFont(QString(), 9));
         grid.resize(1280, 800);
         grid.setResult(rs);
+        run.rssModel = procStatusBytes("VmRSS");
         grid.applyOrderBy(ReadOrderByList(sql));
         grid.fitColumns();
+        run.rssFitted = procStatusBytes("VmRSS");
         grid.show();
         grid.repaint();
         QCoreApplication::processEvents();
@@ -170,7 +175,7 @@ bool benchOneResult(Session &session, const Options &o, const QString &client, c
     double showBest = 0, scrollMs = 0;
     int rowsShown = 0;
     qint64 growthFirst = 0, growthMax = 0;
-    OurRun sample;
+    OurRun sample, first;
     for (int i = 0; i < o.runs; ++i) {
         const bool last = i == o.runs - 1;
         std::vector<std::function<bool()>> steps{
@@ -196,8 +201,10 @@ bool benchOneResult(Session &session, const Options &o, const QString &client, c
                 resetPeakMemory();
                 const OurRun r = runOurs(session, sql, last, last ? screenshot : QString());
                 const qint64 growth = r.peakShown - r.rssBefore;
-                if (i == 0)
+                if (i == 0) {
                     growthFirst = growth;
+                    first = r;
+                }
                 growthMax = qMax(growthMax, growth);
                 // Our peaks as a process of its own would have them: what the program holds
                 // before its first query (Qt, the libraries) plus what the run added, up to
@@ -231,6 +238,13 @@ bool benchOneResult(Session &session, const Options &o, const QString &client, c
     std::printf("  %-34s %10s %14.1f\n", "program before its first query", "", mb(baseline));
     std::printf("  %-34s %10s %14.1f\n", "result set (resident growth)", "", mb(sample.rssOpened - sample.rssBefore));
     std::printf("  %-34s %10s %14.1f\n", "grid shown on it (growth)", "", mb(sample.rssShown - sample.rssOpened));
+    // The first run pays what the process does for the first time too (the paint code, the
+    // fonts of the cells' scripts): where its growth went, step by step.
+    std::printf("  %-34s %10s %14.1f\n", "first run: result set", "", mb(first.rssOpened - first.rssBefore));
+    std::printf("  %-34s %10s %14.1f\n", "  + grid takes it (model, rows)", "", mb(first.rssModel - first.rssOpened));
+    std::printf("  %-34s %10s %14.1f\n", "  + marks and fitted widths", "", mb(first.rssFitted - first.rssModel));
+    std::printf("  %-34s %10s %14.1f\n", "  + shown and painted", "", mb(first.rssShown - first.rssFitted));
+    std::printf("  %-34s %10s %14.1f\n", "  + above that at the peak", "", mb(first.peakShown - first.rssShown));
     std::printf("  %-34s %10s %14.1f  (%.1f MB of cells, %.3f bytes per cell byte)\n", "result set (bytes it holds)",
                 "", mb(qint64(sample.held)), mb(qint64(sample.cells)),
                 sample.cells ? double(sample.held) / double(sample.cells) : 0.0);

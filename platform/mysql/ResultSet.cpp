@@ -20,8 +20,9 @@ namespace {
 // From this size on a buffer is mapped from the system directly and grown with mremap. Left
 // to malloc, big blocks land on the heap once a larger block has been freed (glibc raises its
 // mmap threshold then); growing them there leaves freed holes behind, so that the second
-// load of a big result peaked higher than the first.
-constexpr size_t kMappedBytes = size_t(1) << 20;
+// load of a big result peaked higher than the first. Small enough that the blocks a result
+// outgrew while it was small leave no more than a few holes in the heap behind.
+constexpr size_t kMappedBytes = size_t(64) << 10;
 
 void *mapBytes(size_t bytes)
 {
@@ -119,18 +120,19 @@ template class GrowBuffer<quint64>;
 
 } // namespace detail
 
-ResultSet::ResultSet() { m_rowStarts.push_back(0); }
+ResultSet::ResultSet() { pushRowStart(0); }
 
 ResultSet::~ResultSet() = default;
 
 ResultSet::ResultSet(ResultSet &&o) noexcept
     : m_fields(std::move(o.m_fields)), m_rows(std::exchange(o.m_rows, 0)),
-      m_affected(std::exchange(o.m_affected, 0)), m_data(std::move(o.m_data)),
-      m_rowStarts(std::move(o.m_rowStarts)), m_cellEnds(std::move(o.m_cellEnds)),
-      m_longRows(std::move(o.m_longRows)), m_longCellEnds(std::move(o.m_longCellEnds)),
-      m_nulls(std::move(o.m_nulls)), m_codec(std::move(o.m_codec))
+      m_affected(std::exchange(o.m_affected, 0)), m_cellBytes(std::exchange(o.m_cellBytes, 0)),
+      m_data(std::move(o.m_data)), m_rowStarts(std::move(o.m_rowStarts)),
+      m_groupStarts(std::move(o.m_groupStarts)), m_wideGroups(std::move(o.m_wideGroups)),
+      m_wideStarts(std::move(o.m_wideStarts)), m_narrowLimit(o.m_narrowLimit), m_nulls(std::move(o.m_nulls)),
+      m_codec(std::move(o.m_codec))
 {
-    o.m_rowStarts.push_back(0);  // the moved-from set is an empty one
+    o.pushRowStart(0);  // the moved-from set is an empty one
 }
 
 ResultSet &ResultSet::operator=(ResultSet &&o) noexcept
@@ -139,22 +141,24 @@ ResultSet &ResultSet::operator=(ResultSet &&o) noexcept
         m_fields = std::move(o.m_fields);
         m_rows = std::exchange(o.m_rows, 0);
         m_affected = std::exchange(o.m_affected, 0);
+        m_cellBytes = std::exchange(o.m_cellBytes, 0);
         m_data = std::move(o.m_data);
         m_rowStarts = std::move(o.m_rowStarts);
-        m_cellEnds = std::move(o.m_cellEnds);
-        m_longRows = std::move(o.m_longRows);
-        m_longCellEnds = std::move(o.m_longCellEnds);
+        m_groupStarts = std::move(o.m_groupStarts);
+        m_wideGroups = std::move(o.m_wideGroups);
+        m_wideStarts = std::move(o.m_wideStarts);
+        m_narrowLimit = o.m_narrowLimit;
         m_nulls = std::move(o.m_nulls);
         m_codec = std::move(o.m_codec);
-        o.m_rowStarts.push_back(0);
+        o.pushRowStart(0);
     }
     return *this;
 }
 
 quint64 ResultSet::heldBytes() const
 {
-    return m_data.size() + m_rowStarts.size() * sizeof(quint64) + m_cellEnds.size() * sizeof(quint16) +
-           m_longRows.size() * sizeof(quint32) + m_longCellEnds.size() * sizeof(quint64) +
+    return m_data.size() + m_rowStarts.size() * sizeof(quint16) + m_groupStarts.size() * sizeof(quint64) +
+           m_wideGroups.size() * sizeof(quint32) + m_wideStarts.size() * sizeof(quint64) +
            m_nulls.size() * sizeof(quint64);
 }
 
@@ -180,44 +184,84 @@ QString ResultSet::text(int row, int column) const
     return s;
 }
 
-quint64 ResultSet::longRowCellEnd(size_t row, int column) const
+quint64 ResultSet::wideRowStart(size_t row) const
 {
-    const quint32 *first = m_longRows.data();
-    const quint32 *last = first + m_longRows.size();
-    const size_t k = size_t(std::lower_bound(first, last, quint32(row)) - first);
-    return m_longCellEnds[k * (m_fields.size() - 1) + size_t(column)];
+    const quint32 *first = m_wideGroups.data();
+    const quint32 *last = first + m_wideGroups.size();
+    const size_t k = size_t(std::lower_bound(first, last, quint32(row >> kGroupShift)) - first);
+    return m_wideStarts[k * kGroupRows + (row & (kGroupRows - 1))];
+}
+
+void ResultSet::pushRowStart(quint64 start)
+{
+    const size_t entry = m_rowStarts.size();
+    if ((entry & (kGroupRows - 1)) == 0)
+        m_groupStarts.push_back(start);
+    quint64 &group = m_groupStarts.back();
+    if (!(group & kWideGroup) && start - group > m_narrowLimit) {
+        // The group outgrows its 2-byte starts: from now on it keeps them all at full width.
+        m_wideGroups.push_back(quint32(entry >> kGroupShift));
+        for (size_t e = entry & ~(kGroupRows - 1); e < entry; ++e)
+            m_wideStarts.push_back(group + m_rowStarts[e]);
+        group |= kWideGroup;
+    }
+    if (group & kWideGroup) {
+        m_rowStarts.push_back(0);
+        m_wideStarts.push_back(start);
+    } else {
+        m_rowStarts.push_back(quint16(start - group));
+    }
 }
 
 void ResultSet::appendRow(const char *const *cells, const unsigned long *lengths)
 {
     const size_t cols = m_fields.size();
-    quint64 rowBytes = 0;
+    quint64 cellBytes = 0;
     for (size_t c = 0; c < cols; ++c)
         if (cells[c])
-            rowBytes += lengths[c];
-    const bool isLong = rowBytes > 0xFFFF;
-    const size_t start = m_data.size();
+            cellBytes += lengths[c];
+    // The cell ends take the fewest bytes in which the whole row's length fits.
+    const size_t ends = cols ? cols - 1 : 0;
+    unsigned width = 1;
+    while (width < 4 && quint64(ends) * width + cellBytes > (quint64(1) << (8 * width)) - 1)
+        width *= 2;
+    if (quint64(ends) * width + cellBytes > 0xFFFFFFFF)
+        throw std::bad_alloc();  // no row of the protocol is this long
+    const size_t header = ends * width;
+    char *row = m_data.extend(header + size_t(cellBytes));
     const size_t firstCell = size_t(m_rows) * cols;
-    if (isLong) {
-        m_rowStarts.back() |= 1;
-        m_longRows.push_back(quint32(m_rows));
-    }
+    quint64 end = header;
     for (size_t c = 0; c < cols; ++c) {
         const size_t i = firstCell + c;
         if ((i & 63) == 0)
             m_nulls.push_back(0);
-        if (cells[c])
-            m_data.append(cells[c], lengths[c]);
-        else
+        if (cells[c]) {
+            if (lengths[c])
+                std::memcpy(row + end, cells[c], lengths[c]);
+            end += lengths[c];
+        } else {
             m_nulls.back() |= quint64(1) << (i & 63);
-        if (c + 1 < cols) {
-            const size_t end = m_data.size() - start;
-            m_cellEnds.push_back(isLong ? 0 : quint16(end));
-            if (isLong)
-                m_longCellEnds.push_back(end);
+        }
+        if (c < ends) {
+            switch (width) {
+            case 1:
+                row[c] = char(quint8(end));
+                break;
+            case 2: {
+                const quint16 v = quint16(end);
+                std::memcpy(row + c * 2, &v, 2);
+                break;
+            }
+            default: {
+                const quint32 v = quint32(end);
+                std::memcpy(row + c * 4, &v, 4);
+                break;
+            }
+            }
         }
     }
-    m_rowStarts.push_back(quint64(m_data.size()) << 1);
+    m_cellBytes += cellBytes;
+    pushRowStart(m_data.size());
     ++m_rows;
 }
 

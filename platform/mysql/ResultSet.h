@@ -3,8 +3,11 @@
 //
 // Cells are kept as the server sent them (text protocol bytes in the connection's character
 // set), row after row in one byte buffer, read straight from the connection as they arrive
-// (no copy of the whole result in the client library first). Where each cell lies is told by
-// one 8-byte start per row and a 2-byte end per cell but a row's last, so that a million rows
+// (no copy of the whole result in the client library first). Each row in the buffer starts
+// with where its cells end (all but the last, which ends with the row), in the fewest bytes
+// that the row's length allows: one byte each for a row of up to 255 bytes, two up to 64 KiB,
+// four beyond. Rows are found through a 2-byte start per row, counted from the start of its
+// group of 64 rows (a group of 64 KiB or more keeps full starts apart). So a million rows
 // cost a few large allocations instead of millions of small ones and little more than their
 // cells, and a grid can read cells in place. NULL is kept apart from the empty string in a
 // bitmap. Move-only; text() converts through a codec the set owns, so a set belongs to one
@@ -16,6 +19,7 @@
 #include <QString>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <type_traits>
 #include <vector>
 
@@ -27,7 +31,7 @@ namespace halvora {
 namespace detail {
 
 // A growing array of plain values in one block that doubles as it fills. Small blocks come
-// from malloc; from 1 MiB on the block is mapped from the system and grown with mremap, which
+// from malloc; from 64 KiB on the block is mapped from the system and grown with mremap, which
 // moves pages instead of copying them and hands them back when freed, so that loading a big
 // result stays linear and a second load of the same size needs no more memory than the first.
 template <typename T>
@@ -56,6 +60,15 @@ public:
         m_data[m_size++] = value;
     }
     void append(const T *values, size_t n);
+    // n more values, not yet set; where they are (valid until the buffer grows again).
+    T *extend(size_t n)
+    {
+        if (n > m_capacity - m_size)
+            grow(m_size + n);
+        T *p = m_data + m_size;
+        m_size += n;
+        return p;
+    }
 
 private:
     void grow(size_t atLeast);
@@ -110,10 +123,16 @@ public:
     QByteArrayView raw(int row, int column) const
     {
         const size_t r = size_t(row);
-        const quint64 start = m_rowStarts[r] >> 1;
-        const quint64 from = column == 0 ? 0 : cellEnd(r, column - 1);
-        const quint64 to = size_t(column) + 1 == m_fields.size() ? (m_rowStarts[r + 1] >> 1) - start : cellEnd(r, column);
-        return QByteArrayView(m_data.data() + start + from, qsizetype(to - from));
+        const quint64 start = rowStart(r);
+        const quint64 length = rowStart(r + 1) - start;
+        const char *p = m_data.data() + start;
+        const size_t last = m_fields.size() - 1;
+        if (last == 0)
+            return QByteArrayView(p, qsizetype(length));
+        const unsigned width = endWidth(length);
+        const quint64 from = column == 0 ? last * width : cellEnd(p, size_t(column) - 1, width);
+        const quint64 to = size_t(column) == last ? length : cellEnd(p, size_t(column), width);
+        return QByteArrayView(p + from, qsizetype(to - from));
     }
     // The cell decoded from the connection's character set; a null QString for NULL.
     // Binary columns are decoded the same way (they are not valid text in general).
@@ -122,7 +141,7 @@ public:
     // For a statement without a result set: the rows it changed; for a result set: 0.
     quint64 affectedRows() const { return m_affected; }
     // Bytes of cell data held (without the tables that place the cells).
-    quint64 dataSize() const { return m_data.size(); }
+    quint64 dataSize() const { return m_cellBytes; }
     // Bytes held in all: the cells, the tables that place them and the NULL bitmap.
     quint64 heldBytes() const;
     const TextCodec &codec() const { return m_codec; }
@@ -139,28 +158,67 @@ private:
     // Appends a row: cells[c] of lengths[c] bytes for each column c, NULL where cells[c] is
     // null.
     void appendRow(const char *const *cells, const unsigned long *lengths);
-    // Where cell `column` of `row` ends, counted from the row's start; not for the last column.
-    quint64 cellEnd(size_t row, int column) const
+    // Rows are grouped by this many (a power of two); a row's start is counted from its
+    // group's start.
+    static constexpr int kGroupShift = 6;
+    static constexpr size_t kGroupRows = size_t(1) << kGroupShift;
+    // Marks a group start whose rows' starts are kept at full width in m_wideStarts (a group
+    // of 64 KiB or more: rows of a kilobyte and more on average).
+    static constexpr quint64 kWideGroup = quint64(1) << 63;
+    // Where row `row` starts in m_data; row rowCount() starts where the last one ends.
+    quint64 rowStart(size_t row) const
     {
-        if (!(m_rowStarts[row] & 1)) [[likely]]
-            return m_cellEnds[row * (m_fields.size() - 1) + size_t(column)];
-        return longRowCellEnd(row, column);
+        const quint64 group = m_groupStarts[row >> kGroupShift];
+        if (!(group & kWideGroup)) [[likely]]
+            return group + m_rowStarts[row];
+        return wideRowStart(row);
     }
-    quint64 longRowCellEnd(size_t row, int column) const;
+    quint64 wideRowStart(size_t row) const;
+    void pushRowStart(quint64 start);
+    // The bytes of each cell end at the start of a row of `length` bytes (its cell ends
+    // included): the fewest in which `length` fits. The row's writer chose them so, as the
+    // ends count from the row's start and none is beyond its length. (A row, one packet of
+    // the protocol, stays below 4 GiB.)
+    static unsigned endWidth(quint64 length)
+    {
+        return length <= 0xFF ? 1 : length <= 0xFFFF ? 2 : 4;
+    }
+    // Where cell `column` (not the last) ends, counted from the row's start at `row`.
+    static quint64 cellEnd(const char *row, size_t column, unsigned width)
+    {
+        switch (width) {
+        case 1:
+            return quint8(row[column]);
+        case 2: {
+            quint16 v;
+            std::memcpy(&v, row + column * 2, 2);
+            return v;
+        }
+        default: {
+            quint32 v;
+            std::memcpy(&v, row + column * 4, 4);
+            return v;
+        }
+        }
+    }
 
     std::vector<Field> m_fields;
     int m_rows = 0;
     quint64 m_affected = 0;
-    detail::GrowBuffer<char> m_data;  // the cells, row after row
-    // rows + 1 entries: row r is m_data[m_rowStarts[r] >> 1, m_rowStarts[r + 1] >> 1); the low
-    // bit marks a long row (64 KiB or more), whose cell ends do not fit in 16 bits.
-    detail::GrowBuffer<quint64> m_rowStarts;
-    // columns - 1 entries per row: where each cell but the last ends, from the row's start
-    // (the last ends with the row). A long row's entries are unused.
-    detail::GrowBuffer<quint16> m_cellEnds;
-    // The long rows, ascending, and their cell ends at full width (columns - 1 per row).
-    detail::GrowBuffer<quint32> m_longRows;
-    detail::GrowBuffer<quint64> m_longCellEnds;
+    quint64 m_cellBytes = 0;
+    // The rows one after another, each its cell ends (columns - 1 of them, see endWidth())
+    // followed by its cells.
+    detail::GrowBuffer<char> m_data;
+    // rows + 1 entries: row r is m_data[rowStart(r), rowStart(r + 1)), each entry counted
+    // from its group's start (unused in a wide group).
+    detail::GrowBuffer<quint16> m_rowStarts;
+    detail::GrowBuffer<quint64> m_groupStarts;  // one per kGroupRows entries, maybe kWideGroup
+    // The wide groups, ascending, and their entries' starts (kGroupRows for each).
+    detail::GrowBuffer<quint32> m_wideGroups;
+    detail::GrowBuffer<quint64> m_wideStarts;
+    // The farthest a row may start from its group's start in a 2-byte entry (lowered by the
+    // tests, so that they need no 64 KiB groups).
+    quint64 m_narrowLimit = 0xFFFF;
     detail::GrowBuffer<quint64> m_nulls;  // one bit per cell
     TextCodec m_codec;
 };

@@ -59,6 +59,12 @@ ResultSetBuilder &ResultSetBuilder::cells(const QList<std::optional<QByteArray>>
     return *this;
 }
 
+ResultSetBuilder &ResultSetBuilder::narrowStartsUpTo(quint64 bytes)
+{
+    m_set.m_narrowLimit = bytes;
+    return *this;
+}
+
 ResultSet ResultSetBuilder::take() { return std::move(m_set); }
 
 } // namespace halvora

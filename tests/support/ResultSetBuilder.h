@@ -26,6 +26,9 @@ public:
     // One row of raw cell bytes; std::nullopt is NULL.
     ResultSetBuilder &cells(std::initializer_list<std::optional<QByteArray>> values);
     ResultSetBuilder &cells(const QList<std::optional<QByteArray>> &values);
+    // Rows' starts are kept in 2 bytes only up to this far from their group's start (instead
+    // of 64 KiB), so that a test reaches the groups kept at full width with a few rows.
+    ResultSetBuilder &narrowStartsUpTo(quint64 bytes);
     ResultSet take();
 
 private:

@@ -1,7 +1,8 @@
 // The stored result's cell table: every cell comes back with its bytes and its NULL, for rows
-// whose cells fit the short (16-bit) cell ends, rows of 64 KiB and more that do not (among
-// short ones, so that each long row finds its own ends), and results of one column, whose
-// only cell ends with the row.
+// on both sides of each width of their cell ends (up to 255 bytes, up to 64 KiB, beyond), long
+// rows among short ones (so that each finds its own ends), results of one column, whose only
+// cell ends with the row, and rows over many groups, of 2-byte starts and of groups that
+// outgrow them on the way (kept at full width).
 
 #include "support/ResultSetBuilder.h"
 
@@ -34,14 +35,19 @@ private Q_SLOTS:
     {
         QTest::addColumn<int>("columns");
         QTest::addColumn<QList<Lengths>>("rows");
-        QTest::newRow("one column") << 1 << QList<Lengths>{{0}, {-1}, {5}, {70000}, {3}, {-1}};
-        QTest::newRow("short cells, NULL and empty") << 2 << QList<Lengths>{{1, 1}, {-1, 0}, {0, -1}, {-1, -1}};
-        QTest::newRow("a row of 65535 bytes fits, of 65536 is long")
-            << 2 << QList<Lengths>{{65535, 0}, {65534, 1}, {65536, 0}, {0, 65536}, {3, 4}, {65535, -1}};
+        QTest::addColumn<int>("narrowLimit");  // 0: as the server's results have it
+        QTest::newRow("one column") << 1 << QList<Lengths>{{0}, {-1}, {5}, {70000}, {3}, {-1}} << 0;
+        QTest::newRow("short cells, NULL and empty") << 2 << QList<Lengths>{{1, 1}, {-1, 0}, {0, -1}, {-1, -1}} << 0;
+        // Two columns: one cell end in front of the cells, of 1, 2 or 4 bytes.
+        QTest::newRow("rows of 255 bytes with their ends, and one more")
+            << 2 << QList<Lengths>{{254, 0}, {0, 254}, {200, 55}, {-1, 255}, {127, 127}, {128, 127}} << 0;
+        QTest::newRow("rows of 64 KiB with their ends, and one more")
+            << 2 << QList<Lengths>{{65533, 0}, {0, 65533}, {65534, 0}, {-1, 65534}, {30000, 35534}, {3, 4}} << 0;
         QTest::newRow("long rows among short ones")
             << 3
             << QList<Lengths>{{10, -1, 20}, {70000, 5, -1}, {1, 2, 3}, {-1, 100000, 7}, {65536, 0, 0}, {4, 5, 6},
-                              {-1, -1, 200000}, {8, 9, 10}};
+                              {-1, -1, 200000}, {8, 9, 10}}
+            << 0;
         QList<Lengths> wide;
         for (int r = 0; r < 6; ++r) {
             Lengths row;
@@ -49,17 +55,35 @@ private Q_SLOTS:
                 row << (r % 2 ? 2000 + c : (c % 5 == 0 ? -1 : c));
             wide << row;
         }
-        QTest::newRow("many columns, long and short rows alternating") << 40 << wide;
+        QTest::newRow("many columns, long and short rows alternating") << 40 << wide << 0;
+
+        // Groups of 64 rows: the short groups keep 2-byte starts, the long ones outgrow them
+        // on the way and keep every start at full width; the last group is not full.
+        QList<Lengths> grouped;
+        for (int r = 0; r < 300; ++r)
+            grouped << Lengths{r % 7, (r / 64) % 2 ? 20 : 1, r % 5 == 0 ? -1 : 3};
+        QTest::newRow("narrow and wide groups of rows") << 3 << grouped << 600;
+        QList<Lengths> many;
+        for (int r = 0; r < 3000; ++r)
+            many << Lengths{r % 50, r % 11 == 0 ? -1 : r % 300, (r * 7) % 13};
+        QTest::newRow("thousands of rows over many groups") << 3 << many << 0;
+        QList<Lengths> bigGroups;
+        for (int r = 0; r < 200; ++r)
+            bigGroups << Lengths{r % 3 == 0 ? 2000 : 10, r % 64 == 40 ? 70000 : 0};
+        QTest::newRow("groups outgrowing 64 KiB") << 2 << bigGroups << 0;
     }
 
     void cellsComeBackWhole()
     {
         QFETCH(int, columns);
         QFETCH(QList<Lengths>, rows);
+        QFETCH(int, narrowLimit);
         QStringList names;
         for (int c = 0; c < columns; ++c)
             names << QStringLiteral("c%1").arg(c);
         ResultSetBuilder builder(names);
+        if (narrowLimit)
+            builder.narrowStartsUpTo(quint64(narrowLimit));
         for (int r = 0; r < rows.size(); ++r) {
             QList<std::optional<QByteArray>> cells;
             for (int c = 0; c < columns; ++c) {
