@@ -903,6 +903,8 @@ QsciScintilla *createSqlEditor(QWidget *parent, EditorRole role)
         e->markerDefine(char('0' + n), kBookmarkMarker + n);
     e->setMarginMarkerMask(kBookmarkMargin, int(kBookmarkMask));
     e->setMarginWidth(kBookmarkMargin, 0);
+    // A few pixels between the gutter and the text, so that a line number never touches it.
+    e->SendScintilla(QsciScintillaBase::SCI_SETMARGINLEFT, 0, long(4));
     if (role == EditorRole::Sql || role == EditorRole::Script)
         new EditorKeys(e);
 
