@@ -346,6 +346,8 @@ bool TFmain::RunWindowStatement(TFSQL *window, Session &session, const RunStatem
     if (!ok) {
         ErrorList << errorListEntry(message(7), err.text.isEmpty() ? session.errorText() : err.text, statement.sql,
                                     *bound, statement.quoting);
+        if (grid)
+            window->setStatusText(TFSQL::RecordPanel, QString());  // its grid shows "No Record"
         return true;
     }
     if (grid && rows) {

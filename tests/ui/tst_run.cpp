@@ -116,6 +116,12 @@ private Q_SLOTS:
         QVERIFY(w->Message_Memo->toPlainText().startsWith(log));
         QCOMPARE(w->statusText(TFSQL::MessagePanel), window->message(100));
         QVERIFY(Dialogs::shownTexts().isEmpty());
+        QCOMPARE(w->statusText(TFSQL::RecordPanel), QStringLiteral("1 / 1"));
+
+        // A failed SELECT leaves an empty grid: no record position of the result before it.
+        run(w, "SELECT * FROM missing_table");
+        QVERIFY(Dialogs::shownTexts().join("\n").contains("missing_table"));
+        QCOMPARE(w->statusText(TFSQL::RecordPanel), QString());
     }
 
     void selectionOnlyAndEmptyText()
