@@ -193,7 +193,11 @@ void TFmain::flushMonitorPanes()
         const long length = pane->length();  // in bytes; the last byte tells the line end
         bool needBreak = length > 0 && pane->SendScintilla(QsciScintilla::SCI_GETCHARAT, length - 1) != '\n';
         int line = qMax(0, pane->lines() - 1);
+        qsizetype size = 0;
+        for (const auto &entry : texts)
+            size += entry.first.size() + 1;
         QString batch;
+        batch.reserve(size);
         for (const auto &[t, mode] : texts) {
             if (t.isEmpty())
                 continue;
