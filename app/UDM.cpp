@@ -212,7 +212,12 @@ void TDM::LogMonitorEvent(const QString &sql, const QString &monitorName)
         const SqlQuoting quoting = session ? session->quoting() : SqlQuoting{};
         main->appendToMonitor(n, monitorText(sql, quoting), quoting);
     }
-    m_lastActivity[size_t(n)] = QDateTime::currentDateTimeUtc();
+    // The stamp tells the keep-alive, which counts minutes, that the session is in use:
+    // renewing it once a second rather than for every statement of a script is enough.
+    const qint64 now = QDateTime::currentMSecsSinceEpoch();
+    QDateTime &stamp = m_lastActivity[size_t(n)];
+    if (!stamp.isValid() || now - stamp.toMSecsSinceEpoch() >= 1000)
+        stamp = QDateTime::fromMSecsSinceEpoch(now, Qt::UTC);
 }
 
 void TDM::Timer1Timer()
