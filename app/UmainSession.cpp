@@ -18,6 +18,7 @@
 #include <QMdiSubWindow>
 #include <QMenu>
 #include <QStackedWidget>
+#include <QStringEncoder>
 #include <QTabBar>
 #include <QTimer>
 
@@ -173,10 +174,14 @@ void TFmain::appendToMonitor(int slotNumber, const QString &text, SqlQuoting quo
         ++batch.lines;
     }
     batch.starts.emplace_back(batch.lines, quoting);
-    const QByteArray bytes = text.toUtf8();
-    batch.bytes += bytes;
-    batch.lines += int(std::count(bytes.cbegin(), bytes.cend(), '\n'));
-    batch.lineOpen = !bytes.endsWith('\n');
+    // Encoded straight into the batch.
+    QStringEncoder toUtf8(QStringEncoder::Utf8);
+    const qsizetype at = batch.bytes.size();
+    batch.bytes.resize(at + toUtf8.requiredSpace(text.size()));
+    const char *end = toUtf8.appendToBuffer(batch.bytes.data() + at, text);
+    batch.bytes.truncate(end - batch.bytes.constData());
+    batch.lines += int(std::count(batch.bytes.cbegin() + at, batch.bytes.cend(), '\n'));
+    batch.lineOpen = !text.endsWith(QLatin1Char('\n'));
     if (!m_monitorFlushQueued) {
         m_monitorFlushQueued = true;
         QTimer::singleShot(0, this, &TFmain::flushMonitorPanes);
