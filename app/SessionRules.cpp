@@ -7,6 +7,7 @@
 #include <QStringList>
 
 #include <algorithm>
+#include <array>
 #include <optional>
 #include <vector>
 
@@ -269,25 +270,42 @@ private:
 };
 
 // Whether the statement names a word that a secret follows (every such keyword holds one of
-// these): the others, nearly all statements, need no lexing. Keywords are ASCII, so one pass
-// compares letters ASCII-wise, and only where a word's first letter stands: this runs for every
-// statement sent while a monitor pane is shown, and Qt's case-insensitive search (Unicode case
-// folding at every place) cost more than the rest of the pane's work together.
+// these): the others, nearly all statements, need no lexing. This runs for every statement sent
+// while a monitor pane is shown, so it looks at one place in every seven only: any of the words
+// (seven letters or more) covers one of them. Where the letter there belongs to a word, that
+// word is compared where the letter would put it. Keywords are ASCII: letters compare
+// ASCII-wise (Qt's case-insensitive search folds Unicode case at every place, which cost more
+// than the rest of the pane's work together).
 bool mayHoldSecret(QStringView statement)
 {
     static constexpr QLatin1StringView words[] = {"PASSWORD"_L1, "IDENTIFIED"_L1, "REPLACE"_L1};
+    constexpr qsizetype stride = 7;  // the shortest word's length
+    struct Place {
+        quint8 word;
+        quint8 index;
+    };
+    // For each letter A to Z, the places it has in the words.
+    static const std::array<std::vector<Place>, 26> places = [] {
+        std::array<std::vector<Place>, 26> table;
+        for (quint8 w = 0; w < std::size(words); ++w)
+            for (quint8 k = 0; k < words[w].size(); ++k)
+                table[size_t(words[w][k].unicode() - 'A')].push_back({w, k});
+        return table;
+    }();
     const auto upper = [](char16_t c) { return c >= u'a' && c <= u'z' ? char16_t(c - 32) : c; };
     const char16_t *text = statement.utf16();
     const qsizetype n = statement.size();
-    for (qsizetype i = 0; i < n; ++i) {
-        const char16_t first = upper(text[i]);
-        if (first != u'P' && first != u'I' && first != u'R')
+    for (qsizetype p = stride - 1; p < n; p += stride) {
+        const char16_t c = upper(text[p]);
+        if (c < u'A' || c > u'Z')
             continue;
-        for (const QLatin1StringView w : words) {
-            if (char16_t(w.front().unicode()) != first || n - i < w.size())
+        for (const Place &place : places[size_t(c - u'A')]) {
+            const QLatin1StringView w = words[place.word];
+            const qsizetype start = p - place.index;
+            if (start < 0 || start + w.size() > n)
                 continue;
-            qsizetype k = 1;
-            while (k < w.size() && upper(text[i + k]) == char16_t(w[k].unicode()))
+            qsizetype k = 0;
+            while (k < w.size() && upper(text[start + k]) == char16_t(w[k].unicode()))
                 ++k;
             if (k == w.size())
                 return true;

@@ -199,9 +199,10 @@ void TDM::retireSession(SessionSlot *slot)
 
 void TDM::LogMonitorEvent(const QString &sql, const QString &monitorName)
 {
-    bool ok = false;
-    const int n = monitorName.mid(7, 1).toInt(&ok);
-    if (!ok || n < 1 || n > kSlots)
+    // "Monitor" and the slot's digit. Runs for every statement sent: no number parsing.
+    const QChar digit = monitorName.size() > 7 ? monitorName.at(7) : QChar();
+    const int n = digit >= QLatin1Char('0') && digit <= QLatin1Char('9') ? digit.unicode() - '0' : -1;
+    if (n < 1 || n > kSlots)
         return;
     TFmain *main = Fmain;
     if (main && main->options.ShowSQLHistory && main->ActiveSession == m_slots[size_t(n)]) {
@@ -211,7 +212,12 @@ void TDM::LogMonitorEvent(const QString &sql, const QString &monitorName)
         const SqlQuoting quoting = session ? session->quoting() : SqlQuoting{};
         main->appendToMonitor(n, monitorText(sql, quoting), quoting);
     }
-    m_lastActivity[size_t(n)] = QDateTime::currentDateTimeUtc();
+    // The stamp tells the keep-alive, which counts minutes, that the session is in use:
+    // renewing it once a second rather than for every statement of a script is enough.
+    const qint64 now = QDateTime::currentMSecsSinceEpoch();
+    QDateTime &stamp = m_lastActivity[size_t(n)];
+    if (!stamp.isValid() || now - stamp.toMSecsSinceEpoch() >= 1000)
+        stamp = QDateTime::fromMSecsSinceEpoch(now, Qt::UTC);
 }
 
 void TDM::Timer1Timer()

@@ -19,6 +19,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <vector>
 
 class QAction;
 class QComboBox;
@@ -515,8 +516,16 @@ private:
     void installEnabling();
     bool m_enablingInstalled = false;
     bool m_enablingQueued = false;
-    // Texts waiting for the pane of slot index + 1, each with the mode it was sent in.
-    QList<QList<std::pair<QString, SqlQuoting>>> m_monitorPending;
+    // What waits for the pane of slot index + 1: the logged texts joined as the pane will
+    // hold them (UTF-8, each on a line of its own), and the line, counted from the first
+    // line of the batch, where each begins with the mode it was sent in.
+    struct MonitorBatch {
+        QByteArray bytes;
+        std::vector<std::pair<int, SqlQuoting>> starts;
+        int lines = 0;           // line breaks in bytes
+        bool lineOpen = false;   // the last text did not end its line
+    };
+    QList<MonitorBatch> m_monitorPending;
     bool m_monitorFlushQueued = false;
     void childWindowActivated(QMdiSubWindow *sub);
     void childWindowDestroyed(QObject *gone);

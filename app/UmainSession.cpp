@@ -18,11 +18,13 @@
 #include <QMdiSubWindow>
 #include <QMenu>
 #include <QStackedWidget>
+#include <QStringEncoder>
 #include <QTabBar>
 #include <QTimer>
 
 #include <Qsci/qsciscintilla.h>
 
+#include <algorithm>
 #include <utility>
 
 namespace halvora {
@@ -158,13 +160,28 @@ void TFmain::ShowSessionMonitor()
 
 void TFmain::appendToMonitor(int slotNumber, const QString &text, SqlQuoting quoting)
 {
-    if (slotNumber < 1 || slotNumber > monitorPanes.size())
+    if (slotNumber < 1 || slotNumber > monitorPanes.size() || text.isEmpty())
         return;
     // The text waits for the end of this event-loop turn (a run's statements come in one
-    // turn): the pane then takes all of it in one append and one repaint.
+    // turn): the pane then takes all of it in one append and one repaint. It is joined at
+    // once, in the pane's encoding, so that the wait holds one buffer, not a text per
+    // statement.
     if (m_monitorPending.size() < monitorPanes.size())
         m_monitorPending.resize(monitorPanes.size());
-    m_monitorPending[slotNumber - 1].append({text, quoting});
+    MonitorBatch &batch = m_monitorPending[slotNumber - 1];
+    if (batch.lineOpen) {
+        batch.bytes += '\n';
+        ++batch.lines;
+    }
+    batch.starts.emplace_back(batch.lines, quoting);
+    // Encoded straight into the batch.
+    QStringEncoder toUtf8(QStringEncoder::Utf8);
+    const qsizetype at = batch.bytes.size();
+    batch.bytes.resize(at + toUtf8.requiredSpace(text.size()));
+    const char *end = toUtf8.appendToBuffer(batch.bytes.data() + at, text);
+    batch.bytes.truncate(end - batch.bytes.constData());
+    batch.lines += int(std::count(batch.bytes.cbegin() + at, batch.bytes.cend(), '\n'));
+    batch.lineOpen = !text.endsWith(QLatin1Char('\n'));
     if (!m_monitorFlushQueued) {
         m_monitorFlushQueued = true;
         QTimer::singleShot(0, this, &TFmain::flushMonitorPanes);
@@ -176,7 +193,7 @@ void TFmain::clearMonitor(int slotNumber)
     if (slotNumber < 1 || slotNumber > monitorPanes.size())
         return;
     if (slotNumber <= m_monitorPending.size())
-        m_monitorPending[slotNumber - 1].clear();
+        m_monitorPending[slotNumber - 1] = {};
     monitorPanes.at(slotNumber - 1)->clear();
 }
 
@@ -184,31 +201,26 @@ void TFmain::flushMonitorPanes()
 {
     m_monitorFlushQueued = false;
     for (qsizetype i = 0; i < m_monitorPending.size() && i < monitorPanes.size(); ++i) {
-        const auto texts = std::exchange(m_monitorPending[i], {});
-        if (texts.isEmpty())
+        const MonitorBatch batch = std::exchange(m_monitorPending[i], {});
+        if (batch.bytes.isEmpty())
             continue;
         QsciScintilla *pane = monitorPanes.at(i);
         // Every text starts on a line of its own, and is coloured apart from the others, in
         // the mode it was sent in.
         const long length = pane->length();  // in bytes; the last byte tells the line end
-        bool needBreak = length > 0 && pane->SendScintilla(QsciScintilla::SCI_GETCHARAT, length - 1) != '\n';
-        int line = qMax(0, pane->lines() - 1);
-        QString batch;
-        for (const auto &[t, mode] : texts) {
-            if (t.isEmpty())
-                continue;
-            if (needBreak) {
-                batch += QLatin1Char('\n');
-                ++line;
-            }
-            startEditorSegment(pane, line, mode);
-            batch += t;
-            line += int(t.count(QLatin1Char('\n')));
-            needBreak = !t.endsWith(QLatin1Char('\n'));
-        }
-        if (batch.isEmpty())
-            continue;
-        pane->append(batch);
+        const bool needBreak = length > 0 && pane->SendScintilla(QsciScintilla::SCI_GETCHARAT, length - 1) != '\n';
+        const int first = qMax(0, pane->lines() - 1) + (needBreak ? 1 : 0);
+        for (const auto &[line, mode] : batch.starts)
+            startEditorSegment(pane, first + line, mode);
+        // The pane is read-only to the user; the log writes past that, keeping no undo step.
+        const bool readOnly = pane->isReadOnly();
+        pane->setReadOnly(false);
+        if (needBreak)
+            pane->SendScintilla(QsciScintilla::SCI_APPENDTEXT, 1UL, "\n");
+        pane->SendScintilla(QsciScintilla::SCI_APPENDTEXT, static_cast<unsigned long>(batch.bytes.size()),
+                            batch.bytes.constData());
+        pane->SendScintilla(QsciScintilla::SCI_EMPTYUNDOBUFFER);
+        pane->setReadOnly(readOnly);
         // The caret goes to the start of the last line: a hidden pane (sessions 2 to 4 are
         // behind the first) is narrow, and a caret at the end of a long line would scroll it
         // sideways.

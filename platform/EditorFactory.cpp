@@ -19,7 +19,7 @@
 #include <QAccessibleWidget>
 
 #include <algorithm>
-#include <map>
+#include <vector>
 
 #include <QSet>
 
@@ -172,8 +172,12 @@ public:
     // statement a monitor pane logs was sent in the mode its session had then.
     void startSegment(int line, SqlQuoting quoting)
     {
-        m_segments.erase(m_segments.lower_bound(line), m_segments.end());
-        m_segments[line] = quoting;
+        // Segments are kept in line order; a new one drops those from its line on (a log
+        // adds them at its end, one per statement, so this is an append).
+        const auto from = std::lower_bound(m_segments.begin(), m_segments.end(), line,
+                                           [](const Segment &s, int l) { return s.first < l; });
+        m_segments.erase(from, m_segments.end());
+        m_segments.emplace_back(line, quoting);
     }
 
     void styleText(int start, int end) override
@@ -203,7 +207,9 @@ public:
         int segmentLine = 0;
         SqlQuoting quoting = m_quoting;
         long stop = length;
-        if (auto it = m_segments.upper_bound(startLine); it != m_segments.begin()) {
+        if (auto it = std::upper_bound(m_segments.begin(), m_segments.end(), startLine,
+                                       [](int l, const Segment &s) { return l < s.first; });
+            it != m_segments.begin()) {
             if (it != m_segments.end())
                 stop = std::min(stop, send(e, QsciScintillaBase::SCI_POSITIONFROMLINE, static_cast<unsigned long>(it->first)));
             --it;
@@ -297,7 +303,8 @@ public:
 private:
     QSet<QString> m_keywords, m_functions, m_procedural;
     SqlQuoting m_quoting;
-    std::map<int, SqlQuoting> m_segments;
+    using Segment = std::pair<int, SqlQuoting>;  // first line, mode
+    std::vector<Segment> m_segments;
 };
 
 void applyAttr(SqlHighlighter *lexer, const QFont &base, const HighlightAttr &a, std::initializer_list<int> styles,

@@ -133,22 +133,51 @@ QString CompileErrorsQuery(const Session &session, const CreatedProgram &program
         .arg(session.quoteString(program.name), session.quoteString(program.type));
 }
 
+namespace {
+// A statement as the check pass cut it: where it stands, and the index of its text in a side
+// list where it is sent otherwise than it stands (a string closed, dashes separated, an
+// executable comment's marker added); -1 where it is sent as it stands.
+struct CutStatement {
+    qsizetype offset = 0;
+    qsizetype length = 0;
+    int line = 0;
+    int column = 0;
+    qsizetype rewritten = -1;
+};
+} // namespace
+
 ScriptRunResult RunScript(Session &session, QStringView text, const ScriptRunHooks &hooks)
 {
     ScriptRunResult result;
-    const auto report = [&hooks](const ScriptFailure &f) {
-        if (hooks.failed)
-            hooks.failed(f);
+    // The wait cursor stays up for the whole run rather than blinking with every statement;
+    // it goes while a failure is reported.
+    std::optional<Session::BusySpan> busy(std::in_place, session);
+    const auto report = [&](const ScriptFailure &f) {
+        if (!hooks.failed)
+            return;
+        busy.reset();
+        hooks.failed(f);
+        busy.emplace(session);
     };
     result.program = NoteCreatedProgram(text);
 
     // The whole text is cut before anything runs: a text that cannot be cut runs nothing.
-    // This pass keeps no statement, so the run holds one statement at a time.
+    // The cut keeps only where each statement stands, so the run reads them without cutting
+    // the text a second time.
+    const SqlQuoting cutQuoting = session.quoting();
+    std::vector<CutStatement> cuts;
+    QStringList rewritten;
     {
-        StatementSplitter check(text, session.quoting());
+        StatementSplitter check(text, cutQuoting);
         SplitStatement s;
         qsizetype length = 0;
         while (check.nextRange(s, length)) {
+            CutStatement cut{s.offset, length, s.line, s.column};
+            if (!check.lastIsVerbatim()) {
+                cut.rewritten = rewritten.size();
+                rewritten << check.lastText(s, length);
+            }
+            cuts.push_back(cut);
         }
         if (const auto &e = check.error()) {
             result.splitFailed = true;
@@ -158,24 +187,47 @@ ScriptRunResult RunScript(Session &session, QStringView text, const ScriptRunHoo
     }
 
     // Each statement is read in the mode the session has when it is reached: a SET sql_mode
-    // changes how the statements after it are read, as the server reads them.
-    StatementSplitter splitter(text, session.quoting());
+    // changes how the statements after it are read, as the server reads them. The cut stands
+    // while the session reads quotes as it did; once a statement changes that, the rest is
+    // cut again, statement by statement, in the session's mode.
+    std::optional<StatementSplitter> splitter;
+    size_t taken = 0;
     SplitStatement s;
     while (true) {
-        splitter.setQuoting(session.quoting());
-        if (!splitter.next(s)) {
-            if (const auto &e = splitter.error()) {  // only a changed mode can lead here
-                report({ScriptFailure::Kind::Split, e->message, 0, {e->line, e->column}, 0});
-                return result;
-            }
-            break;
+        if (!splitter && session.quoting() != cutQuoting) {
+            // A splitter that has read the statements run so far, as the cut read them.
+            splitter.emplace(text, cutQuoting);
+            qsizetype length = 0;
+            for (size_t k = 0; k < taken; ++k)
+                splitter->nextRange(s, length);
+            cuts = {};
+            rewritten = {};
         }
+        if (splitter) {
+            splitter->setQuoting(session.quoting());
+            if (!splitter->next(s)) {
+                if (const auto &e = splitter->error()) {  // only a changed mode can lead here
+                    report({ScriptFailure::Kind::Split, e->message, 0, {e->line, e->column}, 0});
+                    return result;
+                }
+                break;
+            }
+        } else {
+            if (taken >= cuts.size())
+                break;
+            const CutStatement &cut = cuts[taken++];
+            s.offset = cut.offset;
+            s.line = cut.line;
+            s.column = cut.column;
+            s.text = cut.rewritten >= 0 ? rewritten.at(cut.rewritten) : text.sliced(cut.offset, cut.length).toString();
+        }
+        const SqlQuoting readIn = splitter ? splitter->quoting() : cutQuoting;
         if (hooks.stopRequested && hooks.stopRequested())
             return result;
         QString sql = s.text;
         // EXECUTE name calls a procedure only where the server reads Oracle's syntax; there it
         // is sent as a block. Everywhere else (a prepared statement) it goes as written.
-        if (const auto procedure = ExecuteProcedureName(sql, session.quoting())) {
+        if (const auto procedure = ExecuteProcedureName(sql, readIn)) {
             SqlError modeErr;
             const auto mode = session.open(QStringLiteral("SELECT @@sql_mode"), &modeErr);
             if (mode && mode->rowCount() > 0 && mode->columnCount() > 0 && SqlModeIsOracle(mode->text(0, 0)))
@@ -185,7 +237,7 @@ ScriptRunResult RunScript(Session &session, QStringView text, const ScriptRunHoo
         SqlError err;
         if (!session.exec(sql, &err)) {
             ++result.failures;
-            report({ScriptFailure::Kind::Statement, err.text, err.number, ErrorPosition(s, err.text, splitter.quoting()),
+            report({ScriptFailure::Kind::Statement, err.text, err.number, ErrorPosition(s, err.text, readIn),
                     result.statements});
             if (connectionLost(err.number) || !session.isConnected())
                 return result;

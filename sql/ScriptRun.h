@@ -3,14 +3,17 @@
 // session. The script window and the script benchmark both run through RunScript, so what
 // the benchmark measures is what the window does.
 //
-// Before the run the text is cut completely (offsets only, no copy of the text): a text that
-// cannot be cut runs nothing. While it runs, each statement is read in the quoting mode the
-// session has when the statement is reached, so a SET sql_mode changes how the rest is read. Each statement is then sent as the splitter delivers it,
-// comments included. A failing statement is reported and the run goes on with the next one.
-// After the run, when a line of the script begins with CREATE OR REPLACE and names a stored
-// program, the server's compile-error view is read for that program; a server without such a
-// view (MariaDB) answers "no such table" or "no database selected", which ends the listing
-// silently.
+// Before the run the text is cut completely: a text that cannot be cut runs nothing. The cut
+// keeps where each statement stands (no copy of the text), and the run takes the statements
+// from it, one at a time, without cutting the text again. Each statement is read in the
+// quoting mode the session has when the statement is reached: once a statement changes that
+// mode (a SET sql_mode), the rest is cut again as the server now reads it. Each statement is
+// sent as the splitter delivers it, comments included. The session counts as busy (the wait
+// cursor) for the whole run, except while a failure is reported. A failing statement is
+// reported and the run goes on with the next one. After the run, when a line of the script
+// begins with CREATE OR REPLACE and names a stored program, the server's compile-error view
+// is read for that program; a server without such a view (MariaDB) answers "no such table" or
+// "no database selected", which ends the listing silently.
 
 #include "sql/StatementSplitter.h"
 

@@ -377,18 +377,29 @@ bool StatementSplitter::next(SplitStatement &statement)
     qsizetype length = 0;
     if (!advance(statement, length, nullptr))
         return false;
+    statement.text = lastText(statement, length);
+    return true;
+}
+
+bool StatementSplitter::lastIsVerbatim() const
+{
+    return m_lastTailDashes < 2 && m_lastTailOpen.length == 0 && !m_lastStartedInExec && !m_lastEndedInExec;
+}
+
+QString StatementSplitter::lastText(const SplitStatement &statement, qsizetype length) const
+{
     // Sent alone, the text must read as it did in its source: "--" that a ";" followed
     // would open a comment at the end of the text, and a string the text left open is closed.
     const qsizetype dashes = m_lastTailDashes >= 2 ? m_lastTailDashes : 0;
-    statement.text = m_text.sliced(statement.offset, length - dashes).toString();
+    QString text = m_text.sliced(statement.offset, length - dashes).toString();
     if (dashes)
-        statement.text += separatedDashes(dashes);
+        text += separatedDashes(dashes);
     if (m_lastTailOpen.length > 0)
-        statement.text += closingQuote(m_text, m_lastTailOpen);
+        text += closingQuote(m_text, m_lastTailOpen);
     if (m_lastStartedInExec)
-        statement.text.prepend(executablePrefix());
-    statement.text += executableSuffix();
-    return true;
+        text.prepend(executablePrefix());
+    text += executableSuffix();
+    return text;
 }
 
 bool StatementSplitter::nextRange(SplitStatement &statement, qsizetype &length)

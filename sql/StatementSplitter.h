@@ -91,6 +91,10 @@ public:
     // the length of the statement in the source (as it stands there, without the two
     // changes next() makes).
     bool nextRange(SplitStatement &statement, qsizetype &length);
+    // Of the statement delivered last (by nextRange(), from its statement and length): whether
+    // next() delivers it as it stands in the source, and the text next() delivers for it.
+    bool lastIsVerbatim() const;
+    QString lastText(const SplitStatement &statement, qsizetype length) const;
     // The same with the statement's comment-stripped text (StripComments) instead of its
     // text, read in the same pass.
     bool nextStripped(SplitStatement &statement, QString &stripped);

@@ -14,6 +14,7 @@
 #include <mutex>
 #include <new>
 #include <thread>
+#include <utility>
 
 #include <fcntl.h>
 #include <netinet/in.h>
@@ -52,6 +53,20 @@ QString escapeWithoutConnection(const QString &value)
         }
     }
     return out;
+}
+
+// Whether a statement names sql_mode, in any letter case. Runs for every statement sent, so it
+// looks only around the underscores (a quick search) rather than comparing at every position.
+bool namesSqlMode(QStringView sql)
+{
+    constexpr QLatin1StringView head("sql"), tail("mode");
+    for (qsizetype i = sql.indexOf(QLatin1Char('_'), 3); i >= 0 && i + 5 <= sql.size();
+         i = sql.indexOf(QLatin1Char('_'), i + 1)) {
+        if (sql.sliced(i - 3, 3).compare(head, Qt::CaseInsensitive) == 0 &&
+            sql.sliced(i + 1, 4).compare(tail, Qt::CaseInsensitive) == 0)
+            return true;
+    }
+    return false;
 }
 
 // Errors after which the connection is gone for good (no automatic reconnect).
@@ -184,32 +199,29 @@ bool Session::succeed(SqlError *err)
     return true;
 }
 
-namespace {
-// Reports the start and the end of one blocking call. The hook is copied, so that a hook
-// replaced meanwhile still hears the end of the call it heard start.
-class BusyScope {
-public:
-    explicit BusyScope(const Session::BusyHook &hook) : m_hook(hook)
-    {
-        if (m_hook)
-            m_hook(true);
-    }
-    ~BusyScope()
-    {
-        if (m_hook)
-            m_hook(false);
-    }
-    BusyScope(const BusyScope &) = delete;
-    BusyScope &operator=(const BusyScope &) = delete;
+void Session::enterBusy()
+{
+    if (m_busyDepth++ > 0)
+        return;
+    // The hook is copied, so that a hook replaced meanwhile still hears the end of the call
+    // it heard start.
+    m_busyHeard = m_busyHook;
+    if (m_busyHeard)
+        m_busyHeard(true);
+}
 
-private:
-    Session::BusyHook m_hook;
-};
-} // namespace
+void Session::leaveBusy()
+{
+    if (--m_busyDepth > 0)
+        return;
+    const BusyHook heard = std::exchange(m_busyHeard, {});
+    if (heard)
+        heard(false);
+}
 
 bool Session::connect(const ConnectParams &params, SqlError *err)
 {
-    const BusyScope busy(m_busyHook);
+    const BusySpan busy(*this);  // one blocking call
     closeHandle();
     m_serverVersion.clear();
     m_params = params;
@@ -303,7 +315,7 @@ bool Session::send(const QString &sql, SqlError *err)
     if (mysql_real_query(m_mysql, bytes.constData(), (unsigned long)bytes.size()) != 0)
         return fail(err);
     m_modeReported = false;
-    m_modeMentioned = sql.contains(QLatin1String("sql_mode"), Qt::CaseInsensitive);
+    m_modeMentioned = namesSqlMode(sql);
     noteTrackedMode();
     return true;
 }
@@ -332,7 +344,7 @@ bool Session::drain(SqlError *err)
 
 std::optional<quint64> Session::exec(const QString &sql, SqlError *err)
 {
-    const BusyScope busy(m_busyHook);
+    const BusySpan busy(*this);  // one blocking call
     if (!send(sql, err))
         return std::nullopt;
     // The count of the first result without rows: the statement's own, or for a CALL the
@@ -357,7 +369,7 @@ std::optional<quint64> Session::exec(const QString &sql, SqlError *err)
 
 std::optional<ResultSet> Session::open(const QString &sql, SqlError *err)
 {
-    const BusyScope busy(m_busyHook);
+    const BusySpan busy(*this);  // one blocking call
     if (!send(sql, err))
         return std::nullopt;
     ResultSet rs;
@@ -406,7 +418,7 @@ std::optional<quint64> Session::stream(const QString &sql, const FieldsHandler &
     if (m_streaming)
         return fail(err, CR_COMMANDS_OUT_OF_SYNC, connectionText("StillReading", "The connection is still reading a result")),
                std::nullopt;
-    const BusyScope busy(m_busyHook);
+    const BusySpan busy(*this);  // one blocking call
     if (!send(sql, err))
         return std::nullopt;
     quint64 rows = 0;

@@ -123,6 +123,20 @@ public:
     void setStatementHook(StatementHook hook) { m_hook = std::move(hook); }
     // The windows show the wait cursor through it while the session works.
     void setBusyHook(BusyHook hook) { m_busyHook = std::move(hook); }
+    // Holds the session busy across many calls (the statements of a script): the busy hook
+    // hears one start when the first span or call begins and one end when the last ends,
+    // instead of a start and an end for every statement. Spans and calls nest; a span must
+    // end before its session is destroyed.
+    class BusySpan {
+    public:
+        explicit BusySpan(Session &session) : m_session(session) { m_session.enterBusy(); }
+        ~BusySpan() { m_session.leaveBusy(); }
+        BusySpan(const BusySpan &) = delete;
+        BusySpan &operator=(const BusySpan &) = delete;
+
+    private:
+        Session &m_session;
+    };
 
     // Sent as statements ("SET autocommit=0|1", "COMMIT", "ROLLBACK"), so the hook sees them.
     bool autocommit(bool on, SqlError *err = nullptr);
@@ -184,6 +198,8 @@ public:
     }
 
 private:
+    void enterBusy();
+    void leaveBusy();
     bool fail(SqlError *err);                        // records the handle's error
     bool fail(SqlError *err, unsigned number, const QString &text);
     bool succeed(SqlError *err);
@@ -211,6 +227,8 @@ private:
     SqlError m_error;
     StatementHook m_hook;
     BusyHook m_busyHook;
+    int m_busyDepth = 0;    // spans and calls under way
+    BusyHook m_busyHeard;   // the hook that heard the start of the outermost one
     TextCodec m_codec;
     bool m_streaming = false;
     bool m_ansiQuotes = false;     // the session's sql_mode holds ANSI_QUOTES

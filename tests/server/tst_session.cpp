@@ -47,6 +47,7 @@ private Q_SLOTS:
     void notConnected();
     void statementHook();
     void busyHookSpansEveryCall();
+    void busySpanHoldsAcrossCalls();
 
     void nullEmptyAndBinaryCells();
     void fieldMetadata();
@@ -138,6 +139,9 @@ void TestSession::quotingFollowsTheSqlMode_data()
     QTest::newRow("ANSI, a mode that holds ANSI_QUOTES") << u"SET sql_mode = 'ANSI'"_s << true << true;
     QTest::newRow("ORACLE") << u"SET sql_mode = 'ORACLE'"_s << true << true;
     QTest::newRow("back to the default") << u"SET sql_mode = DEFAULT"_s << false << true;
+    // Untracked forms in other letter cases: the mode is read back all the same.
+    QTest::newRow("upper case, untracked") << u"SET @@SESSION.SQL_MODE = 'ANSI_QUOTES'"_s << true << true;
+    QTest::newRow("mixed case, untracked") << u"SET @@Sql_Mode='NO_BACKSLASH_ESCAPES'"_s << false << false;
 }
 
 void TestSession::quotingFollowsTheSqlMode()
@@ -285,6 +289,30 @@ void TestSession::busyHookSpansEveryCall()
     s.setStatementHook([&](const QString &) { s.setBusyHook({}); });
     QVERIFY(s.exec("DO 1"));
     QCOMPARE(first, 0);
+}
+
+void TestSession::busySpanHoldsAcrossCalls()
+{
+    // A span (a script run) is one busy stretch for the hook, however many statements run in
+    // it, and spans nest; once it ends, each call is its own stretch again.
+    Session s;
+    CONNECT(s, params());
+    QStringList heard;
+    s.setBusyHook([&](bool busy) { heard << (busy ? u"busy"_s : u"idle"_s); });
+    {
+        const Session::BusySpan span(s);
+        QCOMPARE(heard, QStringList{u"busy"_s});
+        QVERIFY(s.exec(u"DO 1"_s));
+        QVERIFY(!s.exec(u"SELEC 2"_s));
+        {
+            const Session::BusySpan inner(s);
+            QVERIFY(s.open(u"SELECT 3"_s));
+        }
+        QCOMPARE(heard, QStringList{u"busy"_s});
+    }
+    QCOMPARE(heard, (QStringList{u"busy"_s, u"idle"_s}));
+    QVERIFY(s.exec(u"DO 4"_s));
+    QCOMPARE(heard, (QStringList{u"busy"_s, u"idle"_s, u"busy"_s, u"idle"_s}));
 }
 
 void TestSession::nullEmptyAndBinaryCells()

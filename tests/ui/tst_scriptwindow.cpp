@@ -22,6 +22,8 @@
 #include <QTest>
 #include <QTreeWidget>
 
+using namespace Qt::StringLiterals;
+
 #include <Qsci/qsciscintilla.h>
 
 using namespace halvora;
@@ -151,6 +153,48 @@ private Q_SLOTS:
         w->Run_BtnClick();
         QVERIFY2(Dialogs::shownTexts().isEmpty(), qPrintable(Dialogs::shownTexts().join('\n')));
         QCOMPARE(column("SELECT a FROM halvora_t_script.ora ORDER BY a"), QStringList({"7", "8"}));
+    }
+
+    // The text is cut once before the run; a statement that changes how the server reads
+    // quotes changes how the rest is read, and statements cut inside an executable comment go
+    // as the code they were, before and after such a change.
+    void modeSetByTheScript_data()
+    {
+        QTest::addColumn<QString>("script");
+        QTest::addColumn<QStringList>("rows");
+        QTest::newRow("backslash no escape from the SET on")
+            << u"INSERT INTO m (v) VALUES ('a\\';b');\n"
+               "SET sql_mode = 'NO_BACKSLASH_ESCAPES';\n"
+               "INSERT INTO m (v) VALUES ('x\\');\n"
+               "INSERT INTO m (v) VALUES ('y');"_s
+            << QStringList{u"a';b"_s, u"x\\"_s, u"y"_s};
+        QTest::newRow("executable comment, mode unchanged")
+            << u"/*!40101 INSERT INTO m (v) VALUES ('e1'); INSERT INTO m (v) VALUES ('e;2') */;\n"
+               "INSERT INTO m (v) VALUES ('after');"_s
+            << QStringList{u"e1"_s, u"e;2"_s, u"after"_s};
+        QTest::newRow("executable comment after the SET")
+            << u"INSERT INTO m (v) VALUES ('before');\n"
+               "SET @@SESSION.SQL_MODE = 'NO_BACKSLASH_ESCAPES';\n"
+               "/*!40101 INSERT INTO m (v) VALUES ('e1\\'); INSERT INTO m (v) VALUES ('e2') */;\n"
+               "SET sql_mode = DEFAULT;\n"
+               "INSERT INTO m (v) VALUES ('z\\';z');"_s
+            << QStringList{u"before"_s, u"e1\\"_s, u"e2"_s, u"z';z"_s};
+    }
+    void modeSetByTheScript()
+    {
+        QFETCH(QString, script);
+        QFETCH(QStringList, rows);
+        TFScript *w = newScript();
+        QVERIFY(w);
+        admin.exec("DROP TABLE IF EXISTS halvora_t_script.m");
+        QVERIFY(admin.exec("CREATE TABLE halvora_t_script.m (id INT AUTO_INCREMENT PRIMARY KEY, v VARCHAR(20))"));
+        w->SQL_RichEdit->setText(script);
+        w->SQL_RichEdit->setFocus();
+        QTest::qWait(10);
+        QCOMPARE(QApplication::focusWidget(), w->SQL_RichEdit);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_F5);
+        QVERIFY2(Dialogs::shownTexts().isEmpty(), qPrintable(Dialogs::shownTexts().join('\n')));
+        QCOMPARE(column("SELECT v FROM halvora_t_script.m ORDER BY id"), rows);
     }
 
     void textThatCannotBeCutRunsNothing()

@@ -156,6 +156,24 @@ private Q_SLOTS:
         QCOMPARE(maskPasswordLiterals(got), got);
     }
 
+    // The keyword is found wherever it stands in the text, in any letter case: a text that
+    // holds it is never passed over unmasked.
+    void maskPasswordsAtEveryPlace()
+    {
+        const QList<std::pair<QString, QString>> forms = {
+            {QStringLiteral("SET PASSWORD = 'pw'"), QStringLiteral("SET PASSWORD = '****'")},
+            {QStringLiteral("set password='pw'"), QStringLiteral("set password='****'")},
+            {QStringLiteral("CREATE USER u IdEnTiFiEd BY 'pw'"), QStringLiteral("CREATE USER u IdEnTiFiEd BY '****'")},
+            {QStringLiteral("SELECT PASSWORD('pw')"), QStringLiteral("SELECT PASSWORD('****')")},
+        };
+        for (const auto &[statement, shown] : forms) {
+            for (int lead = 0; lead <= 12; ++lead) {
+                const QString blanks(lead, QLatin1Char(' '));
+                QCOMPARE(maskPasswordLiterals(blanks + statement), blanks + shown);
+            }
+        }
+    }
+
     // The password forms read in the session's quoting mode: the value's string ends where the
     // server ends it, so no part of the password is taken for code and left unmasked.
     void maskPasswordsInModes_data()
