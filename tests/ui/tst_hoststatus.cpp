@@ -155,9 +155,11 @@ private Q_SLOTS:
         QCOMPARE(Dialogs::shownTexts(), QStringList{window->message(134).arg(other.connectionId())});
         QVERIFY(sent.contains(QStringLiteral("KILL %1").arg(other.connectionId())));
         // The server ends a killed thread a moment later: until then the reload lists it as
-        // killed; F5 shows it gone.
-        if (QTableWidgetItem *killed = rowWithId(w->Process_TreeList, other.connectionId()))
-            QCOMPARE(w->Process_TreeList->item(killed->row(), 4)->text(), QStringLiteral("Killed"));
+        // killed (or "Busy" while the server tears it down); F5 shows it gone.
+        if (QTableWidgetItem *killed = rowWithId(w->Process_TreeList, other.connectionId())) {
+            const QString command = w->Process_TreeList->item(killed->row(), 4)->text();
+            QVERIFY2(command == QLatin1String("Killed") || command == QLatin1String("Busy"), qPrintable(command));
+        }
         for (int i = 0; i < 100 && rowWithId(w->Process_TreeList, other.connectionId()); ++i) {
             QTest::qWait(20);
             QTest::keyClick(w->Process_TreeList, Qt::Key_F5);
