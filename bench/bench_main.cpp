@@ -10,6 +10,12 @@
 //   halvora_bench editor [--mb N]                           (bench_editor.cpp)
 //   halvora_bench blob [--host H --port P --user U ...]   (bench_blob.cpp)
 //
+// On a virtual machine, run it on one processor (`taskset -c 5 halvora_bench grid ...`; the
+// client programs it starts inherit that): left to the scheduler, the benchmark's long-lived
+// process can keep for all its rounds a placement where it waits longer for the server's rows,
+// while each client program is placed anew, and the same code then measures up to
+// 1.6 times as slow from one start of the benchmark to the next.
+//
 // A new benchmark is a function taking the arguments after its name and returning the exit
 // code, plus one row in kCommands.
 
