@@ -290,8 +290,10 @@ private Q_SLOTS:
         QTest::keyClick(grid, Qt::Key_End);                    // the last column: Criteria
         QCOMPARE(grid->currentColumn(), int(TFQueryBuilder::CriteriaColumn));
         QTest::keyClick(grid, Qt::Key_F2);
-        QWidget *editor = QApplication::focusWidget();
-        QVERIFY(editor && grid->isAncestorOf(editor));
+        // The editor takes the focus of its window; after the join's menu that window may be
+        // made active again a little later, so the application's focus is not asked.
+        QWidget *editor = nullptr;
+        QTRY_VERIFY((editor = grid->window()->focusWidget()) && grid->isAncestorOf(editor));
         QTest::keyClicks(editor, QStringLiteral("> 1"));
         QTest::keyClick(editor, Qt::Key_Return);
         // The editor hands its text over on the next turn of the event loop.
