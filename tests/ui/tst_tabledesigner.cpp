@@ -46,7 +46,14 @@ const QString kDb = QStringLiteral("halvora_t_design");
 const QString kOther = QStringLiteral("halvora_t_design2");
 // Trap shapes (tests/support/TrapFixture) made in the designer's database beside its own fixture.
 const QStringList kTrapShapes{QStringLiteral("attrs"), QStringLiteral("vals"), QStringLiteral("gen"),
-                              QStringLiteral("autoinc"), QStringLiteral("uniq"), QStringLiteral("ci")};
+                              QStringLiteral("autoinc"), QStringLiteral("uniq"), QStringLiteral("ci"),
+                              QStringLiteral("bsexpr")};
+
+// The session's sql_mode in each quoting mode: the server's default with the mode's flags.
+const char *const kModes[][2] = {{"default", ""},
+                                 {"ANSI_QUOTES", ",ANSI_QUOTES"},
+                                 {"NO_BACKSLASH_ESCAPES", ",NO_BACKSLASH_ESCAPES"},
+                                 {"both", ",NO_BACKSLASH_ESCAPES,ANSI_QUOTES"}};
 
 const char *const kFixture =
     "CREATE TABLE %1.fx ("
@@ -169,6 +176,7 @@ private Q_SLOTS:
     {
         QVERIFY(setUpProgram());
         QVERIFY(admin.connect(test::connectParams(server)));
+        QVERIFY(test::enableGeneralLog(server));
     }
 
     void init()
@@ -248,21 +256,30 @@ private Q_SLOTS:
     }
 
     // Every column of the fixture and of the trap shapes: CHECK (JSON validity too), INVISIBLE,
-    // COMPRESSED, a column comment, every value type.
+    // COMPRESSED, a column comment, every value type, expressions whose literals hold a
+    // backslash; in each quoting mode of the session. The general log shows the ALTER alone.
     void updateWithoutAnEditChangesNothing_data()
     {
         QTest::addColumn<QString>("table");
-        QTest::newRow("fx") << "fx";
-        for (const QString &t : kTrapShapes)
-            QTest::newRow(qPrintable(t)) << t;
+        QTest::addColumn<QString>("modeFlags");
+        for (const auto &mode : kModes) {
+            QTest::addRow("fx, %s", mode[0]) << "fx" << mode[1];
+            for (const QString &t : kTrapShapes)
+                QTest::addRow("%s, %s", qPrintable(t), mode[0]) << t << mode[1];
+        }
     }
     void updateWithoutAnEditChangesNothing()
     {
         QFETCH(QString, table);
+        QFETCH(QString, modeFlags);
+        Session *session = slot->session();
+        QVERIFY(session->exec(QStringLiteral("SET SESSION sql_mode = CONCAT(@@GLOBAL.sql_mode, '%1')").arg(modeFlags)));
         TFDDLGen *d = openDesigner(table);
         QVERIFY(d);
-        const QString create = showCreate(table), data = rows(table);
+        const QString create = showCreate(table), data = rows(table), sum = test::checksum(server, kDb, table);
         QVERIFY(!data.isEmpty());
+        QVERIFY(!sum.isEmpty());
+        const QString mark = test::generalLogMark(server);
         const int count = d->model->rowCount();
         if (table == QLatin1String("fx"))
             QCOMPARE(count, 15);
@@ -282,7 +299,15 @@ private Q_SLOTS:
             QVERIFY2(sent.startsWith(QStringLiteral("ALTER TABLE `halvora_t_design`.`%1` CHANGE ").arg(table)), qPrintable(sent));
             QCOMPARE(showCreate(table), create);
             QCOMPARE(rows(table), data);
+            QCOMPARE(test::checksum(server, kDb, table), sum);
         }
+        QStringList writes;
+        for (const QString &sql : test::generalLogStatements(server, session->connectionId(), mark))
+            if (!sql.startsWith(QLatin1String("SELECT")) && !sql.startsWith(QLatin1String("SHOW")))
+                writes << sql;
+        QCOMPARE(writes.size(), count);
+        for (const QString &sql : writes)
+            QVERIFY2(sql.startsWith(QStringLiteral("ALTER TABLE `halvora_t_design`.`%1` CHANGE ").arg(table)), qPrintable(sql));
     }
 
     // Update Index on an index as loaded: DESC parts, the index comment, prefixes, UNIQUE
