@@ -430,6 +430,9 @@ bool TFImportProcess::StartBtnClick()
         Dialogs::showMessage(this, error, Dialogs::Kind::Error);
         return false;
     }
+    // A completed import is committed, and with it whatever the session held uncommitted.
+    if (!Fmain->confirmCommitOfPending(s))
+        return false;
     QStringList record;
     if (!reader->dbf && hasHeaderLine())
         reader->next(record, nullptr);
