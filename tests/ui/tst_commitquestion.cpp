@@ -15,9 +15,13 @@
 #include "support/TrapFixture.h"
 #include "support/UiTestCase.h"
 #include "support/WindowSteps.h"
+#include "transfer/UExportText.h"
 #include "transfer/UImportProcess.h"
 
+#include <QComboBox>
 #include <QLineEdit>
+#include <QRadioButton>
+#include <QTabBar>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
@@ -176,6 +180,52 @@ private Q_SLOTS:
         QCOMPARE(committed(u"SELECT COUNT(*) FROM information_schema.TABLES WHERE TABLE_SCHEMA = 'halvora_t_commitq' "
                            "AND TABLE_NAME = 'Copy_b'"_s),
                  command == u"saveasTable_Btn"_s && answer == int(Dialogs::Answer::Yes) ? u"1"_s : u"0"_s);
+    }
+
+    // The SQL-script export into another open session sends DROP and CREATE there: that
+    // session's pending INSERT is asked about, named by its login.
+    void exportIntoAnotherSessionAsksFirst_data()
+    {
+        QTest::addColumn<int>("answer");
+        QTest::addColumn<QString>("rowsOfA");
+        QTest::addColumn<QString>("copied");
+        QTest::newRow("Cancel") << int(Dialogs::Answer::Cancel) << "0" << "0";
+        QTest::newRow("Commit") << int(Dialogs::Answer::Yes) << "1" << "1";
+    }
+    void exportIntoAnotherSessionAsksFirst()
+    {
+        QFETCH(int, answer);
+        QFETCH(QString, rowsOfA);
+        QFETCH(QString, copied);
+        QVERIFY(test::execOn(server, kDb, "DROP DATABASE IF EXISTS halvora_t_commitq2"));
+        QVERIFY(test::execOn(server, kDb, "CREATE DATABASE halvora_t_commitq2"));
+        SessionSlot *second = harness.connect(2, kDb, false);
+        QVERIFY(second);
+        QVERIFY(second->session()->exec(u"INSERT INTO a VALUES (7)"_s));  // set-up: that session's own write
+        QTabBar *tabs = window->Session_PageControl;
+        QTest::mouseClick(tabs, Qt::LeftButton, {}, tabs->tabRect(0).center());
+        QCOMPARE(window->ActiveSession.data(), DM->OraSession(1));
+        auto *w = test::openFromCommand<TFExportText>(window, u"ExportFile_Btn"_s);
+        QVERIFY(w);
+        QTest::mouseClick(w->AnotherHost_Radio, Qt::LeftButton, {}, QPoint(6, w->AnotherHost_Radio->height() / 2));
+        const int entry = w->AnotherHost_ComboBox->findText(second->login() + u'@' + second->host() + u".halvora_t_commitq2"_s);
+        QVERIFY(entry >= 0);
+        w->AnotherHost_ComboBox->setFocus();
+        while (w->AnotherHost_ComboBox->currentIndex() < entry)
+            QTest::keyClick(w->AnotherHost_ComboBox, Qt::Key_Down);
+        const QString mark = test::generalLogMark(server);
+        Dialogs::queueAnswers({Dialogs::Answer(answer)});
+        QTest::mouseClick(w->ExportStart_Btn, Qt::LeftButton);
+        QCOMPARE(Dialogs::shownTexts().value(0), window->message(184).arg(second->login() + u'@' + second->host()));
+        QCOMPARE(committed(u"SELECT COUNT(*) FROM halvora_t_commitq.a"_s), rowsOfA);
+        QCOMPARE(committed(u"SELECT COUNT(*) FROM information_schema.TABLES WHERE TABLE_SCHEMA = 'halvora_t_commitq2' "
+                           "AND TABLE_NAME = 'a'"_s),
+                 copied);
+        if (answer == int(Dialogs::Answer::Cancel)) {
+            QVERIFY(test::generalLogStatements(server, second->session()->connectionId(), mark).filter(u"DROP"_s).isEmpty());
+            QVERIFY(second->session()->transactionHoldsChanges());
+        }
+        QVERIFY(test::execOn(server, kDb, "DROP DATABASE halvora_t_commitq2"));
     }
 };
 
