@@ -12,6 +12,7 @@
 #include "platform/Dialogs.h"
 #include "platform/ProgramTitle.h"
 #include "sql/USQL.h"
+#include "support/QuotingModes.h"
 #include "support/UiTestCase.h"
 
 #include <QApplication>
@@ -105,22 +106,20 @@ private Q_SLOTS:
     // each holding a backslash).
     void schemaScriptRunsInTheSessionsMode_data()
     {
-        QTest::addColumn<QString>("modeFlags");
-        QTest::newRow("default") << "";
-        QTest::newRow("ANSI_QUOTES") << ",ANSI_QUOTES";
-        QTest::newRow("NO_BACKSLASH_ESCAPES") << ",NO_BACKSLASH_ESCAPES";
-        QTest::newRow("both") << ",NO_BACKSLASH_ESCAPES,ANSI_QUOTES";
+        QTest::addColumn<int>("mode");
+        for (int m = 0; m < int(test::kQuotingModes.size()); ++m)
+            QTest::newRow(test::kQuotingModes[size_t(m)].name) << m;
     }
     void schemaScriptRunsInTheSessionsMode()
     {
-        QFETCH(QString, modeFlags);
+        QFETCH(int, mode);
         exec("CREATE TABLE bsx (id INT PRIMARY KEY, s VARCHAR(10) CHECK (s <> 'x\\\\y'), "
              "d VARCHAR(10) DEFAULT 'p\\\\q' COMMENT 'c\\\\m''n', g VARCHAR(20) AS (concat('v\\\\', id)) VIRTUAL, "
              "e VARCHAR(20) DEFAULT (concat('e\\\\', 'f')))");
         window->LoadObjectTree();  // set-up: the table came after the tree was read
         const QString before = createText("bsx");
         QVERIFY(before.contains("'x\\\\y'"));
-        QVERIFY(slot->session()->exec(QStringLiteral("SET SESSION sql_mode = CONCAT(@@GLOBAL.sql_mode, '%1')").arg(modeFlags)));
+        QVERIFY(slot->session()->exec(test::sqlModeStatement(test::kQuotingModes[size_t(mode)])));
         QVERIFY(openTableMenu(0, "bsx"));
         QVERIFY(harness.clickMenuItem("TableSub_Btn", "ViewScript_Btn"));
         TFSQL *w = sqlWindow();

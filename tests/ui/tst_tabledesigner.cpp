@@ -14,6 +14,7 @@
 #include "platform/Dialogs.h"
 #include "support/CommandWindow.h"
 #include "support/GeneralLog.h"
+#include "support/QuotingModes.h"
 #include "support/TrapFixture.h"
 #include "browser/UForiegn.h"
 #include "support/UiTestCase.h"
@@ -49,11 +50,6 @@ const QStringList kTrapShapes{QStringLiteral("attrs"), QStringLiteral("vals"), Q
                               QStringLiteral("autoinc"), QStringLiteral("uniq"), QStringLiteral("ci"),
                               QStringLiteral("bsexpr")};
 
-// The session's sql_mode in each quoting mode: the server's default with the mode's flags.
-const char *const kModes[][2] = {{"default", ""},
-                                 {"ANSI_QUOTES", ",ANSI_QUOTES"},
-                                 {"NO_BACKSLASH_ESCAPES", ",NO_BACKSLASH_ESCAPES"},
-                                 {"both", ",NO_BACKSLASH_ESCAPES,ANSI_QUOTES"}};
 
 const char *const kFixture =
     "CREATE TABLE %1.fx ("
@@ -261,19 +257,20 @@ private Q_SLOTS:
     void updateWithoutAnEditChangesNothing_data()
     {
         QTest::addColumn<QString>("table");
-        QTest::addColumn<QString>("modeFlags");
-        for (const auto &mode : kModes) {
-            QTest::addRow("fx, %s", mode[0]) << "fx" << mode[1];
+        QTest::addColumn<int>("mode");
+        for (int m = 0; m < int(test::kQuotingModes.size()); ++m) {
+            const char *name = test::kQuotingModes[size_t(m)].name;
+            QTest::addRow("fx, %s", name) << "fx" << m;
             for (const QString &t : kTrapShapes)
-                QTest::addRow("%s, %s", qPrintable(t), mode[0]) << t << mode[1];
+                QTest::addRow("%s, %s", qPrintable(t), name) << t << m;
         }
     }
     void updateWithoutAnEditChangesNothing()
     {
         QFETCH(QString, table);
-        QFETCH(QString, modeFlags);
+        QFETCH(int, mode);
         Session *session = slot->session();
-        QVERIFY(session->exec(QStringLiteral("SET SESSION sql_mode = CONCAT(@@GLOBAL.sql_mode, '%1')").arg(modeFlags)));
+        QVERIFY(session->exec(test::sqlModeStatement(test::kQuotingModes[size_t(mode)])));
         TFDDLGen *d = openDesigner(table);
         QVERIFY(d);
         const QString create = showCreate(table), data = rows(table), sum = test::checksum(server, kDb, table);
