@@ -684,6 +684,9 @@ bool TFUser::saveRow(bool flush)
     const admin::PasswordForm form = Password_Check->isChecked() ? admin::PasswordForm::Typed : admin::PasswordForm::Hash;
     const QStringList statements = inserting ? admin::createUserStatements(*session, m_buffer, form)
                                              : admin::changeUserStatements(*session, before, m_buffer, form);
+    // Account statements commit the session's open transaction.
+    if (!Fmain->confirmCommitOfPending(session))
+        return false;
     int applied = 0;
     SqlError err;
     for (const QString &sql : statements) {
@@ -766,6 +769,8 @@ void TFUser::DropUser_BtnClick()
         Dialogs::Answer::Yes)
         return;
     Session *session = Fmain->activeConnection();
+    if (!Fmain->confirmCommitOfPending(session))
+        return;
     SqlError err;
     if (!session || !session->exec(admin::dropUserStatement(*session, row.account()), &err)) {
         Dialogs::showMessage(this, session ? err.text : Fmain->message(13), Dialogs::Kind::Error);

@@ -306,6 +306,12 @@ public:
     // the session may close (nothing to settle, or settled); false when the user cancelled or
     // the commit failed (its error shown).
     bool settleTransaction(SessionSlot *slot);
+    // Before a command that commits by itself (an import, a copy, a statement the server
+    // commits the transaction for, StatementCommits): when the transaction of `session` holds
+    // changes, asks in the words of the Exit question whether the command may commit them too.
+    // True when the command may run (nothing pending, or Commit chosen); false when the user
+    // cancelled: nothing is to be sent.
+    bool confirmCommitOfPending(Session *session);
 
     // --- object browser ----------------------------------------------------------------
     // The loaders. Each does nothing without a connected active session; a failing statement

@@ -5,6 +5,7 @@
 #include "app/UError.h"
 #include "app/Umain.h"
 #include "platform/Dialogs.h"
+#include "sql/ImplicitCommit.h"
 #include "sql/RunReport.h"
 
 #include <QPointer>
@@ -42,6 +43,10 @@ Result onSession(TFmain &main, Session *session, const std::optional<QString> &s
     QString failure;
     // The statement is read (for its passwords) as the server read it: in the mode before it ran.
     const SqlQuoting quoting = session ? session->quoting() : SqlQuoting{};
+    // A statement the server commits the transaction for would commit the user's pending
+    // writes too: the user is asked first, and a cancel sends nothing (and is no failure).
+    if (session && StatementCommits(sent, quoting) && !main.confirmCommitOfPending(session))
+        return Result{};
     try {
         if (session) {
             SqlError err;

@@ -272,6 +272,17 @@ bool TFmain::settleTransaction(SessionSlot *slot)
     return true;
 }
 
+bool TFmain::confirmCommitOfPending(Session *s)
+{
+    constexpr int kUncommittedBeforeCommand = 184;  // "The session %1 has changes that are not committed. This command …"
+    constexpr int kCommitButton = 165;
+    if (!s || !s->isConnected() || !s->transactionHoldsChanges())
+        return true;
+    const QString name = s->params().user + QLatin1Char('@') + s->params().host;
+    return Dialogs::askChoice(this, message(kUncommittedBeforeCommand).arg(name), message(kCommitButton), QString(),
+                              Dialogs::Kind::Warning) == Dialogs::Answer::Yes;
+}
+
 void TFmain::Commit_BtnClick()
 {
     Session *s = activeConnection();

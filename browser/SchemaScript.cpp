@@ -4,6 +4,7 @@
 #include "platform/ProgramTitle.h"
 #include "platform/mysql/ResultSet.h"
 #include "platform/mysql/Session.h"
+#include "sql/ServerText.h"
 
 namespace halvora {
 
@@ -62,7 +63,12 @@ std::optional<QString> readTableScript(Session &session, const TableRef &table, 
     const auto rows = session.open(showCreateSql(table, quote), err);
     if (!rows)
         return std::nullopt;
-    return composeTableScript(names.shownTable, names.owner, programTitle(), drop, readCreateStatement(*rows));
+    // The server writes its literals with backslash escapes in every mode; the script is run
+    // in the session's.
+    std::optional<CreateStatement> create = readCreateStatement(*rows);
+    if (create)
+        create->text = serverTextFor(create->text, session.quoting());
+    return composeTableScript(names.shownTable, names.owner, programTitle(), drop, create);
 }
 
 std::optional<QString> readDatabaseScript(Session &session, const QString &database, const QString &quote,

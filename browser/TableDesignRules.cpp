@@ -4,6 +4,7 @@
 
 #include "platform/mysql/ResultSet.h"
 #include "platform/mysql/Session.h"
+#include "sql/ServerText.h"
 #include "sql/SqlLexer.h"
 
 namespace halvora {
@@ -23,42 +24,6 @@ bool isTextual(const QString &type)
     return oneOf(type, {"CHAR", "VARCHAR", "TINYTEXT", "TEXT", "MEDIUMTEXT", "LONGTEXT", "ENUM", "SET"});
 }
 
-// Reads one string literal starting at `i` (at its opening quote); the value, with `i` after
-// the closing quote. Doubled quotes and backslash escapes as the server writes them.
-std::optional<QString> readLiteral(const QString &s, qsizetype &i)
-{
-    const QChar open = s.at(i);
-    QString value;
-    for (++i; i < s.size(); ++i) {
-        const QChar c = s.at(i);
-        if (c == open) {
-            if (i + 1 < s.size() && s.at(i + 1) == open) {
-                value += open;
-                ++i;
-                continue;
-            }
-            ++i;
-            return value;
-        }
-        if (c == QLatin1Char('\\') && i + 1 < s.size()) {
-            const QChar n = s.at(++i);
-            switch (n.unicode()) {
-            case '0': value += QChar(0); break;
-            case 'n': value += QLatin1Char('\n'); break;
-            case 'r': value += QLatin1Char('\r'); break;
-            case 't': value += QLatin1Char('\t'); break;
-            case 'b': value += QLatin1Char('\b'); break;
-            case 'Z': value += QChar(26); break;
-            case '%': case '_': value += QLatin1Char('\\'); value += n; break;
-            default: value += n; break;
-            }
-            continue;
-        }
-        value += c;
-    }
-    return std::nullopt;  // no closing quote
-}
-
 // The position after the parenthesis that closes the one at `open`, quotes respected; -1
 // when it is not closed.
 qsizetype closingParen(const QString &s, qsizetype open)
@@ -67,7 +32,7 @@ qsizetype closingParen(const QString &s, qsizetype open)
     for (qsizetype i = open; i < s.size(); ++i) {
         const QChar c = s.at(i);
         if (c == QLatin1Char('\'') || c == QLatin1Char('"')) {
-            if (!readLiteral(s, i))
+            if (!readServerLiteral(s, i))
                 return -1;
             --i;
             continue;
@@ -155,7 +120,7 @@ std::optional<QStringList> parseLiteralList(const QString &text)
         skipBlanks();
         if (i >= text.size() || (text.at(i) != QLatin1Char('\'') && text.at(i) != QLatin1Char('"')))
             return std::nullopt;
-        auto value = readLiteral(text, i);
+        auto value = readServerLiteral(text, i);
         if (!value)
             return std::nullopt;
         values << *value;
@@ -206,7 +171,7 @@ DefaultCell readDefault(const QString &columnDefault, bool isNull)
         return {};
     if (columnDefault.startsWith(QLatin1Char('\''))) {
         qsizetype i = 0;
-        if (auto value = readLiteral(columnDefault, i); value && i == columnDefault.size())
+        if (auto value = readServerLiteral(columnDefault, i); value && i == columnDefault.size())
             return {ColumnDef::DefaultKind::Literal, *value};
     }
     return {ColumnDef::DefaultKind::Expression, columnDefault};
@@ -301,9 +266,11 @@ QString typeText(const ColumnDef &column, const QuoteString &quoteString)
     return d + QLatin1Char('(') + column.size + QLatin1Char(',') + column.precision + QLatin1Char(')');
 }
 
-QString columnDefinition(const ColumnDef &c, const QString &quote, const QuoteString &quoteString)
+QString columnDefinition(const ColumnDef &c, const QString &quote, const QuoteString &quoteString, SqlQuoting quoting)
 {
     Q_UNUSED(quote);
+    // Expressions as the server wrote them, their literals in the session's mode.
+    const auto server = [quoting](const QString &text) { return serverTextFor(text, quoting); };
     QString s = typeText(c, quoteString);
     if (c.compressed)
         s += QStringLiteral(" COMPRESSED ");
@@ -316,7 +283,7 @@ QString columnDefinition(const ColumnDef &c, const QString &quote, const QuoteSt
     if (!c.collation.isEmpty() && isTextual(c.type))
         s += QStringLiteral(" COLLATE ") + c.collation + QLatin1Char(' ');
     if (c.generated && !c.generation.isEmpty()) {
-        s += QStringLiteral(" GENERATED ALWAYS AS (") + c.generation +
+        s += QStringLiteral(" GENERATED ALWAYS AS (") + server(c.generation) +
              (c.generatedStored ? QStringLiteral(") STORED ") : QStringLiteral(") VIRTUAL "));
     } else {
         s += c.notNull ? QStringLiteral(" NOT NULL ") : QStringLiteral(" NULL ");
@@ -324,11 +291,11 @@ QString columnDefinition(const ColumnDef &c, const QString &quote, const QuoteSt
             s += QStringLiteral(" AUTO_INCREMENT ");
         const bool unchanged = c.loadedDefaultKind != ColumnDef::DefaultKind::None && c.defaultValue == c.loadedDefault;
         if (unchanged && c.loadedDefaultKind == ColumnDef::DefaultKind::Expression)
-            s += QStringLiteral(" DEFAULT ") + c.loadedDefault + QLatin1Char(' ');
+            s += QStringLiteral(" DEFAULT ") + server(c.loadedDefault) + QLatin1Char(' ');
         else if (unchanged || !c.defaultValue.isEmpty())
             s += QStringLiteral(" DEFAULT ") + quoteString(c.defaultValue) + QLatin1Char(' ');
         if (!c.onUpdate.isEmpty())
-            s += QStringLiteral(" ON UPDATE ") + c.onUpdate + QLatin1Char(' ');
+            s += QStringLiteral(" ON UPDATE ") + server(c.onUpdate) + QLatin1Char(' ');
     }
     if (c.invisible)
         s += QStringLiteral(" INVISIBLE ");
@@ -337,20 +304,23 @@ QString columnDefinition(const ColumnDef &c, const QString &quote, const QuoteSt
     if (!c.comment.isEmpty())
         s += QStringLiteral(" COMMENT ") + quoteString(c.comment) + QLatin1Char(' ');
     if (!c.check.isEmpty())
-        s += QStringLiteral(" CHECK (") + c.check + QStringLiteral(") ");
+        s += QStringLiteral(" CHECK (") + server(c.check) + QStringLiteral(") ");
     return s;
 }
 
-QString renamedInCheck(const QString &check, const QString &oldName, const QString &newName)
+QString renamedInCheck(const QString &check, const QString &oldName, const QString &newName, SqlQuoting quoting)
 {
     if (oldName == newName)
         return check;
+    // The server quotes the names of its text as the session reading it does.
     const QString old = Session::quoteIdentifier(oldName);
+    const QString oldAnsi = Session::quoteIdentifier(oldName, QLatin1Char('"'));
     QString out;
     out.reserve(check.size());
-    for (const SqlToken &t : TokenizeSql(check)) {
+    for (const SqlToken &t : TokenizeSql(check, {true, quoting.ansiQuotes})) {
         const QStringView text = t.text(check);
-        if (t.kind == SqlTokenKind::QuotedName && text.compare(old, Qt::CaseInsensitive) == 0)
+        if (t.kind == SqlTokenKind::QuotedName &&
+            (text.compare(old, Qt::CaseInsensitive) == 0 || (quoting.ansiQuotes && text.compare(oldAnsi, Qt::CaseInsensitive) == 0)))
             out += Session::quoteIdentifier(newName);
         else
             out += text;
@@ -359,20 +329,20 @@ QString renamedInCheck(const QString &check, const QString &oldName, const QStri
 }
 
 QString changeColumnSql(const TableRef &table, const QString &oldName, const ColumnDef &column, const QString &quote,
-                        const QuoteString &quoteString)
+                        const QuoteString &quoteString, SqlQuoting quoting)
 {
     ColumnDef c = column;
-    c.check = renamedInCheck(column.check, oldName, column.name);
+    c.check = renamedInCheck(column.check, oldName, column.name, quoting);
     return QStringLiteral("ALTER TABLE ") + qualifiedTableName(table, quote) + QStringLiteral(" CHANGE ") +
            quotedName(oldName, quote) + QLatin1Char(' ') + quotedName(column.name, quote) + QLatin1Char(' ') +
-           columnDefinition(c, quote, quoteString);
+           columnDefinition(c, quote, quoteString, quoting);
 }
 
 QString addColumnSql(const TableRef &table, const ColumnDef &column, const ColumnPosition &position,
-                     const QString &quote, const QuoteString &quoteString)
+                     const QString &quote, const QuoteString &quoteString, SqlQuoting quoting)
 {
     QString s = QStringLiteral("ALTER TABLE ") + qualifiedTableName(table, quote) + QStringLiteral(" ADD ") +
-                quotedName(column.name, quote) + QLatin1Char(' ') + columnDefinition(column, quote, quoteString);
+                quotedName(column.name, quote) + QLatin1Char(' ') + columnDefinition(column, quote, quoteString, quoting);
     if (position.kind == ColumnPosition::First)
         s += QStringLiteral("FIRST");
     else if (position.kind == ColumnPosition::After)

@@ -6,6 +6,7 @@
 
 #include "browser/ObjectBrowserRules.h"
 #include "browser/TableCommandRules.h"
+#include "sql/SqlQuoting.h"
 
 #include <QList>
 #include <QString>
@@ -96,18 +97,23 @@ QString typeText(const ColumnDef &column, const QuoteString &quoteString);
 // ON UPDATE, INVISIBLE, WITHOUT SYSTEM VERSIONING, COMMENT and the column's CHECK: a
 // definition read from the server and left unedited says all that the server showed. An expression default is written bare while the cell still holds it as read; any
 // other default is a literal.
-QString columnDefinition(const ColumnDef &column, const QString &quote, const QuoteString &quoteString);
+// Server-written texts (the generation, an expression default, ON UPDATE, the CHECK) go through
+// serverTextFor: their literals are written for `quoting`, the mode of the session the
+// statement goes to.
+QString columnDefinition(const ColumnDef &column, const QString &quote, const QuoteString &quoteString,
+                         SqlQuoting quoting = {});
 
-// A column's CHECK clause with the column's own name, as the server quotes it, renamed.
-QString renamedInCheck(const QString &check, const QString &oldName, const QString &newName);
+// A column's CHECK clause with the column's own name, as the server quotes it for a session
+// in `quoting`, renamed.
+QString renamedInCheck(const QString &check, const QString &oldName, const QString &newName, SqlQuoting quoting = {});
 QString changeColumnSql(const TableRef &table, const QString &oldName, const ColumnDef &column, const QString &quote,
-                        const QuoteString &quoteString);
+                        const QuoteString &quoteString, SqlQuoting quoting = {});
 struct ColumnPosition {
     enum Kind { End, First, After } kind = End;
     QString column;
 };
 QString addColumnSql(const TableRef &table, const ColumnDef &column, const ColumnPosition &position,
-                     const QString &quote, const QuoteString &quoteString);
+                     const QString &quote, const QuoteString &quoteString, SqlQuoting quoting = {});
 QString dropColumnSql(const TableRef &table, const QString &column, const QString &quote);
 
 // The position box's text: its first two items (end, beginning), "FIRST", or "AFTER " and a

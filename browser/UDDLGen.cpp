@@ -564,6 +564,12 @@ QString TFDDLGen::quoteString(const QString &value) const
     return offline.quoteString(value);
 }
 
+SqlQuoting TFDDLGen::quoting() const
+{
+    Session *s = SessionTab.session();
+    return s ? s->quoting() : SqlQuoting{};
+}
+
 bool TFDDLGen::LoadTableFields()
 {
     model->clear();

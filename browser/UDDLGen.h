@@ -125,6 +125,8 @@ public:
     int rowCount() const;
     int focusedRow() const;
     QString quoteString(const QString &value) const;
+    // How the designer's session reads quotes now (the default mode without one).
+    SqlQuoting quoting() const;
 
     int Mode = 1;
     QString TableName;

@@ -397,10 +397,10 @@ void TFFieldInfor::Modify_BtnClick()
             F_Position->setFocus();
             return;
         }
-        runColumnStatement(addColumnSql(m_designer->tableRef(), def, *position, main->IdentQuote, qs));
+        runColumnStatement(addColumnSql(m_designer->tableRef(), def, *position, main->IdentQuote, qs, m_designer->quoting()));
         return;
     }
-    runColumnStatement(changeColumnSql(m_designer->tableRef(), OldName, def, main->IdentQuote, qs));
+    runColumnStatement(changeColumnSql(m_designer->tableRef(), OldName, def, main->IdentQuote, qs, m_designer->quoting()));
 }
 
 void TFFieldInfor::Prior_BtnClick()

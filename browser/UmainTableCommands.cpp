@@ -164,7 +164,8 @@ void TFmain::saveasTable_BtnClick()
             // error window says why. The rows are committed: the session may run with
             // autocommit off, and a copy that another session cannot see, or that a disconnect
             // throws away, is no copy. (CREATE ... LIKE has already committed whatever was
-            // pending before, so the COMMIT takes in the copied rows alone.)
+            // pending before, after the statement helper asked the user, so the COMMIT takes
+            // in the copied rows alone.)
             if (columns && !names.isEmpty() && ExecSQLText(sender(), copyRowsSql(t, name, names, IdentQuote)))
                 ExecSQLText(sender(), QStringLiteral("COMMIT"));
         }

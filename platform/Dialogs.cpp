@@ -120,10 +120,12 @@ Answer askChoice(QWidget *parent, const QString &text, const QString &yesText, c
     if (script().on)
         return ask(parent, text, Buttons::YesNoCancel, kind);
     script().lastKind = kind;
-    QMessageBox box(iconOf(kind), boxTitle(), text, QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel,
-                    parent);
+    const QMessageBox::StandardButtons buttons =
+        noText.isEmpty() ? QMessageBox::Yes | QMessageBox::Cancel : QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel;
+    QMessageBox box(iconOf(kind), boxTitle(), text, buttons, parent);
     box.button(QMessageBox::Yes)->setText(yesText);
-    box.button(QMessageBox::No)->setText(noText);
+    if (!noText.isEmpty())
+        box.button(QMessageBox::No)->setText(noText);
     box.setDefaultButton(QMessageBox::Yes);
     box.setEscapeButton(QMessageBox::Cancel);
     switch (box.exec()) {

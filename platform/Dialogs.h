@@ -23,7 +23,8 @@ void showMessage(QWidget *parent, const QString &text, Kind kind = Kind::Informa
 // A question; `kind` gives the box its icon (a question mark unless told otherwise).
 Answer ask(QWidget *parent, const QString &text, Buttons buttons = Buttons::YesNo, Kind kind = Kind::Question);
 // A question with three buttons: two of the caller's texts, answered as Yes (the default
-// button) and No, and the toolkit's Cancel (also Esc and the close box).
+// button) and No, and the toolkit's Cancel (also Esc and the close box). An empty `noText`
+// leaves the No button out.
 Answer askChoice(QWidget *parent, const QString &text, const QString &yesText, const QString &noText,
                  Kind kind = Kind::Question);
 // A Yes/No question whose default button (Enter) is No: for a step that loses data.

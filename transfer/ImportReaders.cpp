@@ -79,8 +79,14 @@ bool CsvReader::next(QStringList &fields, qint64 *line)
     bool quoted = false;    // inside quotes
     bool wasQuoted = false; // the field began with a quote
     bool endOfRecord = false;
+    qint64 quoteLine = 0;   // where the open quote stands
     while (!endOfRecord) {
         if (!m_text.get(c)) {
+            if (quoted && m_text.error().isEmpty()) {
+                m_error = fileReasonText("UnterminatedQuote", u"The quoted field that begins on line %1 has no closing quote: the rest of the file would run into it."_s)
+                              .arg(quoteLine);
+                return false;
+            }
             fields << fieldValue(field, wasQuoted);
             break;
         }
@@ -114,6 +120,7 @@ bool CsvReader::next(QStringList &fields, qint64 *line)
             endOfRecord = true;
         } else if (c == m_format.quote && field.isEmpty() && !wasQuoted) {
             quoted = wasQuoted = true;
+            quoteLine = m_line;
         } else {
             field += c;
         }

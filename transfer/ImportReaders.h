@@ -67,13 +67,16 @@ class CsvReader {
 public:
     CsvReader(QIODevice &device, const CsvFormat &format);
     // The next record and the line it starts on (from 1); false at the end or on an error.
+    // A quoted field that the end of the file leaves open is an error naming the line it
+    // opens on: the rest of the file would otherwise run into that one field.
     bool next(QStringList &fields, qint64 *line = nullptr);
-    QString error() const { return m_text.error(); }
+    QString error() const { return m_error.isEmpty() ? m_text.error() : m_error; }
 
 private:
     ChunkedText m_text;
     CsvFormat m_format;
     qint64 m_line = 1;
+    QString m_error;
 };
 
 class FixedWidthReader {

@@ -187,7 +187,8 @@ void TableImport::abort()
     m_session.exec(m_transaction ? u"ROLLBACK"_s : u"ROLLBACK TO SAVEPOINT "_s + kSavepoint);
     if (!m_transactional) {
         // Without transactions the rows sent stay: they were sent one at a time, so every
-        // row added before the refused one is in the table.
+        // row added before the refused one is in the table (and a row the server stored
+        // with a warning too).
         m_kept = m_added;
     }
 }
@@ -306,11 +307,12 @@ bool TableImport::sendBatch(int rows)
     }
     const bool ok = mysql_stmt_bind_param(st, binds.data()) == 0 && mysql_stmt_execute(st) == 0;
     const QString error = ok ? QString() : m_session.codec().decode(mysql_stmt_error(st));
+    const unsigned warnings = ok ? mysql_stmt_warning_count(st) : 0;
     if (!full)
         mysql_stmt_close(st);
     if (ok) {
         m_added += quint64(rows);
-        return true;
+        return warnings == 0 || failOnWarnings();
     }
     if (rows == 1)
         return fail(m_lines.value(0), error);
@@ -325,6 +327,35 @@ bool TableImport::sendBatch(int rows)
             return false;
     }
     return fail(lines.value(0), error);
+}
+
+bool TableImport::failOnWarnings()
+{
+    // Outside strict mode the server stores what it could make of a value (cut, rounded to a
+    // limit, a zero for a NULL) and only warns. Such a run is stopped as in strict mode, at the
+    // first warning (notes, such as a rounded decimal, are what strict mode allows too).
+    static const QRegularExpression atRow(u" at row (\\d+)$"_s);
+    qint64 line = m_lines.value(0);
+    QString text;
+    if (const std::optional<ResultSet> shown = m_session.open(u"SHOW WARNINGS"_s)) {
+        const int level = shown->columnIndex(u"Level"_s), message = shown->columnIndex(u"Message"_s);
+        for (int r = 0; r < shown->rowCount() && text.isEmpty(); ++r) {
+            if (level < 0 || message < 0 || shown->text(r, level).compare(u"Note"_s, Qt::CaseInsensitive) == 0)
+                continue;
+            text = shown->text(r, message);
+            // "at row N" counts the rows of the one statement: the line of the file says more.
+            if (const QRegularExpressionMatch m = atRow.match(text); m.hasMatch()) {
+                line = m_lines.value(m.captured(1).toInt() - 1, line);
+                text.chop(m.capturedLength());
+            }
+        }
+    } else {
+        text = m_session.errorText();
+    }
+    if (text.isEmpty())
+        return true;  // notes only
+    m_failedRowKept = !m_transactional;
+    return fail(line, text);
 }
 
 bool TableImport::flush()

@@ -9,7 +9,9 @@
 // COMMIT also ends the transaction the session had open): what the wizard says was imported
 // is what other sessions see, and an Exit cannot lose it.
 // The first record the server refuses stops the run with its line number and the server's
-// text; on a table that cannot roll back, the rows that stayed are counted.
+// text; so does the first record the server stores with a warning (a value cut or adjusted
+// outside strict mode), as strict mode would have refused it. On a table that cannot roll
+// back, the rows that stayed are counted.
 //
 // Values as the program's own exports write them: a null QString (CSV and tab text: an
 // unquoted \N; a workbook: a missing cell) is NULL; a byte column (BINARY, VARBINARY, BLOB,
@@ -85,11 +87,17 @@ public:
     const QString &error() const { return m_error; }
     // Rows that a table without transactions kept after the failure.
     quint64 rowsKept() const { return m_kept; }
+    // The run stopped at a row the server stored with a warning, and the table (without
+    // transactions) kept that row: it is among rowsKept().
+    bool failedRowKept() const { return m_failedRowKept; }
 
 private:
     bool flush();
     bool sendBatch(int rows);
     bool fail(qint64 line, const QString &text);
+    // After a batch the server stored with warnings: stops the run at the first that is not
+    // a note, naming its line; true when there were notes only.
+    bool failOnWarnings();
     st_mysql_stmt *prepare(int rows);
 
     Session &m_session;
@@ -107,6 +115,7 @@ private:
     QList<qint64> m_lines;
     quint64 m_added = 0, m_kept = 0;
     qint64 m_failedLine = 0;
+    bool m_failedRowKept = false;
     QString m_error;
 };
 

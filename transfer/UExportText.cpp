@@ -343,6 +343,9 @@ void TFExportText::ExportStart_BtnClick()
             return;
         }
         target = slot->session();
+        // The script's DROP and CREATE statements commit that session's open transaction.
+        if (!Fmain->confirmCommitOfPending(target))
+            return;
     }
 
     SqlError err;

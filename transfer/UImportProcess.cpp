@@ -430,6 +430,9 @@ bool TFImportProcess::StartBtnClick()
         Dialogs::showMessage(this, error, Dialogs::Kind::Error);
         return false;
     }
+    // A completed import is committed, and with it whatever the session held uncommitted.
+    if (!Fmain->confirmCommitOfPending(s))
+        return false;
     QStringList record;
     if (!reader->dbf && hasHeaderLine())
         reader->next(record, nullptr);
@@ -451,7 +454,9 @@ bool TFImportProcess::StartBtnClick()
     if (!ok) {
         QString text = import.failedLine() > 0 ? admin::windowText(objectName(), u"FailedLineText"_s, u"The import stopped at line %1 of the file; nothing of it was kept."_s).arg(import.failedLine()) + u"\n"_s : QString();
         text += import.error();
-        if (import.rowsKept() > 0)
+        if (import.rowsKept() > 0 && import.failedRowKept())
+            text += u"\n"_s + admin::windowText(objectName(), u"RowsKeptAdjustedText"_s, u"The table cannot roll back: %1 rows stayed, that of line %2 as the server changed it."_s).arg(import.rowsKept()).arg(import.failedLine());
+        else if (import.rowsKept() > 0)
             text += u"\n"_s + admin::windowText(objectName(), u"RowsKeptText"_s, u"The table cannot roll back: %1 rows imported before that line stayed."_s).arg(import.rowsKept());
         Dialogs::showMessage(this, text, Dialogs::Kind::Error);
         return false;

@@ -4,6 +4,7 @@
 
 #include "platform/mysql/Session.h"
 #include "support/TestServer.h"
+#include "support/TrapFixture.h"
 #include "transfer/ImportReaders.h"
 #include "transfer/TableImport.h"
 
@@ -82,6 +83,7 @@ private Q_SLOTS:
     void init()
     {
         QVERIFY(s.exec(u"SET autocommit = 1"_s));
+        QVERIFY(s.exec(u"SET SESSION sql_mode = 'STRICT_TRANS_TABLES'"_s));
         for (const QString &engine : {u"InnoDB"_s, u"MyISAM"_s}) {
             const QString t = kDb + u".t_"_s + engine.toLower();
             QVERIFY(s.exec(u"DROP TABLE IF EXISTS "_s + t));
@@ -183,6 +185,54 @@ private Q_SLOTS:
         QCOMPARE(import(u"t_myisam"_s, bad, 500, &error, &kept), qint64(4));
         QCOMPARE(kept, quint64(2));
         QCOMPARE(value(u"SELECT COUNT(*) FROM "_s + kDb + u".t_myisam"_s), u"2"_s);
+    }
+
+    // Outside strict mode the server stores what it can make of a value (cut, clipped to the
+    // column's range, zero for a word) and only warns. The run stops at that record as in
+    // strict mode, naming its line and the column, and the table is as it was.
+    void warningsStopTheRun_data()
+    {
+        QTest::addColumn<QString>("sqlMode");
+        QTest::addColumn<QByteArray>("csv");
+        QTest::addColumn<int>("batch");
+        QTest::addColumn<QString>("column");
+        const QByteArray tooLong = "id,name\n1,a\n2,b\n3," + QByteArray(50, 'x') + "\n4,d\n";
+        const QByteArray outOfRange = "id,name,flag\n1,a,1\n2,b,2\n3,c,300\n4,d,4\n";
+        const QByteArray word = "id,name,amount\n1,a,1\n2,b,2\n3,c,abc\n";
+        for (const QString &mode : {u""_s, u"NO_BACKSLASH_ESCAPES,ANSI_QUOTES"_s}) {
+            for (int batch : {500, 1}) {
+                const QByteArray tag = (mode.isEmpty() ? "'', " : "no backslash and ansi, ") + QByteArray::number(batch);
+                QTest::newRow("too long, " + tag) << mode << tooLong << batch << u"name"_s;
+                QTest::newRow("out of range, " + tag) << mode << outOfRange << batch << u"flag"_s;
+                QTest::newRow("not a number, " + tag) << mode << word << batch << u"amount"_s;
+            }
+        }
+    }
+    void warningsStopTheRun()
+    {
+        QFETCH(QString, sqlMode);
+        QFETCH(QByteArray, csv);
+        QFETCH(int, batch);
+        QFETCH(QString, column);
+        QVERIFY(s.exec(u"INSERT INTO "_s + kDb + u".t_innodb (id, name) VALUES (99, 'before')"_s));
+        const QString before = test::checksum(server, kDb, u"t_innodb"_s);
+        QVERIFY(s.exec(u"SET SESSION sql_mode = '"_s + sqlMode + u"'"_s));
+        QString error;
+        QCOMPARE(import(u"t_innodb"_s, csv, batch, &error), qint64(4));
+        QVERIFY2(error.contains(column) && !error.contains(u" at row"_s), qPrintable(error));
+        QCOMPARE(test::checksum(server, kDb, u"t_innodb"_s), before);
+        QCOMPARE(value(u"SELECT GROUP_CONCAT(id) FROM "_s + kDb + u".t_innodb"_s), u"99"_s);
+    }
+
+    // A table that cannot roll back keeps the rows before and the adjusted one; the run says so.
+    void warningWithoutTransactions()
+    {
+        QVERIFY(s.exec(u"SET SESSION sql_mode = ''"_s));
+        QString error;
+        quint64 kept = 0;
+        QCOMPARE(import(u"t_myisam"_s, "id,name,flag\n1,a,1\n2,b,2\n3,c,300\n4,d,4\n", 500, &error, &kept), qint64(4));
+        QCOMPARE(kept, quint64(3));
+        QCOMPARE(value(u"SELECT GROUP_CONCAT(CONCAT(id, ':', flag) ORDER BY id) FROM "_s + kDb + u".t_myisam"_s), u"1:1,2:2,3:127"_s);
     }
 
     void cleanupTestCase() { test::dropDatabases(server, {kDb}); }

@@ -12,14 +12,21 @@ namespace halvora::test {
 struct NamedQuoting {
     const char *name;
     SqlQuoting quoting;
+    const char *sqlModeFlags;  // added to the server's default sql_mode, they put a session in it
 };
 
 inline constexpr std::array<NamedQuoting, 4> kQuotingModes{{
-    {"default", {true, false}},
-    {"ANSI_QUOTES", {true, true}},
-    {"NO_BACKSLASH_ESCAPES", {false, false}},
-    {"both", {false, true}},
+    {"default", {true, false}, ""},
+    {"ANSI_QUOTES", {true, true}, ",ANSI_QUOTES"},
+    {"NO_BACKSLASH_ESCAPES", {false, false}, ",NO_BACKSLASH_ESCAPES"},
+    {"both", {false, true}, ",NO_BACKSLASH_ESCAPES,ANSI_QUOTES"},
 }};
+
+// The statement that puts a session into one of them.
+inline QString sqlModeStatement(const NamedQuoting &mode)
+{
+    return QStringLiteral("SET SESSION sql_mode = CONCAT(@@GLOBAL.sql_mode, '%1')").arg(QLatin1String(mode.sqlModeFlags));
+}
 
 // Rows "<name>, <mode>" of the columns (QString text, int mode, T expected), one per mode, with
 // the expectation of each mode in the order of kQuotingModes.

@@ -123,6 +123,14 @@ QList<TrapTable> trapTables(const QString &db, const QString &otherDb, const QSt
                                   "KEY ix_desc (n DESC, s) COMMENT 'index note', "
                                   "CONSTRAINT chk_named CHECK (n < 1000))"),
                    {QStringLiteral("INSERT INTO attrs (id, j, n, s, comp) VALUES (1, '{\"k\": 1}', 5, 's', 'compressed text')")}};
+    // Expressions the server writes with backslash escapes in every sql_mode (the SQL below
+    // holds one backslash in each literal).
+    t << TrapTable{QStringLiteral("bsexpr"),
+                   QStringLiteral("CREATE TABLE bsexpr (id INT NOT NULL PRIMARY KEY, s VARCHAR(10) CHECK (s <> 'x\\\\y'), "
+                                  "d VARCHAR(10) DEFAULT 'p\\\\q' COMMENT 'c\\\\m''n', "
+                                  "g VARCHAR(20) AS (concat('v\\\\', id)) VIRTUAL, "
+                                  "e VARCHAR(20) DEFAULT (concat('e\\\\', 'f')))"),
+                   {QStringLiteral("INSERT INTO bsexpr (id, s) VALUES (1, 'a\\\\b'), (2, 'x')")}};
     t << TrapTable{QStringLiteral("versioned"),
                    QStringLiteral("CREATE TABLE versioned (id INT NOT NULL PRIMARY KEY, v INT) WITH SYSTEM VERSIONING"),
                    {QStringLiteral("INSERT INTO versioned VALUES (1, 1)"), QStringLiteral("UPDATE versioned SET v = 2")}};

@@ -42,6 +42,8 @@ struct TrapTable {
 //   trig        a trigger that changes the inserted value (+100)
 //   attrs       CHECK (named and unnamed), JSON (validity check), INVISIBLE, a column comment,
 //               COMPRESSED, a DESC index part, an index comment
+//   bsexpr      a CHECK, a generated column and an expression default whose literals hold a
+//               backslash (the server writes them with backslash escapes in every mode)
 //   versioned   WITH SYSTEM VERSIONING
 //   vals        the value traps: NULL / '' / 'NULL', line ends, tab, U+00A0, trailing blank,
 //               emoji, SQL-looking text, all 256 byte values, X'', DECIMAL(65,30) extremes,

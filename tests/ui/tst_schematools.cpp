@@ -12,6 +12,7 @@
 #include "platform/Dialogs.h"
 #include "platform/ProgramTitle.h"
 #include "sql/USQL.h"
+#include "support/QuotingModes.h"
 #include "support/UiTestCase.h"
 
 #include <QApplication>
@@ -64,7 +65,7 @@ private Q_SLOTS:
 
     void init()
     {
-        exec("DROP TABLE IF EXISTS c, p, t1, t2, t3, wide, " + Session::quoteIdentifier(kOdd));
+        exec("DROP TABLE IF EXISTS c, p, t1, t2, t3, wide, bsx, " + Session::quoteIdentifier(kOdd));
         exec("DROP VIEW IF EXISTS v");
         exec("CREATE TABLE " + Session::quoteIdentifier(kOdd) + " (id INT PRIMARY KEY, `이름` VARCHAR(10)) ENGINE=InnoDB");
         QVERIFY(startWindow(kDb, true));
@@ -97,6 +98,37 @@ private Q_SLOTS:
         QCOMPARE(w->SQL_RichEdit->text(), expected);
         QVERIFY(w->SQL_RichEdit->isModified());
         QVERIFY(w->windowTitle().endsWith(page == 0 ? kOdd : kDb + "." + kOdd));
+    }
+
+    // The server writes the literals of its CREATE text with backslash escapes in every mode;
+    // the script is run in the session's: F5 on it gives the table back as it was, in each
+    // quoting mode (a CHECK, a generated column, an expression and a plain default, a comment,
+    // each holding a backslash).
+    void schemaScriptRunsInTheSessionsMode_data()
+    {
+        QTest::addColumn<int>("mode");
+        for (int m = 0; m < int(test::kQuotingModes.size()); ++m)
+            QTest::newRow(test::kQuotingModes[size_t(m)].name) << m;
+    }
+    void schemaScriptRunsInTheSessionsMode()
+    {
+        QFETCH(int, mode);
+        exec("CREATE TABLE bsx (id INT PRIMARY KEY, s VARCHAR(10) CHECK (s <> 'x\\\\y'), "
+             "d VARCHAR(10) DEFAULT 'p\\\\q' COMMENT 'c\\\\m''n', g VARCHAR(20) AS (concat('v\\\\', id)) VIRTUAL, "
+             "e VARCHAR(20) DEFAULT (concat('e\\\\', 'f')))");
+        window->LoadObjectTree();  // set-up: the table came after the tree was read
+        const QString before = createText("bsx");
+        QVERIFY(before.contains("'x\\\\y'"));
+        QVERIFY(slot->session()->exec(test::sqlModeStatement(test::kQuotingModes[size_t(mode)])));
+        QVERIFY(openTableMenu(0, "bsx"));
+        QVERIFY(harness.clickMenuItem("TableSub_Btn", "ViewScript_Btn"));
+        TFSQL *w = sqlWindow();
+        QVERIFY(w);
+        w->SQL_RichEdit->setFocus();
+        QTest::qWait(10);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_F5);
+        QVERIFY2(Dialogs::shownTexts().isEmpty(), qPrintable(Dialogs::shownTexts().join('\n')));
+        QCOMPARE(createText("bsx"), before);
     }
 
     void droppedTableOpensNoWindow()

@@ -14,6 +14,7 @@
 #include "platform/Dialogs.h"
 #include "support/CommandWindow.h"
 #include "support/GeneralLog.h"
+#include "support/QuotingModes.h"
 #include "support/TrapFixture.h"
 #include "browser/UForiegn.h"
 #include "support/UiTestCase.h"
@@ -46,7 +47,9 @@ const QString kDb = QStringLiteral("halvora_t_design");
 const QString kOther = QStringLiteral("halvora_t_design2");
 // Trap shapes (tests/support/TrapFixture) made in the designer's database beside its own fixture.
 const QStringList kTrapShapes{QStringLiteral("attrs"), QStringLiteral("vals"), QStringLiteral("gen"),
-                              QStringLiteral("autoinc"), QStringLiteral("uniq"), QStringLiteral("ci")};
+                              QStringLiteral("autoinc"), QStringLiteral("uniq"), QStringLiteral("ci"),
+                              QStringLiteral("bsexpr")};
+
 
 const char *const kFixture =
     "CREATE TABLE %1.fx ("
@@ -169,6 +172,7 @@ private Q_SLOTS:
     {
         QVERIFY(setUpProgram());
         QVERIFY(admin.connect(test::connectParams(server)));
+        QVERIFY(test::enableGeneralLog(server));
     }
 
     void init()
@@ -248,21 +252,31 @@ private Q_SLOTS:
     }
 
     // Every column of the fixture and of the trap shapes: CHECK (JSON validity too), INVISIBLE,
-    // COMPRESSED, a column comment, every value type.
+    // COMPRESSED, a column comment, every value type, expressions whose literals hold a
+    // backslash; in each quoting mode of the session. The general log shows the ALTER alone.
     void updateWithoutAnEditChangesNothing_data()
     {
         QTest::addColumn<QString>("table");
-        QTest::newRow("fx") << "fx";
-        for (const QString &t : kTrapShapes)
-            QTest::newRow(qPrintable(t)) << t;
+        QTest::addColumn<int>("mode");
+        for (int m = 0; m < int(test::kQuotingModes.size()); ++m) {
+            const char *name = test::kQuotingModes[size_t(m)].name;
+            QTest::addRow("fx, %s", name) << "fx" << m;
+            for (const QString &t : kTrapShapes)
+                QTest::addRow("%s, %s", qPrintable(t), name) << t << m;
+        }
     }
     void updateWithoutAnEditChangesNothing()
     {
         QFETCH(QString, table);
+        QFETCH(int, mode);
+        Session *session = slot->session();
+        QVERIFY(session->exec(test::sqlModeStatement(test::kQuotingModes[size_t(mode)])));
         TFDDLGen *d = openDesigner(table);
         QVERIFY(d);
-        const QString create = showCreate(table), data = rows(table);
+        const QString create = showCreate(table), data = rows(table), sum = test::checksum(server, kDb, table);
         QVERIFY(!data.isEmpty());
+        QVERIFY(!sum.isEmpty());
+        const QString mark = test::generalLogMark(server);
         const int count = d->model->rowCount();
         if (table == QLatin1String("fx"))
             QCOMPARE(count, 15);
@@ -282,7 +296,15 @@ private Q_SLOTS:
             QVERIFY2(sent.startsWith(QStringLiteral("ALTER TABLE `halvora_t_design`.`%1` CHANGE ").arg(table)), qPrintable(sent));
             QCOMPARE(showCreate(table), create);
             QCOMPARE(rows(table), data);
+            QCOMPARE(test::checksum(server, kDb, table), sum);
         }
+        QStringList writes;
+        for (const QString &sql : test::generalLogStatements(server, session->connectionId(), mark))
+            if (!sql.startsWith(QLatin1String("SELECT")) && !sql.startsWith(QLatin1String("SHOW")))
+                writes << sql;
+        QCOMPARE(writes.size(), count);
+        for (const QString &sql : writes)
+            QVERIFY2(sql.startsWith(QStringLiteral("ALTER TABLE `halvora_t_design`.`%1` CHANGE ").arg(table)), qPrintable(sql));
     }
 
     // Update Index on an index as loaded: DESC parts, the index comment, prefixes, UNIQUE

@@ -124,6 +124,35 @@ private Q_SLOTS:
         QVERIFY(!reader.error().isEmpty());
     }
 
+    // A quote the file never closes would take the rest of the file into one field: the
+    // records before it are read, then the reader stops with an error naming the quote's line.
+    void unterminatedQuoteIsAnError_data()
+    {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<int>("readBefore");
+        QTest::addColumn<QString>("line");
+        QTest::newRow("in the middle of a file") << QByteArray("id,name,note\n1,a,x\n2,b,\"unterminated\n3,c,z\n4,d,w\n") << 2 << u"3"_s;
+        QTest::newRow("after a quoted line break") << QByteArray("\"a\r\nb\",1\r\n\"c") << 1 << u"3"_s;
+        QTest::newRow("a doubled quote keeps it open") << QByteArray("\"a\"\"\n") << 0 << u"1"_s;
+    }
+    void unterminatedQuoteIsAnError()
+    {
+        QFETCH(QByteArray, bytes);
+        QFETCH(int, readBefore);
+        QFETCH(QString, line);
+        QBuffer buffer;
+        buffer.setData(bytes);
+        buffer.open(QIODevice::ReadOnly);
+        CsvReader reader(buffer, CsvFormat{});
+        QStringList fields;
+        int read = 0;
+        while (reader.next(fields))
+            ++read;
+        QCOMPARE(read, readBefore);
+        QVERIFY2(reader.error().contains(u"line "_s + line + u" "_s), qPrintable(reader.error()));
+        QVERIFY(!reader.next(fields));
+    }
+
     void fixedWidth()
     {
         QBuffer buffer;

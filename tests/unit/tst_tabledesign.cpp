@@ -423,6 +423,32 @@ private Q_SLOTS:
         QVERIFY(!parseColumnType("enum('compressed')").compressed);
     }
 
+    // The server's texts read in the session's mode: under ANSI_QUOTES it names the column
+    // "j" in its CHECK, and under NO_BACKSLASH_ESCAPES the literals it escaped are written
+    // plain; the user's own default is the session's quoting helper's.
+    void serverTextsInTheSessionsMode()
+    {
+        const QuoteString qs = [](const QString &v) { return "'" + QString(v).replace("'", "''") + "'"; };
+        ColumnDef c;
+        c.name = "k";
+        c.type = "VARCHAR";
+        c.size = "20";
+        c.check = R"("j" <> 'x\\y' and "jj" <> '"j"')";
+        c.loadedDefaultKind = ColumnDef::DefaultKind::Expression;
+        c.loadedDefault = c.defaultValue = R"(concat('e\\','f'))";
+        c.comment = R"(c\m)";
+        QCOMPARE(changeColumnSql({"d", "t"}, "j", c, "`", qs, {false, true}),
+                 R"(ALTER TABLE `d`.`t` CHANGE `j` `k` VARCHAR(20) NULL  DEFAULT concat('e\','f')  COMMENT 'c\m'  CHECK (`k` <> 'x\y' and "jj" <> '"j"') )");
+        ColumnDef g = c;
+        g.check.clear();
+        g.generated = true;
+        g.generation = R"(concat('v\\',`id`))";
+        QCOMPARE(changeColumnSql({"d", "t"}, "k", g, "`", qs, {true, false}),
+                 R"(ALTER TABLE `d`.`t` CHANGE `k` `k` VARCHAR(20) GENERATED ALWAYS AS (concat('v\\',`id`)) VIRTUAL  COMMENT 'c\m' )");
+        QCOMPARE(changeColumnSql({"d", "t"}, "k", g, "`", qs, {false, false}),
+                 R"(ALTER TABLE `d`.`t` CHANGE `k` `k` VARCHAR(20) GENERATED ALWAYS AS (concat('v\',`id`)) VIRTUAL  COMMENT 'c\m' )");
+    }
+
     void newIndexNames_data()
     {
         QTest::addColumn<QString>("name");
