@@ -40,6 +40,11 @@ struct TrapTable {
 //   autoinc     AUTO_INCREMENT with a row holding 0
 //   gen         a VIRTUAL and a PERSISTENT generated column
 //   trig        a trigger that changes the inserted value (+100)
+//   trn         no key; BEFORE UPDATE appends '!' to name, BEFORE INSERT upper-cases it
+//   trk         INT key; BEFORE UPDATE moves a changed key by +100, BEFORE INSERT every key
+//   fl          no key; FLOAT values that print alike (0.333333, 0.3333334), DOUBLE beside
+//   flpk        a FLOAT primary key holding 1/3 and 0.5
+//   bits        BIT(10) and BIT(1), NULL in one row
 //   attrs       CHECK (named and unnamed), JSON (validity check), INVISIBLE, a column comment,
 //               COMPRESSED, a DESC index part, an index comment
 //   bsexpr      a CHECK, a generated column and an expression default whose literals hold a
