@@ -274,13 +274,17 @@ QList<TrapSessionState> trapSessionStates()
     };
 }
 
-QStringList tableRows(const ServerInfo &info, const QString &db, const QString &table)
+QStringList tableRows(const ServerInfo &info, const QString &db, const QString &table, bool uncommitted)
 {
     QStringList out;
     Session s;
     if (!connectTo(s, info))
         return out;
     SqlError err;
+    if (uncommitted && !s.exec(QStringLiteral("SET SESSION TRANSACTION ISOLATION LEVEL READ UNCOMMITTED"), &err)) {
+        qWarning("trap fixture: %s", qPrintable(err.text));
+        return out;
+    }
     // Every column in hex, so that no conversion can hide a changed byte; sorted on the whole
     // row so that the order does not depend on the plan.
     auto cols = s.open(QStringLiteral("SELECT COLUMN_NAME FROM information_schema.COLUMNS WHERE TABLE_SCHEMA = %1 "

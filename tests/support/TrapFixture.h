@@ -87,7 +87,8 @@ QList<TrapSessionState> trapSessionStates();
 // Evidence read on a fresh connection of its own.
 // Every row of `table` (in `db`) in a stable order, each cell as its hex bytes or NULL: two
 // reads compare equal exactly when no byte changed.
-QStringList tableRows(const ServerInfo &info, const QString &db, const QString &table);
+// `uncommitted`: read as READ UNCOMMITTED, so that the writes of a transaction still open show.
+QStringList tableRows(const ServerInfo &info, const QString &db, const QString &table, bool uncommitted = false);
 // SHOW CREATE TABLE (or VIEW) text; empty when it fails.
 QString showCreate(const ServerInfo &info, const QString &db, const QString &table);
 // CHECKSUM TABLE ... EXTENDED; empty when it fails.
