@@ -999,7 +999,9 @@ EditError EditableResult::post(Session &session)
             e.kind = e.matched == 0 ? EditError::RowNotFound : EditError::SeveralRows;
             return e;
         }
-        unchanged = *changed == 0;
+        static const QRegularExpression changedRows(QStringLiteral("Changed:\\s*(\\d+)"));
+        const QRegularExpressionMatch c = changedRows.match(session.lastInfo());
+        unchanged = (c.hasMatch() ? c.captured(1).toULongLong() : *changed) == 0;
     } else {
         const std::optional<quint64> added = session.exec(insertStatement(session), &e.server);
         if (!added) {

@@ -19,8 +19,8 @@
 // byte columns as X'…', BIT as b'…', NULL as NULL; a number is written bare only when it is the
 // server's own text of a number (a strict grammar), else quoted. Rows are named by the values
 // the server holds, never by typed text. An emptied cell is '' in a text column and NULL in a
-// number, date or time column; a typed NULL is the text 'NULL'. Byte and BIT columns take hex
-// digits (BIT also 0/1 digits).
+// number, date or time column; a typed NULL is the text 'NULL'. Byte columns take hex digits,
+// BIT columns the decimal number the grid shows.
 //
 // A DOUBLE's text is the shortest one that reads back as the same value, so it names its value
 // exactly (compared as a DOUBLE). A FLOAT's text has six digits, which several stored values

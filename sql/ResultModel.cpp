@@ -245,7 +245,7 @@ QVariant ResultModel::data(const QModelIndex &index, int role) const
     case UnknownRole:
         return m_edit && m_edit->isUnknown(sourceRow(row), column);
     case Qt::EditRole:
-        // Byte and BIT columns are edited as their digits.
+        // Byte columns are edited as their hexadecimal digits, BIT as its number.
         return m_edit ? m_edit->editText(sourceRow(row), column) : cellText(row, column);
     default:
         return QVariant();
