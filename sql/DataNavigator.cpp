@@ -8,6 +8,7 @@
 #include "sql/EditableResult.h"
 #include "sql/HalvDBGrid.h"
 #include "sql/ResultModel.h"
+#include "sql/writers/ExportSource.h"
 
 #include <QHBoxLayout>
 #include <QItemSelectionModel>
@@ -133,12 +134,15 @@ void DataNavigator::attach()
                                   currentRowChanged(current.row(), previous.row());
                               });
     m_editConnection = connect(model, &ResultModel::editStateChanged, this, &DataNavigator::updateButtons);
-    m_refusedConnection = connect(model, &ResultModel::editRefused, this, [this](int record, int) {
+    m_refusedConnection = connect(model, &ResultModel::editRefused, this, [this](int record, int column) {
         const auto e = m_grid ? m_grid->resultModel()->editable() : nullptr;
         if (e && e->isStale(record))
             Q_EMIT statusMessage(text("RowIsStale", QStringLiteral("This row is read-only until Refresh.")));
+        else if (e && cellKind(e->result()->field(column)) == CellKind::Bit)
+            Q_EMIT statusMessage(text("BadBit", QStringLiteral("Type a whole number from 0 to %1 for this BIT column."))
+                                     .arg(bitColumnMax(e->result()->field(column))));
         else
-            Q_EMIT statusMessage(text("BadBytes", QStringLiteral("Type hexadecimal digits, or 0 and 1 for BIT.")));
+            Q_EMIT statusMessage(text("BadBytes", QStringLiteral("Type hexadecimal digits, two per byte.")));
     });
     m_resetConnection = connect(model, &QAbstractItemModel::modelReset, this, [this] {
         // A new model resets the selection model's connections too.
@@ -237,6 +241,10 @@ bool DataNavigator::showError(const EditError &err)
         text = DataNavigator::text("RowNotFound", QStringLiteral("The row was not found in the table: it may have "
                                                                  "been changed or deleted meanwhile. The row stays in edit."));
         break;
+    case EditError::FloatAlike:
+        text = DataNavigator::text("FloatAlike", QStringLiteral("The row cannot be told apart from another row whose "
+                                                                "FLOAT value is shown alike. Nothing was written."));
+        break;
     case EditError::SeveralRows:
         text = DataNavigator::text("SeveralRows", QStringLiteral("The statement matched %1 rows instead of one.")).arg(err.matched);
         break;
@@ -264,6 +272,9 @@ bool DataNavigator::post()
         return false;
     }
     const int record = e->editRecord();
+    // A row in edit without a change writes nothing: no "saved" over what the panel says (a
+    // refused value's message).
+    const bool modified = e->isModified();
     const EditError err = e->post(*session);
     ResultModel *model = m_grid->resultModel();
     model->recordChanged(record);
@@ -271,9 +282,12 @@ bool DataNavigator::post()
     Q_EMIT acted();
     if (showError(err))
         return false;
-    if (err.notReread)
+    if (err.staleReason == StaleReason::Trigger)
+        Q_EMIT statusMessage(text("RowStaleTrigger", QStringLiteral("Row saved. A trigger of the table can change the "
+                                                                    "row: it is read-only until Refresh.")));
+    else if (err.notReread)
         Q_EMIT statusMessage(text("RowStale", QStringLiteral("Row saved; it is read-only until Refresh.")));
-    else
+    else if (modified)
         Q_EMIT statusMessage(message(107));
     return true;
 }

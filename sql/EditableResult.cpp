@@ -61,19 +61,19 @@ std::optional<QByteArray> bytesFromDigits(const QString &text, bool bit, int bit
 {
     QString t = text.trimmed();
     if (bit) {
-        // 0 and 1 digits, at most the column's width.
-        bool binary = !t.isEmpty() && t.size() <= qMax(bitWidth, 1);
-        for (QChar c : t)
-            binary = binary && (c == QLatin1Char('0') || c == QLatin1Char('1'));
-        if (!binary)
+        // The decimal number the cell shows, no wider than the column.
+        static const QRegularExpression decimal(QStringLiteral("^[0-9]+$"));
+        if (!decimal.match(t).hasMatch())
             return std::nullopt;
-        const int bytes = (qMax(bitWidth, int(t.size())) + 7) / 8;
+        bool ok = false;
+        const quint64 v = t.toULongLong(&ok);
+        const int width = qBound(1, bitWidth, 64);
+        if (!ok || (width < 64 && (v >> width) != 0))
+            return std::nullopt;
+        const int bytes = (width + 7) / 8;
         QByteArray out(bytes, '\0');
-        for (qsizetype i = 0; i < t.size(); ++i) {
-            const qsizetype bitIndex = t.size() - 1 - i;  // from the least significant bit
-            if (t[i] == QLatin1Char('1'))
-                out[bytes - 1 - int(bitIndex / 8)] = char(out[bytes - 1 - int(bitIndex / 8)] | (1 << (bitIndex % 8)));
-        }
+        for (int i = 0; i < bytes; ++i)
+            out[bytes - 1 - i] = char((v >> (8 * i)) & 0xFF);
         return out;
     }
     if (t.startsWith(QLatin1String("0x"), Qt::CaseInsensitive))
@@ -83,6 +83,12 @@ std::optional<QByteArray> bytesFromDigits(const QString &text, bool bit, int bit
     if (!hex.match(t).hasMatch())
         return std::nullopt;
     return QByteArray::fromHex(t.toLatin1());
+}
+
+QString bitColumnMax(const Field &f)
+{
+    const int width = qBound(1, int(f.length), 64);
+    return QString::number(width == 64 ? ~quint64(0) : (quint64(1) << width) - 1);
 }
 
 bool editsAsDigits(const Field &f)
@@ -99,17 +105,8 @@ bool isByteString(const Field &f)
 
 QString digitsOfBytes(QByteArrayView bytes, bool bit, int bitWidth)
 {
-    if (!bit)
-        return QString::fromLatin1(hexDigits(bytes));
-    QString out;
-    for (char ch : bytes)
-        for (int b = 7; b >= 0; --b)
-            out += ((static_cast<unsigned char>(ch) >> b) & 1) ? QLatin1Char('1') : QLatin1Char('0');
-    // As many digits as the column is wide.
-    const int width = qMax(bitWidth, 1);
-    if (out.size() > width && out.left(out.size() - width).count(QLatin1Char('1')) == 0)
-        out = out.right(width);
-    return out;
+    Q_UNUSED(bitWidth);
+    return bit ? bitValueText(bytes) : QString::fromLatin1(hexDigits(bytes));
 }
 
 namespace {
@@ -210,6 +207,7 @@ EditTarget analyseEditTarget(const std::vector<Field> &fields)
     EditTarget t;
     t.baseName.resize(fields.size());
     t.writable.assign(fields.size(), false);
+    t.writtenAs.assign(fields.size(), -1);
     QString alias;
     bool any = false, several = false;
     for (const Field &f : fields) {
@@ -237,11 +235,17 @@ EditTarget analyseEditTarget(const std::vector<Field> &fields)
         const Field &f = fields[c];
         if (f.orgTable.isEmpty() || f.orgName.isEmpty())
             continue;
-        if (seen.contains(f.orgName, Qt::CaseInsensitive))
-            continue;  // the same column twice: the first one is written
+        t.writable[c] = !f.isBinary || editsAsDigits(f);
+        if (seen.contains(f.orgName, Qt::CaseInsensitive)) {
+            // The same column twice: the first one is written, and both show it.
+            for (size_t d = 0; d < c; ++d)
+                if (t.baseName[d].compare(f.orgName, Qt::CaseInsensitive) == 0)
+                    t.writtenAs[c] = int(d);
+            continue;
+        }
         seen << f.orgName;
         t.baseName[c] = f.orgName;
-        t.writable[c] = !f.isBinary || editsAsDigits(f);
+        t.writtenAs[c] = int(c);
     }
     return t;
 }
@@ -311,6 +315,51 @@ RowKey chooseRowKey(const ResultSet &keys, const EditTarget &target)
     return key;
 }
 
+TriggerChanges readTriggerChanges(const ResultSet &triggers, QLatin1StringView event)
+{
+    TriggerChanges changes;
+    const int timing = triggers.columnIndex(QStringLiteral("ACTION_TIMING"));
+    const int manipulation = triggers.columnIndex(QStringLiteral("EVENT_MANIPULATION"));
+    const int statement = triggers.columnIndex(QStringLiteral("ACTION_STATEMENT"));
+    const int mode = triggers.columnIndex(QStringLiteral("SQL_MODE"));
+    for (int r = 0; r < triggers.rowCount(); ++r) {
+        if (timing < 0 || manipulation < 0 || statement < 0) {
+            changes.any = true;
+            break;
+        }
+        // An AFTER trigger cannot change the row, and a trigger cannot write its own table.
+        if (triggers.text(r, timing).compare(QLatin1String("BEFORE"), Qt::CaseInsensitive) != 0 ||
+            triggers.text(r, manipulation).compare(event, Qt::CaseInsensitive) != 0)
+            continue;
+        const QString body = triggers.text(r, statement);
+        SqlLexer lexer(body, mode < 0 ? SqlQuoting{} : SqlQuoting::fromSqlMode(triggers.text(r, mode)));
+        // The code the server runs, executable comments included: NEW . column.
+        std::vector<SqlToken> code;
+        for (SqlToken t; lexer.nextRunCode(t);)
+            code.push_back(t);
+        const QStringView src(body);
+        for (size_t i = 0; i + 2 < code.size(); ++i) {
+            if (!code[i].isWord(src, QLatin1StringView("NEW")) || !code[i + 1].isOperator(src, u'.'))
+                continue;
+            const SqlToken &name = code[i + 2];
+            QString column;
+            if (name.kind == SqlTokenKind::Word) {
+                column = name.text(src).toString();
+            } else if (name.kind == SqlTokenKind::QuotedName && name.length >= 2 && !name.unterminated) {
+                const QChar quote = src[name.start];
+                column = name.text(src).sliced(1, name.length - 2).toString();
+                column.replace(QString(2, quote), QString(quote));
+            } else {
+                changes.any = true;  // a name this reading does not know
+                continue;
+            }
+            if (!changes.columns.contains(column.toLower()))
+                changes.columns << column.toLower();
+        }
+    }
+    return changes;
+}
+
 EditableResult::EditableResult(std::shared_ptr<const ResultSet> result) : m_result(std::move(result))
 {
     m_target = analyseEditTarget(m_result->fields());
@@ -348,6 +397,15 @@ bool EditableResult::prepare(Session &session, SqlError *err, const QString &sta
     if (!keys)
         return false;
     m_key = chooseRowKey(*keys, m_target);
+    // The BEFORE triggers, which can change what a write stores, the key included.
+    std::optional<ResultSet> triggers = read(
+        QStringLiteral("SELECT ACTION_TIMING, EVENT_MANIPULATION, ACTION_STATEMENT, SQL_MODE FROM information_schema.TRIGGERS "
+                       "WHERE EVENT_OBJECT_SCHEMA = %1 AND EVENT_OBJECT_TABLE = %2")
+            .arg(session.quoteString(m_target.database), session.quoteString(m_target.table)));
+    if (!triggers)
+        return false;
+    m_insertTriggers = readTriggerChanges(*triggers, QLatin1StringView("INSERT"));
+    m_updateTriggers = readTriggerChanges(*triggers, QLatin1StringView("UPDATE"));
     if (m_key.kind != RowKeyKind::AllValues)
         return true;
     if (!m_key.missingKey.isEmpty()) {
@@ -392,9 +450,25 @@ bool EditableResult::isColumnEditable(int column) const
            m_target.writable[size_t(column)];
 }
 
-bool EditableResult::isStale(int record) const
+bool EditableResult::isStale(int record) const { return staleReason(record) != StaleReason::None; }
+
+StaleReason EditableResult::staleReason(int record) const
 {
-    return record >= 0 && size_t(record) < m_stale.size() && m_stale[size_t(record)];
+    return record >= 0 && size_t(record) < m_stale.size() ? m_stale[size_t(record)] : StaleReason::None;
+}
+
+bool EditableResult::isUnknown(int record, int column) const
+{
+    const auto it = m_unknown.find(record);
+    const int c = writtenColumn(column);
+    return it != m_unknown.end() && c >= 0 && size_t(c) < it->second.size() && it->second[size_t(c)] &&
+           !(record == m_editRecord && m_pending[size_t(c)]);
+}
+
+int EditableResult::writtenColumn(int column) const
+{
+    const int c = column >= 0 && size_t(column) < m_target.writtenAs.size() ? m_target.writtenAs[size_t(column)] : -1;
+    return c >= 0 ? c : column;
 }
 
 bool EditableResult::isCellEditable(int record, int column) const
@@ -418,7 +492,7 @@ bool EditableResult::emptyIsNull(int column) const
 CellValue EditableResult::committed(int record, int column) const
 {
     if (auto it = m_rows.find(record); it != m_rows.end())
-        return it->second[size_t(column)];
+        return it->second[size_t(writtenColumn(column))];
     if (record >= m_result->rowCount())
         return {};
     if (m_result->isNull(record, column))
@@ -428,26 +502,31 @@ CellValue EditableResult::committed(int record, int column) const
 
 CellValue EditableResult::value(int record, int column) const
 {
-    if (record == m_editRecord && m_pending[size_t(column)])
-        return *m_pending[size_t(column)];
+    const int w = writtenColumn(column);
+    if (record == m_editRecord && m_pending[size_t(w)])
+        return *m_pending[size_t(w)];
     return committed(record, column);
 }
 
 bool EditableResult::isNull(int record, int column) const
 {
-    if (record == m_editRecord && m_pending[size_t(column)])
-        return m_pending[size_t(column)]->null;
+    const int w = writtenColumn(column);
+    if (record == m_editRecord && m_pending[size_t(w)])
+        return m_pending[size_t(w)]->null;
+    if (isUnknown(record, column))
+        return false;
     if (auto it = m_rows.find(record); it != m_rows.end())
-        return it->second[size_t(column)].null;
+        return it->second[size_t(w)].null;
     return record >= m_result->rowCount() || m_result->isNull(record, column);
 }
 
 QByteArrayView EditableResult::raw(int record, int column) const
 {
-    if (record == m_editRecord && m_pending[size_t(column)])
-        return m_pending[size_t(column)]->bytes;
+    const int w = writtenColumn(column);
+    if (record == m_editRecord && m_pending[size_t(w)])
+        return m_pending[size_t(w)]->bytes;
     if (auto it = m_rows.find(record); it != m_rows.end())
-        return it->second[size_t(column)].bytes;
+        return it->second[size_t(w)].bytes;
     if (record >= m_result->rowCount())
         return {};
     return m_result->raw(record, column);
@@ -501,20 +580,20 @@ bool EditableResult::setValue(int record, int column, const CellValue &v)
         return true;  // unchanged: nothing to write
     if (!edit(record))
         return false;
-    m_pending[size_t(column)] = v;
+    m_pending[size_t(writtenColumn(column))] = v;
     return true;
 }
 
 bool EditableResult::setBytes(int record, int column, const CellValue &v)
 {
     if (!m_target.editable() || column < 0 || size_t(column) >= m_target.baseName.size() ||
-        m_target.baseName[size_t(column)].isEmpty() || isStale(record))
+        m_target.baseName[size_t(writtenColumn(column))].isEmpty() || isStale(record))
         return false;
     if (v == value(record, column))
         return true;
     if (!edit(record))
         return false;
-    m_pending[size_t(column)] = v;
+    m_pending[size_t(writtenColumn(column))] = v;
     return true;
 }
 
@@ -525,7 +604,8 @@ bool EditableResult::setText(int record, int column, const QString &text)
     const Field &f = m_result->field(column);
     CellValue v;
     if (editsAsDigits(f)) {
-        // Hexadecimal digits (BIT: 0 and 1); empty is the empty value, not NULL.
+        // Hexadecimal digits (BIT: the decimal number it shows); empty is the empty value, not
+        // NULL.
         const std::optional<QByteArray> bytes = bytesFromDigits(text, f.type == MYSQL_TYPE_BIT, int(f.length));
         if (!bytes || (f.type == MYSQL_TYPE_BIT && text.trimmed().isEmpty()))
             return false;
@@ -613,7 +693,7 @@ QString EditableResult::conditions(const Session &s, const std::vector<int> &col
             continue;
         }
         const CellKind kind = cellKind(m_result->field(c));
-        if (m_key.kind != RowKeyKind::AllValues && kind != CellKind::Text) {
+        if (m_key.kind != RowKeyKind::AllValues && kind != CellKind::Text && kind != CellKind::Float) {
             parts << name + QLatin1Char('=') + literal(s, c, v);
             continue;
         }
@@ -631,17 +711,13 @@ QString EditableResult::conditions(const Session &s, const std::vector<int> &col
             }
             break;
         case CellKind::Float:
-            if (asTyped) {
-                // As typed: converted the way the write converted it.
-                parts << QStringLiteral("%1 <=> CAST(%2 AS %3)")
-                             .arg(name, literal(s, c, v),
-                                  m_result->field(c).type == MYSQL_TYPE_FLOAT ? QStringLiteral("FLOAT")
-                                                                               : QStringLiteral("DOUBLE"));
-            } else {
-                // As the server writes the value: a FLOAT's text has six digits and never
-                // equals the stored binary value as a number.
-                parts << QStringLiteral("CAST(%1 AS CHAR) <=> %2").arg(name, literal(s, c, v));
-            }
+            // Typed text converted the way the write converted it; the server's own text of a
+            // DOUBLE is the shortest one that reads back as the same value, so read as a
+            // DOUBLE it is that value exactly; a FLOAT comes as its exact value (namingValue()).
+            parts << QStringLiteral("%1 <=> CAST(%2 AS %3)")
+                         .arg(name, literal(s, c, v),
+                              m_result->field(c).type == MYSQL_TYPE_FLOAT ? QStringLiteral("FLOAT")
+                                                                           : QStringLiteral("DOUBLE"));
             break;
         case CellKind::Integer:
         case CellKind::Decimal:
@@ -657,11 +733,75 @@ QString EditableResult::conditions(const Session &s, const std::vector<int> &col
     return parts.isEmpty() ? QStringLiteral("1=0") : parts.join(QStringLiteral(" AND "));
 }
 
+bool EditableResult::isFloat(int column) const { return m_result->field(column).type == MYSQL_TYPE_FLOAT; }
+
+std::optional<CellValue> EditableResult::namingValue(int record, int column) const
+{
+    CellValue v = committed(record, column);
+    if (v.null || !isFloat(column))
+        return v;
+    const auto it = m_exact.find(record);
+    if (it == m_exact.end() || it->second[size_t(column)].isEmpty())
+        return std::nullopt;
+    return CellValue{false, it->second[size_t(column)]};
+}
+
+EditError EditableResult::resolveFloats(Session &session, int record)
+{
+    EditError e;
+    std::vector<int> floats;
+    for (int c : m_key.columns)
+        if (!namingValue(record, c))
+            floats.push_back(c);
+    if (floats.empty())
+        return e;
+    // The rows that show the record's values (a FLOAT as the server prints it, which is the
+    // text the result holds): when they hold one exact value of each FLOAT, it is the record's.
+    QStringList exact, where;
+    for (int c : floats)
+        exact << QStringLiteral("CAST(%1 AS DOUBLE)").arg(q(m_target.baseName[size_t(c)]));
+    std::vector<int> others;
+    std::vector<CellValue> values;
+    for (int c : m_key.columns) {
+        if (std::find(floats.begin(), floats.end(), c) != floats.end()) {
+            where << QStringLiteral("CAST(%1 AS CHAR) = %2").arg(q(m_target.baseName[size_t(c)]),
+                                                                literal(session, c, committed(record, c)));
+        } else {
+            others.push_back(c);
+            values.push_back(*namingValue(record, c));
+        }
+    }
+    if (!others.empty())
+        where << conditions(session, others, values, std::vector<bool>(others.size(), false));
+    const std::optional<ResultSet> rs =
+        session.open(QStringLiteral("SELECT DISTINCT ") + exact.join(QLatin1Char(',')) + QStringLiteral(" FROM ") +
+                         tableName() + QStringLiteral(" WHERE ") + where.join(QStringLiteral(" AND ")) +
+                         QStringLiteral(" LIMIT 2"),
+                     &e.server);
+    if (!rs) {
+        e.kind = EditError::Server;
+        return e;
+    }
+    if (rs->rowCount() != 1) {
+        e.kind = rs->rowCount() == 0 ? EditError::RowNotFound : EditError::FloatAlike;
+        return e;
+    }
+    std::vector<QByteArray> &known = m_exact[record];
+    known.resize(m_pending.size());
+    for (size_t i = 0; i < floats.size(); ++i)
+        known[size_t(floats[i])] = rs->raw(0, int(i)).toByteArray();
+    return e;
+}
+
 QString EditableResult::whereClause(const Session &s, int record) const
 {
     std::vector<CellValue> values;
-    for (int c : m_key.columns)
-        values.push_back(committed(record, c));
+    for (int c : m_key.columns) {
+        const std::optional<CellValue> v = namingValue(record, c);
+        if (!v)
+            return QStringLiteral("1=0");  // a FLOAT whose exact value is not known names no row
+        values.push_back(*v);
+    }
     return conditions(s, m_key.columns, values, std::vector<bool>(m_key.columns.size(), false));
 }
 
@@ -709,47 +849,73 @@ void EditableResult::mergePending()
     m_rows[m_editRecord] = std::move(row);
 }
 
-bool EditableResult::reload(Session &session, int record, bool inserted,
-                            const std::vector<std::optional<CellValue>> &written, const std::vector<CellValue> &before,
-                            quint64 insertId)
+std::optional<EditableResult::Lookup> EditableResult::lookup(int record, bool inserted,
+                                                             const std::vector<std::optional<CellValue>> &written,
+                                                             quint64 insertId) const
 {
-    // Which row the write left: by the key (the values written to it, else those it had, an
-    // AUTO_INCREMENT the server gave); without a key by every value sure to be stored (the
-    // server's own values of the columns not written, the written ones as the server
-    // converts them; never a NULL the server was not sent). A key value the server chose
-    // otherwise (a default, a trigger) is not known: the row cannot be read back.
-    std::vector<int> columns;
-    std::vector<CellValue> values;
-    std::vector<bool> typed;
+    Lookup find;
     const bool keyed = m_key.kind != RowKeyKind::AllValues;
     for (int c : m_key.columns) {
         if (written[size_t(c)]) {
-            values.push_back(*written[size_t(c)]);
-            typed.push_back(true);
+            find.values.push_back(*written[size_t(c)]);
+            find.typed.push_back(true);
+            find.written = true;
         } else if (!inserted) {
-            values.push_back(before[size_t(c)]);
-            typed.push_back(false);
+            const std::optional<CellValue> v = namingValue(record, c);
+            if (!v)
+                return std::nullopt;
+            find.values.push_back(*v);
+            find.typed.push_back(false);
         } else if (!keyed) {
             continue;  // a value the server chose: not a condition
         } else if ((m_result->field(c).flags & AUTO_INCREMENT_FLAG) && insertId != 0) {
-            values.push_back(CellValue{false, QByteArray::number(insertId)});
-            typed.push_back(false);
+            find.values.push_back(CellValue{false, QByteArray::number(insertId)});
+            find.typed.push_back(false);
         } else {
-            return false;
+            return std::nullopt;  // a key value the server chose otherwise (a default)
         }
-        columns.push_back(c);
+        find.columns.push_back(c);
     }
+    return find;
+}
+
+StaleReason EditableResult::triggerMayMove(bool inserted) const
+{
+    // The columns that name the row: the key's, or all of a table without a key.
+    const TriggerChanges &changes = inserted ? m_insertTriggers : m_updateTriggers;
+    for (int c : m_key.columns)
+        if (changes.mayChange(m_target.baseName[size_t(c)]))
+            return StaleReason::Trigger;
+    return StaleReason::None;
+}
+
+bool EditableResult::reload(Session &session, int record, const Lookup &find, quint64 rowsBefore)
+{
+    // Only the written row can have joined the rows holding the values looked up (a trigger
+    // cannot write its own table): one more row than before, all alike, is the written row.
+    // The columns, then the exact values of the FLOAT columns that name the row.
     QStringList names;
     for (const QString &n : m_target.baseName)
         if (!n.isEmpty())
             names << q(n);
-    // Two rows at most: a second one means the values do not name the row.
+    const int valueColumns = int(names.size());
+    std::vector<int> floats;
+    for (int c : m_key.columns)
+        if (isFloat(c)) {
+            floats.push_back(c);
+            names << QStringLiteral("CAST(%1 AS DOUBLE)").arg(q(m_target.baseName[size_t(c)]));
+        }
     const QString sql = QStringLiteral("SELECT ") + names.join(QLatin1Char(',')) + QStringLiteral(" FROM ") +
-                        tableName() + QStringLiteral(" WHERE ") + conditions(session, columns, values, typed) +
-                        QStringLiteral(" LIMIT 2");
+                        tableName() + QStringLiteral(" WHERE ") +
+                        conditions(session, find.columns, find.values, find.typed) +
+                        QStringLiteral(" LIMIT %1").arg(rowsBefore + 2);
     std::optional<ResultSet> rs = session.open(sql);
-    if (!rs || rs->rowCount() != 1)
+    if (!rs || quint64(rs->rowCount()) != rowsBefore + 1)
         return false;
+    for (int r = 1; r < rs->rowCount(); ++r)
+        for (int k = 0; k < rs->columnCount(); ++k)
+            if (rs->isNull(r, k) != rs->isNull(0, k) || rs->raw(r, k) != rs->raw(0, k))
+                return false;
     std::vector<CellValue> &row = m_rows[record];
     int k = 0;
     for (size_t c = 0; c < m_target.baseName.size(); ++c) {
@@ -758,7 +924,18 @@ bool EditableResult::reload(Session &session, int record, bool inserted,
         row[c] = rs->isNull(0, k) ? CellValue{} : CellValue{false, rs->raw(0, k).toByteArray()};
         ++k;
     }
+    std::vector<QByteArray> &exact = m_exact[record];
+    exact.assign(m_pending.size(), QByteArray());
+    for (size_t i = 0; i < floats.size(); ++i)
+        exact[size_t(floats[i])] = rs->raw(0, valueColumns + int(i)).toByteArray();
     return true;
+}
+
+void EditableResult::markStale(int record, StaleReason reason)
+{
+    if (m_stale.size() < size_t(recordCount()))
+        m_stale.resize(size_t(recordCount()), StaleReason::None);
+    m_stale[size_t(record)] = reason;
 }
 
 EditError EditableResult::post(Session &session)
@@ -774,7 +951,35 @@ EditError EditableResult::post(Session &session)
         e.kind = EditError::BadValue;
         return e;
     }
-    if (m_state == State::Edit) {
+    const bool inserted = m_state == State::Insert;
+    const int record = m_editRecord;
+    if (!inserted) {
+        const EditError floats = resolveFloats(session, record);
+        if (floats)
+            return floats;
+    }
+    std::vector<CellValue> before(m_pending.size());
+    for (size_t c = 0; c < m_pending.size(); ++c)
+        before[c] = committed(record, int(c));
+    const std::vector<std::optional<CellValue>> written = m_pending;
+    // How the row will be found again, and how many rows hold the values looked up before
+    // the write adds one.
+    StaleReason stale = triggerMayMove(inserted);
+    std::optional<Lookup> find;
+    quint64 rowsBefore = 0;
+    if (stale == StaleReason::None) {
+        find = lookup(record, inserted, written, 0);
+        if (find && find->written) {
+            const std::optional<ResultSet> count =
+                session.open(QStringLiteral("SELECT COUNT(*) FROM ") + tableName() + QStringLiteral(" WHERE ") +
+                             conditions(session, find->columns, find->values, find->typed));
+            constexpr quint64 kMaxAlike = 1000;  // rows read back to see that they are alike
+            if (!count || count->rowCount() != 1 || (rowsBefore = count->text(0, 0).toULongLong()) > kMaxAlike)
+                stale = StaleReason::Values;
+        }
+    }
+    bool unchanged = false;
+    if (!inserted) {
         const QString sql = updateStatement(session);
         if (sql.isEmpty()) {
             cancel();
@@ -786,7 +991,7 @@ EditError EditableResult::post(Session &session)
             return e;
         }
         // "Rows matched: 1  Changed: 0  Warnings: 0": a row that matched and did not change
-        // is a success.
+        // is a success, and holds what it held.
         static const QRegularExpression matched(QStringLiteral("Rows matched:\\s*(\\d+)"));
         const QRegularExpressionMatch m = matched.match(session.lastInfo());
         e.matched = m.hasMatch() ? m.captured(1).toULongLong() : *changed;
@@ -794,6 +999,9 @@ EditError EditableResult::post(Session &session)
             e.kind = e.matched == 0 ? EditError::RowNotFound : EditError::SeveralRows;
             return e;
         }
+        static const QRegularExpression changedRows(QStringLiteral("Changed:\\s*(\\d+)"));
+        const QRegularExpressionMatch c = changedRows.match(session.lastInfo());
+        unchanged = (c.hasMatch() ? c.captured(1).toULongLong() : *changed) == 0;
     } else {
         const std::optional<quint64> added = session.exec(insertStatement(session), &e.server);
         if (!added) {
@@ -802,23 +1010,33 @@ EditError EditableResult::post(Session &session)
         }
         e.matched = *added;
     }
-    const bool inserted = m_state == State::Insert;
-    const int record = m_editRecord;
     const quint64 insertId = inserted ? session.lastInsertId() : 0;
-    std::vector<CellValue> before(m_pending.size());
-    for (size_t c = 0; c < m_pending.size(); ++c)
-        before[c] = committed(record, int(c));
-    const std::vector<std::optional<CellValue>> written = m_pending;
-    // Until it is read back the row shows what was written (and NULL where the server chose).
+    // Until it is read back the row shows what was written.
     mergePending();
     m_state = State::Browse;
     m_editRecord = -1;
     std::fill(m_pending.begin(), m_pending.end(), std::nullopt);
-    if (!reload(session, record, inserted, written, before, insertId)) {
-        if (m_stale.size() < size_t(recordCount()))
-            m_stale.resize(size_t(recordCount()), false);
-        m_stale[size_t(record)] = true;
+    if (unchanged) {
+        m_rows[record] = before;
+        return e;
+    }
+    if (stale == StaleReason::None) {
+        if (inserted && !find)
+            find = lookup(record, inserted, written, insertId);
+        if (!find || !reload(session, record, *find, rowsBefore))
+            stale = StaleReason::Values;
+    }
+    if (stale != StaleReason::None) {
+        markStale(record, stale);
+        if (inserted) {
+            // The columns the INSERT left out hold what the server chose: not known.
+            std::vector<bool> unknown(written.size(), false);
+            for (size_t c = 0; c < written.size(); ++c)
+                unknown[c] = !written[c] && !m_target.baseName[c].isEmpty();
+            m_unknown[record] = std::move(unknown);
+        }
         e.notReread = true;
+        e.staleReason = stale;
     }
     return e;
 }
@@ -834,6 +1052,8 @@ EditError EditableResult::remove(Session &session, int record)
         e.kind = EditError::RowNotFound;
         return e;
     }
+    if (const EditError floats = resolveFloats(session, record))
+        return floats;
     const std::optional<quint64> gone = session.exec(deleteStatement(session, record), &e.server);
     if (!gone) {
         e.kind = EditError::Server;

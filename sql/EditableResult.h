@@ -19,15 +19,25 @@
 // byte columns as X'…', BIT as b'…', NULL as NULL; a number is written bare only when it is the
 // server's own text of a number (a strict grammar), else quoted. Rows are named by the values
 // the server holds, never by typed text. An emptied cell is '' in a text column and NULL in a
-// number, date or time column; a typed NULL is the text 'NULL'. Byte and BIT columns take hex
-// digits (BIT also 0/1 digits).
+// number, date or time column; a typed NULL is the text 'NULL'. Byte columns take hex digits,
+// BIT columns the decimal number the grid shows.
+//
+// A DOUBLE's text is the shortest one that reads back as the same value, so it names its value
+// exactly (compared as a DOUBLE). A FLOAT's text has six digits, which several stored values
+// share: before a FLOAT names a row its exact value is read (as a DOUBLE) from the rows whose
+// FLOAT prints alike, and when those rows hold more than one value the row cannot be named
+// (an error; nothing is written). A row read back after a write takes the exact value too.
 //
 // A post checks how many rows the statement matched: none or more than one is an error and
 // the row stays in edit. After each post the row is read again from the table, so that the
-// grid shows what the server stored (defaults, AUTO_INCREMENT, triggers, conversions): by the
-// key, or for a table without a key by the values that are sure to be stored, accepted only
-// when exactly one row has them. A row that cannot be read back so is "stale": it shows what
-// was typed and stays read-only until the rows are read again.
+// grid shows what the server stored (defaults, AUTO_INCREMENT, triggers, conversions). The
+// row read is trusted only when it cannot be another row: by a key value the server is
+// known to have stored (the AUTO_INCREMENT it reported, or one no BEFORE trigger of the table
+// can change), and where the values looked up were written (a new key, a row of a table
+// without a key) only when the rows holding them grew by exactly one with the write (rows
+// that were there already hold the same values). An UPDATE that changed nothing leaves the
+// row as it was. A row that cannot be read back so is "stale": it shows what was typed (the
+// values the server chose as unknown) and stays read-only until the rows are read again.
 
 #include "platform/mysql/ResultSet.h"
 #include "platform/mysql/Session.h"
@@ -68,10 +78,12 @@ StatementShape readStatementShape(const QString &sql);
 bool isPlainNumber(QByteArrayView text);
 
 // The digits a byte column (BINARY, VARBINARY) or a BIT column is edited as: hexadecimal, two
-// per byte (an "0x" before them is allowed), or for BIT 0 and 1 digits, at most `bitWidth` of
-// them. Null when the text is not such digits. Every byte round-trips.
+// per byte (an "0x" before them is allowed), or for BIT the decimal number the grid shows,
+// from 0 to 2^`bitWidth` - 1. Null when the text is not such digits. Every byte round-trips.
 std::optional<QByteArray> bytesFromDigits(const QString &text, bool bit, int bitWidth);
 QString digitsOfBytes(QByteArrayView bytes, bool bit, int bitWidth);
+// The largest number a BIT column holds (2^width - 1), as decimal text.
+QString bitColumnMax(const Field &f);
 // A byte string type (BINARY, VARBINARY): shown and edited as hexadecimal digits. BLOB types
 // and GEOMETRY are not (the BLOB pane loads them).
 bool isByteString(const Field &f);
@@ -87,6 +99,9 @@ struct EditTarget {
     // second occurrence of a column.
     std::vector<QString> baseName;
     std::vector<bool> writable;  // per result column
+    // Per result column: the result column written for it (itself, or for a second occurrence
+    // of a column its first one, which both copies show); -1 for an expression.
+    std::vector<int> writtenAs;
     bool editable() const { return reason == ReadOnlyReason::None; }
 };
 EditTarget analyseEditTarget(const std::vector<Field> &fields);
@@ -102,14 +117,31 @@ struct RowKey {
 // The key from the rows of SHOW KEYS of the table (read by column name).
 RowKey chooseRowKey(const ResultSet &showKeys, const EditTarget &target);
 
+// The columns of the table that the BEFORE triggers of one event (INSERT or UPDATE) can change:
+// every column a trigger body names as NEW.column (a SET, a SELECT … INTO, a CALL with it as a
+// parameter), or all of them when a body cannot be read so.
+struct TriggerChanges {
+    QStringList columns;  // lower case
+    bool any = false;     // all columns
+    bool mayChange(const QString &column) const { return any || columns.contains(column.toLower()); }
+};
+// From the rows of information_schema.TRIGGERS of the table (ACTION_TIMING,
+// EVENT_MANIPULATION, ACTION_STATEMENT, SQL_MODE, read by column name); `event` is INSERT or
+// UPDATE.
+TriggerChanges readTriggerChanges(const ResultSet &triggers, QLatin1StringView event);
+
+// Why a written row could not be read back.
+enum class StaleReason { None, Values, Trigger };
+
 // The outcome of a write.
 struct EditError {
-    enum Kind { None, Server, RowNotFound, SeveralRows, BadValue, Stale } kind = None;
+    enum Kind { None, Server, RowNotFound, SeveralRows, BadValue, Stale, FloatAlike } kind = None;
     SqlError server;
     quint64 matched = 0;
     // A successful write whose row could not be read back: it shows what was typed and stays
     // read-only until the rows are read again.
     bool notReread = false;
+    StaleReason staleReason = StaleReason::None;
     explicit operator bool() const { return kind != None; }
 };
 
@@ -133,8 +165,12 @@ public:
     bool isColumnEditable(int column) const;
     // The cell can be written: its column can, and its record is not stale or deleted.
     bool isCellEditable(int record, int column) const;
-    // The record was written but could not be read back (see above).
+    // The record was written but could not be read back (see above), and why.
     bool isStale(int record) const;
+    StaleReason staleReason(int record) const;
+    // A cell of a stale record whose value the server chose (a column an INSERT left out):
+    // not known until the rows are read again, and never shown as NULL.
+    bool isUnknown(int record, int column) const;
     // The column takes an empty edit as NULL (numbers, dates, times).
     bool emptyIsNull(int column) const;
 
@@ -192,9 +228,31 @@ private:
     QString conditions(const Session &s, const std::vector<int> &columns, const std::vector<CellValue> &values,
                        const std::vector<bool> &typed) const;
     QString tableName() const;
-    bool reload(Session &session, int record, bool inserted, const std::vector<std::optional<CellValue>> &written,
-                const std::vector<CellValue> &before, quint64 insertId);
+    // The columns and values that find the row a write leaves: by the key (the values written
+    // to it, else those it had, an AUTO_INCREMENT the server gave), or without a key by every
+    // value sure to be stored (the server's own values of the columns not written, the
+    // written ones as the server converts them; never a column the server chose). Null when
+    // the key value the server stored is not known.
+    struct Lookup {
+        std::vector<int> columns;
+        std::vector<CellValue> values;
+        std::vector<bool> typed;
+        bool written = false;  // a looked-up value was written (rows holding it are counted)
+    };
+    std::optional<Lookup> lookup(int record, bool inserted, const std::vector<std::optional<CellValue>> &written,
+                                 quint64 insertId) const;
+    bool isFloat(int column) const;
+    // The value that names `record` in column `column`: for a FLOAT its exact value, null when
+    // that is not known (yet); else committed().
+    std::optional<CellValue> namingValue(int record, int column) const;
+    // Reads the exact values of the FLOAT values that name `record`, where not known yet.
+    EditError resolveFloats(Session &session, int record);
+    // Why the row a write leaves cannot be trusted to be found again, before the write.
+    StaleReason triggerMayMove(bool inserted) const;
+    bool reload(Session &session, int record, const Lookup &find, quint64 rowsBefore);
     void mergePending();
+    void markStale(int record, StaleReason reason);
+    int writtenColumn(int column) const;
 
     std::shared_ptr<const ResultSet> m_result;
     EditTarget m_target;
@@ -202,7 +260,12 @@ private:
     int m_inserted = 0;
     std::unordered_map<int, std::vector<CellValue>> m_rows;  // posted rows, whole
     std::vector<bool> m_deleted;                               // by record; empty: none
-    std::vector<bool> m_stale;                                 // by record; empty: none
+    std::vector<StaleReason> m_stale;                          // by record; empty: none
+    std::unordered_map<int, std::vector<bool>> m_unknown;      // stale records: cells not known
+    TriggerChanges m_insertTriggers, m_updateTriggers;
+    // Per record, the exact value of each FLOAT value that names it, as the text of a DOUBLE
+    // (read by resolveFloats() or with the record's read-back); empty where not known.
+    std::unordered_map<int, std::vector<QByteArray>> m_exact;
     State m_state = State::Browse;
     int m_editRecord = -1;
     std::vector<std::optional<CellValue>> m_pending;

@@ -136,8 +136,11 @@ protected:
     void initStyleOption(QStyleOptionViewItem *option, const QModelIndex &index) const override
     {
         QStyledItemDelegate::initStyleOption(option, index);
-        if (index.data(ResultModel::NullRole).toBool()) {
-            option->text = nullText();
+        // A value the server chose for a row not read back since is not known: said so, never
+        // drawn as NULL.
+        const bool unknown = index.data(ResultModel::UnknownRole).toBool();
+        if (unknown || index.data(ResultModel::NullRole).toBool()) {
+            option->text = unknown ? DataNavigator::text("UnknownText", QStringLiteral("(not read)")) : nullText();
             option->palette.setColor(QPalette::Text, option->palette.color(QPalette::Disabled, QPalette::Text));
             option->font.setItalic(true);
         }

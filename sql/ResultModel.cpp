@@ -180,7 +180,7 @@ bool ResultModel::isRightAligned(int column) const
 QString ResultModel::cellText(int row, int column) const
 {
     const int r = sourceRow(row);
-    if (nullAt(r, column))
+    if (nullAt(r, column) || (m_edit && m_edit->isUnknown(r, column)))
         return QString();
     const Field &f = m_result->field(column);
     const QByteArrayView bytes = rawAt(r, column);
@@ -242,8 +242,10 @@ QVariant ResultModel::data(const QModelIndex &index, int role) const
         return isNull(row, column);
     case FullTextRole:
         return cellText(row, column);
+    case UnknownRole:
+        return m_edit && m_edit->isUnknown(sourceRow(row), column);
     case Qt::EditRole:
-        // Byte and BIT columns are edited as their digits.
+        // Byte columns are edited as their hexadecimal digits, BIT as its number.
         return m_edit ? m_edit->editText(sourceRow(row), column) : cellText(row, column);
     default:
         return QVariant();

@@ -34,6 +34,7 @@ public:
     enum Role {
         NullRole = Qt::UserRole + 1,  // bool: the cell is NULL
         FullTextRole,                 // QString: cellText(), the whole value
+        UnknownRole,                  // bool: a cell of a stale row whose value is not known
     };
     static constexpr int kDisplayChars = 1000;
     static const QString kBlobMarker;  // "(BLOB)"

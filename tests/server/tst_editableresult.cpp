@@ -131,11 +131,11 @@ private Q_SLOTS:
         QVERIFY(e.isEditable());
         QCOMPARE(e.key().kind, key ? RowKeyKind::Primary : RowKeyKind::AllValues);
         const int otherColumn = rs->columnIndex("other");
-        // Byte and BIT columns are edited as digits.
+        // Byte columns are edited as hexadecimal digits, BIT as its decimal number.
         QVERIFY(e.isColumnEditable(rs->columnIndex("b")));
         QVERIFY(e.isColumnEditable(rs->columnIndex("bits")));
         QCOMPARE(e.editText(0, rs->columnIndex("b")), "00FF");
-        QCOMPARE(e.editText(0, rs->columnIndex("bits")), "1000000001");
+        QCOMPARE(e.editText(0, rs->columnIndex("bits")), "513");  // the number the grid shows
 
         // Another column.
         QVERIFY(e.setText(0, otherColumn, "uno"));
@@ -349,6 +349,190 @@ private Q_SLOTS:
         QVERIFY(other.exec("UPDATE f SET u = 'y' WHERE id = 2").has_value());
         QVERIFY(e.setText(1, 2, "y"));
         QVERIFY(!e.post(s));
+    }
+
+    // A row read back after a write is the written row, or the record is stale (read-only,
+    // with the reason): triggers that move the row, values the server changed, rows alike.
+    void readBackFindsOnlyTheWrittenRow_data()
+    {
+        QTest::addColumn<QStringList>("setup");
+        QTest::addColumn<int>("record");        // -1: a new record
+        QTest::addColumn<QStringList>("typed");  // per column; a null string: not typed
+        QTest::addColumn<int>("stale");          // StaleReason
+        QTest::addColumn<QString>("shown");      // the record's first two cells after the post
+        QTest::addColumn<QStringList>("rows");   // the table afterwards, ordered
+        const QStringList trn{"CREATE TABLE t (name VARCHAR(20), n INT)", "INSERT INTO t VALUES ('a',1),('b',1),('x',0)",
+                              "CREATE TRIGGER t_bu BEFORE UPDATE ON t FOR EACH ROW SET NEW.name = CONCAT(NEW.name, '!')",
+                              "CREATE TRIGGER t_bi BEFORE INSERT ON t FOR EACH ROW SET NEW.name = UPPER(NEW.name)"};
+        const QStringList trk{"CREATE TABLE t (id INT NOT NULL PRIMARY KEY, v VARCHAR(10))",
+                              "INSERT INTO t VALUES (1,'one'),(2,'two')",
+                              "CREATE TRIGGER t_bu BEFORE UPDATE ON t FOR EACH ROW IF NEW.id <> OLD.id THEN "
+                              "SET NEW.id = NEW.id + 100; END IF",
+                              "CREATE TRIGGER t_bi BEFORE INSERT ON t FOR EACH ROW SET NEW.id = NEW.id + 100"};
+        const int none = int(StaleReason::None), trigger = int(StaleReason::Trigger), values = int(StaleReason::Values);
+        QTest::newRow("no key, update trigger makes another row's values")
+            << trn << 0 << QStringList{"b", QString()} << trigger << "" << QStringList{"b\t1", "b!\t1", "x\t0"};
+        QTest::newRow("no key, insert trigger makes an existing row's values")
+            << trn << -1 << QStringList{"x", "0"} << trigger << "" << QStringList{"a\t1", "b\t1", "X\t0", "x\t0"};
+        QTest::newRow("key moved by a trigger onto another key")
+            << trk << 0 << QStringList{"2", QString()} << trigger << "" << QStringList{"2\ttwo", "102\tone"};
+        QTest::newRow("new key moved by a trigger from an existing key")
+            << trk << -1 << QStringList{"2", "new"} << trigger << "" << QStringList{"1\tone", "2\ttwo", "102\tnew"};
+        QTest::newRow("key kept, a trigger changes a value")
+            << QStringList{"CREATE TABLE t (id INT NOT NULL PRIMARY KEY, v VARCHAR(10))", "INSERT INTO t VALUES (1,'a'),(2,'z!')",
+                           "CREATE TRIGGER t_bu BEFORE UPDATE ON t FOR EACH ROW SET NEW.v = CONCAT(NEW.v, '!')"}
+            << 0 << QStringList{QString(), "z"} << none << "1/z!" << QStringList{"1\tz!", "2\tz!"};
+        QTest::newRow("no key, no trigger, a value the server changes on update")
+            << QStringList{"CREATE TABLE t (a INT, ts DATETIME(6) NOT NULL DEFAULT '2001-01-01' ON UPDATE CURRENT_TIMESTAMP(6))",
+                           "INSERT INTO t VALUES (1, '2001-01-01'), (2, '2001-01-01')"}
+            << 0 << QStringList{"2", QString()} << values << "" << QStringList{"2\t2001-01-01 00:00:00.000000", "2\tnow"};
+        QTest::newRow("no key, new values")
+            << QStringList{"CREATE TABLE t (a INT, b VARCHAR(5))", "INSERT INTO t VALUES (1,'x'),(1,'x')"}
+            << 1 << QStringList{QString(), "y"} << none << "1/y" << QStringList{"1\tx", "1\ty"};
+        QTest::newRow("no key, joins rows alike")
+            << QStringList{"CREATE TABLE t (a INT, b VARCHAR(5))", "INSERT INTO t VALUES (1,'x'),(1,'x'),(2,'x')"}
+            << 2 << QStringList{"1", QString()} << none << "1/x" << QStringList{"1\tx", "1\tx", "1\tx"};
+        QTest::newRow("no key, a new row beside rows alike but for a default")
+            << QStringList{"CREATE TABLE t (a INT, b VARCHAR(5), c INT DEFAULT 42)", "INSERT INTO t VALUES (1,'x',1)"}
+            << -1 << QStringList{"1", "x", QString()} << values << "" << QStringList{"1\tx\t1", "1\tx\t42"};
+        QTest::newRow("an update that changes nothing")
+            << QStringList{"CREATE TABLE t (a INT, b VARCHAR(5))", "INSERT INTO t VALUES (1,'x'),(1,'x')"}
+            << 0 << QStringList{"1.0", QString()} << none << "1/x" << QStringList{"1\tx", "1\tx"};
+    }
+    void readBackFindsOnlyTheWrittenRow()
+    {
+        QFETCH(QStringList, setup);
+        QFETCH(int, record);
+        QFETCH(QStringList, typed);
+        QFETCH(int, stale);
+        QFETCH(QString, shown);
+        QFETCH(QStringList, rows);
+        exec("DROP TABLE IF EXISTS t");
+        for (const QString &sql : setup)
+            exec(sql);
+        auto rs = open("SELECT * FROM t");
+        QVERIFY(rs);
+        EditableResult e(rs);
+        QVERIFY(e.prepare(s));
+        QVERIFY(e.isEditable());
+        const int rec = record < 0 ? e.append() : record;
+        for (int c = 0; c < typed.size(); ++c)
+            if (!typed[c].isNull())
+                QVERIFY(e.setText(rec, c, typed[c]));
+        const EditError err = e.post(s);
+        QVERIFY2(!err, qPrintable(err.server.text + " " + QString::number(err.kind)));
+        QCOMPARE(int(e.staleReason(rec)), stale);
+        QCOMPARE(err.notReread, stale != int(StaleReason::None));
+        QCOMPARE(int(err.staleReason), stale);
+        QStringList got = cli("SELECT * FROM t ORDER BY 1, 2");
+        // A time the server chose is now.
+        got.replaceInStrings(QRegularExpression("\t20[2-9]\\d-.*$"), "\tnow");
+        got.sort();
+        rows.sort();
+        QCOMPARE(got, rows);
+        if (stale != int(StaleReason::None)) {
+            // Read-only until read again: no edit, no delete names a row by a guess.
+            QVERIFY(!e.setText(rec, 1, "q"));
+            QCOMPARE(e.remove(s, rec).kind, EditError::Stale);
+            QCOMPARE(cli("SELECT COUNT(*) FROM t"), QStringList{QString::number(rows.size())});
+            return;
+        }
+        QCOMPARE(e.text(rec, 0) + "/" + e.text(rec, 1), shown);
+        // The next edit names the same row.
+        QVERIFY(e.setText(rec, 1, "w"));
+        QVERIFY(!e.post(s));
+        const QStringList after = cli("SELECT * FROM t ORDER BY 1, 2");
+        QCOMPARE(after.size(), rows.size());
+        QCOMPARE(after.filter(QRegularExpression("^[^\t]*\tw")).size(), 1);
+    }
+
+    // A FLOAT names a row by its exact value, read before it names it; rows whose FLOAT
+    // prints alike and differs are not guessed between. A DOUBLE's text is exact.
+    void floatsNameTheirExactValue()
+    {
+        exec("DROP TABLE IF EXISTS fl");
+        exec("CREATE TABLE fl (f FLOAT, d DOUBLE)");
+        exec("INSERT INTO fl VALUES (1.5, 0.1), (0.25, 0.30000000000000004), (0.333333, 0.2), (0.3333334, 0.2)");
+        const QStringList before = cli("SELECT CAST(f AS DOUBLE), d FROM fl ORDER BY f");
+        auto rs = open("SELECT * FROM fl");
+        EditableResult e(rs);
+        QVERIFY(e.prepare(s));
+        QCOMPARE(e.text(2, 0), e.text(3, 0));  // both 0.333333
+        QVERIFY(e.setText(3, 1, "0.7"));
+        EditError err = e.post(s);
+        QCOMPARE(err.kind, EditError::FloatAlike);
+        QCOMPARE(e.state(), EditableResult::State::Edit);
+        e.cancel();
+        QCOMPARE(e.remove(s, 2).kind, EditError::FloatAlike);
+        QCOMPARE(cli("SELECT CAST(f AS DOUBLE), d FROM fl ORDER BY f"), before);
+        // A value that prints alike with no other: exact, twice (the second by the value read back).
+        QVERIFY(e.setText(1, 1, "0.5"));
+        QVERIFY(!e.post(s));
+        QVERIFY(e.setText(1, 0, "0.75"));
+        QVERIFY(!e.post(s));
+        QVERIFY(e.setText(1, 1, "0.30000000000000004"));
+        QVERIFY(!e.post(s));
+        QVERIFY(!e.remove(s, 0));
+        QCOMPARE(cli("SELECT CAST(f AS DOUBLE), d FROM fl ORDER BY f"),
+                 QStringList({before[1], before[2], "0.75\t0.30000000000000004"}));
+
+        exec("DROP TABLE IF EXISTS flpk");
+        exec("CREATE TABLE flpk (f FLOAT NOT NULL PRIMARY KEY, note VARCHAR(10))");
+        exec("INSERT INTO flpk VALUES (1e0 / 3, 'third'), (0.5, 'half')");
+        auto pk = open("SELECT * FROM flpk ORDER BY f");
+        EditableResult k(pk);
+        QVERIFY(k.prepare(s));
+        QCOMPARE(k.key().kind, RowKeyKind::Primary);
+        QCOMPARE(k.text(0, 0), "0.333333");
+        QVERIFY(k.setText(0, 1, "x"));
+        QVERIFY(!k.post(s));
+        QVERIFY(k.setText(0, 1, "y"));
+        QVERIFY(k.updateStatement(s).endsWith("WHERE `f` <=> CAST('0.3333333432674408' AS FLOAT)"));
+        QVERIFY(!k.post(s));
+        QCOMPARE(cli("SELECT note FROM flpk ORDER BY f"), QStringList({"y", "half"}));
+        QVERIFY(!k.remove(s, 0));
+        QCOMPARE(cli("SELECT note FROM flpk"), QStringList{"half"});
+    }
+
+    // The same column twice: both copies show what the server stored; either one edits it.
+    void sameColumnTwice()
+    {
+        exec("DROP TABLE IF EXISTS dc");
+        exec("CREATE TABLE dc (id INT NOT NULL PRIMARY KEY, v VARCHAR(5))");
+        exec("INSERT INTO dc VALUES (1,'a'),(2,'b')");
+        auto rs = open("SELECT id, id, v FROM dc ORDER BY id");
+        EditableResult e(rs);
+        QVERIFY(e.prepare(s));
+        QVERIFY(e.setText(0, 0, "10"));
+        QCOMPARE(e.text(0, 1), "10");
+        QVERIFY(!e.post(s));
+        QCOMPARE(e.text(0, 0), "10");
+        QCOMPARE(e.text(0, 1), "10");
+        QVERIFY(e.setText(0, 1, "11"));
+        QCOMPARE(e.text(0, 0), "11");
+        QVERIFY(!e.post(s));
+        QCOMPARE(e.text(0, 1), "11");
+        QCOMPARE(cli("SELECT id, v FROM dc ORDER BY id"), QStringList({"2\tb", "11\ta"}));
+    }
+
+    // A stale new row: the values the server chose are not known, not NULL.
+    void staleRowsDoNotShowNull()
+    {
+        exec("DROP TABLE IF EXISTS sn");
+        exec("CREATE TABLE sn (a INT, c INT DEFAULT 42)");
+        exec("INSERT INTO sn VALUES (1, 1)");
+        auto rs = open("SELECT * FROM sn");
+        EditableResult e(rs);
+        QVERIFY(e.prepare(s));
+        const int rec = e.append();
+        QVERIFY(e.setText(rec, 0, "1"));
+        const EditError err = e.post(s);
+        QVERIFY(!err);
+        QVERIFY(e.isStale(rec));
+        QVERIFY(!e.isUnknown(rec, 0));
+        QVERIFY(e.isUnknown(rec, 1));
+        QVERIFY(!e.isNull(rec, 1));
+        QCOMPARE(cli("SELECT a, c FROM sn ORDER BY c"), QStringList({"1\t1", "1\t42"}));
     }
 
     void insertTakesTheNewId()

@@ -116,6 +116,33 @@ QList<TrapTable> trapTables(const QString &db, const QString &otherDb, const QSt
                    QStringLiteral("CREATE TABLE trig (id INT NOT NULL PRIMARY KEY, v INT)"),
                    {QStringLiteral("CREATE TRIGGER trig_bi BEFORE INSERT ON trig FOR EACH ROW SET NEW.v = COALESCE(NEW.v, 0) + 100"),
                     QStringLiteral("INSERT INTO trig VALUES (1, 1)")}};
+    // Triggers that move the row a write names: on a table without a key (a value, on update
+    // and on insert) and on a keyed table (its key, onto the key of another row).
+    t << TrapTable{QStringLiteral("trn"),
+                   QStringLiteral("CREATE TABLE trn (name VARCHAR(20), n INT)"),
+                   {QStringLiteral("INSERT INTO trn VALUES ('a',1),('b',1),('x',0)"),
+                    QStringLiteral("CREATE TRIGGER trn_bu BEFORE UPDATE ON trn FOR EACH ROW SET NEW.name = CONCAT(NEW.name, '!')"),
+                    QStringLiteral("CREATE TRIGGER trn_bi BEFORE INSERT ON trn FOR EACH ROW SET NEW.name = UPPER(NEW.name)")},
+                   false};
+    t << TrapTable{QStringLiteral("trk"),
+                   QStringLiteral("CREATE TABLE trk (id INT NOT NULL PRIMARY KEY, v VARCHAR(10))"),
+                   {QStringLiteral("INSERT INTO trk VALUES (1,'one'),(2,'two')"),
+                    QStringLiteral("CREATE TRIGGER trk_bu BEFORE UPDATE ON trk FOR EACH ROW "
+                                   "IF NEW.id <> OLD.id THEN SET NEW.id = NEW.id + 100; END IF"),
+                    QStringLiteral("CREATE TRIGGER trk_bi BEFORE INSERT ON trk FOR EACH ROW SET NEW.id = NEW.id + 100")}};
+    // FLOAT values the server prints alike (0.333333 for 0.33333298… and 0.33333340…), as the
+    // only way to tell rows apart and as a key holding 1/3; DOUBLE beside them.
+    t << TrapTable{QStringLiteral("fl"),
+                   QStringLiteral("CREATE TABLE fl (f FLOAT, d DOUBLE)"),
+                   {QStringLiteral("INSERT INTO fl VALUES (1.5, 0.1), (0.25, 0.30000000000000004), (0.333333, 0.2), "
+                                   "(0.3333334, 0.2)")},
+                   false};
+    t << TrapTable{QStringLiteral("flpk"),
+                   QStringLiteral("CREATE TABLE flpk (f FLOAT NOT NULL PRIMARY KEY, note VARCHAR(10))"),
+                   {QStringLiteral("INSERT INTO flpk VALUES (1e0 / 3, 'third'), (0.5, 'half')")}};
+    t << TrapTable{QStringLiteral("bits"),
+                   QStringLiteral("CREATE TABLE bits (id INT NOT NULL PRIMARY KEY, b BIT(10), b1 BIT(1))"),
+                   {QStringLiteral("INSERT INTO bits VALUES (1, b'1010', b'1'), (2, b'0', b'0'), (3, NULL, NULL)")}};
     t << TrapTable{QStringLiteral("attrs"),
                    QStringLiteral("CREATE TABLE attrs (id INT NOT NULL PRIMARY KEY, j JSON, "
                                   "n INT DEFAULT 1 CHECK (n > 0), hid INT INVISIBLE DEFAULT 7, "
@@ -247,13 +274,17 @@ QList<TrapSessionState> trapSessionStates()
     };
 }
 
-QStringList tableRows(const ServerInfo &info, const QString &db, const QString &table)
+QStringList tableRows(const ServerInfo &info, const QString &db, const QString &table, bool uncommitted)
 {
     QStringList out;
     Session s;
     if (!connectTo(s, info))
         return out;
     SqlError err;
+    if (uncommitted && !s.exec(QStringLiteral("SET SESSION TRANSACTION ISOLATION LEVEL READ UNCOMMITTED"), &err)) {
+        qWarning("trap fixture: %s", qPrintable(err.text));
+        return out;
+    }
     // Every column in hex, so that no conversion can hide a changed byte; sorted on the whole
     // row so that the order does not depend on the plan.
     auto cols = s.open(QStringLiteral("SELECT COLUMN_NAME FROM information_schema.COLUMNS WHERE TABLE_SCHEMA = %1 "

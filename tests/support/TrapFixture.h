@@ -40,6 +40,11 @@ struct TrapTable {
 //   autoinc     AUTO_INCREMENT with a row holding 0
 //   gen         a VIRTUAL and a PERSISTENT generated column
 //   trig        a trigger that changes the inserted value (+100)
+//   trn         no key; BEFORE UPDATE appends '!' to name, BEFORE INSERT upper-cases it
+//   trk         INT key; BEFORE UPDATE moves a changed key by +100, BEFORE INSERT every key
+//   fl          no key; FLOAT values that print alike (0.333333, 0.3333334), DOUBLE beside
+//   flpk        a FLOAT primary key holding 1/3 and 0.5
+//   bits        BIT(10) and BIT(1), NULL in one row
 //   attrs       CHECK (named and unnamed), JSON (validity check), INVISIBLE, a column comment,
 //               COMPRESSED, a DESC index part, an index comment
 //   bsexpr      a CHECK, a generated column and an expression default whose literals hold a
@@ -82,7 +87,8 @@ QList<TrapSessionState> trapSessionStates();
 // Evidence read on a fresh connection of its own.
 // Every row of `table` (in `db`) in a stable order, each cell as its hex bytes or NULL: two
 // reads compare equal exactly when no byte changed.
-QStringList tableRows(const ServerInfo &info, const QString &db, const QString &table);
+// `uncommitted`: read as READ UNCOMMITTED, so that the writes of a transaction still open show.
+QStringList tableRows(const ServerInfo &info, const QString &db, const QString &table, bool uncommitted = false);
 // SHOW CREATE TABLE (or VIEW) text; empty when it fails.
 QString showCreate(const ServerInfo &info, const QString &db, const QString &table);
 // CHECKSUM TABLE ... EXTENDED; empty when it fails.

@@ -64,6 +64,36 @@ class TestEditSafety : public test::UiTestCase {
     }
 
     QStringList rows(const QString &table) { return test::tableRows(server, kDb, table); }
+    // What the server holds, the program's open transaction included.
+    QStringList rowsSeen(const QString &table) { return test::tableRows(server, kDb, table, true); }
+    QString seen(const QString &sql)
+    {
+        Session s;
+        if (!s.connect(test::connectParams(server, kDb)) ||
+            !s.exec("SET SESSION TRANSACTION ISOLATION LEVEL READ UNCOMMITTED"))
+            return QStringLiteral("<no connection>");
+        auto rs = s.open(sql);
+        return rs && rs->rowCount() == 1 ? (rs->isNull(0, 0) ? QStringLiteral("NULL") : rs->text(0, 0))
+                                         : QStringLiteral("<no row>");
+    }
+
+    // A step run with autocommit on, or off and then rolled back with the Rollback command:
+    // afterwards the table holds what it held, to the byte.
+    static void rollbackRows()
+    {
+        QTest::addColumn<bool>("rollback");
+        QTest::newRow("autocommit on") << false;
+        QTest::newRow("autocommit off, rolled back") << true;
+    }
+    void setAutocommit(bool on) { QVERIFY(slot->session()->autocommit(on)); }
+    void rollBack(const QString &table, const QStringList &before, const QString &sumBefore)
+    {
+        window->findChild<QAction *>("RollBack_Btn")->trigger();
+        QCOMPARE(Dialogs::shownTexts(), QStringList{window->message(14)});
+        Dialogs::clearShown();
+        QCOMPARE(rowsSeen(table), before);
+        QCOMPARE(test::checksum(server, kDb, table), sumBefore);
+    }
 
     // A fresh stretch of the general log for the program's connection.
     void mark()
@@ -258,25 +288,18 @@ private Q_SLOTS:
         QVERIFY(g && g->resultModel()->editable()->isEditable());
         mark();
         // "1--" into a number of one of two equal rows; moving off posts it (the server
-        // stores 1 in this mode).
+        // stores 1 in this mode: the row did not change, and holds what it held).
         QVERIFY(test::typeIntoCell(g, 0, 0, "1--"));
         QTest::keyClick(g, Qt::Key_Down);
         noBoxes();
-        // The server's value of that row is not known for sure (two equal rows): the row
-        // takes no further edit until Refresh, rather than naming it by the typed text.
-        focusCell(g, 0, 1);
-        QTest::keyClick(g, Qt::Key_F2);
-        QVERIFY(!g->indexWidget(g->model()->index(0, 1)));
-        QCOMPARE(sqlWindow()->statusText(TFSQL::MessagePanel), text("RowStale"));
+        QCOMPARE(g->model()->index(0, 0).data().toString(), "1");
         const QStringList log = sent();
         for (const QString &sql : log)
             QVERIFY2(!sql.contains(QRegularExpression("[^']1--")), qPrintable(sql));
         QCOMPARE(writes(log).size(), 1);
         QVERIFY(writes(log).first().endsWith("LIMIT 1"));
         QCOMPARE(rows("nokey"), before);  // 1 stayed 1, and the other equal row is untouched
-        // After Refresh the row is read again and takes edits, by the server's values.
-        click(nav(sqlWindow(), DataNavigator::Refresh));
-        g = grid(sqlWindow());
+        // The next edit of the row names it by the server's values, never by the typed text.
         mark();
         QVERIFY(test::typeIntoCell(g, 0, 1, "new"));
         click(nav(sqlWindow(), DataNavigator::Post));
@@ -338,6 +361,12 @@ private Q_SLOTS:
         const int record = g->resultModel()->sourceRow(row);
         if (shown == QStringList{"*"}) {
             QVERIFY(e->isStale(record));
+            // What the server chose for the columns left out is not known: not shown as NULL.
+            for (int c = 0; c < g->model()->columnCount(); ++c) {
+                const bool left = c >= typed.size() || typed[c].isNull();
+                QCOMPARE(g->model()->index(row, c).data(ResultModel::UnknownRole).toBool(), left);
+                QVERIFY(!g->model()->index(row, c).data(ResultModel::NullRole).toBool());
+            }
             QCOMPARE(status ? static_cast<TFTable *>(status)->statusText(TFTable::MessagePanel)
                             : sqlWindow()->statusText(TFSQL::MessagePanel),
                      text("RowStale"));
@@ -356,6 +385,202 @@ private Q_SLOTS:
         QCOMPARE(scalar("SELECT COUNT(*) FROM nokey WHERE a = 99 AND b = 'a' AND c = 42"), "1");
         QCOMPARE(scalar("SELECT COUNT(*) FROM nokey WHERE a = 2 AND b IS NULL AND c IS NULL"), "1");
         QCOMPARE(scalar("SELECT COUNT(*) FROM nokey"), "4");
+    }
+
+    // ---- a row read back is the written row, or stale with its reason ---------------------
+
+    // A trigger that changes what a write stores (a value of a table without a key, or a key)
+    // makes the row read back another row's; the grid keeps the row it wrote, read-only until
+    // Refresh and saying why, and the next edit sends nothing.
+    void triggersMoveNoRowTheGridShows_data()
+    {
+        QTest::addColumn<bool>("rollback");
+        QTest::addColumn<QString>("table");
+        QTest::addColumn<int>("row");            // -1: a new row
+        QTest::addColumn<QStringList>("typed");  // per column; a null string: not typed
+        QTest::addColumn<QString>("check");
+        QTest::addColumn<QString>("after");
+        const QString trn = "SELECT GROUP_CONCAT(name, n ORDER BY BINARY name, n) FROM trn";
+        const QString trk = "SELECT GROUP_CONCAT(id, v ORDER BY id) FROM trk";
+        for (const bool rollback : {false, true}) {
+            const char *state = rollback ? ", autocommit off, rolled back" : ", autocommit on";
+            QTest::addRow("no key, update%s", state) << rollback << "trn" << 0 << QStringList{"b", QString()} << trn
+                                                     << "b1,b!1,x0";
+            QTest::addRow("no key, insert%s", state) << rollback << "trn" << -1 << QStringList{"x", "0"} << trn
+                                                     << "X0,a1,b1,x0";
+            QTest::addRow("key, update%s", state) << rollback << "trk" << 0 << QStringList{"2", QString()} << trk
+                                                  << "2two,102one";
+            QTest::addRow("key, insert%s", state) << rollback << "trk" << -1 << QStringList{"2", "new"} << trk
+                                                  << "1one,2two,102new";
+        }
+    }
+    void triggersMoveNoRowTheGridShows()
+    {
+        QFETCH(bool, rollback);
+        QFETCH(QString, table);
+        QFETCH(int, row);
+        QFETCH(QStringList, typed);
+        QFETCH(QString, check);
+        QFETCH(QString, after);
+        setAutocommit(!rollback);
+        const QStringList before = rows(table);
+        const QString sumBefore = test::checksum(server, kDb, table);
+        TFSQL *w = sqlWindow();
+        THalvDBGrid *g = runEdit("SELECT * FROM " + table);
+        QVERIFY(g && g->resultModel()->editable()->isEditable());
+        const QStringList shownBefore{g->model()->index(1, 0).data().toString(), g->model()->index(1, 1).data().toString()};
+        mark();
+        if (row < 0) {
+            row = g->recordCount();
+            click(nav(w, DataNavigator::Insert));
+        }
+        for (int c = 0; c < typed.size(); ++c)
+            if (!typed[c].isNull())
+                QVERIFY(test::typeIntoCell(g, row, c, typed[c]));
+        click(nav(w, DataNavigator::Post));
+        noBoxes();
+        QCOMPARE(w->statusText(TFSQL::MessagePanel), text("RowStaleTrigger"));
+        QCOMPARE(seen(check), after);
+        // The grid shows no other row's values as the written row; the other rows as they were.
+        QCOMPARE(QStringList({g->model()->index(1, 0).data().toString(), g->model()->index(1, 1).data().toString()}),
+                 shownBefore);
+        // The written row takes no edit: no editor opens, Delete names no row.
+        QVERIFY(!(g->model()->flags(g->model()->index(row, 1)) & Qt::ItemIsEditable));
+        focusCell(g, row, 1);
+        QTest::keyClick(g, Qt::Key_F2);
+        QVERIFY(!g->indexWidget(g->model()->index(row, 1)));
+        QTest::keyClicks(g, "7");
+        QTest::keyClick(g, Qt::Key_Return);
+        QCOMPARE(w->statusText(TFSQL::MessagePanel), text("RowStaleTrigger"));
+        Dialogs::queueAnswers({Dialogs::Answer::Ok});
+        click(nav(w, DataNavigator::Delete));
+        Dialogs::clearShown();
+        QCOMPARE(seen(check), after);
+        QCOMPARE(writes(sent()).size(), 1);
+        if (rollback)
+            rollBack(table, before, sumBefore);
+    }
+
+    // FLOAT values that print alike: the row is named by its exact value, and where rows
+    // print alike but differ the edit is refused with its reason; a FLOAT key holding 1/3 is
+    // saved, edited again and deleted.
+    void floatsNameTheirRowExactly_data() { rollbackRows(); }
+    void floatsNameTheirRowExactly()
+    {
+        QFETCH(bool, rollback);
+        setAutocommit(!rollback);
+        const QStringList before = rows("fl"), pkBefore = rows("flpk");
+        const QString sumBefore = test::checksum(server, kDb, "fl"), pkSumBefore = test::checksum(server, kDb, "flpk");
+        TFSQL *w = sqlWindow();
+        THalvDBGrid *g = runEdit("SELECT * FROM fl");
+        QVERIFY(g && g->resultModel()->editable()->isEditable());
+        QCOMPARE(g->model()->index(2, 0).data().toString(), "0.333333");
+        QCOMPARE(g->model()->index(3, 0).data().toString(), "0.333333");
+        mark();
+        QVERIFY(test::typeIntoCell(g, 3, 1, "0.7"));
+        Dialogs::queueAnswers({Dialogs::Answer::Ok});
+        click(nav(w, DataNavigator::Post));
+        QCOMPARE(Dialogs::shownTexts(), QStringList{text("FloatAlike")});
+        Dialogs::clearShown();
+        click(nav(w, DataNavigator::Cancel));
+        QCOMPARE(rowsSeen("fl"), before);
+        QCOMPARE(writes(sent()), QStringList());
+        // A FLOAT no other row prints alike, and a DOUBLE: exact, again after the read-back.
+        QVERIFY(test::typeIntoCell(g, 1, 1, "0.5"));
+        click(nav(w, DataNavigator::Post));
+        noBoxes();
+        QVERIFY(test::typeIntoCell(g, 1, 0, "0.75"));
+        click(nav(w, DataNavigator::Post));
+        noBoxes();
+        QCOMPARE(seen("SELECT GROUP_CONCAT(CAST(f AS DOUBLE), '/', d ORDER BY f) FROM fl"),
+                 "0.33333298563957214/0.2,0.33333340287208557/0.2,0.75/0.5,1.5/0.1");
+        QCOMPARE(writes(sent()).size(), 2);
+        for (const QString &sql : writes(sent()))
+            QVERIFY2(!sql.contains("AS CHAR"), qPrintable(sql));
+
+        g = runEdit("SELECT * FROM flpk ORDER BY f");
+        QCOMPARE(g->model()->index(0, 0).data().toString(), "0.333333");
+        for (const char *note : {"x", "y"}) {
+            QVERIFY(test::typeIntoCell(g, 0, 1, note));
+            click(nav(w, DataNavigator::Post));
+            noBoxes();
+        }
+        QCOMPARE(seen("SELECT GROUP_CONCAT(note ORDER BY f) FROM flpk"), "y,half");
+        focusCell(g, 0, 1);
+        deleteRow(nav(w, DataNavigator::Delete));
+        QCOMPARE(seen("SELECT GROUP_CONCAT(note ORDER BY f) FROM flpk"), "half");
+        if (rollback) {
+            rollBack("fl", before, sumBefore);
+            QCOMPARE(rows("flpk"), pkBefore);
+            QCOMPARE(test::checksum(server, kDb, "flpk"), pkSumBefore);
+        }
+    }
+
+    // BIT shows the number it holds and its editor takes that number; what does not fit is
+    // refused with a message that stays.
+    void bitShowsAndTakesItsNumber_data() { rollbackRows(); }
+    void bitShowsAndTakesItsNumber()
+    {
+        QFETCH(bool, rollback);
+        setAutocommit(!rollback);
+        const QStringList before = rows("bits");
+        const QString sumBefore = test::checksum(server, kDb, "bits");
+        TFTable *t = openTable("bits");
+        QVERIFY(t);
+        THalvDBGrid *g = t->All_DBGrid;
+        QCOMPARE(g->model()->index(0, 1).data().toString(), "10");  // b'1010'
+        QVERIFY(g->model()->index(2, 1).data(ResultModel::NullRole).toBool());
+        focusCell(g, 0, 1);
+        QTest::keyClick(g, Qt::Key_F2);
+        auto *line = qobject_cast<QLineEdit *>(g->indexWidget(g->model()->index(0, 1)));
+        QVERIFY(line);
+        QCOMPARE(line->text(), "10");
+        QTest::keyClick(line, Qt::Key_Escape);
+        mark();
+        QVERIFY(test::typeIntoCell(g, 0, 1, "12"));
+        click(nav(t, DataNavigator::Post));
+        noBoxes();
+        QCOMPARE(seen("SELECT BIN(b) FROM bits WHERE id = 1"), "1100");
+        QCOMPARE(g->model()->index(0, 1).data().toString(), "12");
+        // Too wide, not a number: refused, said, and nothing sent; Post keeps the message.
+        for (const char *bad : {"1024", "1O", "b'11'"}) {
+            QVERIFY(test::typeIntoCell(g, 1, 1, bad));
+            QCOMPARE(t->statusText(TFTable::MessagePanel), text("BadBit").arg(1023));
+            click(nav(t, DataNavigator::Post));
+            QCOMPARE(t->statusText(TFTable::MessagePanel), text("BadBit").arg(1023));
+        }
+        QVERIFY(test::typeIntoCell(g, 1, 2, "2"));
+        QCOMPARE(t->statusText(TFTable::MessagePanel), text("BadBit").arg(1));
+        click(nav(t, DataNavigator::Cancel));
+        QVERIFY(test::typeIntoCell(g, 1, 2, "1"));
+        click(nav(t, DataNavigator::Post));
+        noBoxes();
+        QCOMPARE(seen("SELECT GROUP_CONCAT(id, ':', IFNULL(BIN(b), 'null'), ':', IFNULL(BIN(b1), 'null') ORDER BY id) FROM bits"),
+                 "1:1100:1,2:0:1,3:null:null");
+        QCOMPARE(writes(sent()).size(), 2);
+        if (rollback)
+            rollBack("bits", before, sumBefore);
+    }
+
+    // The same column twice: both copies follow a post, and either one edits the column.
+    void sameColumnTwiceFollowsAPost()
+    {
+        TFSQL *w = sqlWindow();
+        THalvDBGrid *g = runEdit("SELECT id, id, name FROM cust ORDER BY id");
+        QVERIFY(g);
+        mark();
+        QVERIFY(test::typeIntoCell(g, 0, 0, "4"));
+        click(nav(w, DataNavigator::Post));
+        noBoxes();
+        QCOMPARE(g->model()->index(0, 1).data().toString(), "4");
+        QVERIFY(test::typeIntoCell(g, 0, 1, "6"));
+        QCOMPARE(g->model()->index(0, 0).data().toString(), "6");
+        click(nav(w, DataNavigator::Post));
+        noBoxes();
+        QCOMPARE(g->model()->index(0, 0).data().toString(), "6");
+        QCOMPARE(g->model()->index(0, 1).data().toString(), "6");
+        QCOMPARE(scalar("SELECT GROUP_CONCAT(id, name ORDER BY id) FROM cust"), "5X,6X,7Y");
+        QCOMPARE(writes(sent()).size(), 2);
     }
 
     // ---- bytes the user did not touch stay ------------------------------------------------
@@ -509,9 +734,9 @@ private Q_SLOTS:
         TFTable *t = openTable("vals");
         QVERIFY(t);
         THalvDBGrid *g = t->All_DBGrid;
-        // Row id 2: vb X'', bt b'0'.
+        // Row id 2: vb X'', bt b'0' (BIT takes the number it shows).
         QVERIFY(test::typeIntoCell(g, 1, 13, "00FF7F"));
-        QVERIFY(test::typeIntoCell(g, 1, 11, "1000000001"));
+        QVERIFY(test::typeIntoCell(g, 1, 11, "513"));
         QVERIFY(test::typeIntoCell(g, 1, 12, "0A0D0000"));
         click(nav(t, DataNavigator::Post));
         noBoxes();
@@ -532,7 +757,7 @@ private Q_SLOTS:
         QVERIFY(b);
         click(nav(b, DataNavigator::Insert));
         QVERIFY(test::typeIntoCell(b->All_DBGrid, 0, 1, "0001"));
-        QVERIFY(test::typeIntoCell(b->All_DBGrid, 0, 2, "101"));
+        QVERIFY(test::typeIntoCell(b->All_DBGrid, 0, 2, "5"));
         click(nav(b, DataNavigator::Post));
         noBoxes();
         QCOMPARE(scalar("SELECT CONCAT(id, '/', HEX(v), '/', BIN(bt)) FROM binreq"), "1/0001/101");

@@ -5,6 +5,7 @@
 #include "sql/EditableResult.h"
 #include "sql/NumberOrder.h"
 #include "sql/TextSplice.h"
+#include "support/ResultSetBuilder.h"
 
 #include <QtTest>
 
@@ -156,10 +157,18 @@ private slots:
         QTest::newRow("empty is empty, not NULL") << "" << false << 0 << QByteArray("");
         QTest::newRow("odd digits") << "ABC" << false << 0 << QByteArray("-");
         QTest::newRow("not hex") << "zz" << false << 0 << QByteArray("-");
-        QTest::newRow("bit") << "1000000001" << true << 10 << QByteArray("0201");
-        QTest::newRow("short bit") << "101" << true << 10 << QByteArray("0005");
-        QTest::newRow("bit too wide") << "11111111111" << true << 10 << QByteArray("-");
-        QTest::newRow("bit digits only") << "102" << true << 10 << QByteArray("-");
+        // BIT takes the decimal number the grid shows.
+        QTest::newRow("bit") << "513" << true << 10 << QByteArray("0201");
+        QTest::newRow("bit ten is ten") << "10" << true << 10 << QByteArray("000a");
+        QTest::newRow("bit widest") << "1023" << true << 10 << QByteArray("03ff");
+        QTest::newRow("bit too wide") << "1024" << true << 10 << QByteArray("-");
+        QTest::newRow("bit one") << "1" << true << 1 << QByteArray("01");
+        QTest::newRow("bit one too wide") << "2" << true << 1 << QByteArray("-");
+        QTest::newRow("bit 64") << "18446744073709551615" << true << 64 << QByteArray("ffffffffffffffff");
+        QTest::newRow("bit beyond 64") << "18446744073709551616" << true << 64 << QByteArray("-");
+        QTest::newRow("bit not a number") << "1a" << true << 10 << QByteArray("-");
+        QTest::newRow("bit negative") << "-1" << true << 10 << QByteArray("-");
+        QTest::newRow("bit binary notation") << "b'101'" << true << 10 << QByteArray("-");
     }
     void digits()
     {
@@ -184,7 +193,52 @@ private slots:
         for (int i = 0; i < 256; ++i)
             all[i] = char(i);
         QCOMPARE(bytesFromDigits(digitsOfBytes(all, false, 0), false, 0), std::optional<QByteArray>(all));
-        QCOMPARE(digitsOfBytes(QByteArray::fromHex("0201"), true, 10), QStringLiteral("1000000001"));
+        QCOMPARE(digitsOfBytes(QByteArray::fromHex("0201"), true, 10), QStringLiteral("513"));
+    }
+
+    // The columns BEFORE triggers can change: NEW.column however it is written, in the code
+    // the server runs; a body that cannot be read so changes them all.
+    void triggerChanges_data()
+    {
+        QTest::addColumn<QString>("timing");
+        QTest::addColumn<QString>("event");
+        QTest::addColumn<QString>("body");
+        QTest::addColumn<QString>("mode");
+        QTest::addColumn<QString>("insertColumns");  // "*": all
+        QTest::addColumn<QString>("updateColumns");
+        QTest::newRow("set") << "BEFORE" << "INSERT" << "SET NEW.name = UPPER(NEW.name)" << "" << "name" << "";
+        QTest::newRow("key moved") << "BEFORE" << "UPDATE"
+                                   << "IF NEW.id <> OLD.id THEN SET NEW.id = NEW.id + 100; END IF" << "" << "" << "id";
+        QTest::newRow("quoted, spaced, any case")
+            << "BEFORE" << "UPDATE" << "BEGIN SET new . `Odd``Name` = 1; SET NEW.\n/* c */b = 2; END" << "" << ""
+            << "odd`name,b";
+        QTest::newRow("ANSI quotes") << "BEFORE" << "INSERT" << "SET NEW.\"k\" = 1" << "ANSI_QUOTES" << "k" << "";
+        QTest::newRow("inside an executable comment")
+            << "BEFORE" << "INSERT" << "BEGIN /*!50000 SET NEW.v = 1 */; END" << "" << "v" << "";
+        QTest::newRow("in a string or comment: not code")
+            << "BEFORE" << "INSERT" << "SET @x = 'NEW.a' -- NEW.b\n" << "" << "" << "";
+        QTest::newRow("a call with it") << "BEFORE" << "UPDATE" << "CALL p(NEW.id)" << "" << "" << "id";
+        QTest::newRow("after: cannot change the row") << "AFTER" << "INSERT" << "SET @x = NEW.id" << "" << "" << "";
+        QTest::newRow("not a name after the dot") << "BEFORE" << "INSERT" << "SET NEW.'a' = 1" << "" << "*" << "";
+    }
+    void triggerChanges()
+    {
+        QFETCH(QString, timing);
+        QFETCH(QString, event);
+        QFETCH(QString, body);
+        QFETCH(QString, mode);
+        QFETCH(QString, insertColumns);
+        QFETCH(QString, updateColumns);
+        const ResultSet rows = ResultSetBuilder({"ACTION_TIMING", "EVENT_MANIPULATION", "ACTION_STATEMENT", "SQL_MODE"})
+                                   .row({timing, event, body, mode})
+                                   .take();
+        const auto spell = [](const TriggerChanges &c) {
+            return c.any ? QStringLiteral("*") : c.columns.join(QLatin1Char(','));
+        };
+        QCOMPARE(spell(readTriggerChanges(rows, QLatin1StringView("INSERT"))), insertColumns);
+        QCOMPARE(spell(readTriggerChanges(rows, QLatin1StringView("UPDATE"))), updateColumns);
+        const TriggerChanges none = readTriggerChanges(ResultSetBuilder({"ACTION_TIMING"}).take(), QLatin1StringView("UPDATE"));
+        QVERIFY(!none.any && none.columns.isEmpty());
     }
 };
 
