@@ -93,7 +93,7 @@ bool parseOptions(const QStringList &args, Options &o)
     return !p.user.isEmpty() && p.port > 0 && o.rows > 0 && !o.database.isEmpty();
 }
 
-bool ensureTable(Session &s, const Options &o)
+bool useDatabase(Session &s, const Options &o)
 {
     const QString db = Session::quoteIdentifier(o.database);
     SqlError err;
@@ -102,6 +102,14 @@ bool ensureTable(Session &s, const Options &o)
         std::fprintf(stderr, "database %s: %s\n", qPrintable(o.database), qPrintable(err.text));
         return false;
     }
+    return true;
+}
+
+bool ensureTable(Session &s, const Options &o)
+{
+    if (!useDatabase(s, o))
+        return false;
+    SqlError err;
     if (!o.regenerate) {
         auto count = s.open(u"SELECT COUNT(*) FROM "_s + kTable);
         if (count && count->rowCount() == 1 && count->text(0, 0).toLongLong() == o.rows)
@@ -250,7 +258,7 @@ QString clientProgram()
     return client;
 }
 
-bool prepareRun(const Options &o, Session &session, QString *client)
+bool connectRun(const Options &o, Session &session, QString *client)
 {
     *client = clientProgram();
     if (client->isEmpty()) {
@@ -263,7 +271,12 @@ bool prepareRun(const Options &o, Session &session, QString *client)
                      qPrintable(err.text));
         return false;
     }
-    return ensureTable(session, o);
+    return useDatabase(session, o);
+}
+
+bool prepareRun(const Options &o, Session &session, QString *client)
+{
+    return connectRun(o, session, client) && ensureTable(session, o);
 }
 
 std::unique_ptr<QApplication> offscreenApplication()

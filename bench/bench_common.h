@@ -34,6 +34,8 @@ struct Options {
 };
 
 bool parseOptions(const QStringList &args, Options &o);
+// Creates the benchmark database when it is missing and makes it the current one.
+bool useDatabase(Session &s, const Options &o);
 // Creates the table when it is missing or has another number of rows.
 bool ensureTable(Session &s, const Options &o);
 
@@ -67,6 +69,9 @@ QString storeFloorProgram();
 ClientRun runClientScript(const QString &client, const Options &o, const QString &scriptFile);
 // The client program (mariadb, else mysql); empty when there is none.
 QString clientProgram();
+// Finds the client program, connects the session and makes the benchmark database current;
+// false (with the reason printed) when any of it fails.
+bool connectRun(const Options &o, Session &session, QString *client);
 // What both benchmarks do first: finds the client program, connects the session and makes
 // sure the table is there; false (with the reason printed) when any of it fails.
 bool prepareRun(const Options &o, Session &session, QString *client);
@@ -74,6 +79,25 @@ bool prepareRun(const Options &o, Session &session, QString *client);
 // The application of a benchmark that shows windows: offscreen, unless QT_QPA_PLATFORM names
 // another platform.
 std::unique_ptr<QApplication> offscreenApplication();
+
+// One run of the Run command's path on a statement (bench_grid.cpp).
+struct GridRun {
+    bool ok = false;
+    double open = 0, show = 0;
+    qint64 rssBefore = 0, rssOpened = 0, rssShown = 0;
+    qint64 peakOpened = 0, peakShown = 0;  // the process's peak after the open, after the grid
+    // Resident size after the grid took the result (its model and row headers), after the
+    // marks and the fitted widths, after it was shown and painted.
+    qint64 rssModel = 0, rssFitted = 0;
+    quint64 held = 0, cells = 0;
+    int rows = 0;
+    double scrollMs = 0;  // one jump to a random place and its repaint, on average
+};
+
+// The Run command's path: the statement opened into a stored result, the grid set up for Run
+// with its block, the result given to it, the marks and the fitted widths, the grid shown and
+// painted (1280 x 800); with measureScroll, 200 random jumps and repaints as well.
+GridRun runGridPath(Session &s, const QString &sql, bool measureScroll = false, const QString &screenshot = {});
 
 // The best (shortest) time and the highest peak of one side over its runs.
 struct Side {

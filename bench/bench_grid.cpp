@@ -53,25 +53,11 @@ ClientRun runGridClient(const QString &client, const Options &o, const QString &
     return runProgram(client, modes, o, o.database, {"-e", sql.toUtf8()});
 }
 
-struct OurRun {
-    bool ok = false;
-    double open = 0, show = 0;
-    qint64 rssBefore = 0, rssOpened = 0, rssShown = 0;
-    qint64 peakOpened = 0, peakShown = 0;  // the process's peak after the open, after the grid
-    // Resident size after the grid took the result (its model and row headers), after the
-    // marks and the fitted widths, after it was shown and painted.
-    qint64 rssModel = 0, rssFitted = 0;
-    quint64 held = 0, cells = 0;
-    int rows = 0;
-    double scrollMs = 0;  // one jump to a random place and its repaint, on average
-};
+} // namespace
 
-// The Run command's path: the statement opened into a stored result, the grid set up for Run
-// with its block, the result given to it, the marks and the fitted widths, the grid shown and
-// painted.
-OurRun runOurs(Session &s, const QString &sql, bool measureScroll, const QString &screenshot)
+GridRun halvora::bench::runGridPath(Session &s, const QString &sql, bool measureScroll, const QString &screenshot)
 {
-    OurRun run;
+    GridRun run;
     run.rssBefore = procStatusBytes("VmRSS");
     QElapsedTimer t;
     t.start();
@@ -133,6 +119,8 @@ OurRun runOurs(Session &s, const QString &sql, bool measureScroll, const QString
     return run;
 }
 
+namespace {
+
 // The short-cell table: an INT and a CHAR(1), where what a result spends per cell shows most.
 // Generated with the same number of rows as the main table when missing or of another size.
 const QString kShortTable = u"grid_short"_s;
@@ -175,7 +163,7 @@ bool benchOneResult(Session &session, const Options &o, const QString &client, c
     double showBest = 0, scrollMs = 0;
     int rowsShown = 0;
     qint64 growthFirst = 0, growthMax = 0;
-    OurRun sample, first;
+    GridRun sample, first;
     for (int i = 0; i < o.runs; ++i) {
         const bool last = i == o.runs - 1;
         std::vector<std::function<bool()>> steps{
@@ -199,7 +187,7 @@ bool benchOneResult(Session &session, const Options &o, const QString &client, c
                 // in the resident size and is not hidden in what an earlier run left free.
                 malloc_trim(0);
                 resetPeakMemory();
-                const OurRun r = runOurs(session, sql, last, last ? screenshot : QString());
+                const GridRun r = runGridPath(session, sql, last, last ? screenshot : QString());
                 const qint64 growth = r.peakShown - r.rssBefore;
                 if (i == 0) {
                     growthFirst = growth;

@@ -9,6 +9,7 @@
 //   halvora_bench script [FILE] [--host H ...]              (bench_script.cpp)
 //   halvora_bench editor [--mb N]                           (bench_editor.cpp)
 //   halvora_bench blob [--host H --port P --user U ...]   (bench_blob.cpp)
+//   halvora_bench wide | grids [--host H --port P --user U ...] (bench_wide.cpp)
 //
 // On a virtual machine, run it on one processor (`taskset -c 5 halvora_bench grid ...`; the
 // client programs it starts inherit that): left to the scheduler, the benchmark's long-lived
@@ -46,6 +47,8 @@ int benchImport(const QStringList &args);    // bench_import.cpp
 int benchScript(const QStringList &args);   // bench_script.cpp
 int benchEditor(const QStringList &args);   // bench_editor.cpp
 int benchBlob(const QStringList &args);     // bench_blob.cpp
+int benchWide(const QStringList &args);     // bench_wide.cpp
+int benchGrids(const QStringList &args);    // bench_wide.cpp
 
 namespace {
 
@@ -274,6 +277,16 @@ const Command kCommands[] = {
                "against mariadb --batch < file (default: 100,000 generated INSERT and UPDATE "
                "statements in one transaction): times, ratios, memory",
      benchScript},
+    {"wide", "wide [--host H] [--port P] [--user U] [--password W] [--server-env FILE] [--database DB] "
+             "[--runs N] [--regenerate]\n"
+             "         2.8 million INT cells in 10, 130 and 300 columns through the Run path (grid fitted, "
+             "shown, painted) against mariadb --batch: times, ratios, ms per column",
+     benchWide},
+    {"grids", "grids [--host H] [--port P] [--user U] [--password W] [--server-env FILE] [--database DB] "
+              "[--runs N]\n"
+              "         one SQL-window run of 10, 100 and 1,000 one-row SELECTs, a grid each, against "
+              "mariadb --batch < file: times, ms per grid",
+     benchGrids},
     {"editor", "editor [--mb N]   a keystroke at the end of an N MB text (default 20) and the repaint "
                "after it, with QScintilla's accessible object and with the plain one: times",
      benchEditor},

@@ -13,28 +13,17 @@
 // is against the client's best of the same run. With FILE the same, on that file.
 
 #include "app/SessionRules.h"
-#include "app/UDM.h"
-#include "app/UIngShow.h"
-#include "app/Ulogin.h"
-#include "app/Umain.h"
 #include "bench_common.h"
-#include "platform/Dialogs.h"
+#include "bench_window.h"
 #include "sql/ScriptRun.h"
-#include "sql/UScript.h"
 
 #include <QtCore/QElapsedTimer>
-#include <QtCore/QThread>
 #include <QtCore/QFile>
-#include <QtCore/QTemporaryDir>
 #include <QtCore/QTemporaryFile>
 #include <QtWidgets/QApplication>
-#include <QtWidgets/QStackedWidget>
-
-#include <Qsci/qsciscintilla.h>
 
 #include <algorithm>
 #include <cstdio>
-#include <ctime>
 #include <functional>
 #include <vector>
 
@@ -85,15 +74,6 @@ QString generatedScript(int statements)
     return s;
 }
 
-// The processor time this process has used (user and system): what our side itself spends,
-// steady on a busy machine, where the wall-clock time also holds the server's work and waits.
-double processCpuSeconds()
-{
-    timespec ts{};
-    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &ts);
-    return double(ts.tv_sec) + double(ts.tv_nsec) / 1e9;
-}
-
 struct OurRun {
     ScriptRunResult result;
     double seconds = 0, cpu = 0;
@@ -134,84 +114,6 @@ OurRun runOurs(Session &session, const QString &text, bool monitor)
     return run;
 }
 
-// The program's main window offscreen with one session connected and a script window holding
-// the script, as a user has it before pressing Run. Message boxes are answered from a script
-// (none is expected), the user folder is a temporary one.
-class ProgramWindow {
-public:
-    bool start(const Options &o, const QString &script)
-    {
-        if (!m_home.isValid())
-            return false;
-        qputenv("HALVORA_HOME", m_home.path().toUtf8());
-        Dialogs::setScripted(true);
-        DM = new TDM;
-        DM->Timer1->stop();
-        m_main = new TFmain;
-        FIngShow = new TFIngShow(m_main);
-        m_main->show();
-        for (int i = 0; i < 100 && m_main->firstPaintCounter < 3; ++i) {
-            QCoreApplication::processEvents();
-            QThread::msleep(10);
-        }
-        for (Tflogin *dialog : m_main->findChildren<Tflogin *>())
-            dialog->close();
-        QCoreApplication::processEvents();
-        QString error;
-        ConnectParams params = o.server;
-        params.database = o.database;
-        if (!DM->connectSlot(DM->OraSession(1), params, true, &error)) {
-            std::fprintf(stderr, "the main window could not connect: %s\n", qPrintable(error));
-            return false;
-        }
-        m_main->plsqlNew_BtnClick();
-        m_script = qobject_cast<TFScript *>(m_main->activeChild());
-        if (!m_script)
-            return false;
-        m_script->SQL_RichEdit->setText(script);
-        QCoreApplication::processEvents();
-        return true;
-    }
-    ~ProgramWindow()
-    {
-        delete m_main;
-        delete DM;
-        DM = nullptr;
-    }
-    // The Run command, with the monitor pane shown or hidden, until the pane has taken the
-    // statements and painted: the seconds in all, in paneSeconds those after the command
-    // returned (the pane taking the statements logged and the repaint), in cpu the processor
-    // time. ok is false when a statement failed.
-    double run(bool monitor, bool *ok, double *paneSeconds, double *cpu)
-    {
-        m_main->options.ShowSQLHistory = monitor;
-        m_main->Monitor_Panel->setVisible(monitor);
-        m_main->monitorPanes.at(0)->clear();
-        QCoreApplication::processEvents();
-        Dialogs::clearShown();
-        QElapsedTimer t;
-        const double cpu0 = processCpuSeconds();
-        t.start();
-        m_script->Run_BtnClick();
-        const qint64 ran = t.nsecsElapsed();
-        QCoreApplication::processEvents();
-        m_main->repaint();
-        const double seconds = double(t.nsecsElapsed()) / 1e9;
-        *paneSeconds = double(t.nsecsElapsed() - ran) / 1e9;
-        *cpu = processCpuSeconds() - cpu0;
-        *ok = Dialogs::shownTexts().isEmpty();
-        if (!*ok)
-            std::fprintf(stderr, "the script window reported: %s\n", qPrintable(Dialogs::shownTexts().first()));
-        return seconds;
-    }
-    qint64 monitorLines() const { return m_main->monitorPanes.at(0)->lines(); }
-
-private:
-    QTemporaryDir m_home;
-    TFmain *m_main = nullptr;
-    TFScript *m_script = nullptr;
-};
-
 } // namespace
 
 int benchScript(const QStringList &argsIn)
@@ -228,19 +130,10 @@ int benchScript(const QStringList &argsIn)
         return 2;
     }
     const auto app = offscreenApplication();
-    const QString client = clientProgram();
-    if (client.isEmpty()) {
-        std::fprintf(stderr, "no mariadb client program found\n");
-        return 1;
-    }
+    QString client;
     Session session;
-    SqlError err;
-    if (!session.connect(o.server, &err) ||
-        !session.exec(u"CREATE DATABASE IF NOT EXISTS "_s + Session::quoteIdentifier(o.database), &err) ||
-        !session.exec(u"USE "_s + Session::quoteIdentifier(o.database), &err)) {
-        std::fprintf(stderr, "cannot connect: %s\n", qPrintable(err.text));
+    if (!connectRun(o, session, &client))
         return 1;
-    }
 
     QString text;
     QString scriptPath = file;

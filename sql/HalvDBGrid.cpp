@@ -342,6 +342,25 @@ void THalvDBGrid::applyOrderBy(const QString &orderByList, SqlQuoting quoting)
         setSortMark(c, sortMarkFromOrderBy(orderByList, result()->field(c).name, quoting));
 }
 
+namespace {
+
+// Display columns a text takes in a fixed-pitch font: East Asian wide characters take two.
+int estimatedColumns(const QString &text)
+{
+    int n = 0;
+    for (const QChar ch : text) {
+        const char16_t c = ch.unicode();
+        n += (c >= 0x1100 && (c <= 0x115F || (c >= 0x2E80 && c <= 0xA4CF) || (c >= 0xAC00 && c <= 0xD7A3)
+                                 || (c >= 0xF900 && c <= 0xFAFF) || (c >= 0xFE30 && c <= 0xFE4F)
+                                 || (c >= 0xFF00 && c <= 0xFF60) || (c >= 0xFFE0 && c <= 0xFFE6)
+                                 || ch.isSurrogate()))
+            ? 2 : 1;
+    }
+    return n;
+}
+
+} // namespace
+
 std::vector<int> THalvDBGrid::fitSampleRows(int rowCount, int firstVisible, int lastVisible)
 {
     std::vector<int> rows;
@@ -394,6 +413,12 @@ void THalvDBGrid::fitColumn(int column)
     QFont italic(font());
     italic.setItalic(true);
     const int nullWidth = int(std::ceil(QFontMetricsF(italic).horizontalAdvance(CellDelegate::nullText())));
+    // Measuring a text is the costly step (a few milliseconds a column for the whole sample),
+    // so only the texts that look widest are measured: a cheap estimate in columns (CJK and
+    // other wide characters count two) picks them.
+    std::vector<std::pair<int, QString>> widestTexts; // estimate, text; a min-heap on estimate
+    widestTexts.reserve(kFitMeasured + 1);
+    const auto byEstimate = [](const auto &a, const auto &b) { return a.first > b.first; };
     for (int r : sample) {
         if (m_model->isNull(r, column)) {
             widest = qMax(widest, nullWidth);
@@ -402,6 +427,17 @@ void THalvDBGrid::fitColumn(int column)
         QString text = m_model->displayText(r, column);
         if (text.size() > 2 * kMaxFitChars)
             text.truncate(2 * kMaxFitChars);
+        const int estimate = estimatedColumns(text);
+        if (int(widestTexts.size()) == kFitMeasured) {
+            if (estimate <= widestTexts.front().first)
+                continue;
+            std::pop_heap(widestTexts.begin(), widestTexts.end(), byEstimate);
+            widestTexts.pop_back();
+        }
+        widestTexts.emplace_back(estimate, std::move(text));
+        std::push_heap(widestTexts.begin(), widestTexts.end(), byEstimate);
+    }
+    for (const auto &[estimate, text] : widestTexts) {
         widest = qMax(widest, int(std::ceil(fm.horizontalAdvance(text))));
         if (widest >= cap)
             break;

@@ -82,6 +82,8 @@ public:
     void fitColumns();
     void fitColumn(int column);
     static constexpr int kMaxFitChars = 80;
+    // Of a column's sampled texts, this many of the widest-looking are measured.
+    static constexpr int kFitMeasured = 16;
     // The rows the best fit reads for a result of rowCount rows (sorted, no duplicates).
     static std::vector<int> fitSampleRows(int rowCount, int firstVisible, int lastVisible);
 

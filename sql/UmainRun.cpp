@@ -198,6 +198,9 @@ void TFmain::runSqlWindow(TFSQL *window)
     scroll->setWidget(area);
     window->SQL_GridPanel->layout()->addWidget(scroll);
     const int areaHeight = window->SQL_GridPanel->height();
+    // The area fills hidden and shows once, after the run: a visible splitter lays out all its
+    // panels again for every panel added, which made a run of many grids quadratic.
+    scroll->hide();
 
     busy(message(41));
     QElapsedTimer clock;
@@ -235,6 +238,7 @@ void TFmain::runSqlWindow(TFSQL *window)
     }
     followSessionQuoting(window->SQL_RichEdit, window->SessionTab.session());
 
+    scroll->show();
     // Each panel but the last is the area's height divided by n (every statement of the run
     // counted, rows or not); the last takes what is left below the splitters.
     if (const int panels = area->count(); panels > 0) {

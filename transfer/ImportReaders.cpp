@@ -35,18 +35,22 @@ ChunkedText::ChunkedText(QIODevice &device, TextEncoding encoding)
 
 bool ChunkedText::fill()
 {
-    m_buffer.clear();
+    m_buffer.resize(0);
     m_pos = 0;
     while (m_buffer.isEmpty()) {
         if (!m_error.isEmpty())
             return false;
-        const QByteArray bytes = m_device.read(kChunk);
-        if (bytes.isEmpty())
+        m_bytes.resize(kChunk);
+        const qint64 got = m_device.read(m_bytes.data(), kChunk);
+        if (got <= 0)
             return false;
-        m_buffer = m_decoder.decode(bytes);
+        m_bytes.resize(got);
+        m_buffer.resize(m_decoder.requiredSpace(got));
+        QChar *const end = m_decoder.appendToBuffer(m_buffer.data(), m_bytes);
+        m_buffer.resize(end - m_buffer.constData());
         if (m_decoder.hasError()) {
             m_error = fileReasonText("BadEncoding", u"The file holds bytes that are not valid in the chosen encoding."_s);
-            m_buffer.clear();
+            m_buffer.resize(0);
             return false;
         }
         if (m_first && !m_buffer.isEmpty()) {

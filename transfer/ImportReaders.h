@@ -51,6 +51,9 @@ private:
     bool fill();
     QIODevice &m_device;
     QStringDecoder m_decoder;
+    // Both buffers keep their capacity from chunk to chunk: a fresh allocation per chunk
+    // lands every chunk in newly mapped pages.
+    QByteArray m_bytes;
     QString m_buffer;
     qsizetype m_pos = 0;
     bool m_first = true;

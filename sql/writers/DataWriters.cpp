@@ -53,7 +53,7 @@ public:
             if (m_device.write(m_buffer) != m_buffer.size())
                 m_ok = false;
         }
-        m_buffer.clear();
+        m_buffer.resize(0); // keeps the capacity: clear() would free it
         return m_ok;
     }
     bool ok() const { return m_ok; }
