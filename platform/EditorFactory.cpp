@@ -2,6 +2,7 @@
 
 #include "platform/mysql/Session.h"
 #include "sql/SqlLexer.h"
+#include "sql/StatementSplitter.h"
 
 #include <QApplication>
 #include <QCoreApplication>
@@ -10,6 +11,7 @@
 #include <QFontMetrics>
 #include <QKeyEvent>
 #include <QPointer>
+#include <QTimer>
 
 #include <Qsci/qscicommandset.h>
 #include <Qsci/qscilexercustom.h>
@@ -164,6 +166,17 @@ public:
         if (quoting == m_quoting)
             return;
         m_quoting = quoting;
+        if (editor())
+            editor()->recolor();
+    }
+
+    // The segments of an editor whose text runs as a whole: where a SET of sql_mode in it
+    // changes how the statements after it are read.
+    void setPlan(std::vector<std::pair<int, SqlQuoting>> plan)
+    {
+        if (plan == m_segments)
+            return;
+        m_segments = std::move(plan);
         if (editor())
             editor()->recolor();
     }
@@ -917,6 +930,14 @@ QsciScintilla *createSqlEditor(QWidget *parent, EditorRole role)
 
     if (role == EditorRole::Monitor || role == EditorRole::Viewer)
         e->setReadOnly(true);
+    if (role == EditorRole::Sql || role == EditorRole::Script) {
+        // The mode each statement will run in is planned again once typing pauses.
+        auto *plan = new QTimer(e);
+        plan->setSingleShot(true);
+        plan->setInterval(300);
+        QObject::connect(plan, &QTimer::timeout, e, [e] { planEditorQuoting(e); });
+        QObject::connect(e, &QsciScintilla::textChanged, plan, qOverload<>(&QTimer::start));
+    }
     QObject::connect(e, &QsciScintilla::linesChanged, e, [e] { fitLineNumberGutter(e); });
     if (role == EditorRole::Monitor) {
         // A log: nothing in it is undone, so an append need not copy its text into an undo
@@ -932,8 +953,23 @@ QsciScintilla *createSqlEditor(QWidget *parent, EditorRole role)
 
 void setEditorQuoting(QsciScintilla *editor, SqlQuoting quoting)
 {
-    if (auto *h = editor ? dynamic_cast<SqlHighlighter *>(editor->lexer()) : nullptr)
+    if (auto *h = editor ? dynamic_cast<SqlHighlighter *>(editor->lexer()) : nullptr) {
         h->setQuoting(quoting);
+        planEditorQuoting(editor);
+    }
+}
+
+void planEditorQuoting(QsciScintilla *editor)
+{
+    auto *h = editor ? dynamic_cast<SqlHighlighter *>(editor->lexer()) : nullptr;
+    const int role = editor ? editor->property("editorRole").toInt() : -1;
+    if (!h || (role != int(EditorRole::Sql) && role != int(EditorRole::Script)))
+        return;
+    const QString text = editor->text();
+    std::vector<std::pair<int, SqlQuoting>> plan;
+    if (text.contains(QLatin1String("sql_mode"), Qt::CaseInsensitive))
+        plan = QuotingPlan(text, h->quoting());
+    h->setPlan(std::move(plan));
 }
 
 SqlQuoting editorQuoting(const QsciScintilla *editor)
@@ -944,7 +980,7 @@ SqlQuoting editorQuoting(const QsciScintilla *editor)
 
 void followSessionQuoting(QsciScintilla *editor, const Session *session)
 {
-    setEditorQuoting(editor, session ? session->quoting() : SqlQuoting{});
+    setEditorQuoting(editor, session ? session->quoting() : Session::offlineQuoting());
 }
 
 void startEditorSegment(QsciScintilla *editor, int line, SqlQuoting quoting)
