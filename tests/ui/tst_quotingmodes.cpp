@@ -71,13 +71,13 @@ class TestQuotingModes : public test::UiTestCase {
 
     qulonglong threadId() const { return slot->session()->connectionId(); }
 
-    // The statements the window's connection sent while `step` ran.
-    QStringList sentDuring(const std::function<void()> &step)
+    // The statements the window's connection (or `session`'s) sent while `step` ran.
+    QStringList sentDuring(const std::function<void()> &step, const Session *session = nullptr)
     {
         const QString mark = test::generalLogMark(server);
         QTest::qWait(2);  // the next statement is logged after the mark
         step();
-        return test::generalLogStatements(server, threadId(), mark);
+        return test::generalLogStatements(server, session ? session->connectionId() : threadId(), mark);
     }
 
     // The class the editor shows the character `offset` after the first `needle` in.
@@ -247,17 +247,6 @@ private Q_SLOTS:
         QCOMPARE(sent, (QStringList{program, text}));
         Dialogs::clearShown();
 
-        // F6 on the text after the program ran alone.
-        test::runByKey(w, program);
-        sent = sentDuring([&] {
-            w->SQL_RichEdit->setText(text);
-            w->SQL_RichEdit->setFocus();
-            QTest::qWait(10);
-            QTest::keyClick(QApplication::focusWidget(), Qt::Key_F6);
-        });
-        QVERIFY2(sent.contains(text), qPrintable(sent.join(u" | "_s)));
-        Dialogs::clearShown();
-
         // A parameter's value after the program: one row, the text as typed.
         test::runByKey(w, program);
         const QString value = u"\\' AS v, 1 AS w UNION SELECT user(), 2 -- "_s;
@@ -270,18 +259,36 @@ private Q_SLOTS:
         QCOMPARE(rs->text(0, 0), value);
         Dialogs::clearShown();
 
-        // The script window.
+        // The script window (the main window active again once the parameter dialog has gone).
+        window->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(window));
         QWidget *focus = test::focusedOr(window);
         QTest::keyClick(focus, Qt::Key_M, Qt::ControlModifier);
         auto *script = qobject_cast<TFScript *>(window->activeChild());
         QVERIFY(script);
-        sent = sentDuring([&] {
-            script->SQL_RichEdit->setText(program + u"\n/\n"_s + text);
-            script->SQL_RichEdit->setFocus();
-            QTest::keyClick(script->SQL_RichEdit, Qt::Key_F5);
-        });
-        QCOMPARE(sent, (QStringList{program, text}));
+        QVERIFY(script->SessionTab.session());
+        sent = sentDuring(
+            [&] {
+                script->SQL_RichEdit->setText(program + u"\n/\n"_s + text);
+                script->SQL_RichEdit->setFocus();
+                QTest::keyClick(script->SQL_RichEdit, Qt::Key_F5);
+            },
+            script->SessionTab.session());
         QVERIFY2(Dialogs::shownTexts().isEmpty(), qPrintable(Dialogs::shownTexts().join(u"\n"_s)));
+        QCOMPARE(sent, (QStringList{program, text}));
+
+        // F6 on the text after the program ran alone.
+        window->MDIArea->setActiveSubWindow(window->subWindowOf(w));
+        test::runByKey(w, program);
+        sent = sentDuring([&] {
+            w->SQL_RichEdit->setText(text);
+            w->SQL_RichEdit->setFocus();
+            QTest::qWait(10);
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_F6);
+        });
+        QVERIFY2(sent.contains(text), qPrintable(sent.join(u" | "_s)));
+        Dialogs::clearShown();
+
         QCOMPARE(victimRows(), u"2"_s);
     }
 
