@@ -5,6 +5,7 @@
 #include "sql/StatementSplitter.h"
 
 #include <QApplication>
+#include <QClipboard>
 #include <QCoreApplication>
 #include <QFontDatabase>
 #include <QFontInfo>
@@ -873,9 +874,42 @@ void setPlainEditorAccessibility(bool on)
 
 void setLeanEditorChanges(bool on) { g_leanChanges = on; }
 
+namespace {
+
+// Pasted text goes in as it is on the clipboard. QScintilla's own paste turns every line end
+// into the editor's, so that a lone CR inside a "--" or "#" comment (which the server reads as
+// part of the comment) would become a line feed that ends it: the text would run otherwise
+// than the text pasted. Every paste command (the keys, the window's and the main window's
+// Paste) comes here.
+class SqlEditor : public QsciScintilla {
+public:
+    using QsciScintilla::QsciScintilla;
+
+    void paste() override
+    {
+        const QString text = QApplication::clipboard()->text();
+        if (text.isEmpty() || isReadOnly())
+            return;
+        replaceSelectedText(text);
+    }
+
+protected:
+    void keyPressEvent(QKeyEvent *event) override
+    {
+        if (event->matches(QKeySequence::Paste)) {
+            paste();
+            event->accept();
+            return;
+        }
+        QsciScintilla::keyPressEvent(event);
+    }
+};
+
+} // namespace
+
 QsciScintilla *createSqlEditor(QWidget *parent, EditorRole role)
 {
-    auto *e = new QsciScintilla(parent);
+    auto *e = new SqlEditor(parent);
     // The first editor installs QScintilla's factory; ours goes in after it, since the factory
     // installed last is asked first.
     static const bool installed = [] {

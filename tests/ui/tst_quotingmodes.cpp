@@ -18,6 +18,7 @@
 #include "support/WindowSteps.h"
 
 #include <QApplication>
+#include <QClipboard>
 #include <QPlainTextEdit>
 #include <QTest>
 
@@ -290,6 +291,36 @@ private Q_SLOTS:
         Dialogs::clearShown();
 
         QCOMPARE(victimRows(), u"2"_s);
+    }
+
+    // A lone CR pasted into a "--" or "#" comment stays there (the server reads the comment
+    // to the line feed): F5 in the SQL window and in the script window sends the statements
+    // the server's own reading gives, and the DELETE inside the comment with neither.
+    void pastedLoneCarriageReturnStaysInTheComment()
+    {
+        const QString text = u"SELECT 1 AS a;\n-- old cleanup, disabled:\rDELETE FROM victim;\nSELECT 3 AS c # x\r, 4 AS d\n;\n"_s;
+        TFSQL *w = sqlWindow();
+        QTest::keyClick(test::focusedOr(window), Qt::Key_M, Qt::ControlModifier);
+        auto *script = qobject_cast<TFScript *>(window->activeChild());
+        QVERIFY(script);
+        for (QsciScintilla *e : {script->SQL_RichEdit, w->SQL_RichEdit}) {
+            window->MDIArea->setActiveSubWindow(window->subWindowOf(e == w->SQL_RichEdit ? static_cast<QWidget *>(w) : script));
+            e->setFocus();
+            QTest::qWait(10);
+            QApplication::clipboard()->setText(text);
+            const QStringList sent = sentDuring(
+                [&] {
+                    QTest::keyClick(QApplication::focusWidget(), Qt::Key_V, Qt::ControlModifier);
+                    QCOMPARE(e->text(), text);
+                    QTest::keyClick(QApplication::focusWidget(), Qt::Key_F5);
+                },
+                e == w->SQL_RichEdit ? slot->session() : script->SessionTab.session());
+            if (e == w->SQL_RichEdit)
+                QCOMPARE(sent, (QStringList{u"SELECT 1 AS a"_s, u"SELECT 3 AS c"_s}));
+            else
+                QCOMPARE(sent, (QStringList{u"SELECT 1 AS a"_s, u"-- old cleanup, disabled:\rDELETE FROM victim;\nSELECT 3 AS c # x\r, 4 AS d"_s}));
+            QVERIFY2(Dialogs::shownTexts().isEmpty(), qPrintable(Dialogs::shownTexts().join(u"\n"_s)));
+        }
     }
 
     // Passwords written with \', '' and \\ are masked in every place that shows a statement,
