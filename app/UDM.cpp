@@ -209,7 +209,7 @@ void TDM::LogMonitorEvent(const QString &sql, const QString &monitorName)
         // The hook runs just before the statement is sent: the session's mode now is the one
         // the server reads it in.
         const Session *session = m_slots[size_t(n)]->session();
-        const SqlQuoting quoting = session ? session->quoting() : SqlQuoting{};
+        const SqlQuoting quoting = session ? session->quoting() : Session::offlineQuoting();
         main->appendToMonitor(n, monitorText(sql, quoting), quoting);
     }
     // The stamp tells the keep-alive, which counts minutes, that the session is in use:

@@ -42,7 +42,7 @@ Result onSession(TFmain &main, Session *session, const std::optional<QString> &s
 {
     QString failure;
     // The statement is read (for its passwords) as the server read it: in the mode before it ran.
-    const SqlQuoting quoting = session ? session->quoting() : SqlQuoting{};
+    const SqlQuoting quoting = session ? session->quoting() : Session::offlineQuoting();
     // A statement the server commits the transaction for would commit the user's pending
     // writes too: the user is asked first, and a cancel sends nothing (and is no failure).
     if (session && StatementCommits(sent, quoting) && !main.confirmCommitOfPending(session))

@@ -567,7 +567,7 @@ QString TFDDLGen::quoteString(const QString &value) const
 SqlQuoting TFDDLGen::quoting() const
 {
     Session *s = SessionTab.session();
-    return s ? s->quoting() : SqlQuoting{};
+    return s ? s->quoting() : Session::offlineQuoting();
 }
 
 bool TFDDLGen::LoadTableFields()

@@ -2,14 +2,17 @@
 
 #include "platform/mysql/Session.h"
 #include "sql/SqlLexer.h"
+#include "sql/StatementSplitter.h"
 
 #include <QApplication>
+#include <QClipboard>
 #include <QCoreApplication>
 #include <QFontDatabase>
 #include <QFontInfo>
 #include <QFontMetrics>
 #include <QKeyEvent>
 #include <QPointer>
+#include <QTimer>
 
 #include <Qsci/qscicommandset.h>
 #include <Qsci/qscilexercustom.h>
@@ -164,6 +167,17 @@ public:
         if (quoting == m_quoting)
             return;
         m_quoting = quoting;
+        if (editor())
+            editor()->recolor();
+    }
+
+    // The segments of an editor whose text runs as a whole: where a SET of sql_mode in it
+    // changes how the statements after it are read.
+    void setPlan(std::vector<std::pair<int, SqlQuoting>> plan)
+    {
+        if (plan == m_segments)
+            return;
+        m_segments = std::move(plan);
         if (editor())
             editor()->recolor();
     }
@@ -860,9 +874,42 @@ void setPlainEditorAccessibility(bool on)
 
 void setLeanEditorChanges(bool on) { g_leanChanges = on; }
 
+namespace {
+
+// Pasted text goes in as it is on the clipboard. QScintilla's own paste turns every line end
+// into the editor's, so that a lone CR inside a "--" or "#" comment (which the server reads as
+// part of the comment) would become a line feed that ends it: the text would run otherwise
+// than the text pasted. Every paste command (the keys, the window's and the main window's
+// Paste) comes here.
+class SqlEditor : public QsciScintilla {
+public:
+    using QsciScintilla::QsciScintilla;
+
+    void paste() override
+    {
+        const QString text = QApplication::clipboard()->text();
+        if (text.isEmpty() || isReadOnly())
+            return;
+        replaceSelectedText(text);
+    }
+
+protected:
+    void keyPressEvent(QKeyEvent *event) override
+    {
+        if (event->matches(QKeySequence::Paste)) {
+            paste();
+            event->accept();
+            return;
+        }
+        QsciScintilla::keyPressEvent(event);
+    }
+};
+
+} // namespace
+
 QsciScintilla *createSqlEditor(QWidget *parent, EditorRole role)
 {
-    auto *e = new QsciScintilla(parent);
+    auto *e = new SqlEditor(parent);
     // The first editor installs QScintilla's factory; ours goes in after it, since the factory
     // installed last is asked first.
     static const bool installed = [] {
@@ -917,6 +964,14 @@ QsciScintilla *createSqlEditor(QWidget *parent, EditorRole role)
 
     if (role == EditorRole::Monitor || role == EditorRole::Viewer)
         e->setReadOnly(true);
+    if (role == EditorRole::Sql || role == EditorRole::Script) {
+        // The mode each statement will run in is planned again once typing pauses.
+        auto *plan = new QTimer(e);
+        plan->setSingleShot(true);
+        plan->setInterval(300);
+        QObject::connect(plan, &QTimer::timeout, e, [e] { planEditorQuoting(e); });
+        QObject::connect(e, &QsciScintilla::textChanged, plan, qOverload<>(&QTimer::start));
+    }
     QObject::connect(e, &QsciScintilla::linesChanged, e, [e] { fitLineNumberGutter(e); });
     if (role == EditorRole::Monitor) {
         // A log: nothing in it is undone, so an append need not copy its text into an undo
@@ -932,8 +987,23 @@ QsciScintilla *createSqlEditor(QWidget *parent, EditorRole role)
 
 void setEditorQuoting(QsciScintilla *editor, SqlQuoting quoting)
 {
-    if (auto *h = editor ? dynamic_cast<SqlHighlighter *>(editor->lexer()) : nullptr)
+    if (auto *h = editor ? dynamic_cast<SqlHighlighter *>(editor->lexer()) : nullptr) {
         h->setQuoting(quoting);
+        planEditorQuoting(editor);
+    }
+}
+
+void planEditorQuoting(QsciScintilla *editor)
+{
+    auto *h = editor ? dynamic_cast<SqlHighlighter *>(editor->lexer()) : nullptr;
+    const int role = editor ? editor->property("editorRole").toInt() : -1;
+    if (!h || (role != int(EditorRole::Sql) && role != int(EditorRole::Script)))
+        return;
+    const QString text = editor->text();
+    std::vector<std::pair<int, SqlQuoting>> plan;
+    if (text.contains(QLatin1String("sql_mode"), Qt::CaseInsensitive))
+        plan = QuotingPlan(text, h->quoting());
+    h->setPlan(std::move(plan));
 }
 
 SqlQuoting editorQuoting(const QsciScintilla *editor)
@@ -944,7 +1014,7 @@ SqlQuoting editorQuoting(const QsciScintilla *editor)
 
 void followSessionQuoting(QsciScintilla *editor, const Session *session)
 {
-    setEditorQuoting(editor, session ? session->quoting() : SqlQuoting{});
+    setEditorQuoting(editor, session ? session->quoting() : Session::offlineQuoting());
 }
 
 void startEditorSegment(QsciScintilla *editor, int line, SqlQuoting quoting)

@@ -73,6 +73,11 @@ void setEditorQuoting(QsciScintilla *editor, SqlQuoting quoting);
 SqlQuoting editorQuoting(const QsciScintilla *editor);
 // The mode of the session an editor's text runs on (none: the default mode).
 void followSessionQuoting(QsciScintilla *editor, const Session *session);
+// An SQL or script editor colours each statement in the mode it will run in: from the
+// editor's mode on, a SET of sql_mode in the text changes the mode of the statements after
+// it (QuotingPlan). Done on every change of mode and once typing pauses; other editors keep
+// one mode (or the segments a monitor pane sets).
+void planEditorQuoting(QsciScintilla *editor);
 // A monitor pane: the text from `line` on was sent in `quoting` and is read apart from the
 // text before it (a segment before `line` ends there; later ones are dropped).
 void startEditorSegment(QsciScintilla *editor, int line, SqlQuoting quoting);

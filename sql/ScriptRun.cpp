@@ -227,10 +227,10 @@ ScriptRunResult RunScript(Session &session, QStringView text, const ScriptRunHoo
         QString sql = s.text;
         // EXECUTE name calls a procedure only where the server reads Oracle's syntax; there it
         // is sent as a block. Everywhere else (a prepared statement) it goes as written.
+        // The session knows its sql_mode (tracked, or read on the side): no statement of the
+        // program's own goes to the server or the monitor for it.
         if (const auto procedure = ExecuteProcedureName(sql, readIn)) {
-            SqlError modeErr;
-            const auto mode = session.open(QStringLiteral("SELECT @@sql_mode"), &modeErr);
-            if (mode && mode->rowCount() > 0 && mode->columnCount() > 0 && SqlModeIsOracle(mode->text(0, 0)))
+            if (SqlModeIsOracle(session.sqlMode()))
                 sql = ExecuteBlockText(*procedure);
         }
         ++result.statements;

@@ -34,6 +34,35 @@ SqlQuoting SqlQuoting::fromSqlMode(QStringView sqlMode)
     return q;
 }
 
+void SqlQuoting::setServerVersion(QStringView versionText)
+{
+    serverVersion = 0;
+    mysqlServer = false;
+    // major.minor.patch, each a number; the rest ("-MariaDB-…", "-log") names the kind.
+    const QStringView numbers = versionText.left(versionText.indexOf(u'-') < 0 ? versionText.size() : versionText.indexOf(u'-'));
+    const auto parts = numbers.split(u'.');
+    if (parts.size() < 3)
+        return;
+    bool ok[3] = {};
+    const unsigned long major = parts[0].toULong(&ok[0]);
+    const unsigned long minor = parts[1].toULong(&ok[1]);
+    const unsigned long patch = parts[2].toULong(&ok[2]);
+    if (!ok[0] || !ok[1] || !ok[2] || minor > 99 || patch > 99)
+        return;
+    serverVersion = major * 10000 + minor * 100 + patch;
+    mysqlServer = !versionText.contains(u"MariaDB", Qt::CaseInsensitive);
+}
+
+bool SqlQuoting::runsVersionedComment(unsigned long version, bool mariadbMarker) const
+{
+    if (serverVersion == 0)
+        return true;
+    if (mysqlServer)
+        return !mariadbMarker && version <= serverVersion;
+    // MariaDB leaves out MySQL 5.7 and later (50700 to 99999) unless the comment is its own.
+    return version <= serverVersion && (mariadbMarker || version < 50700 || version > 99999);
+}
+
 bool SqlToken::isTrivia() const
 {
     return isSpace() || isComment();
@@ -166,12 +195,39 @@ qsizetype SqlLexer::lexBlockComment(qsizetype pos, bool *closed) const
     return *closed ? i + 2 : n;
 }
 
+// The rest of a versioned comment the server skips, from `pos` after its marker: it ends at
+// the first "*/" that no inner "/* … */" takes (one level of nesting, as the server reads it).
+qsizetype SqlLexer::lexSkippedVersionComment(qsizetype pos, bool *closed) const
+{
+    const char16_t *d = m_text.utf16();
+    const qsizetype n = m_text.size();
+    qsizetype i = pos;
+    while (i + 1 < n) {
+        if (d[i] == u'/' && d[i + 1] == u'*') {
+            bool innerClosed = false;
+            i = lexBlockComment(i, &innerClosed);
+            continue;
+        }
+        if (d[i] == u'*' && d[i + 1] == u'/') {
+            *closed = true;
+            return i + 2;
+        }
+        ++i;
+    }
+    *closed = false;
+    return n;
+}
+
 qsizetype SqlLexer::lexToLineEnd(qsizetype pos) const
 {
     const char16_t *d = m_text.utf16();
     const qsizetype n = m_text.size();
-    while (pos < n && d[pos] != u'\n' && d[pos] != u'\r')
+    // The server ends these comments at a line feed only: a lone carriage return is inside
+    // the comment. Of "\r\n" the "\r" is left out, so that the line break stays one token.
+    while (pos < n && d[pos] != u'\n')
         ++pos;
+    if (pos < n && pos > 0 && d[pos - 1] == u'\r')
+        --pos;
     return pos;
 }
 
@@ -243,16 +299,30 @@ bool SqlLexer::next(SqlToken &token)
     case u'/':
         if (at(start + 1) == u'*') {
             const char16_t c2 = at(start + 2);
-            const qsizetype bang = c2 == u'!' ? start + 2 : (c2 == u'M' && at(start + 3) == u'!') ? start + 3 : -1;
-            if (bang >= 0 && !m_inExecutable) {
-                // The marker and its version (five digits, or six), then code.
-                kind = SqlTokenKind::ExecutableOpen;
-                end = bang + 1;
+            const bool mariadbMarker = c2 == u'M' && at(start + 3) == u'!';
+            const qsizetype bang = c2 == u'!' ? start + 2 : mariadbMarker ? start + 3 : -1;
+            if (bang >= 0 && !(mariadbMarker && m_quoting.mysqlServer)) {
+                // The marker and its version (five digits, or six). Fewer digits are no
+                // version: the comment holds code, digits and all.
                 qsizetype digits = 0;
-                while (digits < 6 && isDigit(at(end + digits)))
+                while (digits < 6 && isDigit(at(bang + 1 + digits)))
                     ++digits;
-                if (digits >= 5)
-                    end += digits;
+                if (digits < 5)
+                    digits = 0;
+                const unsigned long version = digits ? QStringView(d + bang + 1, digits).toULong() : 0;
+                if (digits == 0 || m_quoting.runsVersionedComment(version, mariadbMarker)) {
+                    // Inside an executable comment a second marker opens nothing new: the
+                    // first "*/" ends them both.
+                    kind = SqlTokenKind::ExecutableOpen;
+                    end = bang + 1 + digits;
+                    break;
+                }
+                // A version this server does not run: a comment, which may hold one
+                // "/* … */" of its own.
+                bool closed = false;
+                end = lexSkippedVersionComment(bang + 1, &closed);
+                unterminated = !closed;
+                kind = SqlTokenKind::BlockComment;
                 break;
             }
             bool closed = false;
@@ -345,6 +415,8 @@ bool SqlLexer::next(SqlToken &token)
     case SqlTokenKind::QuotedName:
     case SqlTokenKind::BlockComment:
     case SqlTokenKind::Hint:
+    case SqlTokenKind::LineComment: // a lone "\r" inside
+    case SqlTokenKind::HashComment:
         countLines(start, end);
         break;
     case SqlTokenKind::ExecutableOpen:

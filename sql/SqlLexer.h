@@ -14,21 +14,25 @@
 // - "…" is a string like '…', or under ANSI_QUOTES a name like `…`;
 // - names in `…` (and "…" under ANSI_QUOTES) know no backslash escape; a doubled quote stays
 //   inside the name;
-// - "#" starts a comment to the end of the line; so does "--" when a blank, a control
-//   character or the end of the text follows the two dashes (5--1 is 5, -, -, 1);
+// - "#" starts a comment that runs to the next line feed (a lone carriage return does not
+//   end it: the server reads so); so does "--" when a blank, a control character or the end
+//   of the text follows the two dashes (5--1 is 5, -, -, 1);
 // - "/*" starts a comment that ends at the next "*/";
 // - "/*!" and "/*M!", each with an optional version of five or six digits, open an executable
-//   comment: the server runs what it holds, so its content is read as code, token by token
+//   comment when this server runs it (SqlQuoting::runsVersionedComment; always without a
+//   version or with the version unknown): its content is read as code, token by token
 //   (strings, names, parameters, ";"), up to the "*/" that closes it (a "*/" inside a string
-//   there closes nothing). Inside it a further "/*" or "/*!" is a plain comment;
+//   there closes nothing). Inside it a further "/*" is a plain comment and a further marker
+//   opens nothing new. A version the server does not run makes the whole a comment, which
+//   may hold one "/* … */" of its own;
 // - "/*+" starts an optimizer hint, one token up to the next "*/", kept like code;
 // - "//" is two "/" operators, not a comment.
 // A string, quoted name or block comment without its end runs to the end of the text and is
 // flagged unterminated.
 //
 // Every token knows the line and column it starts at. Lines are counted from 0 and end at
-// "\r\n", "\n" or a lone "\r", wherever these stand: in a line-break token or inside a
-// string, a quoted name or a block comment that spans lines. Columns count UTF-16 code units
+// "\r\n", "\n" or a lone "\r" (as the editor shows them), wherever these stand: in a
+// line-break token or inside a string, a quoted name or a comment that spans lines. Columns count UTF-16 code units
 // from the start of the line, from 0.
 
 #include "sql/SqlQuoting.h"
@@ -47,9 +51,9 @@ enum class SqlTokenKind : quint8 {
     QuotedName,        // `name` (or "name" under ANSI_QUOTES), with its quotes
     String,            // 'text' or "text" (not under ANSI_QUOTES), with its quotes
     Number,            // 12, 1.5, .5, 1e-3, 0x1F, 0b101
-    LineComment,       // "-- " to the end of the line, line end not included
-    HashComment,       // "#" to the end of the line, line end not included
-    BlockComment,      // "/* … */"
+    LineComment,       // "-- " to the next line feed, "\r\n" or "\n" not included
+    HashComment,       // "#" the same
+    BlockComment,      // "/* … */", also a versioned comment the server skips
     ExecutableOpen,    // "/*!" or "/*M!" with its version digits: code follows
     ExecutableClose,   // the "*/" that ends an executable comment
     Hint,              // "/*+ … */": an optimizer hint, kept with the code
@@ -122,6 +126,7 @@ private:
     void countLines(qsizetype from, qsizetype to);
 
     qsizetype lexBlockComment(qsizetype pos, bool *closed) const;
+    qsizetype lexSkippedVersionComment(qsizetype pos, bool *closed) const;
 
     QStringView m_text;
     SqlQuoting m_quoting;

@@ -12,6 +12,13 @@ struct SqlQuoting {
     bool backslashEscapes = true;
     // Under ANSI_QUOTES "…" is a name (like `…`), not a string.
     bool ansiQuotes = false;
+    // The server's version as its versioned comments number it (10.11.19 is 101119), which
+    // decides whether "/*!NNNNN … */" and "/*M!NNNNNN … */" hold code or a comment; 0 when
+    // unknown: every such comment is then read as code.
+    unsigned long serverVersion = 0;
+    // The server is MySQL, not MariaDB: "/*M!" is a plain comment there, and "/*!" from
+    // 50700 to 99999 is code when the version allows it (MariaDB ignores that range).
+    bool mysqlServer = false;
 
     bool operator==(const SqlQuoting &) const = default;
 
@@ -19,6 +26,13 @@ struct SqlQuoting {
     // it) calls for. The combination modes that hold ANSI_QUOTES count too, in case a value
     // names them without their parts.
     static SqlQuoting fromSqlMode(QStringView sqlMode);
+    // The server reading of a VERSION() text ("10.11.19-MariaDB-0+deb12u1", "8.0.36"):
+    // serverVersion and mysqlServer; the quoting parts stay as they are. An unreadable text
+    // leaves the version unknown.
+    void setServerVersion(QStringView versionText);
+    // Whether a versioned comment "/*!" (or "/*M!" when `mariadbMarker`) with `version`
+    // (five or six digits) holds code for this server.
+    bool runsVersionedComment(unsigned long version, bool mariadbMarker) const;
 };
 
 } // namespace halvora

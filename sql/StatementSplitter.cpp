@@ -28,19 +28,6 @@ QString unknownSymbolMessage(char16_t c)
     return m;
 }
 
-// What closes a string that the end of the text left open: its own quote, after a second
-// backslash when a lone one would escape that quote ('abc\ becomes 'abc\\', whose value ends
-// in the backslash as written).
-QString closingQuote(QStringView source, const SqlToken &string)
-{
-    const QStringView body = string.text(source).sliced(1);
-    qsizetype backslashes = 0;
-    while (backslashes < body.size() && body[body.size() - 1 - backslashes] == u'\\')
-        ++backslashes;
-    const QChar quote = source[string.start];
-    return backslashes % 2 ? QString(u'\\') + quote : QString(quote);
-}
-
 // "--" followed by a blank, a control character or the end of the text opens a comment. A run
 // of k adjacent "-" operators that ends where a blank (or the end) follows is therefore
 // written with blanks between its signs ("- -"), which the server reads as the same k signs.
@@ -71,8 +58,11 @@ public:
     void feed(const SqlToken &t)
     {
         switch (t.kind) {
-        case SqlTokenKind::Blank:
         case SqlTokenKind::BlockComment:
+            if (t.unterminated) // not a comment to the server, which refuses it: it stays
+                break;
+            [[fallthrough]];
+        case SqlTokenKind::Blank:
             trivia(t);
             m_blank = true;
             m_commentEnd = false;
@@ -115,20 +105,20 @@ public:
         }
         m_dashes = dash ? (t.start == m_runEnd ? m_dashes + 1 : 1) : 0;
         m_runEnd = t.end();
-        m_open = t.kind == SqlTokenKind::String && t.unterminated ? t : SqlToken{};
         m_gapVerbatim = true;
         m_breaks = 0;
         m_blank = false;
         m_commentEnd = false;
     }
 
-    // The text fed since the last take() or reset(); then starts afresh.
-    QString take()
+    // The text fed since the last take() or reset(); then starts afresh. `endsText`: the
+    // statement's last code is "-" signs followed by nothing but ";" and blanks, which the
+    // server drops from the end of what it is sent, so that the last two open a comment.
+    QString take(bool endsText = false)
     {
         if (m_runStart >= 0)
-            closeRun();
-        const QString close = m_open.length > 0 ? closingQuote(m_src, m_open) : QString();
-        QString out(m_size + close.size(), Qt::Uninitialized);
+            closeRun(endsText);
+        QString out(m_size, Qt::Uninitialized);
         QChar *o = out.data();
         for (const Piece &p : m_pieces) {
             for (int i = 0; i < p.breaks; ++i)
@@ -138,7 +128,6 @@ public:
             std::copy_n(m_src.data() + p.start, p.length, o);
             o += p.length;
         }
-        std::copy_n(close.data(), close.size(), o);
         reset();
         return out;
     }
@@ -150,7 +139,6 @@ public:
         m_runStart = -1;
         m_runEnd = -1;
         m_dashes = 0;
-        m_open = SqlToken{};
         m_gapVerbatim = true;
         m_breaks = 0;
         m_blank = false;
@@ -179,10 +167,15 @@ private:
 
     // A run is always followed by a gap written as blanks or line breaks, or by the end of
     // the statement; either turns a "--" at its end into a comment opener.
-    void closeRun()
+    void closeRun(bool endsText = false)
     {
         if (m_dashes < 2) {
             push(m_runStart, m_runEnd - m_runStart, m_gapBreaks, m_gapBlank);
+            return;
+        }
+        if (endsText) { // the last two signs are a comment to the server
+            if (m_runEnd - 2 > m_runStart)
+                push(m_runStart, m_runEnd - 2 - m_runStart, m_gapBreaks, m_gapBlank);
             return;
         }
         const qsizetype first = m_runEnd - m_dashes;
@@ -197,7 +190,6 @@ private:
     qsizetype m_runStart = -1;  // the piece being read: code copied as it stands
     qsizetype m_runEnd = -1;
     qsizetype m_dashes = 0;     // adjacent "-" operators at the end of that piece
-    SqlToken m_open;            // the last code token, when it is a string the text left open
     int m_gapBreaks = 0;        // what precedes that piece
     bool m_gapBlank = false;
     bool m_gapVerbatim = true;  // the trivia since m_runEnd is nothing or one " "
@@ -343,7 +335,7 @@ void StatementSplitter::readHead(const SqlToken &t)
     }
 }
 
-bool StatementSplitter::finishStatement(SplitStatement &statement, qsizetype &length)
+bool StatementSplitter::finishStatement(SplitStatement &statement, qsizetype &length, const SqlToken *terminator)
 {
     const bool deliver = m_hasCode;
     if (deliver) {
@@ -355,13 +347,20 @@ bool StatementSplitter::finishStatement(SplitStatement &statement, qsizetype &le
     if (m_stripper && !deliver)
         m_stripper->reset();
     m_lastTailDashes = m_tailDashes;
-    m_lastTailOpen = m_tailOpen;
+    // The server drops ";" and blanks from the end of a text: "--" that only a ";" there kept
+    // from being a comment is one to it.
+    m_lastEndsText = terminator && terminator->kind == SqlTokenKind::Semicolon && terminator->start == m_lastCodeEnd;
+    for (qsizetype i = m_lexer.position(); i < m_text.size() && m_lastEndsText; ++i) {
+        const char16_t c = m_text[i].unicode();
+        m_lastEndsText = c == u';' || c == u' ' || (c >= u'\t' && c <= u'\r');
+    }
     m_lastStartedInExec = m_startsInExec;
-    m_lastEndedInExec = m_lexer.inExecutableComment();
+    // Cut by a ";" inside an executable comment; one that the end of the text leaves open is
+    // sent open, for the server to refuse.
+    m_lastEndedInExec = m_lexer.inExecutableComment() && !m_done;
     // The terminator was read: the next statement begins where the lexer stands.
     m_startsInExec = m_lexer.inExecutableComment();
     m_tailDashes = 0;
-    m_tailOpen = SqlToken{};
     m_stmtStart = -1;
     m_hasCode = false;
     m_block = false;
@@ -383,23 +382,34 @@ bool StatementSplitter::next(SplitStatement &statement)
 
 bool StatementSplitter::lastIsVerbatim() const
 {
-    return m_lastTailDashes < 2 && m_lastTailOpen.length == 0 && !m_lastStartedInExec && !m_lastEndedInExec;
+    return (m_lastTailDashes < 2 || m_lastEndsText) && !m_lastStartedInExec && !m_lastEndedInExec;
 }
 
 QString StatementSplitter::lastText(const SplitStatement &statement, qsizetype length) const
 {
     // Sent alone, the text must read as it did in its source: "--" that a ";" followed
-    // would open a comment at the end of the text, and a string the text left open is closed.
-    const qsizetype dashes = m_lastTailDashes >= 2 ? m_lastTailDashes : 0;
+    // would open a comment at the end of the text.
+    const qsizetype dashes = m_lastTailDashes >= 2 && !m_lastEndsText ? m_lastTailDashes : 0;
     QString text = m_text.sliced(statement.offset, length - dashes).toString();
     if (dashes)
         text += separatedDashes(dashes);
-    if (m_lastTailOpen.length > 0)
-        text += closingQuote(m_text, m_lastTailOpen);
     if (m_lastStartedInExec)
         text.prepend(executablePrefix());
     text += executableSuffix();
     return text;
+}
+
+bool StatementSplitter::executableCloses()
+{
+    if (m_execCloseFor != m_execOpener.start) {
+        m_execCloseFor = m_execOpener.start;
+        m_execCloses = false;
+        SqlLexer ahead = m_lexer;
+        SqlToken t;
+        while (!m_execCloses && ahead.next(t))
+            m_execCloses = t.kind == SqlTokenKind::ExecutableClose;
+    }
+    return m_execCloses;
 }
 
 bool StatementSplitter::nextRange(SplitStatement &statement, qsizetype &length)
@@ -414,7 +424,7 @@ bool StatementSplitter::nextStripped(SplitStatement &statement, QString &strippe
     qsizetype length = 0;
     if (!advance(statement, length, m_stripper.get()))
         return false;
-    stripped = m_stripper->take();
+    stripped = m_stripper->take(m_lastEndsText);
     if (!stripped.isEmpty()) {
         if (m_lastStartedInExec)
             stripped.prepend(executablePrefix());
@@ -446,8 +456,10 @@ bool StatementSplitter::advance(SplitStatement &statement, qsizetype &length,
             return false;
         }
         case SqlTokenKind::Semicolon:
-            if (!m_block) {
-                if (finishStatement(statement, length))
+            // Inside an executable comment that the end of the text leaves open, ";" cuts
+            // nothing: the text goes as written, for the server to refuse.
+            if (!m_block && (!m_lexer.inExecutableComment() || executableCloses())) {
+                if (finishStatement(statement, length, &t))
                     return true;
                 continue;
             }
@@ -470,12 +482,14 @@ bool StatementSplitter::advance(SplitStatement &statement, qsizetype &length,
             m_stmtColumn = t.column;
         }
         m_tailDashes = t.isOperator(m_text, u'-') ? (adjacent ? m_tailDashes + 1 : 1) : 0;
-        m_tailOpen = t.kind == SqlTokenKind::String && t.unterminated ? t : SqlToken{};
         m_stmtEnd = t.end();
         if (stripper)
             stripper->feed(t);
         if (t.kind == SqlTokenKind::ExecutableOpen)
             m_execOpener = t;
+        // A comment the end of the text left open is sent, for the server to refuse.
+        if (t.isComment() && t.unterminated)
+            m_hasCode = true;
         if (t.isComment() || t.isExecutableMarker())
             continue;
         m_hasCode = true;
@@ -487,6 +501,9 @@ bool StatementSplitter::advance(SplitStatement &statement, qsizetype &length,
         m_lastCodeIsDot = t.isOperator(m_text, u'.');
     }
     m_done = true;
+    // So is an executable comment the end of the text left open.
+    if (m_stmtStart >= 0 && m_lexer.inExecutableComment())
+        m_hasCode = true;
     return finishStatement(statement, length);
 }
 
@@ -563,6 +580,7 @@ RunSplit SplitForRun(QStringView text, int keep, SqlQuoting quoting)
     RunSplitter splitter(text, quoting);
     RunStatement r;
     while (splitter.next(r)) {
+        splitter.setQuoting(QuotingAfter(r.sql, r.quoting));
         if (++run.count > keep)
             continue;
         run.statements.push_back(std::move(r));
@@ -570,6 +588,114 @@ RunSplit SplitForRun(QStringView text, int keep, SqlQuoting quoting)
     }
     run.error = splitter.error();
     return run;
+}
+
+namespace {
+
+// The value of a string token without its quotes; a doubled quote or an escaped character
+// gives the character.
+QString stringValue(QStringView token, bool backslashEscapes)
+{
+    QString out;
+    if (token.size() < 2)
+        return out;
+    const QChar quote = token.front();
+    const QStringView body = token.sliced(1, token.size() - 2);
+    for (qsizetype i = 0; i < body.size(); ++i) {
+        if ((body[i] == quote || (backslashEscapes && body[i] == u'\\')) && i + 1 < body.size())
+            ++i;
+        out += body[i];
+    }
+    return out;
+}
+
+} // namespace
+
+SqlQuoting QuotingAfter(QStringView statement, SqlQuoting before)
+{
+    SqlLexer lexer(statement, before);
+    SqlToken t;
+    if (!lexer.nextRunCode(t) || !t.isWord(statement, "SET"_L1))
+        return before;
+    SqlQuoting after = before;
+    // One assignment after the other, separated by "," outside parentheses.
+    bool more = lexer.nextRunCode(t);
+    if (more && t.isWord(statement, "STATEMENT"_L1))
+        return before;  // SET STATEMENT … FOR: for that statement only
+    while (more) {
+        bool session = true;
+        if (t.isWord(statement, "GLOBAL"_L1) || t.isWord(statement, "PERSIST"_L1)
+            || t.isWord(statement, "PERSIST_ONLY"_L1)) {
+            session = false;
+            more = lexer.nextRunCode(t);
+        } else if (t.isWord(statement, "SESSION"_L1) || t.isWord(statement, "LOCAL"_L1)) {
+            more = lexer.nextRunCode(t);
+        } else if (t.isOperator(statement, u'@')) {
+            // @@sql_mode, @@session.sql_mode; a single "@" is a user variable.
+            more = lexer.nextRunCode(t);
+            if (more && t.isOperator(statement, u'@')) {
+                more = lexer.nextRunCode(t);
+                SqlLexer ahead = lexer;
+                SqlToken dot;
+                if (more && t.kind == SqlTokenKind::Word && ahead.nextRunCode(dot) && dot.isOperator(statement, u'.')) {
+                    session = !t.isWord(statement, "GLOBAL"_L1);
+                    lexer = ahead;
+                    more = lexer.nextRunCode(t);
+                }
+            } else {
+                session = false;
+            }
+        }
+        bool isMode = more && session && t.isWord(statement, "SQL_MODE"_L1);
+        if (isMode) {
+            more = lexer.nextRunCode(t);
+            isMode = more && (t.isOperator(statement, u'=') || (t.kind == SqlTokenKind::Operator && t.text(statement) == u":="));
+            if (isMode)
+                more = lexer.nextRunCode(t);
+        }
+        if (isMode && more) {
+            SqlLexer ahead = lexer;
+            SqlToken next;
+            const bool alone = !ahead.nextRunCode(next) || next.isOperator(statement, u',');
+            const SqlQuoting reading = lexer.quoting();
+            if (alone && t.kind == SqlTokenKind::String)
+                after = SqlQuoting::fromSqlMode(stringValue(t.text(statement), reading.backslashEscapes));
+            else if (alone && t.isWord(statement, "DEFAULT"_L1))
+                after = SqlQuoting{};
+            after.serverVersion = before.serverVersion;
+            after.mysqlServer = before.mysqlServer;
+        }
+        // On to the next assignment.
+        int depth = 0;
+        while (more) {
+            if (t.isOperator(statement, u'('))
+                ++depth;
+            else if (t.isOperator(statement, u')'))
+                --depth;
+            else if (depth <= 0 && t.isOperator(statement, u','))
+                break;
+            more = lexer.nextRunCode(t);
+        }
+        if (more)
+            more = lexer.nextRunCode(t);
+    }
+    return after;
+}
+
+std::vector<std::pair<int, SqlQuoting>> QuotingPlan(QStringView text, SqlQuoting quoting)
+{
+    std::vector<std::pair<int, SqlQuoting>> plan;
+    RunSplitter splitter(text, quoting);
+    RunStatement r;
+    SqlQuoting current = quoting;
+    while (splitter.next(r)) {
+        if (r.quoting != current) {
+            plan.emplace_back(r.line, r.quoting);
+            current = r.quoting;
+        }
+        splitter.setQuoting(QuotingAfter(r.sql, r.quoting));
+    }
+    return plan;
 }
 
 } // namespace halvora

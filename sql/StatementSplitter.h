@@ -30,6 +30,10 @@
 // statement (";;") is skipped and never runs. A statement that ends inside an executable
 // comment ("/*!40101 SET @a=1; SET @b=2 */") is delivered with " */" after it, and the next
 // one begins with the comment's marker again, so that each runs as the code it was.
+// Nothing is repaired at the end of the text: a string, a comment or an executable comment
+// that the end leaves open is delivered as written (also when it is all the statement
+// holds), so that the server refuses it as it would refuse the whole text; a ";" inside an
+// executable comment that is never closed ends nothing.
 
 #include "sql/SqlLexer.h"
 
@@ -39,6 +43,7 @@
 #include <limits>
 #include <memory>
 #include <optional>
+#include <utility>
 #include <vector>
 
 namespace halvora {
@@ -50,11 +55,11 @@ struct SplitStatement {
     // The source text from the statement's first token that is not blank (leading comments
     // included) to its last token before the terminator (trailing comments included,
     // trailing blanks not); the terminator is not part of it. Comments stay: the script
-    // window and the export send this text as it stands. Two changes make it read alone as
-    // it read in its source: a string that the end of the text left open gets its closing
-    // quote, and "--" that only the ";" after it kept from being a comment (SELECT 5--;) is
-    // written "- -". A statement cut inside an executable comment gets the comment's marker
-    // before it or its " */" after it (see above).
+    // window and the export send this text as it stands. One change makes it read alone as
+    // it read in its source: "--" that only the ";" after it kept from being a comment
+    // (SELECT 5--; SELECT 6) is written "- -"; not at the end of the text, where the server
+    // drops the ";" and reads a comment. A statement cut inside an executable comment gets
+    // the comment's marker before it or its " */" after it (see above).
     QString text;
     qsizetype offset = 0; // where the statement starts in the source
     int line = 0;         // line of `offset`, counted from 0 ("\r\n", "\n" and "\r" end a line,
@@ -88,7 +93,7 @@ public:
     // The statements delivered before a failure stand; the one being read is dropped.
     bool next(SplitStatement &statement);
     // The same without copying the text: statement.text is left alone, `length` receives
-    // the length of the statement in the source (as it stands there, without the two
+    // the length of the statement in the source (as it stands there, without the
     // changes next() makes).
     bool nextRange(SplitStatement &statement, qsizetype &length);
     // Of the statement delivered last (by nextRange(), from its statement and length): whether
@@ -111,7 +116,8 @@ private:
     void readCreateClause(const SqlToken &t);
     bool lineRestIsBlank(qsizetype pos) const;
     bool advance(SplitStatement &statement, qsizetype &length, CommentStripper *stripper);
-    bool finishStatement(SplitStatement &statement, qsizetype &length);
+    // `terminator`: the ";" or "/" that ends it; none at the end of the text.
+    bool finishStatement(SplitStatement &statement, qsizetype &length, const SqlToken *terminator = nullptr);
     // What a statement cut inside an executable comment needs before and after it.
     QString executablePrefix() const;
     QString executableSuffix() const;
@@ -137,13 +143,17 @@ private:
     SqlToken m_tailOpen;        // its last token, when that is a string the text left open
     // The same of the statement delivered last.
     qsizetype m_lastTailDashes = 0;
-    SqlToken m_lastTailOpen;
+    bool m_lastEndsText = false; // its "-" signs meet a ";" after which only ";" and blanks follow
     // Executable comments: the marker of the last one opened; whether the statement being
     // read began inside one, and whether the one delivered last began and ended inside one.
     SqlToken m_execOpener;
     bool m_startsInExec = false;
     bool m_lastStartedInExec = false;
     bool m_lastEndedInExec = false;
+    // Whether the executable comment opened at m_execCloseFor is closed before the end.
+    bool executableCloses();
+    qsizetype m_execCloseFor = -1;
+    bool m_execCloses = false;
 };
 
 struct SplitResult {
@@ -163,8 +173,8 @@ SplitResult SplitStatements(QStringView text, SqlQuoting quoting = {});
 // - where a comment stood between two tokens, a blank (or the line breaks) stays, so that
 //   1/**/FROM stays two words and 'a'/**/'b' two strings;
 // - adjacent "-" signs before such a gap or at the end are written "- -", since "--" and a
-//   blank (or the end of the text) would open a comment (10--/**/- 1 is 10- - - 1);
-// - a string that the end of the text left open is closed with its quote.
+//   blank (or the end of the text) would open a comment (10--/**/- 1 is 10- - - 1).
+// A string or a comment that the end of the text left open stays as written.
 QString StripComments(QStringView statement, SqlQuoting quoting = {});
 
 // Whether a statement returns rows: its first word, after leading comments, blanks and "(",
@@ -209,7 +219,21 @@ struct RunSplit {
 // Splits the text of an SQL window, strips each statement, skips those that stripping
 // empties, classifies and numbers the rest. Only the first `keep` statements are kept; the
 // others are counted, so that a caller whose run state holds `keep` statements can refuse a
-// longer run without first holding a copy of the whole text.
+// longer run without first holding a copy of the whole text. The text is read from `quoting`
+// on as a run will read it: a SET of sql_mode in it changes the mode for the statements after
+// it (QuotingAfter).
 RunSplit SplitForRun(QStringView text, int keep = std::numeric_limits<int>::max(), SqlQuoting quoting = {});
+
+// The quoting mode after `statement` has run in `before`, as far as the text tells: a SET of
+// the session's sql_mode (SET [SESSION|LOCAL] sql_mode, SET @@[session.|local.]sql_mode, also
+// among other assignments) to a string gives that mode, to DEFAULT the default mode; a value
+// computed by the server (CONCAT(@@sql_mode, …), a variable) leaves `before`, as does every
+// other statement (SET GLOBAL, SET STATEMENT … FOR, CALL: the server restores the caller's
+// mode after a stored program). The version stays.
+SqlQuoting QuotingAfter(QStringView statement, SqlQuoting before);
+
+// Where a text changes its quoting mode when it runs from `quoting` on: the line (from 0) of
+// the first statement read in a new mode, and the mode, in text order.
+std::vector<std::pair<int, SqlQuoting>> QuotingPlan(QStringView text, SqlQuoting quoting);
 
 } // namespace halvora

@@ -158,8 +158,8 @@ void TFmain::runSqlWindow(TFSQL *window)
     const QString text = hasSelection(editor) ? editor->selectedText() : editor->text();
     repaint();
     busy(message(42));
-    // Counted first in the session's mode: a text that cannot be cut, or that holds too many
-    // statements, runs nothing.
+    // Counted first from the session's mode on, following the SETs of sql_mode in the text as
+    // the run will: a text that cannot be cut, or that holds too many statements, runs nothing.
     const RunSplit split = SplitForRun(text, 0, session->quoting());
     if (split.error) {
         idle.done();

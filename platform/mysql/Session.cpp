@@ -2,8 +2,10 @@
 
 #include "platform/FileFailure.h"
 #include "platform/LanguageSource.h"
+#include "sql/SqlLexer.h"
 
 #include <errmsg.h>
+#include <mariadb_ctype.h>
 #include <mysql.h>
 #include <mysqld_error.h>
 
@@ -34,25 +36,92 @@ QString connectionText(const char *key, const char *english)
 
 QString notConnectedText() { return connectionText("NotConnected", "Not connected to a server"); }
 
-// The backslash escapes the server reads in a string literal in its default mode; the same set
-// mysql_escape_string() writes.
-QString escapeWithoutConnection(const QString &value)
+// How a character stands in a single-quoted string literal in the given mode: its escape
+// sequence, or null where it stands as itself. With backslash escapes: NUL, \n, \r, \, ', "
+// and Ctrl+Z get a backslash (the set the server reads in its default mode). Under
+// NO_BACKSLASH_ESCAPES a backslash is an ordinary character and the only escape is a doubled
+// quote.
+const char *escapeOf(char16_t c, bool backslashEscapes)
+{
+    if (!backslashEscapes)
+        return c == u'\'' ? "''" : nullptr;
+    switch (c) {
+    case 0: return "\\0";
+    case u'\n': return "\\n";
+    case u'\r': return "\\r";
+    case u'\\': return "\\\\";
+    case u'\'': return "\\'";
+    case u'"': return "\\\"";
+    case 0x1a: return "\\Z";
+    default: return nullptr;
+    }
+}
+
+// A value escaped for a single-quoted string literal. The characters are escaped before they
+// are encoded, so a multi-byte character whose bytes hold a backslash or quote code stays whole.
+QString escapeText(QStringView value, bool backslashEscapes)
 {
     QString out;
     out.reserve(value.size() + 8);
     for (const QChar ch : value) {
-        switch (ch.unicode()) {
-        case 0: out += QLatin1String("\\0"); break;
-        case '\n': out += QLatin1String("\\n"); break;
-        case '\r': out += QLatin1String("\\r"); break;
-        case '\\': out += QLatin1String("\\\\"); break;
-        case '\'': out += QLatin1String("\\'"); break;
-        case '"': out += QLatin1String("\\\""); break;
-        case 0x1a: out += QLatin1String("\\Z"); break;
-        default: out += ch;
-        }
+        if (const char *e = escapeOf(ch.unicode(), backslashEscapes))
+            out += QLatin1StringView(e);
+        else
+            out += ch;
     }
     return out;
+}
+
+// The same for bytes in the connection's character set (`charset`, null for a single-byte
+// one): a multi-byte character is copied whole, never escaped inside.
+QByteArray escapeByteText(QByteArrayView value, bool backslashEscapes, const MARIADB_CHARSET_INFO *charset)
+{
+    QByteArray out;
+    out.reserve(value.size() + 8);
+    const char *p = value.data();
+    const char *const end = p + value.size();
+    const bool multiByte = charset && charset->char_maxlen > 1 && charset->mb_valid;
+    while (p < end) {
+        if (multiByte) {
+            if (const unsigned l = charset->mb_valid(p, end); l > 1) {
+                out.append(p, l);
+                p += l;
+                continue;
+            }
+        }
+        const char ch = *p++;
+        if (const char *e = escapeOf(static_cast<unsigned char>(ch), backslashEscapes))
+            out += e;
+        else
+            out += ch;
+    }
+    return out;
+}
+
+// Whether a statement may change sql_mode without naming it: a CALL, an EXECUTE (of a
+// prepared statement or IMMEDIATE) or a compound statement (a block, a loop, IF, CASE, with or
+// without a label) runs statements of its own. The server's flag for NO_BACKSLASH_ESCAPES is
+// no guide: after a procedure that set the mode it stays as the procedure left it, while the
+// server has gone back to the caller's mode.
+bool mayChangeModeUnnamed(QStringView sql)
+{
+    SqlLexer lexer(sql);
+    SqlToken first;
+    if (!lexer.nextRunCode(first) || first.kind != SqlTokenKind::Word)
+        return false;
+    static constexpr QLatin1StringView kWords[] = {
+        QLatin1StringView("CALL"),  QLatin1StringView("EXECUTE"), QLatin1StringView("BEGIN"),
+        QLatin1StringView("IF"),    QLatin1StringView("WHILE"),   QLatin1StringView("LOOP"),
+        QLatin1StringView("REPEAT"), QLatin1StringView("CASE"),   QLatin1StringView("FOR"),
+        QLatin1StringView("DECLARE"),
+    };
+    for (const QLatin1StringView w : kWords) {
+        if (first.isWord(sql, w))
+            return true;
+    }
+    // label: BEGIN … END
+    SqlToken second;
+    return lexer.nextRunCode(second) && second.isOperator(sql, u':');
 }
 
 // Whether a statement names sql_mode, in any letter case. Runs for every statement sent, so it
@@ -140,6 +209,7 @@ void Session::closeHandle()
         mysql_close(m_mysql);
         m_mysql = nullptr;
     }
+    m_sqlMode.clear();
     forgetTransactionState();
     if (m_watchFd >= 0) {
         ::close(m_watchFd);
@@ -268,7 +338,13 @@ bool Session::connect(const ConnectParams &params, SqlError *err)
     }
     if (version->rowCount() > 0 && version->columnCount() > 0)
         m_serverVersion = version->text(0, 0);
+    m_quoting = SqlQuoting{};
+    m_quoting.setServerVersion(m_serverVersion);
+    lastSeenServer().setServerVersion(m_serverVersion);
     startModeTracking();
+    unsigned status = 0;
+    mariadb_get_infov(m_mysql, MARIADB_CONNECTION_SERVER_STATUS, &status);
+    m_lastEscapeFlag = status & SERVER_STATUS_NO_BACKSLASH_ESCAPES;
     return succeed(err);
 }
 
@@ -315,7 +391,7 @@ bool Session::send(const QString &sql, SqlError *err)
     if (mysql_real_query(m_mysql, bytes.constData(), (unsigned long)bytes.size()) != 0)
         return fail(err);
     m_modeReported = false;
-    m_modeMentioned = namesSqlMode(sql);
+    m_modeMentioned = namesSqlMode(sql) || mayChangeModeUnnamed(sql);
     noteTrackedMode();
     return true;
 }
@@ -530,56 +606,40 @@ bool Session::transactionHoldsChanges()
 
 QString Session::escapeString(const QString &value) const
 {
-    if (!m_mysql)
-        return escapeWithoutConnection(value);
-    const QByteArray from = m_codec.encode(value);
-    QByteArray to(from.size() * 2 + 1, Qt::Uninitialized);
-    const unsigned long n =
-        mysql_real_escape_string(m_mysql, to.data(), from.constData(), (unsigned long)from.size());
-    if (n == (unsigned long)-1)  // bytes the character set rejects
-        return escapeWithoutConnection(value);
-    to.truncate(qsizetype(n));
-    return m_codec.decode(to);
+    return escapeText(value, quoting().backslashEscapes);
 }
 
 QByteArray Session::escapeBytes(QByteArrayView value) const
 {
-    if (!m_mysql) {
-        QByteArray out;
-        out.reserve(value.size() + 8);
-        for (const char ch : value) {
-            switch (ch) {
-            case 0: out += "\\0"; break;
-            case '\n': out += "\\n"; break;
-            case '\r': out += "\\r"; break;
-            case '\\': out += "\\\\"; break;
-            case '\'': out += "\\'"; break;
-            case '"': out += "\\\""; break;
-            case 0x1a: out += "\\Z"; break;
-            default: out += ch;
-            }
-        }
-        return out;
-    }
-    QByteArray to(value.size() * 2 + 1, Qt::Uninitialized);
-    const unsigned long n =
-        mysql_real_escape_string(m_mysql, to.data(), value.data(), (unsigned long)value.size());
-    if (n == (unsigned long)-1)
-        return QByteArray();
-    to.truncate(qsizetype(n));
-    return to;
+    const MARIADB_CHARSET_INFO *charset = m_mysql ? mariadb_get_charset_by_name(mysql_character_set_name(m_mysql)) : nullptr;
+    return escapeByteText(value, quoting().backslashEscapes, charset);
+}
+
+SqlQuoting &Session::lastSeenServer()
+{
+    static SqlQuoting seen;
+    return seen;
 }
 
 SqlQuoting Session::quoting() const
 {
+    return m_mysql ? m_quoting : offlineQuoting();
+}
+
+SqlQuoting Session::offlineQuoting()
+{
     SqlQuoting q;
-    if (!m_mysql)
-        return q;
-    unsigned int status = 0;
-    if (mariadb_get_infov(m_mysql, MARIADB_CONNECTION_SERVER_STATUS, &status) == 0)
-        q.backslashEscapes = !(status & SERVER_STATUS_NO_BACKSLASH_ESCAPES);
-    q.ansiQuotes = m_ansiQuotes;
+    q.serverVersion = lastSeenServer().serverVersion;
+    q.mysqlServer = lastSeenServer().mysqlServer;
     return q;
+}
+
+void Session::takeSqlMode(QStringView sqlMode)
+{
+    const SqlQuoting mode = SqlQuoting::fromSqlMode(sqlMode);
+    m_quoting.backslashEscapes = mode.backslashEscapes;
+    m_quoting.ansiQuotes = mode.ansiQuotes;
+    m_sqlMode = sqlMode.toString();
 }
 
 std::optional<QStringList> Session::quietRow(const QString &sql)
@@ -605,7 +665,7 @@ std::optional<QStringList> Session::quietRow(const QString &sql)
 void Session::startModeTracking()
 {
     // The statements of this set-up are the program's own: they go past the statement hook.
-    m_ansiQuotes = false;
+    takeSqlMode(QString());
     m_modeTracked = false;
     // Both in one query where the server tracks session state (MariaDB 10.2, MySQL 5.7 on).
     std::optional<QStringList> row =
@@ -614,7 +674,7 @@ void Session::startModeTracking()
         row = quietRow(QStringLiteral("SELECT @@SESSION.sql_mode"));
     if (!row || row->isEmpty())
         return;
-    m_ansiQuotes = SqlQuoting::fromSqlMode(row->at(0)).ansiQuotes;
+    takeSqlMode(row->at(0));
     if (row->size() < 2)
         return;
     const QString tracked = row->at(1).trimmed();
@@ -644,7 +704,7 @@ void Session::noteTrackedMode()
         if (mysql_session_track_get_next(m_mysql, SESSION_TRACK_SYSTEM_VARIABLES, &data, &length) != 0)
             return;
         if (name.compare("sql_mode", Qt::CaseInsensitive) == 0) {
-            m_ansiQuotes = SqlQuoting::fromSqlMode(QString::fromLatin1(data, qsizetype(length))).ansiQuotes;
+            takeSqlMode(QString::fromLatin1(data, qsizetype(length)));
             m_modeReported = true;
         }
     } while (mysql_session_track_get_next(m_mysql, SESSION_TRACK_SYSTEM_VARIABLES, &data, &length) == 0);
@@ -652,15 +712,24 @@ void Session::noteTrackedMode()
 
 void Session::readModeIfPending()
 {
-    // A statement that names sql_mode and for which the server reported no change of it (no
-    // tracking, or a form the server does not track, such as SET @@sql_mode = …) may still have
-    // changed it: read it on the side, past the statement hook, once its results are gone.
-    const bool read = m_modeMentioned && !m_modeReported && m_mysql;
+    // A statement that names sql_mode, or may change it without naming it (CALL, EXECUTE, a
+    // compound statement), and for which the server reported no sql_mode (no tracking, or a
+    // form the server does not track, such as SET @@sql_mode = …) may still have changed it:
+    // read it on the side, past the statement hook, once its results are gone. So also when
+    // the server's flag for NO_BACKSLASH_ESCAPES turned (a stored function or a trigger that
+    // set the mode): the flag itself is not the mode.
+    unsigned status = 0;
+    if (m_mysql)
+        mariadb_get_infov(m_mysql, MARIADB_CONNECTION_SERVER_STATUS, &status);
+    const bool flag = status & SERVER_STATUS_NO_BACKSLASH_ESCAPES;
+    const bool flagTurned = flag != m_lastEscapeFlag;
+    m_lastEscapeFlag = flag;
+    const bool read = (m_modeMentioned || flagTurned) && !m_modeReported && m_mysql;
     m_modeMentioned = false;
     if (!read)
         return;
     if (const auto row = quietRow(QStringLiteral("SELECT @@SESSION.sql_mode")); row && !row->isEmpty())
-        m_ansiQuotes = SqlQuoting::fromSqlMode(row->at(0)).ansiQuotes;
+        takeSqlMode(row->at(0));
 }
 
 QString Session::lastInfo() const

@@ -156,13 +156,14 @@ public:
     // ended the transaction. A failure of the question counts as changes.
     bool transactionHoldsChanges();
 
-    // The value escaped for a single- or double-quoted SQL string literal, without quotes.
-    // Connected: through mysql_real_escape_string, which knows the connection's character
-    // set and the server's NO_BACKSLASH_ESCAPES mode. Not connected: backslash escapes of
-    // NUL, \n, \r, \, ', " and Ctrl+Z (what the server understands in its default mode).
+    // The value escaped for a single-quoted SQL string literal, without quotes, in the mode
+    // the session knows (quoting(), never the server's status flag, which a stored program
+    // leaves stale): backslash escapes of NUL, \n, \r, \, ', " and Ctrl+Z, or under
+    // NO_BACKSLASH_ESCAPES a doubled "'" alone. Not connected: the default mode.
     QString escapeString(const QString &value) const;
     // The bytes of a value (in the connection's character set) escaped the same way, for a
-    // value read from a result and written back byte for byte.
+    // value read from a result and written back byte for byte; a multi-byte character of
+    // that set is never escaped inside.
     QByteArray escapeBytes(QByteArrayView value) const;
     // "'" + escapeString(value) + "'".
     QString quoteString(const QString &value) const;
@@ -176,15 +177,22 @@ public:
     // character returns the name as it stands.
     static QString quoteIdentifier(const QString &name, QChar quote = QLatin1Char('`'));
 
-    // How the server reads quotes in this session now, so that the program reads statement
-    // text as the server will: NO_BACKSLASH_ESCAPES from the status flags of the server's
-    // last answer; ANSI_QUOTES from the sql_mode the server reports through its session-state
-    // tracking after every statement that changes it (asked for at connect), and from
-    // @@sql_mode read again (past the statement hook) after a statement that names sql_mode
-    // where the server reported nothing (no tracking, or SET @@sql_mode, which it does not
-    // track).
-    // The default mode while disconnected.
+    // How the server reads statement text in this session now, so that the program reads it
+    // as the server will: NO_BACKSLASH_ESCAPES and ANSI_QUOTES from the sql_mode the server
+    // reports through its session-state tracking after every statement that changes it
+    // (asked for at connect), and from @@sql_mode read again (past the statement hook) where
+    // the server reported nothing after a statement that names sql_mode or may change it
+    // without naming it (CALL, EXECUTE, compound statements), or after which the server's
+    // NO_BACKSLASH_ESCAPES flag turned. The flag alone is never taken for the mode: a stored
+    // program that sets the mode leaves it set after the server has restored the caller's.
+    // The server's version, for versioned comments, from connect.
+    // While disconnected: offlineQuoting().
     SqlQuoting quoting() const;
+    // The sql_mode text quoting() was taken from; empty while disconnected.
+    const QString &sqlMode() const { return m_sqlMode; }
+    // The default mode, with the version of the server connected to last in this program
+    // (unknown before the first connect).
+    static SqlQuoting offlineQuoting();
 
     // Text to and from the connection's character set.
     const TextCodec &codec() const { return m_codec; }
@@ -213,6 +221,8 @@ private:
     void startModeTracking();
     void noteTrackedMode();
     void readModeIfPending();
+    void takeSqlMode(QStringView sqlMode);
+    static SqlQuoting &lastSeenServer();
     // Runs a statement of the program's own, past the statement hook; its first row (empty
     // for none), or nothing when it fails.
     std::optional<QStringList> quietRow(const QString &sql);
@@ -231,7 +241,9 @@ private:
     BusyHook m_busyHeard;   // the hook that heard the start of the outermost one
     TextCodec m_codec;
     bool m_streaming = false;
-    bool m_ansiQuotes = false;     // the session's sql_mode holds ANSI_QUOTES
+    SqlQuoting m_quoting;          // the session's sql_mode, as far as quotes go; the version
+    QString m_sqlMode;             // the session's sql_mode as the server wrote it
+    bool m_lastEscapeFlag = false; // the NO_BACKSLASH_ESCAPES flag of the last answer
     bool m_modeTracked = false;    // the server reports changes of sql_mode
     bool m_modeMentioned = false;  // the statement being answered names sql_mode
     bool m_modeReported = false;   // the server reported sql_mode in its answer

@@ -3,6 +3,10 @@
 // connections.
 
 #include "platform/mysql/Session.h"
+#include "sql/QueryParams.h"
+#include "sql/ScriptRun.h"
+#include "sql/StatementSplitter.h"
+#include "support/GeneralLog.h"
 #include "support/TestServer.h"
 
 #include <QDeadlineTimer>
@@ -42,6 +46,8 @@ private Q_SLOTS:
     void connectReadsVersion();
     void quotingFollowsTheSqlMode_data();
     void quotingFollowsTheSqlMode();
+    void modeAfterStoredProgram_data();
+    void modeAfterStoredProgram();
     void connectFailure_data();
     void connectFailure();
     void notConnected();
@@ -151,20 +157,102 @@ void TestSession::quotingFollowsTheSqlMode()
     QFETCH(bool, backslashEscapes);
     Session s;
     CONNECT(s, params());
-    QCOMPARE(s.quoting(), SqlQuoting{});
+    const auto mode = [](const SqlQuoting &q) { return std::pair(q.ansiQuotes, q.backslashEscapes); };
+    QCOMPARE(mode(s.quoting()), mode(SqlQuoting{}));
+    // The server's version comes with it, for versioned comments.
+    SqlQuoting version;
+    version.setServerVersion(s.serverVersion());
+    QVERIFY(version.serverVersion > 0);
+    QCOMPARE(s.quoting().serverVersion, version.serverVersion);
     // Start from the other mode, so that the statement must change both parts it sets.
     EXEC(s, ansiQuotes ? u"SET sql_mode = ''"_s : u"SET sql_mode = 'ANSI_QUOTES,NO_BACKSLASH_ESCAPES'"_s);
     EXEC(s, set);
     QCOMPARE(s.quoting().ansiQuotes, ansiQuotes);
     QCOMPARE(s.quoting().backslashEscapes, backslashEscapes);
-    QCOMPARE(SqlQuoting::fromSqlMode(scalar(s, "SELECT @@sql_mode")), s.quoting());
+    QCOMPARE(mode(SqlQuoting::fromSqlMode(scalar(s, "SELECT @@sql_mode"))), mode(s.quoting()));
     // A statement that fails, or that only reads, keeps it.
     QVERIFY(!s.exec(u"SET sql_mode = 'NO_SUCH_MODE'"_s));
     QVERIFY(s.open(u"SELECT 1"_s));
     QCOMPARE(s.quoting().ansiQuotes, ansiQuotes);
     QCOMPARE(s.quoting().backslashEscapes, backslashEscapes);
     s.disconnect();
-    QCOMPARE(s.quoting(), SqlQuoting{});
+    QCOMPARE(mode(s.quoting()), mode(SqlQuoting{}));
+    // Without a session, the version last seen stays.
+    QCOMPARE(s.quoting().serverVersion, version.serverVersion);
+}
+
+// A stored program that sets NO_BACKSLASH_ESCAPES leaves the server's flag for it set after
+// the server has gone back to the caller's mode. The session takes the mode, not the flag:
+// what follows is cut and escaped in the mode the server reads it in. With the server's
+// tracking of sql_mode and without it (the mode is then read again on the side).
+void TestSession::modeAfterStoredProgram_data()
+{
+    QTest::addColumn<QString>("program");
+    QTest::addColumn<bool>("tracked");
+    const QString call = u"CALL pn()"_s;
+    const QString block = u"BEGIN NOT ATOMIC SET sql_mode='NO_BACKSLASH_ESCAPES'; END"_s;
+    const QString function = u"SELECT fn()"_s;
+    const QString prepared = u"EXECUTE IMMEDIATE 'CALL pn()'"_s;
+    for (const bool tracked : {true, false}) {
+        const char *how = tracked ? "tracked" : "read again";
+        QTest::addRow("CALL, %s", how) << call << tracked;
+        QTest::addRow("compound block, %s", how) << block << tracked;
+        QTest::addRow("stored function, %s", how) << function << tracked;
+        QTest::addRow("EXECUTE IMMEDIATE of a CALL, %s", how) << prepared << tracked;
+    }
+}
+
+void TestSession::modeAfterStoredProgram()
+{
+    QFETCH(QString, program);
+    QFETCH(bool, tracked);
+    QVERIFY(test::enableGeneralLog(m_server));
+    Session s;
+    CONNECT(s, params());
+    EXEC(s, "CREATE OR REPLACE PROCEDURE pn() SET sql_mode='NO_BACKSLASH_ESCAPES'");
+    EXEC(s, "CREATE OR REPLACE FUNCTION fn() RETURNS INT BEGIN SET sql_mode='NO_BACKSLASH_ESCAPES'; RETURN 1; END");
+    EXEC(s, "CREATE OR REPLACE TABLE victim (id INT PRIMARY KEY)");
+    EXEC(s, "INSERT INTO victim VALUES (1), (2)");
+    EXEC(s, "SET autocommit=1");
+    if (!tracked)
+        EXEC(s, "SET SESSION session_track_system_variables=''");
+    EXEC(s, program);
+    QVERIFY(s.quoting().backslashEscapes);
+    QVERIFY(!s.quoting().ansiQuotes);
+
+    // The SQL window's cut and the script window's run: one SELECT.
+    const QString text = u"SELECT 'a\\'; DELETE FROM victim; -- ' AS note"_s;
+    const QString mark = test::generalLogMark(m_server);
+    QTest::qWait(2);
+    RunSplitter statements(text);
+    statements.setQuoting(s.quoting());
+    RunStatement st;
+    QStringList cut;
+    while (statements.next(st))
+        cut << st.sql;
+    QCOMPARE(cut, QStringList{text});
+    QCOMPARE(scalar(s, cut.first()), u"a'; DELETE FROM victim; -- "_s);
+    EXEC(s, program);
+    const ScriptRunResult run = RunScript(s, text);
+    QCOMPARE(run.statements, 1);
+    QCOMPARE(run.failures, 0);
+    for (const QString &sent : test::generalLogStatements(m_server, s.connectionId(), mark))
+        QVERIFY2(!sent.startsWith(u"DELETE"_s, Qt::CaseInsensitive), qPrintable(sent));
+    QCOMPARE(scalar(s, "SELECT COUNT(*) FROM victim"), u"2"_s);
+
+    // A parameter's value comes back as typed, in one row.
+    EXEC(s, program);
+    const QString value = u"\\' AS v, 1 AS w UNION SELECT user(), 2 -- "_s;
+    const QString sql = u"SELECT :v AS v, 'after' AS w"_s;
+    const QString bound = BindQueryParams(sql, ScanQueryParams(sql, s.quoting()), {value},
+                                          [&s](const QString &v) { return s.quoteString(v); });
+    const auto rs = s.open(bound);
+    QVERIFY(rs);
+    QCOMPARE(rs->rowCount(), 1);
+    QCOMPARE(rs->text(0, 0), value);
+    // Values written back byte for byte too.
+    EXEC(s, program);
+    QCOMPARE(scalar(s, "SELECT '" + QString::fromUtf8(s.escapeBytes(value.toUtf8())) + "'"), value);
 }
 
 void TestSession::connectFailure_data()

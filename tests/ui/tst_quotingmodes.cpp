@@ -18,6 +18,7 @@
 #include "support/WindowSteps.h"
 
 #include <QApplication>
+#include <QClipboard>
 #include <QPlainTextEdit>
 #include <QTest>
 
@@ -71,13 +72,24 @@ class TestQuotingModes : public test::UiTestCase {
 
     qulonglong threadId() const { return slot->session()->connectionId(); }
 
-    // The statements the window's connection sent while `step` ran.
-    QStringList sentDuring(const std::function<void()> &step)
+    // The statements the window's connection (or `session`'s) sent while `step` ran.
+    QStringList sentDuring(const std::function<void()> &step, const Session *session = nullptr)
     {
         const QString mark = test::generalLogMark(server);
         QTest::qWait(2);  // the next statement is logged after the mark
         step();
-        return test::generalLogStatements(server, threadId(), mark);
+        return test::generalLogStatements(server, session ? session->connectionId() : threadId(), mark);
+    }
+
+    // The class the editor shows the character `offset` after the first `needle` in.
+    static HighlightClass classAt(QsciScintilla *e, const QString &needle, int offset)
+    {
+        const QString all = e->text();
+        const qsizetype i = all.indexOf(needle);
+        if (i < 0)
+            return HighlightClass::Invalid;
+        const long byte = long(all.left(i + offset).toUtf8().size());
+        return highlightClass(int(e->SendScintilla(QsciScintillaBase::SCI_GETSTYLEAT, static_cast<unsigned long>(byte))));
     }
 
     QString monitorText() const
@@ -116,7 +128,8 @@ private Q_SLOTS:
             QStringList perMode[4];  // default, ANSI_QUOTES, NO_BACKSLASH_ESCAPES, both
         };
         const QString backslashEnd = u"SELECT 'a\\' AS x; SELECT 'second' AS y"_s;
-        const QStringList backslashOne{backslashEnd + u"'"_s};
+        // A string the end of the text leaves open is sent as written, for the server to refuse.
+        const QStringList backslashOne{backslashEnd};
         const QStringList backslashTwo{u"SELECT 'a\\' AS x"_s, u"SELECT 'second' AS y"_s};
         const QString ansiEnd = u"SELECT 1 AS \"a\\\"; SELECT 2 AS two"_s;
         const QStringList ansiTwo{u"SELECT 1 AS \"a\\\""_s, u"SELECT 2 AS two"_s};
@@ -128,7 +141,7 @@ private Q_SLOTS:
             {"string ending in a backslash", backslashEnd, {backslashOne, backslashOne, backslashTwo, backslashTwo}},
             {"double-quoted text ending in a backslash",
              ansiEnd,
-             {{ansiEnd + u"\""_s}, ansiTwo, ansiTwo, ansiTwo}},
+             {{ansiEnd}, ansiTwo, ansiTwo, ansiTwo}},
             {"doubled quotes and an escaped backslash",
              u"SELECT 'it''s' AS a, 'b\\\\' AS b, \"c\"\"d\" AS c; SELECT 3"_s,
              {doubled, doubled, doubled, doubled}},
@@ -140,7 +153,7 @@ private Q_SLOTS:
              {executable, executable, executable, executable}},
             {"stored program without DELIMITER",
              program + u"\n/\nSELECT 7"_s,
-             {{program + u"\n/\nSELECT 7'"_s}, {program + u"\n/\nSELECT 7'"_s}, {program, u"SELECT 7"_s},
+             {{program + u"\n/\nSELECT 7"_s}, {program + u"\n/\nSELECT 7"_s}, {program, u"SELECT 7"_s},
               {program, u"SELECT 7"_s}}},
         };
         for (const Row &r : rows)
@@ -203,6 +216,111 @@ private Q_SLOTS:
                                     u"SET sql_mode = 'ANSI_QUOTES'"_s, u"SELECT 1 AS \"c\\\""_s, u"SELECT 2"_s,
                                     u"SET sql_mode = DEFAULT"_s}));
         QVERIFY2(Dialogs::shownTexts().isEmpty(), qPrintable(Dialogs::shownTexts().join(u"\n"_s)));
+    }
+
+    // After a stored program that set NO_BACKSLASH_ESCAPES the server is back in the caller's
+    // mode (its flag is not): F5, F6, the script window and a parameter's value all read and
+    // write in that mode. Nothing runs that nobody wrote.
+    void afterStoredProgram_data()
+    {
+        QTest::addColumn<QString>("program");  // sent alone, as its own run
+        QTest::newRow("CALL") << u"CALL pn()"_s;
+        QTest::newRow("compound block") << u"BEGIN NOT ATOMIC SET sql_mode='NO_BACKSLASH_ESCAPES'; END"_s;
+    }
+
+    void afterStoredProgram()
+    {
+        QFETCH(QString, program);
+        Session *session = slot->session();
+        QVERIFY(session->exec(u"CREATE OR REPLACE PROCEDURE pn() SET sql_mode='NO_BACKSLASH_ESCAPES'"_s));
+        QVERIFY(session->exec(u"CREATE OR REPLACE TABLE victim (id INT PRIMARY KEY)"_s));
+        QVERIFY(session->exec(u"INSERT INTO victim VALUES (1), (2)"_s));
+        QVERIFY(session->commit());
+        const QString text = u"SELECT 'a\\'; DELETE FROM victim; -- ' AS note"_s;
+        const auto victimRows = [&] {
+            const auto rs = session->open(u"SELECT COUNT(*) FROM victim"_s);
+            return rs && rs->rowCount() == 1 ? rs->text(0, 0) : QString();
+        };
+        TFSQL *w = sqlWindow();
+
+        // F5 on the program and the text in one run.
+        QStringList sent = sentDuring([&] { test::runByKey(w, program + u"\n/\n"_s + text); });
+        QCOMPARE(sent, (QStringList{program, text}));
+        Dialogs::clearShown();
+
+        // A parameter's value after the program: one row, the text as typed.
+        test::runByKey(w, program);
+        const QString value = u"\\' AS v, 1 AS w UNION SELECT user(), 2 -- "_s;
+        TFParam::queueValues({value});
+        sent = sentDuring([&] { test::runByKey(w, u"SELECT :v AS v, 'after' AS w"_s); });
+        QCOMPARE(sent.size(), 1);
+        const auto rs = session->open(sent.first());
+        QVERIFY(rs);
+        QCOMPARE(rs->rowCount(), 1);
+        QCOMPARE(rs->text(0, 0), value);
+        Dialogs::clearShown();
+
+        // The script window (the main window active again once the parameter dialog has gone).
+        window->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(window));
+        QWidget *focus = test::focusedOr(window);
+        QTest::keyClick(focus, Qt::Key_M, Qt::ControlModifier);
+        auto *script = qobject_cast<TFScript *>(window->activeChild());
+        QVERIFY(script);
+        QVERIFY(script->SessionTab.session());
+        sent = sentDuring(
+            [&] {
+                script->SQL_RichEdit->setText(program + u"\n/\n"_s + text);
+                script->SQL_RichEdit->setFocus();
+                QTest::keyClick(script->SQL_RichEdit, Qt::Key_F5);
+            },
+            script->SessionTab.session());
+        QVERIFY2(Dialogs::shownTexts().isEmpty(), qPrintable(Dialogs::shownTexts().join(u"\n"_s)));
+        QCOMPARE(sent, (QStringList{program, text}));
+
+        // F6 on the text after the program ran alone.
+        window->MDIArea->setActiveSubWindow(window->subWindowOf(w));
+        test::runByKey(w, program);
+        sent = sentDuring([&] {
+            w->SQL_RichEdit->setText(text);
+            w->SQL_RichEdit->setFocus();
+            QTest::qWait(10);
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_F6);
+        });
+        QVERIFY2(sent.contains(text), qPrintable(sent.join(u" | "_s)));
+        Dialogs::clearShown();
+
+        QCOMPARE(victimRows(), u"2"_s);
+    }
+
+    // A lone CR pasted into a "--" or "#" comment stays there (the server reads the comment
+    // to the line feed): F5 in the SQL window and in the script window sends the statements
+    // the server's own reading gives, and the DELETE inside the comment with neither.
+    void pastedLoneCarriageReturnStaysInTheComment()
+    {
+        const QString text = u"SELECT 1 AS a;\n-- old cleanup, disabled:\rDELETE FROM victim;\nSELECT 3 AS c # x\r, 4 AS d\n;\n"_s;
+        TFSQL *w = sqlWindow();
+        QTest::keyClick(test::focusedOr(window), Qt::Key_M, Qt::ControlModifier);
+        auto *script = qobject_cast<TFScript *>(window->activeChild());
+        QVERIFY(script);
+        for (QsciScintilla *e : {script->SQL_RichEdit, w->SQL_RichEdit}) {
+            window->MDIArea->setActiveSubWindow(window->subWindowOf(e == w->SQL_RichEdit ? static_cast<QWidget *>(w) : script));
+            e->setFocus();
+            QTest::qWait(10);
+            QApplication::clipboard()->setText(text);
+            const QStringList sent = sentDuring(
+                [&] {
+                    QTest::keyClick(QApplication::focusWidget(), Qt::Key_V, Qt::ControlModifier);
+                    QCOMPARE(e->text(), text);
+                    QTest::keyClick(QApplication::focusWidget(), Qt::Key_F5);
+                },
+                e == w->SQL_RichEdit ? slot->session() : script->SessionTab.session());
+            if (e == w->SQL_RichEdit)
+                QCOMPARE(sent, (QStringList{u"SELECT 1 AS a"_s, u"SELECT 3 AS c"_s}));
+            else
+                QCOMPARE(sent, (QStringList{u"SELECT 1 AS a"_s, u"-- old cleanup, disabled:\rDELETE FROM victim;\nSELECT 3 AS c # x\r, 4 AS d"_s}));
+            QVERIFY2(Dialogs::shownTexts().isEmpty(), qPrintable(Dialogs::shownTexts().join(u"\n"_s)));
+        }
     }
 
     // Passwords written with \', '' and \\ are masked in every place that shows a statement,
@@ -316,19 +434,32 @@ private Q_SLOTS:
         QsciScintilla *pane = window->monitorPanes.at(0);
         window->flushMonitorPanes();
         pane->SendScintilla(QsciScintillaBase::SCI_COLOURISE, 0UL, -1L);
-        const auto classAt = [pane](const QString &needle, int offset) {
-            const QString all = pane->text();
-            const qsizetype i = all.indexOf(needle);
-            if (i < 0)
-                return HighlightClass::Invalid;
-            const long byte = long(all.left(i + offset).toUtf8().size());
-            return highlightClass(int(pane->SendScintilla(QsciScintillaBase::SCI_GETSTYLEAT, static_cast<unsigned long>(byte))));
-        };
         // In the first, the string ends at "\'"; in the last, "\'" is inside it.
-        QCOMPARE(classAt(u"'a\\' AS x"_s, 4), HighlightClass::Plain);
-        QCOMPARE(classAt(u"AS x"_s, 0), HighlightClass::Keyword);
-        QCOMPARE(classAt(u"'b\\''"_s, 3), HighlightClass::String);
-        QCOMPARE(classAt(u"AS y"_s, 0), HighlightClass::Keyword);
+        QCOMPARE(classAt(pane, u"'a\\' AS x"_s, 4), HighlightClass::Plain);
+        QCOMPARE(classAt(pane, u"AS x"_s, 0), HighlightClass::Keyword);
+        QCOMPARE(classAt(pane, u"'b\\''"_s, 3), HighlightClass::String);
+        QCOMPARE(classAt(pane, u"AS y"_s, 0), HighlightClass::Keyword);
+    }
+
+    // Before anything runs, the SQL and script editors colour each statement in the mode it
+    // will run in: a SET of sql_mode in the text changes the mode of what follows it.
+    void editorsColourEachStatementInTheModeItWillRunIn()
+    {
+        const QString text = u"SET sql_mode = 'NO_BACKSLASH_ESCAPES';\nSELECT 'a\\' AS x;\nSET sql_mode = DEFAULT;\n"
+                             "SELECT 'b\\'' AS y -- c"_s;
+        TFSQL *w = sqlWindow();
+        QTest::keyClick(test::focusedOr(window), Qt::Key_M, Qt::ControlModifier);
+        auto *script = qobject_cast<TFScript *>(window->activeChild());
+        QVERIFY(script);
+        for (QsciScintilla *e : {w->SQL_RichEdit, script->SQL_RichEdit}) {
+            e->setText(text);
+            QTest::qWait(500);  // the plan follows once a change pauses
+            e->SendScintilla(QsciScintillaBase::SCI_COLOURISE, 0UL, -1L);
+            QCOMPARE(classAt(e, u"'a\\' AS x"_s, 4), HighlightClass::Plain);
+            QCOMPARE(classAt(e, u"AS x"_s, 0), HighlightClass::Keyword);
+            QCOMPARE(classAt(e, u"'b\\''"_s, 3), HighlightClass::String);
+            QCOMPARE(classAt(e, u"AS y"_s, 0), HighlightClass::Keyword);
+        }
     }
 };
 

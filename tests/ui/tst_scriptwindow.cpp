@@ -150,9 +150,15 @@ private Q_SLOTS:
                                  "SET @b = 8;\n"
                                  "PREPARE ps FROM 'INSERT INTO ora VALUES (?)';\n"
                                  "EXECUTE ps USING @b;\n");
+        window->options.ShowSQLHistory = true;
         w->Run_BtnClick();
         QVERIFY2(Dialogs::shownTexts().isEmpty(), qPrintable(Dialogs::shownTexts().join('\n')));
         QCOMPARE(column("SELECT a FROM halvora_t_script.ora ORDER BY a"), QStringList({"7", "8"}));
+        // The session knows its mode: no question of the program's own shows in the monitor.
+        window->flushMonitorPanes();
+        const QString monitor = window->monitorPanes.at(0)->text();
+        QVERIFY2(monitor.contains(u"EXECUTE ps USING @b"_s), qPrintable(monitor));
+        QVERIFY2(!monitor.contains(u"@@sql_mode"_s, Qt::CaseInsensitive), qPrintable(monitor));
     }
 
     // The text is cut once before the run; a statement that changes how the server reads

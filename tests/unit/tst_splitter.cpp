@@ -70,6 +70,10 @@ private Q_SLOTS:
     void quotingModes_data();
     void quotingModes();
     void modeChangesBetweenStatements();
+    void versionedComments_data();
+    void versionedComments();
+    void quotingAfter_data();
+    void quotingAfter();
     void manyStatements();
     void hugeStatement();
 };
@@ -123,23 +127,28 @@ void TestSplitter::scripts_data()
         << u"UPDATE t SET a = 'x  -- y\n  /* z */ #w'  WHERE b = 1"_s
         << QStringList{u"UPDATE t SET a = 'x  -- y\n  /* z */ #w'  WHERE b = 1"_s}
         << QStringList{u"X UPDATE t SET a = 'x  -- y\n  /* z */ #w' WHERE b = 1"_s};
-    QTest::newRow("unterminated string runs to the end and is closed")
-        << u"SELECT 'abc; SELECT 2"_s << QStringList{u"SELECT 'abc; SELECT 2'"_s}
-        << QStringList{u"R SELECT 'abc; SELECT 2'"_s};
+    // Nothing is repaired: the server refuses what the end of the text leaves open.
+    QTest::newRow("unterminated string runs to the end, sent open")
+        << u"SELECT 'abc; SELECT 2"_s << QStringList{u"SELECT 'abc; SELECT 2"_s}
+        << QStringList{u"R SELECT 'abc; SELECT 2"_s};
     QTest::newRow("unterminated double-quoted string over lines, trailing blanks dropped")
-        << u"SELECT 1;\nSELECT \"a\nb  \n"_s << QStringList{u"SELECT 1"_s, u"SELECT \"a\nb\""_s}
-        << QStringList{u"R SELECT 1"_s, u"R SELECT \"a\nb\""_s};
-    QTest::newRow("unterminated string ending in a backslash keeps it")
-        << u"SELECT 'abc\\"_s << QStringList{u"SELECT 'abc\\\\'"_s}
-        << QStringList{u"R SELECT 'abc\\\\'"_s};
-    QTest::newRow("unterminated string ending in an escaped backslash")
-        << u"SELECT 'abc\\\\"_s << QStringList{u"SELECT 'abc\\\\'"_s}
-        << QStringList{u"R SELECT 'abc\\\\'"_s};
+        << u"SELECT 1;\nSELECT \"a\nb  \n"_s << QStringList{u"SELECT 1"_s, u"SELECT \"a\nb"_s}
+        << QStringList{u"R SELECT 1"_s, u"R SELECT \"a\nb"_s};
+    QTest::newRow("unterminated string ending in a backslash")
+        << u"SELECT 'abc\\"_s << QStringList{u"SELECT 'abc\\"_s} << QStringList{u"R SELECT 'abc\\"_s};
     QTest::newRow("unterminated name is left as written")
         << u"SELECT `abc"_s << QStringList{u"SELECT `abc"_s} << QStringList{u"R SELECT `abc"_s};
-    QTest::newRow("unterminated block comment runs to the end")
-        << u"SELECT 1 /* abc; SELECT 2"_s << QStringList{u"SELECT 1 /* abc; SELECT 2"_s}
-        << QStringList{u"R SELECT 1"_s};
+    QTest::newRow("unterminated block comment runs to the end and stays")
+        << u"SELECT ''/* --"_s << QStringList{u"SELECT ''/* --"_s} << QStringList{u"R SELECT ''/* --"_s};
+    QTest::newRow("a statement of an open comment alone is sent")
+        << u"SELECT 1; /* abc"_s << QStringList{u"SELECT 1"_s, u"/* abc"_s}
+        << QStringList{u"R SELECT 1"_s, u"X /* abc"_s};
+    QTest::newRow("a ; inside an executable comment never closed cuts nothing")
+        << u"SELECT 1 /*!40101 , 2; SELECT 3"_s << QStringList{u"SELECT 1 /*!40101 , 2; SELECT 3"_s}
+        << QStringList{u"R SELECT 1 /*!40101 , 2; SELECT 3"_s};
+    QTest::newRow("an open executable comment is sent open")
+        << u"SELECT 1; /*!/*;'*/"_s << QStringList{u"SELECT 1"_s, u"/*!/*;'*/"_s}
+        << QStringList{u"R SELECT 1"_s, u"X /*!"_s};
 
     // ---- comments: MySQL's rules ----
     QTest::newRow("5--1 is arithmetic, not a comment")
@@ -167,9 +176,11 @@ void TestSplitter::scripts_data()
         << u"SELECT * FROM t WHERE id = 10--/**/- 1 AND keep = 0\n+ 0"_s
         << QStringList{u"SELECT * FROM t WHERE id = 10--/**/- 1 AND keep = 0\n+ 0"_s}
         << QStringList{u"R SELECT * FROM t WHERE id = 10- - - 1 AND keep = 0\n+ 0"_s};
-    QTest::newRow("-- kept by the ; after it stays two signs")
-        << u"SELECT 5--; SELECT 6---;"_s << QStringList{u"SELECT 5- -"_s, u"SELECT 6- - -"_s}
-        << QStringList{u"R SELECT 5- -"_s, u"R SELECT 6- - -"_s};
+    QTest::newRow("-- kept by the ; after it stays two signs, not at the end of the text")
+        << u"SELECT 5--; SELECT 6--; \n;"_s << QStringList{u"SELECT 5- -"_s, u"SELECT 6--"_s}
+        << QStringList{u"R SELECT 5- -"_s, u"R SELECT 6"_s};
+    QTest::newRow("-- before a comment and the final ; stays two signs")
+        << u"SELECT 5--/* x */;"_s << QStringList{u"SELECT 5--/* x */"_s} << QStringList{u"R SELECT 5- -"_s};
     QTest::newRow("-- before a trailing comment stays two signs")
         << u"SELECT 5--/* x */"_s << QStringList{u"SELECT 5--/* x */"_s} << QStringList{u"R SELECT 5- -"_s};
     QTest::newRow("a removed comment does not make /* or ->")
@@ -192,7 +203,7 @@ void TestSplitter::scripts_data()
         << QStringList{u"X /*!40101 SET NAMES utf8 */"_s,
                        u"R SELECT /*+ MAX_EXECUTION_TIME(5) */ a /*M!100100 , b */ FROM t"_s};
     QTest::newRow("a ; inside an executable comment ends the statement; each part stays code")
-        << u"SELECT /*!40101 1 AS a; SELECT 2 */;\n/*M! SELECT 3"_s
+        << u"SELECT /*!40101 1 AS a; SELECT 2 */;\n/*M! SELECT 3 */"_s
         << QStringList{u"SELECT /*!40101 1 AS a */"_s, u"/*!40101 SELECT 2 */"_s, u"/*M! SELECT 3 */"_s}
         << QStringList{u"R SELECT /*!40101 1 AS a */"_s, u"R /*!40101 SELECT 2 */"_s, u"R /*M! SELECT 3 */"_s};
     QTest::newRow("an executable comment holding only a comment runs nothing")
@@ -233,6 +244,10 @@ void TestSplitter::scripts_data()
         << u"CREATE PROCEDURE p()\r\nBEGIN\r\n  SELECT 1;\r\nEND;\r\n/\r\nSELECT 2;\r\n"_s
         << QStringList{u"CREATE PROCEDURE p()\r\nBEGIN\r\n  SELECT 1;\r\nEND;"_s, u"SELECT 2"_s}
         << QStringList{u"X CREATE PROCEDURE p()\nBEGIN\n SELECT 1;\nEND;"_s, u"R SELECT 2"_s};
+    QTest::newRow("a lone CR does not end a -- or # comment")
+        << u"SELECT 1 AS a;\n-- old:\rDELETE FROM victim;\nSELECT 3 AS c # c\r, 4 AS d\n, 5 AS e"_s
+        << QStringList{u"SELECT 1 AS a"_s, u"-- old:\rDELETE FROM victim;\nSELECT 3 AS c # c\r, 4 AS d\n, 5 AS e"_s}
+        << QStringList{u"R SELECT 1 AS a"_s, u"R SELECT 3 AS c , 5 AS e"_s};
     QTest::newRow("lone CR ends lines too")
         << u"SELECT 1\r/\rSELECT 2"_s << QStringList{u"SELECT 1"_s, u"SELECT 2"_s}
         << QStringList{u"R SELECT 1"_s, u"R SELECT 2"_s};
@@ -561,6 +576,90 @@ void TestSplitter::hugeStatement()
     QCOMPARE(run.statements[1].sql, u"SELECT 2"_s);
 }
 
+// Versioned comments are code or a comment as the server of the session reads them: the
+// split follows, so that a comment the server skips hides its ";", "--" and quotes.
+void TestSplitter::versionedComments_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("version");
+    QTest::addColumn<QStringList>("run");
+
+    const QString maria = u"10.11.19-MariaDB-0+deb12u1"_s;
+    QTest::newRow("MySQL 5.7 comment skipped by MariaDB hides --")
+        << u"SELECT 1 AS a /*!50700 -- */, 2 AS b;\nSELECT 3 AS c;"_s << maria
+        << QStringList{u"R SELECT 1 AS a , 2 AS b"_s, u"R SELECT 3 AS c"_s};
+    QTest::newRow("the same comment is code where the version is unknown, and never closed")
+        << u"SELECT 1 AS a /*!50700 -- */, 2 AS b;\nSELECT 3 AS c;"_s << QString()
+        << QStringList{u"R SELECT 1 AS a /*!50700 SELECT 3 AS c;"_s};
+    QTest::newRow("MySQL runs its own 5.7 comment")
+        << u"SELECT 1 /*!50700 ; SELECT 2 */"_s << u"8.0.36"_s
+        << QStringList{u"R SELECT 1 /*!50700 */"_s, u"R /*!50700 SELECT 2 */"_s};
+    QTest::newRow("a newer version is a comment; its quote and ; hide nothing")
+        << u"SELECT /*!110000 '*/ 'a;b'; SELECT /*M!101120 ; */ 2"_s << maria
+        << QStringList{u"R SELECT 'a;b'"_s, u"R SELECT 2"_s};
+    QTest::newRow("this server's version and older are code")
+        << u"SELECT 1 /*M!101119 , 2 */ /*!40101 , 3 */"_s << maria
+        << QStringList{u"R SELECT 1 /*M!101119 , 2 */ /*!40101 , 3 */"_s};
+    QTest::newRow("a skipped comment holds one comment of its own")
+        << u"SELECT 1 /*!99999 a /* b */ c */ AS x; SELECT 2"_s << maria
+        << QStringList{u"R SELECT 1 AS x"_s, u"R SELECT 2"_s};
+    QTest::newRow("/*M! is a plain comment to MySQL")
+        << u"SELECT 1 /*M!100000 ; */ AS x"_s << u"8.0.36"_s << QStringList{u"R SELECT 1 AS x"_s};
+}
+
+void TestSplitter::versionedComments()
+{
+    QFETCH(QString, text);
+    QFETCH(QString, version);
+    QFETCH(QStringList, run);
+    SqlQuoting q;
+    q.setServerVersion(version);
+    const RunSplit r = SplitForRun(text, 1000, q);
+    QVERIFY(!r.error);
+    QCOMPARE(runView(r), run);
+}
+
+// The mode a statement leaves, as far as its text tells; the count of a run follows it.
+void TestSplitter::quotingAfter_data()
+{
+    QTest::addColumn<QString>("statement");
+    QTest::addColumn<int>("before");  // index into test::kQuotingModes
+    QTest::addColumn<int>("after");
+    QTest::newRow("SET sql_mode") << u"SET sql_mode = 'ANSI_QUOTES'"_s << 0 << 1;
+    QTest::newRow("SET SESSION, := and a comment")
+        << u"SET /* c */ SESSION sql_mode := 'NO_BACKSLASH_ESCAPES,STRICT_TRANS_TABLES'"_s << 0 << 2;
+    QTest::newRow("@@session. among other assignments")
+        << u"SET @a = (1, 2), @@session.SQL_MODE = \"ANSI_QUOTES,NO_BACKSLASH_ESCAPES\", NAMES utf8mb4"_s << 0 << 3;
+    QTest::newRow("@@sql_mode in an executable comment") << u"/*!40101 SET @@sql_mode='' */"_s << 3 << 0;
+    QTest::newRow("DEFAULT") << u"SET LOCAL sql_mode = DEFAULT"_s << 3 << 0;
+    QTest::newRow("GLOBAL changes nothing here") << u"SET GLOBAL sql_mode = 'ANSI_QUOTES'"_s << 0 << 0;
+    QTest::newRow("@@global. changes nothing here") << u"SET @@global.sql_mode = 'ANSI_QUOTES'"_s << 0 << 0;
+    QTest::newRow("a user variable") << u"SET @sql_mode = 'ANSI_QUOTES'"_s << 0 << 0;
+    QTest::newRow("SET STATEMENT … FOR") << u"SET STATEMENT sql_mode = 'ANSI_QUOTES' FOR SELECT 1"_s << 0 << 0;
+    QTest::newRow("a computed value is the server's to tell")
+        << u"SET sql_mode = CONCAT(@@sql_mode, ',ANSI_QUOTES')"_s << 2 << 2;
+    QTest::newRow("CALL") << u"CALL pn()"_s << 0 << 0;
+    QTest::newRow("a SELECT naming sql_mode") << u"SELECT 'SET sql_mode = ''ANSI_QUOTES'''"_s << 0 << 0;
+}
+
+void TestSplitter::quotingAfter()
+{
+    QFETCH(QString, statement);
+    QFETCH(int, before);
+    QFETCH(int, after);
+    SqlQuoting from = test::kQuotingModes[size_t(before)].quoting;
+    from.setServerVersion(u"10.11.19-MariaDB"_s);
+    SqlQuoting want = test::kQuotingModes[size_t(after)].quoting;
+    want.setServerVersion(u"10.11.19-MariaDB"_s);
+    QCOMPARE(QuotingAfter(statement, from), want);
+
+    // A run counts its statements as it will cut them: after the SET, "a\" is a name.
+    const RunSplit run = SplitForRun(u"SET sql_mode='ANSI_QUOTES'; SELECT 1 AS \"a\\\"; SELECT 2 AS two;"_s);
+    QCOMPARE(run.count, qsizetype(3));
+    QCOMPARE(QuotingPlan(u"SELECT 1;\nSET sql_mode='ANSI_QUOTES';\n\nSELECT \"a\\\";\nSET sql_mode=DEFAULT; SELECT 2"_s, {}),
+             (std::vector<std::pair<int, SqlQuoting>>{{3, SqlQuoting{true, true}}, {4, SqlQuoting{}}}));
+}
+
 QTEST_APPLESS_MAIN(TestSplitter)
 #include "tst_splitter.moc"
 
@@ -572,13 +671,13 @@ void TestSplitter::quotingModes_data()
     QTest::addColumn<QStringList>("run");
     using L = std::array<QStringList, 4>;  // default, ANSI_QUOTES, NO_BACKSLASH_ESCAPES, both
 
-    const QStringList oneClosed{u"R SELECT 'a\\';SELECT 2'"_s};
+    const QStringList oneClosed{u"R SELECT 'a\\';SELECT 2"_s};
     const QStringList two{u"R SELECT 'a\\'"_s, u"R SELECT 2"_s};
     test::addModeRows("string ending in a backslash", u"SELECT 'a\\';SELECT 2"_s, L{oneClosed, oneClosed, two, two});
     const QStringList dqTwo{u"R SELECT \"a\\\""_s, u"R SELECT 2"_s};
     test::addModeRows("double-quoted text ending in a backslash", u"SELECT \"a\\\";SELECT 2"_s,
-                      L{QStringList{u"R SELECT \"a\\\";SELECT 2\""_s}, dqTwo, dqTwo, dqTwo});
-    const QStringList closed{u"X CREATE USER u IDENTIFIED BY 'Ab\\''Leak9''"_s};
+                      L{QStringList{u"R SELECT \"a\\\";SELECT 2"_s}, dqTwo, dqTwo, dqTwo});
+    const QStringList closed{u"X CREATE USER u IDENTIFIED BY 'Ab\\''Leak9'"_s};
     const QStringList password{u"X CREATE USER u IDENTIFIED BY 'Ab\\''Leak9'"_s};
     test::addModeRows("\\'' in a password", u"CREATE USER u IDENTIFIED BY 'Ab\\''Leak9'"_s,
                       L{closed, closed, password, password});
@@ -613,7 +712,7 @@ void TestSplitter::modeChangesBetweenStatements()
     QCOMPARE(s.quoting, noEscapes);
     splitter.setQuoting({});
     QVERIFY(splitter.next(s));
-    QCOMPARE(s.sql, u"SELECT 'b\\'; SELECT 3'"_s);
+    QCOMPARE(s.sql, u"SELECT 'b\\'; SELECT 3"_s);
     QCOMPARE(s.number, 3);
     QVERIFY(!splitter.next(s));
 }

@@ -52,6 +52,8 @@ private Q_SLOTS:
     void wordHelpers();
     void quotingModes_data();
     void quotingModes();
+    void versionedComments_data();
+    void versionedComments();
 };
 
 void TestSqlLexer::tokens_data()
@@ -73,6 +75,10 @@ void TestSqlLexer::tokens_data()
         << u"--x"_s << QStringList{u"op -"_s, u"op -"_s, u"word x"_s};
     QTest::newRow("# comment, CRLF")
         << u"a#c;d\r\nb"_s << QStringList{u"word a"_s, u"# #c;d"_s, u"br \r\n"_s, u"word b"_s};
+    QTest::newRow("a lone CR does not end a # or -- comment; the line feed does")
+        << u"a#c\r;d\nb-- e\r;f\r\ng--\rh"_s
+        << QStringList{u"word a"_s, u"# #c\r;d"_s, u"br \n"_s, u"word b"_s, u"-- -- e\r;f"_s, u"br \r\n"_s,
+                       u"word g"_s, u"-- --\rh"_s};
     QTest::newRow("// is two slashes")
         << u"4//2"_s << QStringList{u"num 4"_s, u"op /"_s, u"op /"_s, u"num 2"_s};
     QTest::newRow("block comments")
@@ -90,10 +96,11 @@ void TestSqlLexer::tokens_data()
         << u"/*! 'x*/' :p */*/"_s
         << QStringList{u"/*! /*!"_s, u"blank"_s, u"str 'x*/'"_s, u"blank"_s, u"op :"_s, u"word p"_s,
                        u"blank"_s, u"!*/ */"_s, u"op *"_s, u"op /"_s};
-    QTest::newRow("inside an executable comment /* and /*! are plain comments")
-        << u"/*M! a /*! b */ c */"_s
-        << QStringList{u"/*! /*M!"_s, u"blank"_s, u"word a"_s, u"blank"_s, u"/* /*! b */"_s, u"blank"_s,
-                       u"word c"_s, u"blank"_s, u"!*/ */"_s};
+    QTest::newRow("inside an executable comment /* is a plain comment, a second marker opens nothing")
+        << u"/*M! a /* b */ c /*! d */ e */"_s
+        << QStringList{u"/*! /*M!"_s, u"blank"_s, u"word a"_s, u"blank"_s, u"/* /* b */"_s, u"blank"_s,
+                       u"word c"_s, u"blank"_s, u"/*! /*!"_s, u"blank"_s, u"word d"_s, u"blank"_s, u"!*/ */"_s,
+                       u"blank"_s, u"word e"_s, u"blank"_s, u"op *"_s, u"op /"_s};
     QTest::newRow("a line comment inside an executable comment runs to the line end")
         << u"/*! a -- b */\n*/"_s
         << QStringList{u"/*! /*!"_s, u"blank"_s, u"word a"_s, u"blank"_s, u"-- -- b */"_s, u"br \n"_s,
@@ -273,6 +280,72 @@ void TestSqlLexer::quotingModes_data()
                       L{QStringList{u"str \"a\"\"b\""_s}, QStringList{u"name \"a\"\"b\""_s}, QStringList{u"str \"a\"\"b\""_s}, QStringList{u"name \"a\"\"b\""_s}});
     const QStringList backquote{u"name `a``-- b`"_s};
     test::addModeRows("backquotes never escape", u"`a``-- b`"_s, L{backquote, backquote, backquote, backquote});
+}
+
+// Versioned comments as the server of each version reads them: code when it runs them, else
+// one comment (holding at most one "/* … */" of its own).
+void TestSqlLexer::versionedComments_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("version");
+    QTest::addColumn<QStringList>("expected");
+
+    const QString maria = u"10.11.19-MariaDB-0+deb12u1"_s;
+    const QString mysql = u"8.0.36"_s;
+    const QStringList code{u"/*! /*!50700"_s, u"word a"_s, u"!*/ */"_s};
+    const QStringList comment{u"/* /*!50700a*/"_s};
+    QTest::newRow("MariaDB skips MySQL's 50700") << u"/*!50700a*/"_s << maria << comment;
+    QTest::newRow("MySQL runs it") << u"/*!50700a*/"_s << mysql << code;
+    QTest::newRow("an unknown version runs everything") << u"/*!50700a*/"_s << QString() << code;
+    QTest::newRow("MariaDB runs 50699 and its own 100000")
+        << u"/*!50699a*//*!100000b*/"_s << maria
+        << QStringList{u"/*! /*!50699"_s, u"word a"_s, u"!*/ */"_s, u"/*! /*!100000"_s, u"word b"_s, u"!*/ */"_s};
+    QTest::newRow("99999 is skipped, /*M!99999 runs")
+        << u"/*!99999a*//*M!99999b*/"_s << maria
+        << QStringList{u"/* /*!99999a*/"_s, u"/*! /*M!99999"_s, u"word b"_s, u"!*/ */"_s};
+    QTest::newRow("this version runs, the next is a comment")
+        << u"/*M!101119a*//*M!101120 ';*/"_s << maria
+        << QStringList{u"/*! /*M!101119"_s, u"word a"_s, u"!*/ */"_s, u"/* /*M!101120 ';*/"_s};
+    QTest::newRow("a skipped comment holds one comment of its own")
+        << u"/*!110000 a /* b */ c */d"_s << maria << QStringList{u"/* /*!110000 a /* b */ c */"_s, u"word d"_s};
+    QTest::newRow("a skipped comment left open")
+        << u"/*!999999 a /* b */"_s << maria << QStringList{u"/*~ /*!999999 a /* b */"_s};
+    QTest::newRow("a skipped comment inside an executable one")
+        << u"/*!40101 /*!99999 x */ a */"_s << maria
+        << QStringList{u"/*! /*!40101"_s, u"blank"_s, u"/* /*!99999 x */"_s, u"blank"_s, u"word a"_s, u"blank"_s,
+                       u"!*/ */"_s};
+    QTest::newRow("/*M! is a plain comment to MySQL") << u"/*M!100000 a */"_s << mysql
+                                                        << QStringList{u"/* /*M!100000 a */"_s};
+    QTest::newRow("four digits are no version") << u"/*!1234*/"_s << maria
+                                                 << QStringList{u"/*! /*!"_s, u"num 1234"_s, u"!*/ */"_s};
+}
+
+void TestSqlLexer::versionedComments()
+{
+    QFETCH(QString, text);
+    QFETCH(QString, version);
+    QFETCH(QStringList, expected);
+
+    SqlQuoting q;
+    q.setServerVersion(version);
+    QStringList got;
+    for (const SqlToken &t : TokenizeSql(text, q)) {
+        QString kind = kindName(t.kind);
+        if (t.unterminated)
+            kind += u'~';
+        got << (t.kind == SqlTokenKind::Blank ? kind : kind + u' ' + t.text(text).toString());
+    }
+    QCOMPARE(got, expected);
+
+    SqlQuoting v;
+    v.setServerVersion(u"10.11.19-MariaDB-0+deb12u1"_s);
+    QCOMPARE(v.serverVersion, 101119ul);
+    QVERIFY(!v.mysqlServer);
+    v.setServerVersion(u"8.0.36"_s);
+    QCOMPARE(v.serverVersion, 80036ul);
+    QVERIFY(v.mysqlServer);
+    v.setServerVersion(u"unknown"_s);
+    QCOMPARE(v.serverVersion, 0ul);
 }
 
 void TestSqlLexer::quotingModes()
