@@ -465,8 +465,13 @@ void TFmain::keepFrameOnScreen()
         return;  // not framed yet: the next look may find the frame
     m_frameKeptOnScreen = true;
     const QRect bounds = fitOnScreen(inside, screen->availableGeometry(), frame);
-    if (bounds != inside)
-        setGeometry(bounds);
+    if (bounds.size() != inside.size())
+        resize(bounds.size());
+    // Moved by the frame's corner: where a window manager puts the frame at the place asked
+    // for, a move of the inside would leave the bottom a title bar lower than meant.
+    const QPoint corner = bounds.topLeft() - QPoint(frame.left(), frame.top());
+    if (corner != outside.topLeft())
+        move(corner);
 }
 
 void TFmain::applyPanelSizes(const IniFile &ini)

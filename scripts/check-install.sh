@@ -36,7 +36,7 @@ dpkg-deb --contents "$deb" | awk '{print $6}'
 # Debian's policy checker: any error fails the check (warnings are listed).
 echo "== lintian"
 if command -v lintian >/dev/null; then
-  lintian --fail-on error --no-tag-display-limit "$deb"
+  lintian --fail-on error --tag-display-limit 0 "$deb"
 else
   echo "lintian is not installed: the policy check is left out"
 fi
