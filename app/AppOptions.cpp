@@ -73,7 +73,9 @@ MainOptions readOptions(const IniFile &ini, DefaultsOf defaults)
     o.GridFontName = ini.readString(kSystem, QStringLiteral("grid_fontfont"), fontDefault);
     o.GridFontSize = readSystem(ini, "grid_fontsize", 9, kMinFontSize, kMaxFontSize);
     o.LowerCaseSQL = readSystem(ini, "object_large", 0, 0, 1);
-    o.VersionText = ini.readString(kSystem, QStringLiteral("version"), QString());
+    // Nothing ships this key: by default the About box and the caption show the program's own
+    // version.
+    o.VersionText = ini.readString(kSystem, QStringLiteral("version"), QStringLiteral(HALVORA_VERSION));
     o.ShowResultGrid = ini.readBool(kSystem, QStringLiteral("Grid_View"), true);
     o.MultiSelectRows = ini.readBool(kSystem, QStringLiteral("MultiSelect"), false);
     for (size_t i = 0; i < kHighlight.size(); ++i) {
@@ -209,6 +211,14 @@ QRect fitOnScreen(const QRect &wanted, const QRect &screen, const QMargins &fram
     const qint64 x = std::clamp<qint64>(wanted.x(), screen.x(), qint64(screen.x()) + screen.width() - w);
     const qint64 y = std::clamp<qint64>(wanted.y(), screen.y(), qint64(screen.y()) + screen.height() - h);
     return QRect(int(x), int(y), int(w), int(h));
+}
+
+bool stillAsPlaced(const QRect &placed, const QRect &now, const QMargins &frame)
+{
+    if (placed.size() != now.size())
+        return false;
+    const int dx = now.x() - placed.x(), dy = now.y() - placed.y();
+    return dx >= 0 && dx <= frame.left() && dy >= 0 && dy <= frame.top();
 }
 
 bool writePlacement(IniFile &ini, const WindowPlacement &p)

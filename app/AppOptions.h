@@ -89,6 +89,11 @@ WindowPlacement readPlacement(const IniFile &ini, const WindowPlacement &current
 // fit on the screen too. An invalid screen leaves `wanted` as it is.
 QRect fitOnScreen(const QRect &wanted, const QRect &screen, const QMargins &frame = {});
 bool writePlacement(IniFile &ini, const WindowPlacement &p);
+// Whether a window placed at `placed` (its inside) and now at `now`, framed by `frame`, is
+// still where the program put it: the same size, at the same place or moved by no more than
+// its frame (a window system that put the frame, not the inside, at the place asked for).
+// A window the user has moved or sized since is not.
+bool stillAsPlaced(const QRect &placed, const QRect &now, const QMargins &frame);
 
 // The sizes of the two panels, sections "sqlhistory" and "objectbrowse"; a value out of
 // 0..32767 gives the default.

@@ -1,7 +1,10 @@
 #include "app/AppTexts.h"
 
 #include "app/Umain.h"
+#include "platform/Dialogs.h"
 #include "platform/LanguageSource.h"
+
+#include <QSet>
 
 namespace halvora {
 
@@ -16,6 +19,19 @@ QString catalogMessage(int n)
         return Fmain->LangSource->message(n);
     static const LanguageSource builtin;
     return builtin.message(n);
+}
+
+void settingsWriteResult(QWidget *parent, const QString &path, bool written, const QString &reason)
+{
+    static QSet<QString> told;
+    if (written) {
+        told.remove(path);
+        return;
+    }
+    if (told.contains(path))
+        return;
+    told.insert(path);
+    Dialogs::showMessage(parent, catalogMessage(kSettingsNotWrittenMessage).arg(path, reason), Dialogs::Kind::Error);
 }
 
 } // namespace halvora

@@ -7,6 +7,8 @@
 
 #include <QString>
 
+class QWidget;
+
 namespace halvora {
 
 // A text of `section`; `english` when the language file has none.
@@ -23,5 +25,11 @@ constexpr int kFileNotSavedMessage = 163;  // "The file could not be saved: %1"
 // Catalogue messages that several windows show.
 constexpr int kNotAWholeNumberMessage = 148;    // '%1' is not a whole number
 constexpr int kSettingsNotWrittenMessage = 149;  // the settings file %1 could not be written: %2
+
+// Tells the user that the settings file `path` could not be written and why (message 149, in
+// the language shown), once: the same file's failure is not told again in this run until a
+// write to it has succeeded (`written`), so that a read-only settings folder gives one
+// message, not one at every connect or opened file.
+void settingsWriteResult(QWidget *parent, const QString &path, bool written, const QString &reason);
 
 } // namespace halvora

@@ -1,6 +1,7 @@
 #include "app/KeyboardSupport.h"
 #include "app/MdiTabBar.h"
 
+#include <QAbstractButton>
 #include <QAbstractItemView>
 #include <QApplication>
 #include <QContextMenuEvent>
@@ -26,6 +27,38 @@ bool isMenuKey(const QKeyEvent *key)
     const Qt::KeyboardModifiers mods = key->modifiers() & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier);
     return (key->key() == Qt::Key_Menu && mods == Qt::NoModifier)
         || (key->key() == Qt::Key_F10 && mods == Qt::ShiftModifier);
+}
+
+// The button of the child window around `control` (an MDI sub-window's content) whose
+// mnemonic is the letter of `key` pressed with Alt: shown, enabled, the only such one there.
+// Null where `control` is in no child window, or none or several buttons have that letter.
+QAbstractButton *childWindowButton(QWidget *control, const QKeyEvent *key)
+{
+    const int k = key->key();
+    const bool plain = (k >= Qt::Key_A && k <= Qt::Key_Z) || (k >= Qt::Key_0 && k <= Qt::Key_9);
+    if (key->modifiers() != Qt::AltModifier || (!plain && key->text().isEmpty()))
+        return nullptr;
+    QWidget *child = nullptr;
+    for (QWidget *w = control; w && !w->isWindow(); w = w->parentWidget())
+        if (auto *sub = qobject_cast<QMdiSubWindow *>(w->parentWidget()); sub && sub->widget() == w)
+            child = w;
+    if (!child)
+        return nullptr;
+    const QString letter = plain ? QString(QChar(k)) : key->text().toUpper();
+    QAbstractButton *found = nullptr;
+    for (QAbstractButton *b : child->findChildren<QAbstractButton *>()) {
+        if (!b->isVisible() || !b->isEnabled())
+            continue;
+        const QString text = b->text();
+        const qsizetype at = text.indexOf(QLatin1Char('&'));
+        if (at < 0 || at + 1 >= text.size() || text.at(at + 1) == QLatin1Char('&') ||
+            text.mid(at + 1, 1).toUpper() != letter)
+            continue;
+        if (found)
+            return nullptr;
+        found = b;
+    }
+    return found;
 }
 
 // The program's style: the desktop's, with the menu bar reached by a lone Alt (the menu bar
@@ -89,6 +122,12 @@ void KeyboardSupport::openPopupMenu(QWidget *control)
     }
     QContextMenuEvent event(QContextMenuEvent::Keyboard, at, global);
     QApplication::sendEvent(target, &event);
+    // The menu that came up gets its first item highlighted, as the Down key does (a
+    // submenu's item without opening it), so that the first Return chooses it.
+    if (auto *menu = qobject_cast<QMenu *>(QApplication::activePopupWidget()); menu && !menu->activeAction()) {
+        QKeyEvent down(QEvent::KeyPress, Qt::Key_Down, Qt::NoModifier);
+        QApplication::sendEvent(menu, &down);
+    }
 }
 
 void KeyboardSupport::openFirstMenu()
@@ -106,8 +145,28 @@ void KeyboardSupport::openFirstMenu()
 bool KeyboardSupport::eventFilter(QObject *watched, QEvent *event)
 {
     switch (event->type()) {
+    case QEvent::ShortcutOverride: {
+        // Alt with the letter of a button of the active child window is that button's, before
+        // the main window's menu bar of the same letter (the designer's Show SQL, Alt+S, over
+        // the Search menu): the key then comes as a key press, below.
+        auto *key = static_cast<QKeyEvent *>(event);
+        if (watched->isWidgetType() && watched == QApplication::focusWidget() &&
+            childWindowButton(static_cast<QWidget *>(watched), key)) {
+            event->accept();
+            return true;
+        }
+        return false;
+    }
     case QEvent::KeyPress: {
         auto *key = static_cast<QKeyEvent *>(event);
+        if (watched->isWidgetType() && watched == QApplication::focusWidget()) {
+            if (QAbstractButton *b = childWindowButton(static_cast<QWidget *>(watched), key)) {
+                m_aloneAlt = false;
+                b->setFocus(Qt::ShortcutFocusReason);
+                b->click();
+                return true;
+            }
+        }
         // A key event goes up from the focused control through its parents: act on it once,
         // at the control itself.
         if (!watched->isWidgetType() || watched != QApplication::focusWidget()) {
@@ -146,6 +205,7 @@ bool KeyboardSupport::eventFilter(QObject *watched, QEvent *event)
     case QEvent::MouseButtonPress:
         m_aloneAlt = false;
         return false;
+
     case QEvent::FocusIn:
         if (m_menuBar && watched->isWidgetType()) {
             auto *w = static_cast<QWidget *>(watched);
@@ -183,14 +243,19 @@ void KeyboardSupport::restoreFocus()
     QWidget *main = m_menuBar->window();
     if (QApplication::activeModalWidget() || QApplication::activePopupWidget() || !main->isVisible())
         return;
-    // The dialog that closed was the program's own: the main window is the one to go on in
-    // (the window system does the same; without one, nothing would be active at all).
-    if (!QApplication::activeWindow())
-        main->activateWindow();
-    if (QApplication::activeWindow() != main)
+    // The dialog that closed was the program's own: the main window is the one to go on in.
+    // It is asked to be active at once, also while the toolkit still counts the hidden dialog
+    // as active (the window system tells the change later): keys typed meanwhile would go
+    // nowhere. Another window the user went to keeps its place.
+    QWidget *active = QApplication::activeWindow();
+    if (active && active != main && active->isVisible())
         return;
-    QWidget *focus = QApplication::focusWidget();
-    if (focus && focus->window() == main && focus->isVisible())
+    if (active != main)
+        main->activateWindow();
+    // The control that gets the keys once the main window is active (now, or when the window
+    // system says so).
+    QWidget *focus = main->focusWidget();
+    if (focus && focus != main && focus->isVisible() && focus->isEnabled())
         return;
     QWidget *target = m_lastFocus;
     if (!target || !target->isVisible() || !target->isEnabled() || target->window() != main) {

@@ -213,7 +213,8 @@ LoginHistory::SaveResult LoginHistory::saveLogin(const LoginFields &fields, bool
     const QString folder = QFileInfo(m_path).absolutePath();
     if (!AppPaths::makePrivateDir(folder)) {
         r.status = SaveStatus::FolderFailed;
-        r.error = fileReasonText("FolderNotCreated", QStringLiteral("The folder %1 cannot be created.")).arg(folder);
+        r.error = fileReasonText("FolderNotCreated", QStringLiteral("The folder %1 cannot be created.")).arg(folder) +
+                  QLatin1Char(' ') + folderFailureText(folder);
         m_lastError = r.error;
         return r;
     }

@@ -42,7 +42,7 @@ TFError::TFError(QWidget *parent) : QDialog(parent)
     bottom->setObjectName(QStringLiteral("Bottom_Panel"));
     auto *buttons = new QHBoxLayout(bottom);
     buttons->setContentsMargins(6, 6, 6, 6);
-    Clipboard_Btn = new QPushButton(QStringLiteral("Copy Clipboard"), bottom);
+    Clipboard_Btn = new QPushButton(QStringLiteral("&Copy Clipboard"), bottom);
     Clipboard_Btn->setObjectName(QStringLiteral("Clipboard_Btn"));
     Clipboard_Btn->setAutoDefault(false);
     StopQueryBtn = new QPushButton(QStringLiteral("&Stop Query"), bottom);

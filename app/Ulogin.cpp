@@ -1,6 +1,7 @@
 #include "app/Ulogin.h"
 #include "app/SessionRules.h"
 #include "app/AppOptions.h"
+#include "app/AppTexts.h"
 #include "app/HelpLinks.h"
 #include "app/UDM.h"
 #include "app/Umain.h"
@@ -466,8 +467,11 @@ void Tflogin::Connect_BtnClick()
     }
 
     const LoginHistory::SaveResult saved = m_history.saveLogin(typed, password_check->isChecked());
-    if (saved.status == LoginHistory::SaveStatus::FolderFailed)
-        return;  // the session stays connected; the dialog stays open
+    // The session is connected whatever became of its history entry: a history that could not
+    // be written is told (once), and the dialog closes on the connected session.
+    const bool notWritten = saved.status == LoginHistory::SaveStatus::FolderFailed ||
+                            saved.status == LoginHistory::SaveStatus::WriteFailed;
+    settingsWriteResult(this, m_history.path(), !notWritten, saved.error);
     if (!saved.passwordError.isEmpty())
         Dialogs::showMessage(this,
                              formText(QStringLiteral("PasswordNotSaved"),

@@ -2,6 +2,7 @@
 // own, the language switch, the Help commands, and the shutdown.
 
 #include "app/Umain.h"
+#include "app/AppTexts.h"
 #include "app/KeyboardSupport.h"
 #include "app/ChildWindow.h"
 #include "app/UDM.h"
@@ -325,10 +326,12 @@ void TFmain::EnglishLanguage_BtnClick(QAction *button)
     // A click on the language already active changes nothing and writes nothing.
     if (position == LangSource->activeIndex())
         return;
-    IniFile ini = settings();
-    writeLanguage(ini, tag != kEnglishTag);
     setLanguageChecks(tag != kEnglishTag);
     LangSource->setActive(position);
+    // Written after the switch, so that a failure is told in the language now shown.
+    IniFile ini = settings();
+    const bool written = writeLanguage(ini, tag != kEnglishTag);
+    settingsWriteResult(this, ini.path(), written, ini.lastError());
 }
 
 void TFmain::translateWindow(QWidget *window, const QString &kindSection)
@@ -447,22 +450,28 @@ void TFmain::keepFrameOnScreen()
     if (m_frameKeptOnScreen || windowState() & (Qt::WindowMaximized | Qt::WindowMinimized | Qt::WindowFullScreen))
         return;
     const QRect inside = geometry();
-    // Only the placement read at start is looked at again: a size the user gave the window
-    // since then is the user's.
-    if (inside != m_placedBounds) {
-        m_frameKeptOnScreen = true;
-        return;
-    }
     const QRect outside = frameGeometry();
     const QMargins frame(inside.left() - outside.left(), inside.top() - outside.top(),
                          outside.right() - inside.right(), outside.bottom() - inside.bottom());
+    // Only the placement read at start is looked at again: a place or size the user gave the
+    // window since then is the user's. (A window manager may have put the frame where the
+    // inside was asked to be: that is still the program's placement.)
+    if (!stillAsPlaced(m_placedBounds, inside, frame)) {
+        m_frameKeptOnScreen = true;
+        return;
+    }
     QScreen *screen = this->screen();
     if (frame.isNull() || !screen)
         return;  // not framed yet: the next look may find the frame
     m_frameKeptOnScreen = true;
     const QRect bounds = fitOnScreen(inside, screen->availableGeometry(), frame);
-    if (bounds != inside)
-        setGeometry(bounds);
+    if (bounds.size() != inside.size())
+        resize(bounds.size());
+    // Moved by the frame's corner: where a window manager puts the frame at the place asked
+    // for, a move of the inside would leave the bottom a title bar lower than meant.
+    const QPoint corner = bounds.topLeft() - QPoint(frame.left(), frame.top());
+    if (corner != outside.topLeft())
+        move(corner);
 }
 
 void TFmain::applyPanelSizes(const IniFile &ini)

@@ -211,6 +211,8 @@ public:
     RecentList MRUManager1;
     QList<QAction *> recentFileItems;  // the menu's entries, oldest first
     void LoadRecentFiles();
+    // Lists the entries of MRUManager1 in the File menu as they are.
+    void showRecentFiles();
     void addRecentFile(const QString &path);
     void DeleteOpenFile_BtnClick();
     void recentfilelist_BtnClick(const QString &path);
@@ -278,6 +280,9 @@ public:
 
     void updateSessionCaption();
     int sessionTabIndex(const SessionSlot *slot) const;
+    // How questions, captions and the object tree name a session: as its tab does,
+    // "login@host", or "login@host:port" while another tab has the same host on another port.
+    QString sessionLabel(const SessionSlot *slot) const;
     SessionSlot *sessionOfTab(int index) const;
     void addSessionTab(SessionSlot *slot);
     // The tabs' captions: login@host, with the port where two tabs share a host.

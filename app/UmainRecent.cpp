@@ -3,6 +3,7 @@
 // window and leaves the list as it is.
 
 #include "app/Umain.h"
+#include "app/AppTexts.h"
 #include "platform/AppPaths.h"
 #include "platform/Dialogs.h"
 #include "platform/IniFile.h"
@@ -21,6 +22,11 @@ QString recentFile() { return AppPaths::userFile(QStringLiteral("Openfile.ini"))
 void TFmain::LoadRecentFiles()
 {
     MRUManager1.load(recentFile());
+    showRecentFiles();
+}
+
+void TFmain::showRecentFiles()
+{
     QMenu *recent = menu(QStringLiteral("RecentOpenfile_Btn"));
     QAction *anchor = action(QStringLiteral("recentfilelist_Btn"));
     for (QAction *item : std::as_const(recentFileItems))
@@ -49,18 +55,20 @@ void TFmain::LoadRecentFiles()
 
 void TFmain::addRecentFile(const QString &path)
 {
-    if (!MRUManager1.add(path))
-        return;
-    if (!MRUManager1.save(recentFile()))
-        Dialogs::showMessage(this, message(7) + IniFile(recentFile()).lastError(), Dialogs::Kind::Error);
-    LoadRecentFiles();
+    QString error;
+    const bool saved = MRUManager1.addAndSave(path, recentFile(), &error);
+    if (!saved && error.isEmpty())
+        return;  // not a path the list can hold
+    settingsWriteResult(this, recentFile(), saved, error);
+    showRecentFiles();
 }
 
 void TFmain::DeleteOpenFile_BtnClick()
 {
     MRUManager1.clear();
-    MRUManager1.save(recentFile());
-    LoadRecentFiles();
+    QString error;
+    settingsWriteResult(this, recentFile(), MRUManager1.save(recentFile(), &error), error);
+    showRecentFiles();
 }
 
 void TFmain::recentfilelist_BtnClick(const QString &path)

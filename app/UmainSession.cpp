@@ -47,12 +47,22 @@ QString TFmain::quoteName(const QString &name) const
     return Session::quoteIdentifier(name, IdentQuote.at(0));
 }
 
+QString TFmain::sessionLabel(const SessionSlot *slot) const
+{
+    if (!slot)
+        return QString();
+    const int tab = sessionTabIndex(slot);
+    return tab >= 0 ? Session_PageControl->tabText(tab) : slot->login() + QLatin1Char('@') + slot->host();
+}
+
 void TFmain::updateSessionCaption()
 {
-    if (ActiveSession && ActiveSession->inUse())
-        setWindowTitle(sessionCaption(ActiveSession->login(), ActiveSession->host(), programTitle()));
-    else
-        setWindowTitle(programTitleWithVersion(options.VersionText));
+    if (ActiveSession && ActiveSession->inUse()) {
+        const QString label = sessionLabel(ActiveSession);
+        setWindowTitle(sessionCaption(ActiveSession->login(), label.mid(ActiveSession->login().size() + 1), programTitle()));
+        return;
+    }
+    setWindowTitle(programTitleWithVersion(options.VersionText));
 }
 
 int TFmain::sessionTabIndex(const SessionSlot *slot) const
@@ -240,7 +250,7 @@ void TFmain::Disconnect_BtnClick()
         Dialogs::showMessage(this, message(6));
         return;
     }
-    const QString question = slot->login() + QLatin1Char('@') + slot->host() + message(5);
+    const QString question = sessionLabel(slot) + message(5);
     if (Dialogs::ask(this, question) != Dialogs::Answer::Yes)
         return;
     if (!settleTransaction(slot))
@@ -256,7 +266,7 @@ bool TFmain::settleTransaction(SessionSlot *slot)
     Session *s = slot && slot->connected() ? slot->session() : nullptr;
     if (!s || !s->transactionHoldsChanges())
         return true;
-    const QString name = slot->login() + QLatin1Char('@') + slot->host();
+    const QString name = sessionLabel(slot);
     const Dialogs::Answer answer =
         Dialogs::askChoice(this, message(kUncommittedQuestion).arg(name), message(kCommitButton),
                            message(kRollBackButton), Dialogs::Kind::Warning);

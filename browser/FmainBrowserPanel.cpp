@@ -131,9 +131,10 @@ void TFmain::buildObjectBrowser(QWidget *parent)
     Object_PageControl->setObjectName(QStringLiteral("Object_PageControl"));
     Object_PageControl->setDocumentMode(true);
     Object_PageControl->setElideMode(Qt::ElideNone);
-    // Compact tabs in the window font's size, so that the three of them fit the panel's
-    // default width in either language instead of hiding behind scroll arrows.
-    Object_PageControl->setStyleSheet(QStringLiteral("QTabBar::tab { padding: 3px 2px; margin: 0px; }"));
+    // Compact tabs in a font a point smaller, so that the three of them fit the panel's
+    // default width in either language instead of hiding behind scroll arrows, with room
+    // between each text and its tab's borders.
+    Object_PageControl->setStyleSheet(QStringLiteral("QTabBar::tab { padding: 3px 3px; margin: 0px; }"));
     {
         QFont small = Object_PageControl->tabBar()->font();
         small.setPointSizeF(qMax(7.0, small.pointSizeF() - 1));

@@ -459,7 +459,7 @@ void TFDDLGen::build()
     DropField_Btn = button("DropField_Btn", "&Drop Field");
     Modify_Btn = button("Modify_Btn", "&Modify Field");
     Foreignkey_Btn = button("Foreignkey_Btn", "&Foregn Key");
-    ModifyIndex_Btn = button("ModifyIndex_Btn", "&Modify Index");
+    ModifyIndex_Btn = button("ModifyIndex_Btn", "Modify &Index");
     Create_Btn = button("Create_Btn", "&Create");
     ShowSQL_Btn = button("ShowSQL_Btn", "&Show SQL");
     Close_Btn = button("Close_Btn", "Close(&X)");

@@ -155,6 +155,11 @@ TFForiegn::TFForiegn(const TableRef &table, const SessionRef &session, QWidget *
 
     if (Fmain && Fmain->LangSource)
         localize(this, *Fmain->LangSource, objectName());
+    // The key list's headers in the language shown are read whole: each column is at least as
+    // wide as its header.
+    QHeaderView *header = Forign_TreeList->horizontalHeader();
+    for (int c = 0; c < StateColumn; ++c)
+        Forign_TreeList->setColumnWidth(c, std::max(Forign_TreeList->columnWidth(c), header->sectionSizeHint(c)));
 }
 
 void TFForiegn::open(QWidget *parent, const TableRef &table, const SessionRef &session)

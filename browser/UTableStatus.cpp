@@ -40,7 +40,7 @@ TFTableStatus::TFTableStatus(TFmain *main) : QDialog(main), m_main(main)
     layout->addWidget(pages);
     auto *buttons = new QHBoxLayout;
     buttons->addStretch();
-    Clipboard_Btn = new QPushButton(QStringLiteral("Copy Clipboard"), this);
+    Clipboard_Btn = new QPushButton(QStringLiteral("&Copy Clipboard"), this);
     Clipboard_Btn->setObjectName(QStringLiteral("Clipboard_Btn"));
     Close_Btn = new QPushButton(QStringLiteral("Close"), this);
     Close_Btn->setObjectName(QStringLiteral("Close_Btn"));

@@ -59,9 +59,9 @@ void selectDatabaseItem(QComboBox *list, const QString &name)
     list->setCurrentIndex(found);
 }
 
-QTreeWidgetItem *newRootNode(QTreeWidget *tree, const SessionSlot *slot)
+QTreeWidgetItem *newRootNode(QTreeWidget *tree, const SessionSlot *slot, const QString &label)
 {
-    auto *root = new QTreeWidgetItem(tree, {slot->login() + QLatin1Char('@') + slot->host()});
+    auto *root = new QTreeWidgetItem(tree, {label});
     root->setData(0, BrowserRole::Login, slot->login());
     root->setData(0, BrowserRole::Host, slot->host());
     root->setData(0, BrowserRole::Port, slot->port());
@@ -138,7 +138,7 @@ bool fillDatabases(TFmain *main, Session *s, SqlError *err)
             *err = e;
         return false;
     }
-    QTreeWidgetItem *root = newRootNode(main->AllObject_Tree, main->ActiveSession);
+    QTreeWidgetItem *root = newRootNode(main->AllObject_Tree, main->ActiveSession, main->sessionLabel(main->ActiveSession));
     main->DatabaseComboBox->clear();
     for (const QString &name : readDatabaseNames(*rows)) {
         main->DatabaseComboBox->addItem(name);
@@ -182,7 +182,7 @@ bool TFmain::LoadObjectTree(SqlError *err)
     Session *s = activeConnection();
     if (!s)
         return true;
-    QTreeWidgetItem *root = newRootNode(Object_Tree, ActiveSession);
+    QTreeWidgetItem *root = newRootNode(Object_Tree, ActiveSession, sessionLabel(ActiveSession));
     const QString database = DatabaseComboBox->currentText();
     bool ok = true;
     // No current database: the tree has its root only, and nothing is sent.

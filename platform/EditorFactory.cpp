@@ -820,7 +820,10 @@ void fitLineNumberGutter(QsciScintilla *editor)
 
 void applyEditorLook(QsciScintilla *editor)
 {
-    const bool numbers = isMonitor(editor) || look().lineNumbers;
+    // A monitor pane always numbers its lines; the template editor never has a gutter; the
+    // others follow the option.
+    const bool numbers = isMonitor(editor) ||
+                         (look().lineNumbers && editor->property("editorRole").toInt() != int(EditorRole::Template));
     editor->setMarginLineNumbers(0, numbers);
     if (!numbers)
         editor->setMarginWidth(0, 0);

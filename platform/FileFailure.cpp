@@ -3,6 +3,7 @@
 #include "platform/LanguageSource.h"
 
 #include <QCoreApplication>
+#include <QFile>
 #include <QFileDevice>
 #include <QFileInfo>
 #include <QRegularExpression>
@@ -11,6 +12,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <unistd.h>
 
 namespace halvora {
 
@@ -107,6 +109,13 @@ QString withSystemReason(const QString &oursText, const QString &reason)
     return fileReasonText("WithSystemReason", QStringLiteral("%1 (the system reports: %2)")).arg(oursText, reason);
 }
 
+// Why an existing file or folder cannot be written: a read-only file system, else no right.
+FileFailure notWritable(const QString &path)
+{
+    const QByteArray p = QFile::encodeName(path);
+    return ::access(p.constData(), W_OK) != 0 && errno == EROFS ? FileFailure::ReadOnlyDisk : FileFailure::NoPermission;
+}
+
 } // namespace
 
 FileFailure classifyFileFailure(const QString &path, bool writing)
@@ -116,14 +125,30 @@ FileFailure classifyFileFailure(const QString &path, bool writing)
         return FileFailure::IsFolder;
     if (file.exists() && !file.isFile())
         return FileFailure::NotAFile;
-    if (file.exists())
-        return (writing ? !file.isWritable() : !file.isReadable()) ? FileFailure::NoPermission : FileFailure::Other;
+    if (file.exists()) {
+        if (writing)
+            return file.isWritable() ? FileFailure::Other : notWritable(file.absoluteFilePath());
+        return file.isReadable() ? FileFailure::Other : FileFailure::NoPermission;
+    }
     if (!writing)
         return FileFailure::NotFound;
     const QFileInfo folder(file.absolutePath());
     if (!folder.isDir())
         return FileFailure::NotFound;
-    return folder.isWritable() ? FileFailure::Other : FileFailure::NoPermission;
+    return folder.isWritable() ? FileFailure::Other : notWritable(folder.absoluteFilePath());
+}
+
+QString folderFailureText(const QString &folder)
+{
+    QFileInfo part(QFileInfo(folder).absoluteFilePath());
+    while (!part.exists() && !part.isRoot() && part.absolutePath() != part.absoluteFilePath())
+        part = QFileInfo(part.absolutePath());
+    if (part.exists() && !part.isDir())
+        return systemErrorText(ENOTDIR);
+    const QByteArray p = QFile::encodeName(part.absoluteFilePath());
+    if (::access(p.constData(), W_OK | X_OK) != 0)
+        return systemErrorText(errno);
+    return systemErrorText(ENOENT);
 }
 
 QString fileReasonText(const char *key, const QString &english)
@@ -144,6 +169,7 @@ QString pathFailureText(const QString &path, bool writing)
     case FileFailure::NotAFile:
         return fileReasonText("NotAFile", QStringLiteral("The name is that of a device or a pipe, not of a file."));
     case FileFailure::NoPermission: return fileReasonText("NoPermission", QStringLiteral("Access is denied."));
+    case FileFailure::ReadOnlyDisk: return systemErrorText(EROFS);
     case FileFailure::Other: break;
     }
     return {};

@@ -18,6 +18,7 @@ enum class FileFailure {
     IsFolder,      // the path names a folder
     NotAFile,      // the path names a device, a pipe or a socket: nothing a file is saved over
     NoPermission,  // the file or its folder may not be read or written
+    ReadOnlyDisk,  // writing: the file or its folder lies on a file system mounted read-only
     Other,         // anything else (a full disk, a device error): the system's reason stands
 };
 
@@ -31,6 +32,10 @@ QString fileFailureText(const QString &path, bool writing, const QString &system
 // The same for the file `device` that failed on `path`: where the path does not tell, the
 // device's error in our words (fileDeviceText).
 QString fileFailureText(const QString &path, bool writing, const QIODevice &device);
+
+// Why the folder `folder` could not be made: judged from the nearest part of its path that
+// exists (a file in the way, no right to write there, a read-only disk), in our words.
+QString folderFailureText(const QString &folder);
 
 // The system's error number `err` (errno) of a file operation in our words: no space, quota,
 // read-only file system, no right, not found, a folder, a name too long, a device error, too

@@ -228,7 +228,11 @@ bool rewrite(const QString &path, int fileMode, QString &lastError, F change)
     QByteArray before;
     const bool existed = QFileInfo::exists(path);
     if (existed && !loadIni(path, ini, &before)) {
-        lastError = QStringLiteral("cannot read %1").arg(path);
+        // In the user's words: a folder or a device in the file's place, no right, or else
+        // a file that could not be read.
+        lastError = fileFailureText(path, false, QString());
+        if (lastError.isEmpty())
+            lastError = fileReasonText("DeviceRead", QStringLiteral("The file could not be read."));
         return false;
     }
     if (!existed)

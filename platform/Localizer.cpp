@@ -10,6 +10,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMdiSubWindow>
 #include <QMenu>
 #include <QPlainTextEdit>
 #include <QPointer>
@@ -196,7 +197,44 @@ bool setLocalizedProperty(QObject *object, const QString &property, const QStrin
 
 namespace {
 
-void applySection(QWidget *window, const QHash<QString, QObject *> &byName, const QList<LanguageFile::Entry> &entries)
+// The objects of one window by name, letter case ignored: every object below the window that
+// is not part of another window (a window of its own, such as a dialog, or a sub-window of an
+// MDI area, with the objects inside it). Another window translates its own objects by its own
+// section; a same-named object in it must not take this window's text.
+class OwnObjects {
+public:
+    explicit OwnObjects(QWidget *window) { collect(window); }
+
+    // The object named `name`: the one spelled exactly so, else the first of that name in
+    // another letter case; null for none.
+    QObject *find(const QString &name) const
+    {
+        const QList<QObject *> same = m_byName.value(name.toLower());
+        for (QObject *o : same)
+            if (o->objectName() == name)
+                return o;
+        return same.value(0);
+    }
+
+private:
+    void collect(QObject *parent)
+    {
+        for (QObject *o : parent->children()) {
+            if (!o->objectName().isEmpty())
+                m_byName[o->objectName().toLower()].append(o);
+            if (auto *w = qobject_cast<QWidget *>(o)) {
+                // Menus are windows of the toolkit's but belong to the window that made them.
+                if (qobject_cast<QMdiSubWindow *>(w) || (w->isWindow() && !qobject_cast<QMenu *>(w)))
+                    continue;
+            }
+            collect(o);
+        }
+    }
+
+    QHash<QString, QList<QObject *>> m_byName;
+};
+
+void applySection(QWidget *window, const OwnObjects &objects, const QList<LanguageFile::Entry> &entries)
 {
     for (const auto &e : entries) {
         // Object path and property: the property starts at the first segment that is a
@@ -213,7 +251,7 @@ void applySection(QWidget *window, const QHash<QString, QObject *> &byName, cons
         QObject *o = window;
         if (first > 0) {
             const QString name = segments.at(first - 1);
-            o = name.compare(window->objectName(), Qt::CaseInsensitive) == 0 ? window : byName.value(name.toLower());
+            o = name.compare(window->objectName(), Qt::CaseInsensitive) == 0 ? window : objects.find(name);
         }
         if (o)
             setLocalizedProperty(o, property, e.value);
@@ -230,16 +268,10 @@ void localize(QWidget *window, const LanguageSource &source, const QString &sect
     const auto entries = source.file().entries(section);
     if (entries.isEmpty() && english.isEmpty())
         return;
-    QHash<QString, QObject *> byName;
-    const auto children = window->findChildren<QObject *>();
-    for (QObject *o : children) {
-        const QString n = o->objectName().toLower();
-        if (!n.isEmpty() && !byName.contains(n))
-            byName.insert(n, o);
-    }
+    const OwnObjects objects(window);
     // English first: what the active file lacks stays in English.
-    applySection(window, byName, english);
-    applySection(window, byName, entries);
+    applySection(window, objects, english);
+    applySection(window, objects, entries);
 }
 
 } // namespace halvora

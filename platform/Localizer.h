@@ -1,7 +1,9 @@
 #pragma once
 // Sets the texts of a window from a section of the active language file: each key names an
-// object of the window (by object name, letter case ignored) and a property; a key with no
-// object part ("Caption") is the window's own. The properties:
+// object of the window (by object name; the exact spelling first, else letter case ignored)
+// and a property; objects inside another window (a dialog, an MDI sub-window) are not the
+// window's own and are never touched; a key with no object part ("Caption") is the window's
+// own. The properties:
 //   Caption, Hint           the text and the tool tip of a control, action, menu or window
 //   Items                   all items of a list (combo box, list, radio group), one value in
 //                           comma-separated form; Items[N] one item

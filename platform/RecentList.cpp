@@ -32,14 +32,36 @@ void RecentList::load(const QString &iniPath)
     }
 }
 
-bool RecentList::save(const QString &iniPath) const
+bool RecentList::addAndSave(const QString &path, const QString &iniPath, QString *error)
+{
+    RecentList merged;
+    if (!merged.add(path))
+        return false;
+    RecentList stored;
+    stored.load(iniPath);
+    merged.m_paths << stored.m_paths;
+    for (const QString &mine : std::as_const(m_paths))
+        if (!merged.m_paths.contains(mine))
+            merged.m_paths << mine;
+    merged.m_paths.removeDuplicates();
+    merged.m_paths = merged.m_paths.mid(0, kCapacity);
+    m_paths = merged.m_paths;
+    return save(iniPath, error);
+}
+
+bool RecentList::save(const QString &iniPath, QString *error) const
 {
     QList<QPair<QString, QString>> keys;
     for (qsizetype i = 0; i < m_paths.size(); ++i)
         keys.append({QStringLiteral("Item_%1").arg(i), m_paths[i]});
     if (!m_paths.isEmpty())
         keys.append({QStringLiteral("history_Count"), QString::number(kCapacity + 1)});
-    return IniFile(iniPath).replaceSection(kSection, keys);
+    IniFile ini(iniPath);
+    if (ini.replaceSection(kSection, keys))
+        return true;
+    if (error)
+        *error = ini.lastError();
+    return false;
 }
 
 } // namespace halvora

@@ -26,8 +26,16 @@ public:
     // order holds. An unreadable file leaves the list empty.
     void load(const QString &iniPath);
     // Replaces the section with the current entries and "history_Count" (capacity + 1); an
-    // empty list leaves the section without keys.
-    bool save(const QString &iniPath) const;
+    // empty list leaves the section without keys. False with the reason in `error` when the
+    // file could not be written.
+    bool save(const QString &iniPath, QString *error = nullptr) const;
+
+    // Adds `path` to the list as the file holds it now, and saves: another copy of the program
+    // sharing the file may have added entries since this list was read, and they stay. The
+    // list becomes `path`, then the file's entries, then this list's entries the file lacks
+    // (one whose save failed before), cut to the capacity. False as for add() (nothing
+    // changes) or save() (the list still holds the path).
+    bool addAndSave(const QString &path, const QString &iniPath, QString *error = nullptr);
 
 private:
     QStringList m_paths;

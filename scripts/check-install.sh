@@ -2,7 +2,7 @@
 # The installation check that the test command runs after the tests: installs the release build
 # into a temporary prefix, starts the installed program offscreen until its main window is up
 # (halvora --check-start, with an empty user folder) and quits, then builds the Debian package
-# and lists its contents and dependencies.
+# and lists its contents and dependencies, and has lintian check it.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 work=$(mktemp -d)
@@ -32,3 +32,11 @@ deb=$(ls -t build/halvora_*.deb | head -1)
 echo "$deb"
 dpkg-deb --field "$deb" Package Version Architecture Depends
 dpkg-deb --contents "$deb" | awk '{print $6}'
+
+# Debian's policy checker: any error fails the check (warnings are listed).
+echo "== lintian"
+if command -v lintian >/dev/null; then
+  lintian --fail-on error --tag-display-limit 0 "$deb"
+else
+  echo "lintian is not installed: the policy check is left out"
+fi

@@ -4,6 +4,6 @@
 #   sudo apt install ./build/halvora_*.deb
 set -euo pipefail
 cd "$(dirname "$0")/.."
-bash scripts/build.sh --target halvora halvora_icons
+bash scripts/build.sh --target halvora halvora_icons halvora_package_doc
 (cd build && cpack -G DEB)
 ls -1 build/halvora_*.deb

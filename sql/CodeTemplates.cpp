@@ -22,6 +22,10 @@ namespace {
 const QString kItems2 = QStringLiteral("itemlist2.txt");
 const QString kInserts2 = QStringLiteral("insertlist2.txt");
 const QString kLineBreak = QStringLiteral("#13");
+// A "#" of the text that would read back as the start of "#13" or of itself written this way.
+const QString kHash = QStringLiteral("#35");
+
+bool startsCode(QStringView rest, QStringView code) { return rest.startsWith(code.mid(1)); }
 
 // The lines of a file's text; a final line break starts no further line.
 QStringList linesOf(const QByteArray &bytes)
@@ -73,8 +77,8 @@ TemplateLists parse(const QByteArray &itemBytes, const QByteArray &insertBytes)
 {
     TemplateLists lists;
     lists.items = linesOf(itemBytes);
-    for (QString line : linesOf(insertBytes))
-        lists.inserts << line.replace(kLineBreak, QStringLiteral("\n"));
+    for (const QString &line : linesOf(insertBytes))
+        lists.inserts << decodeText(line);
     return lists;
 }
 
@@ -82,13 +86,45 @@ TemplateLists read(const Pair &files) { return parse(readAll(files.items), readA
 
 QString encodeText(const QString &text)
 {
-    QString line = text;
-    line.replace(QStringLiteral("\r\n"), kLineBreak);
-    line.replace(QLatin1Char('\r'), kLineBreak);
-    line.replace(QLatin1Char('\n'), kLineBreak);
-    if (line.endsWith(kLineBreak))
-        line.chop(kLineBreak.size());
+    QStringView body(text);
+    if (body.endsWith(QLatin1Char('\n')))
+        body.chop(body.endsWith(QStringLiteral("\r\n")) ? 2 : 1);
+    else if (body.endsWith(QLatin1Char('\r')))
+        body.chop(1);
+    QString line;
+    line.reserve(body.size());
+    for (qsizetype i = 0; i < body.size(); ++i) {
+        const QChar c = body.at(i);
+        if (c == QLatin1Char('\r') || c == QLatin1Char('\n')) {
+            if (c == QLatin1Char('\r') && i + 1 < body.size() && body.at(i + 1) == QLatin1Char('\n'))
+                ++i;
+            line += kLineBreak;
+        } else if (c == QLatin1Char('#') && (startsCode(body.mid(i + 1), kLineBreak) || startsCode(body.mid(i + 1), kHash))) {
+            line += kHash;
+        } else {
+            line += c;
+        }
+    }
     return line;
+}
+
+QString decodeText(const QString &line)
+{
+    QString text;
+    text.reserve(line.size());
+    for (qsizetype i = 0; i < line.size(); ++i) {
+        const QStringView rest = QStringView(line).mid(i);
+        if (rest.startsWith(kLineBreak)) {
+            text += QLatin1Char('\n');
+            i += kLineBreak.size() - 1;
+        } else if (rest.startsWith(kHash)) {
+            text += QLatin1Char('#');
+            i += kHash.size() - 1;
+        } else {
+            text += line.at(i);
+        }
+    }
+    return text;
 }
 
 QString itemLine(const CodeTemplate &t)

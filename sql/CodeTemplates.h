@@ -1,10 +1,10 @@
 #pragma once
 // Code templates: named pieces of SQL text with a shortcut and a description, kept in a pair
 // of line files in the folder "insite". Line i of the item file ("description<TAB>shortcut")
-// and line i of the insert file (the text on one line, each line break written "#13") belong
-// to one template. The program ships "itemlist.txt" and "insertlist.txt"; the user's edits are
-// saved as "itemlist2.txt" and "insertlist2.txt", which are read instead once
-// "insertlist2.txt" exists.
+// and line i of the insert file (the text on one line, each line break written "#13", a "#"
+// that would read as such a code written "#35") belong to one template. The program ships "itemlist.txt" and
+// "insertlist.txt"; the user's edits are saved as "itemlist2.txt" and "insertlist2.txt", which
+// are read instead once "insertlist2.txt" exists.
 //
 // Files are written UTF-8 with "\n" line ends and read as SQL text files are (UTF-8, else
 // CP949, the code page older copies were written in).
@@ -26,7 +26,7 @@ struct TemplateLists {
     // The item lines as read, lines without a tab too: the completion list, whose position i
     // pairs with inserts[i].
     QStringList items;
-    // The insert lines with "#13" turned into "\n".
+    // The insert lines decoded: "#13" turned into "\n", "#35" into "#".
     QStringList inserts;
     // The rows of the template list: one per item line that holds a tab, with the insert line
     // of the same number as its text (empty when the insert file is shorter).
@@ -49,8 +49,11 @@ TemplateLists read(const Pair &files);
 TemplateLists parse(const QByteArray &itemBytes, const QByteArray &insertBytes);
 
 // A template's text on one insert line: each CR LF, CR or LF becomes "#13"; a last line break
-// is dropped.
+// is dropped. A "#" that the reader would take for the start of "#13" or "#35" is written
+// "#35", so that a "#13" the user typed reads back as typed.
 QString encodeText(const QString &text);
+// An insert line's text: "#13" is a line break ("\n"), "#35" a "#"; everything else as written.
+QString decodeText(const QString &line);
 // A template's item line; a tab or line break inside the description or shortcut becomes a
 // blank (it would move the split between them, or start a line of its own).
 QString itemLine(const CodeTemplate &t);

@@ -180,9 +180,13 @@ THalvDBGrid::THalvDBGrid(QWidget *parent) : QTableView(parent)
 {
     setItemDelegate(new CellDelegate(this));
     // Without rows the first record cell reads "No Record" while there is no result and "1"
-    // for an open result that holds no rows.
+    // for an open result that holds no rows (nothing where such a line means nothing).
     m_recordHeader = new RecordHeader(this);
-    m_recordHeader->setEmptyLabel([this] { return m_model && m_model->hasResult() ? QStringLiteral("1") : noRecordText(); });
+    m_recordHeader->setEmptyLabel([this] {
+        if (!m_model || !m_model->hasResult())
+            return noRecordText();
+        return m_numberEmptyResult ? QStringLiteral("1") : QString();
+    });
     m_sortHeader = new SortMarkHeader(this);
     setHorizontalHeader(m_sortHeader);
     m_model = new ResultModel(this);
@@ -300,6 +304,13 @@ void THalvDBGrid::setResult(std::shared_ptr<const ResultSet> result)
     }
     m_recordHeader->viewport()->update();
     Q_EMIT currentRecordChanged(recordNumber(), recordCount());
+}
+
+void THalvDBGrid::setNumberEmptyResult(bool on)
+{
+    m_numberEmptyResult = on;
+    m_recordHeader->updateGeometry();
+    m_recordHeader->viewport()->update();
 }
 
 int THalvDBGrid::recordCount() const { return m_model->rowCount(); }

@@ -90,6 +90,10 @@ public:
     // Records: the count, and the focused record's number from 1 (0 when none is focused).
     int recordCount() const;
     int recordNumber() const;
+    // Whether an open result without rows numbers its first line "1" (the grid's default: the
+    // line a new record would take). A read-only result that nothing is added to (the query
+    // builder's) shows an empty line instead.
+    void setNumberEmptyResult(bool on);
 
     // The cell block of this grid: the TSelectionBlock among its own children named "Block"
     // followed by the grid's name, else the first one; null when it has none (Run & Edit).
@@ -146,6 +150,7 @@ private:
     class SortMarkHeader *m_sortHeader = nullptr;
     GridMode m_mode = GridMode::Run;
     bool m_multiSelectRows = false;
+    bool m_numberEmptyResult = true;
     QString m_statementText;
 };
 

@@ -152,14 +152,19 @@ QString diagramSql(const QueryDiagramModel &model, bool quoteAll)
         for (int c = 0; c < tables.at(t).columns.size(); ++c, ++position) {
             const ColumnOptions o = tables.at(t).options.value(c);
             const bool hasAggregate = o.aggregate != Aggregate::None;
-            if (tables.at(t).ticked.value(c)) {
+            const bool shown = tables.at(t).ticked.value(c);
+            if (shown) {
                 items << expression(t, c);
-                if (hasAggregate)
-                    aggregated = true;
-                else
+                if (!hasAggregate)
                     plainItems << expression(t, c);
             }
-            if (const QString condition = criteriaCondition(o.criteria); !condition.isEmpty())
+            const QString condition = criteriaCondition(o.criteria);
+            // An aggregate anywhere in the statement (list, HAVING or ORDER BY) groups the rows
+            // by the shown plain columns; without GROUP BY the server would fold the whole
+            // table into one row.
+            if (hasAggregate && (shown || !condition.isEmpty() || o.sort != SortOrder::None))
+                aggregated = true;
+            if (!condition.isEmpty())
                 (hasAggregate ? having : where) << QLatin1Char('(') + expression(t, c) + QLatin1Char(' ') + condition + QLatin1Char(')');
             if (o.sort != SortOrder::None)
                 sorted << Sorted{o.sortPriority, position,

@@ -51,6 +51,14 @@ QString errorListEntry(const QString &message7, const QString &error, const QStr
     return errorReport(message7, error, trimmed(statement), sent, quoting) + QLatin1Char('\n');
 }
 
+QString notSentEntry(const QString &note, const QStringList &statements, SqlQuoting quoting)
+{
+    QString text = note;
+    for (const QString &statement : statements)
+        text += QLatin1Char('\n') + reportSeparator() + QLatin1Char('\n') + maskPasswordLiterals(trimmed(statement), quoting);
+    return text + QLatin1Char('\n');
+}
+
 QString rowsLogEntry(const QString &statement, qint64 rows, const QString &message104, SqlQuoting quoting)
 {
     return maskPasswordLiterals(statement, quoting) + QLatin1Char('\n') + reportSeparator() + QLatin1Char('\n') +

@@ -11,6 +11,7 @@
 #include "sql/SqlQuoting.h"
 
 #include <QString>
+#include <QStringList>
 
 #include <optional>
 
@@ -37,6 +38,11 @@ QString errorReport(const QString &message7, const QString &error, const std::op
 // characters, then "\n".
 QString errorListEntry(const QString &message7, const QString &error, const QString &statement,
                        const QString &sent = QString(), SqlQuoting quoting = {});
+
+// The error-list entry of the statements a lost connection left unsent: the note once, at the
+// head, then each statement (trimmed, passwords masked) after a separator line of its own, so
+// that no note stands between one statement and the next.
+QString notSentEntry(const QString &note, const QStringList &statements, SqlQuoting quoting = {});
 
 // The log of a successful statement: the statement, the separator, then
 // "SELECT " + rows + message 104, or "EXECUTE " (no statement number), each line ended by "\n".

@@ -106,6 +106,7 @@ TFQueryBuilder::TFQueryBuilder(QWidget *parent) : ChildWindow(parent)
     All_DBGrid = new THalvDBGrid(Data_TabSheet);
     All_DBGrid->setObjectName(QStringLiteral("All_DBGrid"));
     All_DBGrid->installEventFilter(this);
+    All_DBGrid->setNumberEmptyResult(false);  // a read-only result: no line for a new row
     dataLayout->addWidget(All_DBGrid);
     SQL_DBNavigator->setGrid(All_DBGrid);
     SQL_DBNavigator->setSession([this]() -> Session * { return SessionTab.session(); });

@@ -210,6 +210,7 @@ void TFmain::runSqlWindow(TFSQL *window)
     // sql_mode changes how the statements after it are read, as the server reads them.
     RunSplitter statements(text);
     RunStatement statement;
+    QStringList notSent;
     while (true) {
         if (session)
             statements.setQuoting(session->quoting());
@@ -227,8 +228,8 @@ void TFmain::runSqlWindow(TFSQL *window)
         }
         if (!session) {
             // The connection was lost: the statements after it are not sent, and the error
-            // window names each of them.
-            ErrorList << errorListEntry(QString(), message(kNotSentMessage), statement.sql);
+            // window names each of them, under one note.
+            notSent << statement.sql;
             continue;
         }
         if (!PrepareRunStatement(window, *session, statement, area, areaHeight, progress))
@@ -236,6 +237,8 @@ void TFmain::runSqlWindow(TFSQL *window)
         if (!session->isConnected() && !window->SessionTab.session())
             session = nullptr;
     }
+    if (!notSent.isEmpty())
+        ErrorList << notSentEntry(message(kNotSentMessage), notSent);
     followSessionQuoting(window->SQL_RichEdit, window->SessionTab.session());
 
     scroll->show();
@@ -263,8 +266,10 @@ void TFmain::runSqlWindow(TFSQL *window)
 
     window->statementCount = count;
     if (progress.cancelled) {
-        // The statements after the cancelled one do not run; what failed before is shown.
+        // The statements after the cancelled one do not run; what failed before is shown. The
+        // window is idle again, and its status says so (not "Running...").
         idle.done();
+        window->setStatusText(TFSQL::MessagePanel, [this] { return message(99); });
         if (!ErrorList.isEmpty())
             showErrorWindow(ErrorList);
         return;

@@ -1,8 +1,8 @@
 #pragma once
 // Conditions a file write meets on a real system, made for a test and undone when the object
 // goes: a folder no file can be made in (for root too, whom no mode stops, through the file
-// system's immutable mark) and a full disk (a small memory file system mounted for the test
-// and filled; root only). Where a condition cannot be made here, holds() is false and why()
+// system's immutable mark), a full disk (a small memory file system mounted for the test
+// and filled; root only) and a read-only disk (one mounted read-only; root only). Where a condition cannot be made here, holds() is false and why()
 // says so (the test skips). A file size limit of the process is FileSizeLimit (TestServer.h).
 //
 // englishRuns() finds English left in a message shown in another language.
@@ -64,17 +64,10 @@ public:
     static std::unique_ptr<FileCondition> fullDisk(const QString &path,
                                                    const std::function<void(const QDir &)> &before = {})
     {
-        auto c = std::unique_ptr<FileCondition>(new FileCondition);
+        auto c = mountedDisk(path, "size=64k,mode=0755");
+        if (!c->holds())
+            return c;
         const QByteArray p = QFile::encodeName(path);
-        if (!QDir().mkpath(path)) {
-            c->m_why = QStringLiteral("the folder %1 cannot be made").arg(path);
-            return c;
-        }
-        if (::mount("tmpfs", p.constData(), "tmpfs", MS_NOSUID | MS_NODEV, "size=64k,mode=0755") != 0) {
-            c->m_why = QStringLiteral("no small file system can be mounted here (it takes root)");
-            return c;
-        }
-        c->m_undo = [p] { ::umount2(p.constData(), MNT_DETACH); };
         if (before)
             before(QDir(path));
         // Filled to the last block: any write into it fails, however small.
@@ -88,8 +81,41 @@ public:
         return c;
     }
 
+    // A small memory file system mounted read-only at `path` (root only); `before` runs on it
+    // while it is still writable (to put files there first).
+    static std::unique_ptr<FileCondition> readOnlyDisk(const QString &path,
+                                                       const std::function<void(const QDir &)> &before = {})
+    {
+        auto c = mountedDisk(path, "size=256k,mode=0755");
+        if (!c->holds())
+            return c;
+        const QByteArray p = QFile::encodeName(path);
+        if (before)
+            before(QDir(path));
+        if (::mount("tmpfs", p.constData(), "tmpfs", MS_REMOUNT | MS_RDONLY | MS_NOSUID | MS_NODEV, nullptr) != 0)
+            c->m_why = QStringLiteral("the file system at %1 cannot be made read-only").arg(path);
+        return c;
+    }
+
 private:
     FileCondition() = default;
+
+    // A small memory file system mounted at `path` with `options`, unmounted with the object.
+    static std::unique_ptr<FileCondition> mountedDisk(const QString &path, const char *options)
+    {
+        auto c = std::unique_ptr<FileCondition>(new FileCondition);
+        const QByteArray p = QFile::encodeName(path);
+        if (!QDir().mkpath(path)) {
+            c->m_why = QStringLiteral("the folder %1 cannot be made").arg(path);
+            return c;
+        }
+        if (::mount("tmpfs", p.constData(), "tmpfs", MS_NOSUID | MS_NODEV, options) != 0) {
+            c->m_why = QStringLiteral("no small file system can be mounted here (it takes root)");
+            return c;
+        }
+        c->m_undo = [p] { ::umount2(p.constData(), MNT_DETACH); };
+        return c;
+    }
 
     // Sets or clears the file system's immutable mark of a folder: no file can be made in a
     // marked one, by root neither.

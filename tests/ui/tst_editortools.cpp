@@ -14,6 +14,7 @@
 
 #include "app/ChildWindow.h"
 #include "app/Umain.h"
+#include "platform/EditorFactory.h"
 #include "platform/AppPaths.h"
 #include "platform/Dialogs.h"
 #include "sql/CompletionPopup.h"
@@ -170,6 +171,10 @@ private Q_SLOTS:
         QVERIFY(mine);
         QCOMPARE(list->currentItem(), mine);
         QCOMPARE(window->focusWidget(), window->Insight_SynEdit);
+        // The template editor has no gutter, whatever the line-number option says.
+        QVERIFY(editorLook().lineNumbers);
+        QVERIFY(!window->Insight_SynEdit->marginLineNumbers(0));
+        QCOMPARE(window->Insight_SynEdit->marginWidth(0), 0);
         QTest::keyClicks(window->Insight_SynEdit, "SELECT 1");
         QTest::keyClick(window->Insight_SynEdit, Qt::Key_Return);
         QTest::keyClicks(window->Insight_SynEdit, "FROM dual");

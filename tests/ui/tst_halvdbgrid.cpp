@@ -219,6 +219,21 @@ private Q_SLOTS:
         }
     }
 
+    // A grid whose empty result takes no new row (the query builder's) numbers no line.
+    void emptyResultNotNumbered()
+    {
+        auto rs = open(u"SELECT * FROM cells WHERE id < 0"_s);
+        QVERIFY(rs);
+        auto grid = shownGrid(rs);
+        grid->setNumberEmptyResult(false);
+        QHeaderView *header = grid->verticalHeader();
+        QCOMPARE(header->sizeHint().width(), THalvDBGrid::kIndicatorExtra);
+        const QImage image = header->grab().toImage();
+        for (int x = 0; x < image.width(); ++x)
+            for (int y = 0; y < image.height(); ++y)
+                QVERIFY2(image.pixelColor(x, y) != QColor(Qt::black), "a number in the empty result's first line");
+    }
+
     void focusedRecordNumberAndSignal()
     {
         auto rs = open(u"SELECT seq FROM seq_1_to_1234"_s);

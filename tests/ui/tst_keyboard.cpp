@@ -152,6 +152,14 @@ private Q_SLOTS:
             QVERIFY2(item.adjusted(-2, -2, 2, item.height()).contains(at) || item.contains(at),
                      qPrintable(QStringLiteral("menu at %1,%2, item %3,%4 %5x%6").arg(at.x()).arg(at.y()).arg(item.x()).arg(item.y()).arg(item.width()).arg(item.height())));
         }
+        // Its first item is highlighted: the first Return chooses it.
+        QAction *first = nullptr;
+        for (QAction *a : popup->actions())
+            if (!first && a->isVisible() && a->isEnabled() && !a->isSeparator())
+                first = a;
+        QVERIFY(first);
+        QCOMPARE(popup->activeAction(), first);
+        QVERIFY(!first->menu() || !first->menu()->isVisible());
         QCOMPARE(openPopupName(), menu);
     }
 

@@ -12,6 +12,7 @@
 #include "app/Umain.h"
 #include "platform/Dialogs.h"
 #include "sql/ExportDialog.h"
+#include "sql/USQL.h"
 #include "support/CommandWindow.h"
 #include "support/UiTestCase.h"
 #include "support/WindowSteps.h"
@@ -396,6 +397,12 @@ private Q_SLOTS:
     {
         const QString path = dir.filePath(u"in.csv"_s);
         test::writeText(path, "id,name\n7,seven\n8,eight\n");
+        QVERIFY(window->CreateSQLWindow(u"root@ / SQL1"_s, u"SQL1"_s, 1));
+        auto *sql = qobject_cast<TFSQL *>(window->activeChild());
+        QVERIFY(sql);
+        QApplication::setActiveWindow(window);
+        sql->SQL_RichEdit->setFocus();
+        QTRY_COMPARE(focused(), sql->SQL_RichEdit);
         auto *w = test::openFromCommand<TFImportProcess>(window, u"Import_Btn"_s);
         QVERIFY(w);
         QCOMPARE(focused(), w->ED_DestinationTable);
@@ -414,6 +421,14 @@ private Q_SLOTS:
         alt(Qt::Key_S);
         QCOMPARE(Dialogs::shownTexts().value(0), u"2 rows imported."_s);
         QCOMPARE(value(u"SELECT GROUP_CONCAT(id, '=', name ORDER BY id) FROM "_s + kDb + u".imp"_s), u"7=seven,8=eight"_s);
+        // Alt+C closes the wizard while the toolkit still counts it as the active window: the
+        // main window is made active at once and the editor has the keys again.
+        QApplication::setActiveWindow(w);
+        QTest::keyClick(focused(), Qt::Key_C, Qt::AltModifier);
+        QTRY_COMPARE(QApplication::activeWindow(), static_cast<QWidget *>(window));
+        QTRY_COMPARE(focused(), static_cast<QWidget *>(sql->SQL_RichEdit));
+        QTest::keyClicks(focused(), u"abc"_s);
+        QCOMPARE(sql->SQL_RichEdit->text(), u"abc"_s);
     }
 
     void optionsByKeys_data()

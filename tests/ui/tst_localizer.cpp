@@ -9,6 +9,11 @@
 
 #include <QAction>
 #include <QComboBox>
+#include <QDialog>
+#include <QMdiArea>
+#include <QMenu>
+#include <QPushButton>
+#include <QToolButton>
 #include <QGroupBox>
 #include <QHeaderView>
 #include <QLabel>
@@ -208,6 +213,48 @@ private Q_SLOTS:
         localize(f.window.get(), *missing, QStringLiteral("FSQL"));
         QCOMPARE(f.action->text(), QStringLiteral("Run"));
         QCOMPARE(f.band->text(), QStringLiteral("Explain"));
+    }
+
+    // A window translates its own objects only: a same-named object inside another window
+    // (an MDI sub-window, a dialog), made before the window's own and named in another letter
+    // case, keeps its text; among the window's own, the exact spelling is taken first.
+    void ownObjectsOnly()
+    {
+        QWidget main;
+        main.setObjectName(QStringLiteral("FMainTest"));
+        auto *area = new QMdiArea(&main);
+        auto *child = new QWidget;
+        child->setObjectName(QStringLiteral("FChild1"));
+        auto *childButton = new QPushButton(QStringLiteral("child"), child);
+        childButton->setObjectName(QStringLiteral("ForeignKey_Btn"));
+        auto *childRefresh = new QToolButton(child);
+        childRefresh->setObjectName(QStringLiteral("Refresh_Btn"));
+        childRefresh->setToolTip(QStringLiteral("child tip"));
+        area->addSubWindow(child);
+        auto *dialog = new QDialog(&main);
+        auto *dialogButton = new QPushButton(QStringLiteral("dialog"), dialog);
+        dialogButton->setObjectName(QStringLiteral("foreignKey_Btn"));
+
+        auto *own = new QAction(QStringLiteral("own"), &main);
+        own->setObjectName(QStringLiteral("foreignKey_Btn"));
+        auto *ownRefresh = new QToolButton(&main);
+        ownRefresh->setObjectName(QStringLiteral("refresh_Btn"));
+        auto *otherCase = new QAction(QStringLiteral("other case"), &main);
+        otherCase->setObjectName(QStringLiteral("UnDo_Btn"));
+        auto *menu = new QMenu(&main);
+        auto *inMenu = new QAction(QStringLiteral("menu item"), menu);
+        inMenu->setObjectName(QStringLiteral("Undo_Btn"));
+
+        auto source = sourceWith("[FMainTest]\nforeignKey_Btn.Caption=\"mine\"\nrefresh_Btn.Hint=\"my tip\"\n"
+                                 "Undo_Btn.Caption=\"undo\"\n");
+        localize(&main, *source, QStringLiteral("FMainTest"));
+        QCOMPARE(own->text(), QStringLiteral("mine"));
+        QCOMPARE(ownRefresh->toolTip(), QStringLiteral("my tip"));
+        QCOMPARE(inMenu->text(), QStringLiteral("undo"));
+        QCOMPARE(otherCase->text(), QStringLiteral("other case"));
+        QCOMPARE(childButton->text(), QStringLiteral("child"));
+        QCOMPARE(childRefresh->toolTip(), QStringLiteral("child tip"));
+        QCOMPARE(dialogButton->text(), QStringLiteral("dialog"));
     }
 
     void bandOutlivedByItsList()

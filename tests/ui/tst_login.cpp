@@ -17,6 +17,8 @@
 #include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDir>
+#include <QScopeGuard>
 #include <QDesktopServices>
 #include <QFile>
 #include <QFileInfo>
@@ -374,6 +376,16 @@ private Q_SLOTS:
         QCOMPARE(tabs->count(), 2);
         QCOMPARE(tabs->tabText(0), name + QString::number(server.port));
         QCOMPARE(tabs->tabText(1), name + QString::number(relay.port()));
+        // The caption, the object tree and the questions name the port as the tab does.
+        const QString second_ = name + QString::number(relay.port());
+        tabs->setCurrentIndex(1);
+        QVERIFY2(window->windowTitle().startsWith(second_ + ' '), qPrintable(window->windowTitle()));
+        QTRY_VERIFY(window->Object_Tree->topLevelItemCount() > 0);
+        QCOMPARE(window->Object_Tree->topLevelItem(0)->text(0), second_);
+        Dialogs::clearShown();
+        window->Disconnect_BtnClick();  // answered No
+        QCOMPARE(Dialogs::shownTexts(), QStringList{second_ + window->message(5)});
+        QVERIFY(second->connected());
 
         for (const int port : {server.port, relay.port()}) {
             Dialogs::clearShown();
@@ -520,6 +532,40 @@ private Q_SLOTS:
         QVERIFY(LoginHistory().rows().isEmpty());
         QVERIFY(!LoginHistory().recentLogin());
         QVERIFY(!historyBytes().contains("comma"));
+    }
+
+    // Settings that cannot be written are told once, in the language shown, with the file
+    // and the reason; the login itself goes on: the dialog closes on the connected session.
+    void unwritableSettingsAreToldOnce()
+    {
+        const QString db = AppPaths::userFile(QStringLiteral("db"));
+        QDir(db).removeRecursively();
+        QFile::remove(db);
+        test::writeText(db, "a file where the history's folder belongs");
+        const QString settings = AppPaths::settingsFile();
+        QFile::remove(settings);
+        QVERIFY(QDir().mkpath(settings));  // a folder where the settings file belongs
+        const auto restore = qScopeGuard([db, settings] {
+            QFile::remove(db);
+            QDir(settings).removeRecursively();
+        });
+        Dialogs::clearShown();
+        window->action("KoreanLanguage_Btn")->trigger();
+        QCOMPARE(Dialogs::shownTexts().size(), 1);
+        const QString language = Dialogs::shownTexts().constFirst();
+        QVERIFY2(language.startsWith(QStringLiteral("설정을 ") + settings) && language.contains(QStringLiteral("폴더")),
+                 qPrintable(language));
+        window->action("EnglishLanguage_Btn")->trigger();
+        QCOMPARE(Dialogs::shownTexts().size(), 1);  // the same file: not told again
+
+        QVERIFY(login("mysql"));
+        QCOMPARE(DM->OraSession(1)->database(), QStringLiteral("mysql"));
+        QCOMPARE(Dialogs::shownTexts().size(), 2);
+        const QString history = Dialogs::shownTexts().at(1);
+        QVERIFY2(history.contains(historyPath()) && history.contains(QStringLiteral("A part of the path is not a folder.")),
+                 qPrintable(history));
+        QVERIFY(login("information_schema"));
+        QCOMPARE(Dialogs::shownTexts().size(), 2);
     }
 
     void rowCommands()

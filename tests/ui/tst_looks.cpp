@@ -237,6 +237,24 @@ private Q_SLOTS:
         for (QMenu *menu : window->findChildren<QMenu *>())
             shared << sharedMnemonics(menu->objectName(), menu->actions());
         QVERIFY2(shared.isEmpty(), qPrintable(shared.join(QLatin1Char('\n'))));
+
+        // Every command of the File, Tools and Window menus and their submenus has one (the
+        // entries the program lists itself, recent files and windows, aside).
+        QStringList missing;
+        std::function<void(QMenu *)> walk = [&](QMenu *menu) {
+            for (QAction *a : menu->actions()) {
+                if (a->isSeparator() || !a->isVisible() || a->objectName().isEmpty() ||
+                    a->objectName().startsWith(QLatin1String("recentfile_")))
+                    continue;
+                if (mnemonic(a->text()).isNull())
+                    missing << menu->objectName() + QStringLiteral(": ") + a->text();
+                if (a->menu())
+                    walk(a->menu());
+            }
+        };
+        for (const char *name : {"File1", "Tools1", "Window1"})
+            walk(window->menu(QString::fromLatin1(name)));
+        QVERIFY2(missing.isEmpty(), qPrintable(missing.join(QLatin1Char('\n'))));
     }
 
     // The dialogs with a fixed frame: no minimize or maximize button, and a size that the

@@ -244,6 +244,13 @@ private Q_SLOTS:
         QVERIFY(!stop->isEnabled());
         QVERIFY(mainRun->isEnabled());
         QCOMPARE(w->statusText(TFSQL::MessagePanel), window->message(100));
+
+        // The dialog cancelled: the run ends there, and the status no longer says it runs.
+        TFParam::queueScript([](TFParam &dialog) { dialog.Cancel_Btn->click(); });
+        w->SQL_RichEdit->setText(QStringLiteral("SELECT :p AS p"));
+        QTest::keyClick(w->SQL_RichEdit, Qt::Key_F5);
+        QCOMPARE(w->runningMark(), int(TFSQL::kMarkIdle));
+        QCOMPARE(w->statusText(TFSQL::MessagePanel), window->message(99));
     }
 
     // SELECT; DO; SELECT: two panels, the first a third of the result area high (all three
@@ -381,10 +388,11 @@ private Q_SLOTS:
         const QStringList shown = Dialogs::shownTexts();
         QCOMPARE(shown.size(), 1);
         const QString report = shown.first();
-        QCOMPARE(report.count(window->message(167)), 3);
-        for (const QString &notSent : statements.mid(1))
-            QVERIFY2(report.contains(window->message(167) + '\n' + QString(65, '-') + '\n' + notSent),
-                     qPrintable(report));
+        // One note heads the statements not sent, each after a separator line of its own.
+        QCOMPARE(report.count(window->message(167)), 1);
+        const QString separator = '\n' + QString(65, '-') + '\n';
+        QVERIFY2(report.contains(window->message(167) + separator + statements.mid(1).join(separator) + '\n'),
+                 qPrintable(report));
         QCOMPARE(w->statusText(TFSQL::MessagePanel), window->message(102));
         // The server received the first statement of the run and nothing after it.
         const QStringList log = test::generalLogCommands(server, id);

@@ -341,7 +341,7 @@ private Q_SLOTS:
         QVERIFY(e.Error_Memo->isReadOnly());
         QVERIFY(!(e.Error_Memo->focusPolicy() & Qt::TabFocus));
         QCOMPARE(e.Error_Memo->verticalScrollBarPolicy(), Qt::ScrollBarAlwaysOn);
-        QCOMPARE(e.Clipboard_Btn->text(), QStringLiteral("Copy Clipboard"));
+        QCOMPARE(e.Clipboard_Btn->text(), QStringLiteral("&Copy Clipboard"));
         QCOMPARE(e.StopQueryBtn->text(), QStringLiteral("&Stop Query"));
         // The language files name the same objects.
         for (int language : {0, 1}) {

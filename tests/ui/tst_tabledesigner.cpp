@@ -661,7 +661,12 @@ private Q_SLOTS:
         QCOMPARE(d->model->rowCount(), 13);
         typeInto(d->TableName_Edit, "t1");
         d->TableType_Listbox->setCurrentIndex(d->TableType_Listbox->findText("INNODB"));
-        QTest::mouseClick(d->ShowSQL_Btn, Qt::LeftButton);
+        // Show SQL by its letter: the designer's button, not the main window's Search menu.
+        QApplication::setActiveWindow(window);
+        d->TableName_Edit->setFocus();
+        QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget *>(d->TableName_Edit));
+        QTest::keyClick(d->TableName_Edit, Qt::Key_S, Qt::AltModifier);
+        QVERIFY(!QApplication::activePopupWidget());
         QCOMPARE(d->DDLPageControl->currentWidget(), d->SQLTabSheet);
         QVERIFY(d->memo->text().contains("CREATE TABLE `halvora_t_design`.`t1` ("));
         QVERIFY(d->memo->text().contains("\t`last`" + QString(14, ' ') + " NULL"));

@@ -163,7 +163,7 @@ private Q_SLOTS:
     // The caption names the program once.
     void captionNamesTheProgramOnce()
     {
-        QCOMPARE(window->windowTitle(), QStringLiteral("Halvora for MySQL"));
+        QCOMPARE(window->windowTitle(), QStringLiteral("Halvora for MySQL " HALVORA_VERSION));
         QVERIFY(harness.connect(1));
         QCOMPARE(window->windowTitle().count(QStringLiteral("Halvora for MySQL")), 1);
         QVERIFY(QApplication::applicationDisplayName().isEmpty() ||

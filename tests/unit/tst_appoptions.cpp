@@ -54,7 +54,7 @@ MainOptions expectedDefaults(DefaultsOf which)
     o.GridFontName = o.EditFontName;
     o.GridFontSize = 9;
     o.LowerCaseSQL = 0;
-    o.VersionText = QString();
+    o.VersionText = QStringLiteral(HALVORA_VERSION);  // the program's own
     o.ShowResultGrid = true;
     o.MultiSelectRows = false;
     // keyword, Comment, String, Function, Package, Plsql
@@ -365,6 +365,27 @@ private Q_SLOTS:
         QCOMPARE(got, expected);
         if (screen.isValid())
             QVERIFY(screen.contains(got));
+    }
+
+    // After the window system framed the window: still the program's placement (then kept on
+    // the screen with its frame) or the user's.
+    void stillAsPlaced_data()
+    {
+        QTest::addColumn<QRect>("now");
+        QTest::addColumn<bool>("expected");
+        QTest::newRow("where it was put") << QRect(800, 400, 800, 600) << true;
+        // Placed at 800,400 by its frame: the inside sits a title bar lower.
+        QTest::newRow("frame put at the place asked for") << QRect(804, 428, 800, 600) << true;
+        QTest::newRow("moved by the user") << QRect(200, 100, 800, 600) << false;
+        QTest::newRow("moved up by the user") << QRect(800, 390, 800, 600) << false;
+        QTest::newRow("sized by the user") << QRect(800, 400, 700, 600) << false;
+    }
+
+    void stillAsPlaced()
+    {
+        QFETCH(QRect, now);
+        QFETCH(bool, expected);
+        QCOMPARE(halvora::stillAsPlaced(QRect(800, 400, 800, 600), now, QMargins(4, 28, 4, 4)), expected);
     }
 
     // The frame the window system puts around the window stays on the screen as well.

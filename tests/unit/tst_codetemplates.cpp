@@ -109,6 +109,31 @@ private Q_SLOTS:
         QCOMPARE(encodeText(text), line);
     }
 
+    // Every text the user can type reads back as typed (a last line break aside), whatever
+    // "#" codes it holds; the line stays one line.
+    void textRoundTrip_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("line");
+        QTest::newRow("typed #13") << "SELECT 1 -- ticket #13\nFROM dual" << "SELECT 1 -- ticket #3513#13FROM dual";
+        QTest::newRow("typed #35") << "a #35 b" << "a #3535 b";
+        QTest::newRow("typed #3513") << "#3513" << "#353513";
+        QTest::newRow("hash then line break") << "#\n13" << "##1313";
+        QTest::newRow("other hashes stay") << "# c\n#1 #3 #36 ##" << "# c#13#1 #3 #36 ##";
+        QTest::newRow("hash at the end") << "x#" << "x#";
+        QTest::newRow("hangul and a bar") << QStringLiteral("SELECT '|' AS p, '한글' -- #13") << QStringLiteral("SELECT '|' AS p, '한글' -- #3513");
+    }
+
+    void textRoundTrip()
+    {
+        QFETCH(QString, text);
+        QFETCH(QString, line);
+        QCOMPARE(encodeText(text), line);
+        QCOMPARE(decodeText(line), text);
+        const TemplateLists lists = CodeTemplateFiles::parse("d\ts\n", (line + QStringLiteral("\n")).toUtf8());
+        QCOMPARE(lists.inserts, QStringList{text});
+    }
+
     void shortcutNamesItsEntry_data()
     {
         QTest::addColumn<QString>("word");

@@ -80,6 +80,31 @@ private Q_SLOTS:
         QFile::setPermissions(d.filePath(QStringLiteral("locked")), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     }
 
+    // On a file system mounted read-only the reason is the read-only disk, never a missing
+    // right: for a file there, a new file there, and a folder to be made there.
+    void readOnlyDisk()
+    {
+        QTemporaryDir dir;
+        QVERIFY(dir.isValid());
+        const QString mount = dir.filePath(QStringLiteral("ro"));
+        const auto disk = test::FileCondition::readOnlyDisk(mount, [](const QDir &d) {
+            QFile f(d.filePath(QStringLiteral("myapp.ini")));
+            QVERIFY(f.open(QIODevice::WriteOnly));
+        });
+        if (!disk->holds())
+            QSKIP(qPrintable(disk->why()));
+        const QString readOnly = QStringLiteral("The disk is read-only.");
+        for (const QString &name : QStringList{QStringLiteral("myapp.ini"), QStringLiteral("new.ini")}) {
+            const QString path = QDir(mount).filePath(name);
+            QCOMPARE(classifyFileFailure(path, true), FileFailure::ReadOnlyDisk);
+            QCOMPARE(fileFailureText(path, true, QString()), readOnly);
+        }
+        QCOMPARE(classifyFileFailure(QDir(mount).filePath(QStringLiteral("myapp.ini")), false), FileFailure::Other);
+        QCOMPARE(folderFailureText(QDir(mount).filePath(QStringLiteral("db/deeper"))), readOnly);
+        QCOMPARE(folderFailureText(QDir(mount).filePath(QStringLiteral("myapp.ini/db"))),
+                 QStringLiteral("A part of the path is not a folder."));
+    }
+
     // The error numbers a file operation commonly meets have words of ours, given from the
     // number and from the system's text for it; another number keeps the system's text.
     void systemErrors_data()

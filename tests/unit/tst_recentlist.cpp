@@ -3,6 +3,7 @@
 #include "platform/IniFile.h"
 #include "platform/RecentList.h"
 
+#include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
@@ -87,6 +88,35 @@ private Q_SLOTS:
         list.clear();
         QVERIFY(list.save(path));
         QVERIFY(ini.keys("Recent").isEmpty());
+    }
+
+    // Two copies of the program sharing one file: each one's added files stay in it, the
+    // latest first; a save that fails keeps the path in this copy's list and says why.
+    void twoCopiesShareTheFile()
+    {
+        QTemporaryDir dir;
+        const QString path = dir.filePath("Openfile.ini");
+        RecentList a, b;
+        a.load(path);
+        b.load(path);
+        QVERIFY(a.addAndSave("/a1.sql", path));
+        QVERIFY(b.addAndSave("/b1.sql", path));
+        QVERIFY(a.addAndSave("/a2.sql", path));
+        RecentList back;
+        back.load(path);
+        QCOMPARE(back.paths(), (QStringList{"/a2.sql", "/b1.sql", "/a1.sql"}));
+        QCOMPARE(a.paths(), back.paths());
+        QVERIFY(!a.addAndSave("", path));
+        QCOMPARE(a.paths(), back.paths());
+
+        // The file cannot be written (a folder in its place): the list keeps the new path.
+        const QString blocked = dir.filePath("blocked.ini");
+        QVERIFY(QDir().mkpath(blocked));
+        QString error;
+        QVERIFY(!a.addAndSave("/a3.sql", blocked, &error));
+        QCOMPARE(error, QStringLiteral("The name is that of a folder."));
+        QCOMPARE(a.paths().first(), QStringLiteral("/a3.sql"));
+        QCOMPARE(a.paths().size(), 4);
     }
 };
 

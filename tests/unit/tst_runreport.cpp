@@ -42,6 +42,9 @@ private Q_SLOTS:
         QCOMPARE(errorReport("Error: ", "gone", QString(" DO 1\n")), "Error: gone\n" + line + "\n DO 1\n");
         QCOMPARE(errorReport("Error: ", "gone", std::nullopt), "Error: gone\n" + line);
         QCOMPARE(resultPanelCaption("SELECT 1\r\nFROM t"), "SELECT 1FROM t");
+        // Statements not sent: one note, each statement after a separator of its own.
+        QCOMPARE(notSentEntry("Not sent:", {" DO 2\n", "CREATE USER u IDENTIFIED BY 'Sec9'"}),
+                 "Not sent:\n" + line + "\nDO 2\n" + line + "\nCREATE USER u IDENTIFIED BY '****'\n");
     }
 
     // Every text that holds a statement masks its password values; the error text is masked
