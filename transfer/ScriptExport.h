@@ -43,6 +43,8 @@ public:
     bool statement(QByteArrayView sql, QByteArrayView end) override;
     // Flushes and replaces the file; false with errorText() when any write or the rename failed.
     bool commit();
+    // Drops what was written: a file of that name stays as it was, none is created.
+    void discard();
     QString errorText() const override { return m_error; }
 
 private:
@@ -129,12 +131,22 @@ struct ScriptExportOptions {
     bool completeInsert = false;
 };
 
+// A row whose INSERT is longer than a server takes in one statement (max_allowed_packet):
+// a script holding it could not be loaded.
+struct OversizedRow {
+    QString table;
+    quint64 row = 0;      // 1 for the table's first row, in the order it was read
+    quint64 bytes = 0;    // the statement's length
+    quint64 limit = 0;    // the server's max_allowed_packet
+};
+
 struct ExportResult {
     bool ok = false;
     bool sourceFailed = false; // a statement on the source failed: sourceError, sourceStatement
     SqlError sourceError;
     QString sourceStatement;
     QString sinkError;         // the sink gave up (write failure, target lost)
+    std::optional<OversizedRow> oversized;  // the export stopped at this row, before writing it
     quint64 rows = 0;
 };
 
@@ -157,6 +169,18 @@ public:
     // it and its tail closes it, also after a failure on the source; a target got its USE and
     // settings from prepareTarget(). The source reads in the copy's time zone, with sql_mode
     // '' and quoted names in SHOW CREATE, and gets its own settings back at the end.
+    //
+    // The source's transaction: when none is open, the export reads in one of its own (a
+    // read-only consistent snapshot, so that every table is read as of one moment) and ends it
+    // at the end, on every path, so that it holds no snapshot and no table lock afterwards.
+    // When the session already has one open (the user's, maybe with changes not committed),
+    // the export reads inside it, as the session sees the data, and leaves it open: it neither
+    // commits nor rolls back what is not its own.
+    //
+    // toFile: a row whose INSERT would be longer than the source server's max_allowed_packet
+    // gets its bytes written as binary strings instead of hex (see SqlScript.h); when it is
+    // too long even so, the export ends before the row is written (ExportResult::oversized)
+    // and the caller discards the file.
     ExportResult run(const QList<ExportTable> &tables, const ScriptExportOptions &options, ScriptSink &sink, bool toFile);
 
 private:
@@ -167,6 +191,8 @@ private:
 
     Session &m_source;
     QString m_database;
+    bool m_toFile = false;
+    quint64 m_statementLimit = 0;  // longest statement a file may hold; 0: no limit known
     Progress m_progress;
     TableDone m_tableDone;
     int m_intervalMs = 100;
