@@ -97,6 +97,12 @@ bool ScriptStatementSink::statement(QByteArrayView sql, QByteArrayView)
     return true;
 }
 
+quint64 ScriptStatementSink::statementLimit()
+{
+    const std::optional<ResultSet> rs = m_target.open(u"SELECT @@SESSION.max_allowed_packet"_s);
+    return rs && rs->rowCount() > 0 && rs->columnCount() > 0 ? rs->raw(0, 0).toULongLong() : 0;
+}
+
 std::optional<ServerIdentity> readServerIdentity(Session &s, SqlError *err)
 {
     std::optional<ResultSet> rs = s.open(u"SELECT @@hostname, @@port, @@datadir, @@SESSION.sql_mode"_s, err);
@@ -232,6 +238,8 @@ ExportResult ScriptExport::run(const QList<ExportTable> &tables, const ScriptExp
         }
         if (limit->rowCount() > 0 && limit->columnCount() > 0)
             m_statementLimit = limit->raw(0, 0).toULongLong();
+    } else {
+        m_statementLimit = sink.statementLimit();
     }
     // The source reads TIMESTAMP values in the copy's time zone and writes its CREATE texts
     // with backquoted names and all their options, whatever the user's session had set.
@@ -409,7 +417,7 @@ bool ScriptExport::exportTable(const ExportTable &t, const ScriptExportOptions &
     const bool compactable = m_toFile && m_statementLimit && sqlscript::keepsRawBytes(codec.charset());
     QByteArray line;
     line.reserve(4096);
-    quint64 row = 0;
+    quint64 row = 0, skipped = 0;
     bool sinkOk = true;
     QElapsedTimer shown;
     shown.start();
@@ -445,8 +453,16 @@ bool ScriptExport::exportTable(const ExportTable &t, const ScriptExportOptions &
             if (tooLong() && compact != forms)
                 build(compact);
             if (tooLong()) {
-                r.oversized = OversizedRow{t.name, row + 1, quint64(line.size()), m_statementLimit};
-                return false;
+                const OversizedRow o{t.name, row + 1, quint64(line.size()), m_statementLimit};
+                if (m_toFile) {
+                    r.oversized = o;
+                    return false;
+                }
+                if (m_skipped)
+                    m_skipped(o);
+                ++row;
+                ++skipped;
+                return true;
             }
             if (!sink.statement(line, sqlscript::kStatementEnd)) {
                 sinkOk = false;
@@ -460,7 +476,7 @@ bool ScriptExport::exportTable(const ExportTable &t, const ScriptExportOptions &
             return true;
         },
         &err);
-    r.rows += row;
+    r.rows += row - skipped;
     if (r.oversized)
         return false;
     if (!sinkOk)

@@ -31,6 +31,9 @@ public:
     virtual bool statement(QByteArrayView sql, QByteArrayView end) = 0;
     // Why the last call returned false.
     virtual QString errorText() const = 0;
+    // The longest statement the sink's server takes (max_allowed_packet); 0 when it has none
+    // of its own to tell.
+    virtual quint64 statementLimit() { return 0; }
 };
 
 // A script file written through QSaveFile: a file of that name is replaced only when the
@@ -66,6 +69,8 @@ public:
     bool layout(QByteArrayView) override { return true; }
     bool statement(QByteArrayView sql, QByteArrayView end) override;
     QString errorText() const override { return m_error; }
+    // The target's max_allowed_packet, read from it; 0 when that fails.
+    quint64 statementLimit() override;
     int failures() const { return m_failures; }
 
 private:
@@ -164,6 +169,9 @@ public:
         m_intervalMs = intervalMs;
     }
     void setTableDone(TableDone t) { m_tableDone = std::move(t); }
+    // A row a target could not take in one statement: it is not sent, and the copy goes on.
+    using Skipped = std::function<void(const OversizedRow &row)>;
+    void setSkipped(Skipped s) { m_skipped = std::move(s); }
 
     // toFile: the script's head (sqlscript::scriptHead) and the USE line (when asked for) open
     // it and its tail closes it, also after a failure on the source; a target got its USE and
@@ -180,7 +188,9 @@ public:
     // toFile: a row whose INSERT would be longer than the source server's max_allowed_packet
     // gets its bytes written as binary strings instead of hex (see SqlScript.h); when it is
     // too long even so, the export ends before the row is written (ExportResult::oversized)
-    // and the caller discards the file.
+    // and the caller discards the file. To a target: a row longer than the target's
+    // max_allowed_packet (ScriptSink::statementLimit) is not sent, which would end the
+    // connection; it goes to the Skipped handler and the copy goes on.
     ExportResult run(const QList<ExportTable> &tables, const ScriptExportOptions &options, ScriptSink &sink, bool toFile);
 
 private:
@@ -195,6 +205,7 @@ private:
     quint64 m_statementLimit = 0;  // longest statement a file may hold; 0: no limit known
     Progress m_progress;
     TableDone m_tableDone;
+    Skipped m_skipped;
     int m_intervalMs = 100;
 };
 

@@ -392,6 +392,10 @@ void TFExportText::ExportStart_BtnClick()
         Rate_Label->setText(u"%1 : %2 / %3"_s.arg(table).arg(row).arg(count));
         Rate_Label->repaint();
     });
+    exporter.setSkipped([this](const OversizedRow &o) {
+        Error_Memo->appendPlainText(message(196).arg(o.table).arg(o.row).arg(o.bytes).arg(o.limit));
+        Error_Memo->repaint();
+    });
     exporter.setTableDone([this](int done) {
         ProgressBar->setValue(100 * done);
         ProgressBar->repaint();

@@ -302,7 +302,8 @@ private Q_SLOTS:
 
     // A row too long for one statement even as a binary string (9 MB of NUL bytes, each
     // escaped as two): the export names the table and the row and writes no file; a file
-    // of that name stays as it was.
+    // of that name stays as it was. A copy to another database leaves that row out, names it,
+    // and copies the rest.
     void oversizedRowWritesNoFile()
     {
         QVERIFY(source.rollback());
@@ -329,7 +330,33 @@ private Q_SLOTS:
         QCOMPARE(f.readAll(), QByteArray("old script\n"));
         // The session's settings and transaction are given back as after any export.
         QVERIFY(!source.inTransaction());
-        test::dropDatabases(server, {big});
+
+        // To another database the row is not sent (the server would end the connection): it is
+        // named, and the rest is copied.
+        const QString copy = kDb + u"_overcopy"_s;
+        QVERIFY(test::freshDatabases(server, {copy}));
+        Session target;
+        QVERIFY(target.connect(test::connectParams(server, u"mysql"_s)));
+        QVERIFY(target.autocommit(true));
+        const TargetSetup setup = prepareTarget(source, big, target, copy);
+        QVERIFY(setup.ok);
+        QStringList failures;
+        ScriptStatementSink sink(target, source.codec(), [&](const QString &e, const QString &) { failures << e; });
+        ScriptExport copier(source, big);
+        QList<OversizedRow> skipped;
+        copier.setSkipped([&](const OversizedRow &o) { skipped << o; });
+        const ExportResult c = copier.run({{u"zeros"_s, false, true}, {u"fits"_s, false, true}}, ScriptExportOptions{}, sink, false);
+        QVERIFY2(c.ok, qPrintable(c.sourceError.text + c.sinkError));
+        QCOMPARE(failures, QStringList());
+        QCOMPARE(skipped.size(), 1);
+        QCOMPARE(skipped.first().table, u"zeros"_s);
+        QCOMPARE(skipped.first().row, quint64(2));
+        QCOMPARE(c.rows, quint64(3));
+        QVERIFY(target.isConnected());
+        QCOMPARE(test::firstValue(server, u"SELECT GROUP_CONCAT(id ORDER BY id) FROM %1.zeros"_s.arg(q(copy))), u"1,3"_s);
+        QCOMPARE(test::firstValue(server, u"SELECT COUNT(*) FROM %1.fits"_s.arg(q(copy))), u"1"_s);
+        QVERIFY(restoreTarget(target, setup));
+        test::dropDatabases(server, {big, copy});
     }
 
     // The schema script of every trap view and of the tables with hostile names, read on a
