@@ -31,8 +31,9 @@ bool ScriptFileSink::flush()
 {
     if (m_buffer.isEmpty())
         return !m_failed;
-    const qint64 n = m_file.write(m_buffer);
-    m_buffer.clear();
+    const qint64 n = m_file.write(m_buffer.constData(), m_buffer.size());
+    // Emptied, its memory kept: the next chunk is written into pages already in place.
+    m_buffer.resize(0);
     if (n < 0 || m_file.error() != QFileDevice::NoError) {
         m_error = fileDeviceText(m_file);
         m_failed = true;
@@ -485,6 +486,9 @@ bool ScriptExport::exportTable(const ExportTable &t, const ScriptExportOptions &
         return sourceFailure(r, sql, err);
     if (m_progress)
         m_progress(t.name, row, count);
+    // A file's rows are loaded with autocommit off (the script's head): committed per table.
+    if (m_toFile && row > 0 && !sink.statement(sqlscript::kTableCommit, sqlscript::kStatementEnd))
+        return sinkFailed();
     return true;
 }
 

@@ -269,12 +269,15 @@ QList<QByteArray> scriptHead(const QString &charset)
         "/*!40103 SET TIME_ZONE='" + kCopyTimeZone.toByteArray() + "' */",
         "/*!40014 SET @OLD_FOREIGN_KEY_CHECKS=@@FOREIGN_KEY_CHECKS, FOREIGN_KEY_CHECKS=0 */",
         "/*!40101 SET @OLD_SQL_MODE=@@SQL_MODE, SQL_MODE='" + kCopySqlMode.toByteArray() + "' */",
+        "/*!40101 SET @OLD_AUTOCOMMIT=@@AUTOCOMMIT, AUTOCOMMIT=0 */",
     };
 }
 
 QList<QByteArray> scriptTail()
 {
     return {
+        kTableCommit.toByteArray(),
+        "/*!40101 SET AUTOCOMMIT=@OLD_AUTOCOMMIT */",
         "/*!40101 SET SQL_MODE=@OLD_SQL_MODE */",
         "/*!40014 SET FOREIGN_KEY_CHECKS=@OLD_FOREIGN_KEY_CHECKS */",
         "/*!40103 SET TIME_ZONE=@OLD_TIME_ZONE */",

@@ -5,7 +5,8 @@
 // Script layout (CR LF line ends, as the script files of the program have always had):
 //   the head (scriptHead): session settings for the script's own run
 //   USE `db`;                      when asked for
-//   per table: CR LF CR LF, the drop line, the create text + ";" + 3 x CR LF, the row lines
+//   per table: CR LF CR LF, the drop line, the create text + ";" + 3 x CR LF, the row lines,
+//   and after rows the COMMIT of the table (kTableCommit)
 //   views after the tables, each after the views it reads
 //   the tail (scriptTail): the settings given back
 //
@@ -41,13 +42,17 @@ inline constexpr QByteArrayView kCopySqlMode = "NO_AUTO_VALUE_ON_ZERO";
 
 // The statements that open a script file and the ones that close it, as the server's own dump
 // tool writes them: executable comments, which the server runs and other readers skip. The
-// head keeps the loading session's character set, time zone, foreign-key checks and sql_mode
-// in user variables and sets them for the script: `charset` (the character set the file is
-// written in), the copy's time zone and sql_mode above, and foreign-key checks off (a child
-// table may come before its parent). The tail sets each back, so that the session that ran the
+// head keeps the loading session's character set, time zone, foreign-key checks, sql_mode and
+// autocommit in user variables and sets them for the script: `charset` (the character set the
+// file is written in), the copy's time zone and sql_mode above, foreign-key checks off (a
+// child table may come before its parent) and autocommit off, so that a table's rows are
+// committed together (kTableCommit after them) instead of one by one, each with its own flush
+// of the server's log. The tail commits and sets each back, so that the session that ran the
 // script is left as it was. Each statement is written followed by kStatementEnd.
 QList<QByteArray> scriptHead(const QString &charset);
 QList<QByteArray> scriptTail();
+// After the rows of a table in a file.
+inline constexpr QByteArrayView kTableCommit = "/*!40101 COMMIT */";
 
 // A column of a copied table as SHOW FIELDS describes it.
 struct Column {

@@ -91,7 +91,11 @@ private Q_SLOTS:
         QVERIFY(text.startsWith("/*!40101 SET @OLD_CHARACTER_SET_CLIENT=@@CHARACTER_SET_CLIENT */;\r\n"));
         QVERIFY(text.contains("/*!40101 SET NAMES utf8mb4 */;\r\n"));
         QVERIFY(text.contains(";\r\nUSE `halvora_t_exportui`;\r\n\r\n\r\nDROP TABLE IF EXISTS `t`;\r\n"));
-        QVERIFY(text.contains("INSERT INTO `t` VALUES(\"1\" ,NULL);\r\nINSERT INTO `t` VALUES(\"2\" ,\"a\\\"b\");\r\n\r\n"
+        // The rows are committed as one, autocommit off for the script's run.
+        QVERIFY(text.contains("/*!40101 SET @OLD_AUTOCOMMIT=@@AUTOCOMMIT, AUTOCOMMIT=0 */;\r\n"));
+        QVERIFY(text.contains("INSERT INTO `t` VALUES(\"1\" ,NULL);\r\nINSERT INTO `t` VALUES(\"2\" ,\"a\\\"b\");\r\n"
+                              "/*!40101 COMMIT */;\r\n\r\n/*!40101 COMMIT */;\r\n"
+                              "/*!40101 SET AUTOCOMMIT=@OLD_AUTOCOMMIT */;\r\n"
                               "/*!40101 SET SQL_MODE=@OLD_SQL_MODE */;\r\n"
                               "/*!40014 SET FOREIGN_KEY_CHECKS=@OLD_FOREIGN_KEY_CHECKS */;\r\n"));
         QVERIFY(text.endsWith("/*!40101 SET COLLATION_CONNECTION=@OLD_COLLATION_CONNECTION */;\r\n"));
