@@ -5,6 +5,7 @@
 #include "platform/mysql/ResultSet.h"
 #include "platform/mysql/Session.h"
 #include "sql/ServerText.h"
+#include "sql/SqlLexer.h"
 
 namespace halvora {
 
@@ -36,13 +37,13 @@ QString scriptHeader(const QString &table, const QString &owner, const QString &
     return s;
 }
 
-QString composeTableScript(const QString &shownTable, const QString &owner, const QString &title, bool drop,
+QString composeTableScript(const ScriptNames &names, const QString &title, bool drop,
                            const std::optional<CreateStatement> &create)
 {
-    QString s = scriptHeader(shownTable, owner, title);
+    QString s = scriptHeader(names.shownTable, names.owner, title);
     if (drop) {
         const bool view = create && create->isView;
-        s += (view ? QStringLiteral("DROP VIEW ") : QStringLiteral("DROP TABLE ")) + shownTable +
+        s += (view ? QStringLiteral("DROP VIEW ") : QStringLiteral("DROP TABLE ")) + names.statementName +
              QStringLiteral(" ;\n\n");
     }
     if (create)
@@ -52,9 +53,51 @@ QString composeTableScript(const QString &shownTable, const QString &owner, cons
 
 ScriptNames scriptNames(const TableRef &table, bool withDatabase, const QString &quote, const QString &login)
 {
+    const QString statementName = qualifiedTableName(table, quote.isEmpty() ? QStringLiteral("`") : quote);
     if (withDatabase && !table.database.isEmpty())
-        return {qualifiedTableName(table, quote), qualifiedTableName({QString(), table.database}, quote)};
-    return {qualifiedTableName({QString(), table.table}, quote), login};
+        return {qualifiedTableName(table, quote), qualifiedTableName({QString(), table.database}, quote), statementName};
+    return {qualifiedTableName({QString(), table.table}, quote), login, statementName};
+}
+
+namespace {
+bool isNamePart(const SqlToken &t)
+{
+    return t.kind == SqlTokenKind::QuotedName || t.kind == SqlTokenKind::Word;
+}
+} // namespace
+
+QString createNamed(const QString &createText, const QString &name, SqlQuoting quoting, const QString &viewBody)
+{
+    std::vector<SqlToken> code;
+    for (const SqlToken &t : TokenizeSql(createText, quoting))
+        if (!t.isTrivia())
+            code.push_back(t);
+    // CREATE [options, DEFINER=...] TABLE|VIEW|SEQUENCE name: the options before the kind are
+    // words, "=" and quoted account names, never one of these three words unquoted.
+    size_t i = 0;
+    while (i < code.size() && !(code[i].kind == SqlTokenKind::Word &&
+                                (code[i].isWord(createText, QLatin1StringView("TABLE")) ||
+                                 code[i].isWord(createText, QLatin1StringView("VIEW")) ||
+                                 code[i].isWord(createText, QLatin1StringView("SEQUENCE")))))
+        ++i;
+    if (i + 1 >= code.size() || !isNamePart(code[i + 1]))
+        return createText;
+    size_t last = i + 1;
+    while (last + 2 < code.size() && code[last + 1].isOperator(createText, u'.') && isNamePart(code[last + 2]))
+        last += 2;
+    QString out = createText;
+    if (!viewBody.isEmpty() && last + 2 < code.size() && code[i].isWord(createText, QLatin1StringView("VIEW")) &&
+        code[last + 1].isWord(createText, QLatin1StringView("AS"))) {
+        const qsizetype bodyStart = code[last + 2].start;
+        qsizetype bodyEnd = createText.size();
+        for (const QLatin1StringView option : {QLatin1StringView(" WITH CASCADED CHECK OPTION"),
+                                               QLatin1StringView(" WITH LOCAL CHECK OPTION")})
+            if (createText.endsWith(option))
+                bodyEnd -= option.size();
+        out.replace(bodyStart, bodyEnd - bodyStart, viewBody);
+    }
+    out.replace(code[i + 1].start, code[last].end() - code[i + 1].start, name);
+    return out;
 }
 
 std::optional<QString> readTableScript(Session &session, const TableRef &table, const ScriptNames &names,
@@ -63,12 +106,27 @@ std::optional<QString> readTableScript(Session &session, const TableRef &table, 
     const auto rows = session.open(showCreateSql(table, quote), err);
     if (!rows)
         return std::nullopt;
-    // The server writes its literals with backslash escapes in every mode; the script is run
-    // in the session's.
     std::optional<CreateStatement> create = readCreateStatement(*rows);
-    if (create)
-        create->text = serverTextFor(create->text, session.quoting());
-    return composeTableScript(names.shownTable, names.owner, programTitle(), drop, create);
+    if (!create)
+        return composeTableScript(names, programTitle(), drop, create);
+    QString viewBody;
+    if (create->isView && !table.database.isEmpty()) {
+        const auto body = session.open(QStringLiteral("SELECT VIEW_DEFINITION FROM information_schema.VIEWS WHERE "
+                                                      "TABLE_SCHEMA = %1 AND TABLE_NAME = %2")
+                                           .arg(session.quoteString(table.database), session.quoteString(table.table)),
+                                       err);
+        if (!body)
+            return std::nullopt;
+        if (body->rowCount() > 0 && body->columnCount() > 0)
+            viewBody = body->text(0, 0);
+    }
+    // The server writes its literals with backslash escapes in every mode and its names in the
+    // session's quotes: the text is read so, then its literals are written again for the
+    // session the script is run in.
+    const SqlQuoting quoting = session.quoting();
+    create->text = serverTextFor(createNamed(create->text, names.statementName, {true, quoting.ansiQuotes}, viewBody),
+                                 quoting);
+    return composeTableScript(names, programTitle(), drop, create);
 }
 
 std::optional<QString> readDatabaseScript(Session &session, const QString &database, const QString &quote,

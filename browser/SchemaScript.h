@@ -4,6 +4,7 @@
 // The composer is pure; the caller reads SHOW CREATE TABLE and hands its result in.
 
 #include "browser/ObjectBrowserRules.h"
+#include "sql/SqlQuoting.h"
 
 #include <QString>
 
@@ -38,22 +39,40 @@ std::optional<CreateStatement> readCreateStatement(const ResultSet &rows);
 // name holds, the block stays one comment.
 QString scriptHeader(const QString &table, const QString &owner, const QString &title);
 
-// The script for the table shown as `shownTable` (quotes included, as the header writes it)
-// and `owner`: the header (scriptHeader), then, with `drop`, "DROP TABLE " (or "DROP VIEW " for a view) + shownTable + " ;" and an
-// empty line, then the CREATE text when there is one. Every line ends with "\n".
-QString composeTableScript(const QString &shownTable, const QString &owner, const QString &title, bool drop,
-                           const std::optional<CreateStatement> &create);
-
-// How the header names a table chosen in the browser and its owner: from the object tree,
-// the table in quotes and the login; from the All Object tree, `db`.`t` and `db` in quotes.
+// How a script names its table: the header shows `shownTable` and `owner` (from the object
+// tree the table in quotes and the login; from the All Object tree `db`.`t` and `db` in
+// quotes); its statements name the table by `statementName`, with its database wherever it
+// was chosen, so that the script drops and creates that table whatever database is current
+// when it runs.
 struct ScriptNames {
     QString shownTable;
     QString owner;
+    QString statementName;
 };
+// The names of `table` (the table with its database); the statements quote with `quote`, or
+// with backquotes when `quote` is empty (a name in a statement is always quoted).
 ScriptNames scriptNames(const TableRef &table, bool withDatabase, const QString &quote, const QString &login);
 
+// The script of a table: the header (scriptHeader), then, with `drop`, "DROP TABLE " (or
+// "DROP VIEW " for a view) + the statement name + " ;" and an empty line, then the CREATE text
+// when there is one, as given (createNamed() gives it the same name). Every line ends with "\n".
+QString composeTableScript(const ScriptNames &names, const QString &title, bool drop,
+                           const std::optional<CreateStatement> &create);
+
+// The server's CREATE TABLE, VIEW or SEQUENCE text with the name it creates replaced by `name`:
+// the server writes a table's name alone but a view's with its database when that is not the
+// current one. A view's text also names the tables it reads without their database when that
+// is the current one: a non-empty `viewBody` (the view's VIEW_DEFINITION in
+// information_schema, whose names always carry their database) replaces what follows its AS,
+// up to a closing WITH ... CHECK OPTION, so that the view reads the same tables wherever the
+// script runs. `quoting` is the mode of the session that wrote the text. A text in which no
+// created name is found is returned unchanged.
+QString createNamed(const QString &createText, const QString &name, SqlQuoting quoting,
+                    const QString &viewBody = QString());
+
 // The script of one table read on `session` (SHOW CREATE TABLE, the table named with its
-// database); none, with the server's error, when the statement fails.
+// database), its CREATE text named as its DROP is; none, with the server's error, when the
+// statement fails.
 std::optional<QString> readTableScript(Session &session, const TableRef &table, const ScriptNames &names,
                                        const QString &quote, bool drop, SqlError *err = nullptr);
 

@@ -4,6 +4,8 @@
 
 #include <QElapsedTimer>
 
+#include <mysql.h>
+
 namespace halvora {
 
 using namespace Qt::StringLiterals;
@@ -29,8 +31,9 @@ bool ScriptFileSink::flush()
 {
     if (m_buffer.isEmpty())
         return !m_failed;
-    const qint64 n = m_file.write(m_buffer);
-    m_buffer.clear();
+    const qint64 n = m_file.write(m_buffer.constData(), m_buffer.size());
+    // Emptied, its memory kept: the next chunk is written into pages already in place.
+    m_buffer.resize(0);
     if (n < 0 || m_file.error() != QFileDevice::NoError) {
         m_error = fileDeviceText(m_file);
         m_failed = true;
@@ -49,6 +52,13 @@ bool ScriptFileSink::write(QByteArrayView bytes)
 bool ScriptFileSink::layout(QByteArrayView text) { return write(text); }
 
 bool ScriptFileSink::statement(QByteArrayView sql, QByteArrayView end) { return write(sql) && write(end); }
+
+void ScriptFileSink::discard()
+{
+    m_buffer.clear();
+    m_file.cancelWriting();
+    m_file.commit();
+}
 
 bool ScriptFileSink::commit()
 {
@@ -86,6 +96,12 @@ bool ScriptStatementSink::statement(QByteArrayView sql, QByteArrayView)
     if (m_onFailure)
         m_onFailure(err.text, text);
     return true;
+}
+
+quint64 ScriptStatementSink::statementLimit()
+{
+    const std::optional<ResultSet> rs = m_target.open(u"SELECT @@SESSION.max_allowed_packet"_s);
+    return rs && rs->rowCount() > 0 && rs->columnCount() > 0 ? rs->raw(0, 0).toULongLong() : 0;
 }
 
 std::optional<ServerIdentity> readServerIdentity(Session &s, SqlError *err)
@@ -207,6 +223,25 @@ ExportResult ScriptExport::run(const QList<ExportTable> &tables, const ScriptExp
     ExportResult r;
     SqlError err;
     QString failedSql;
+    m_toFile = toFile;
+    m_statementLimit = 0;
+    // Asked before anything is sent: whether the transaction the rows are read in is the
+    // session's own or one the export begins (and so ends).
+    const bool ownTransaction = !m_source.inTransaction();
+    if (toFile) {
+        // A loading server takes a statement up to its max_allowed_packet; the source's is the
+        // one known here.
+        const QString sql = u"SELECT @@GLOBAL.max_allowed_packet"_s;
+        const std::optional<ResultSet> limit = m_source.open(sql, &err);
+        if (!limit) {
+            sourceFailure(r, sql, err);
+            return r;
+        }
+        if (limit->rowCount() > 0 && limit->columnCount() > 0)
+            m_statementLimit = limit->raw(0, 0).toULongLong();
+    } else {
+        m_statementLimit = sink.statementLimit();
+    }
     // The source reads TIMESTAMP values in the copy's time zone and writes its CREATE texts
     // with backquoted names and all their options, whatever the user's session had set.
     const std::optional<SessionSettings> saved = readSessionSettings(m_source, &err, &failedSql);
@@ -220,9 +255,14 @@ ExportResult ScriptExport::run(const QList<ExportTable> &tables, const ScriptExp
         sourceFailure(r, failedSql, err);
         return r;
     }
+    // Every table read as of one moment, in a transaction that is ended below.
+    const QString begin = u"START TRANSACTION WITH CONSISTENT SNAPSHOT"_s;
+    const bool began = !ownTransaction || execSetting(m_source, begin, &err, &failedSql);
+    if (!began)
+        sourceFailure(r, failedSql, err);
     const TextCodec &codec = m_source.codec();
-    bool opened = true;
-    if (toFile) {
+    bool opened = began;
+    if (toFile && began) {
         for (const QByteArray &line : sqlscript::scriptHead(codec.charset()))
             opened = opened && sink.statement(line, sqlscript::kStatementEnd);
         if (opened && options.useLine)
@@ -230,11 +270,11 @@ ExportResult ScriptExport::run(const QList<ExportTable> &tables, const ScriptExp
     }
     if (opened)
         r = runTables(tables, options, sink);
-    else
+    else if (began)
         r.sinkError = sink.errorText();
     // The tail also after a failure on the source: a script cut short still gives its
     // session's settings back.
-    if (toFile && r.sinkError.isEmpty()) {
+    if (toFile && began && r.sinkError.isEmpty() && !r.oversized) {
         if (!sink.layout(sqlscript::kLineEnd)) {
             r.sinkError = sink.errorText();
         } else {
@@ -249,8 +289,17 @@ ExportResult ScriptExport::run(const QList<ExportTable> &tables, const ScriptExp
         if (!r.sinkError.isEmpty())
             r.ok = false;
     }
+    // The export's own transaction ends: it only read, so COMMIT settles nothing but the end
+    // of its snapshot and its table locks.
+    SqlError endErr;
+    if (ownTransaction && began && m_source.isConnected() && !m_source.commit(&endErr) && !r.sourceFailed &&
+        r.sinkError.isEmpty() && !r.oversized) {
+        r.ok = false;
+        sourceFailure(r, u"COMMIT"_s, endErr);
+    }
     SqlError restoreErr;
-    if (!restoreSessionSettings(m_source, *saved, &restoreErr) && !r.sourceFailed && r.sinkError.isEmpty()) {
+    if (!restoreSessionSettings(m_source, *saved, &restoreErr) && !r.sourceFailed && r.sinkError.isEmpty() &&
+        !r.oversized) {
         r.ok = false;
         sourceFailure(r, u"SET SESSION time_zone, sql_mode, sql_quote_show_create"_s, restoreErr);
     }
@@ -364,10 +413,12 @@ bool ScriptExport::exportTable(const ExportTable &t, const ScriptExportOptions &
 
     const QByteArray head =
         codec.encode(sqlscript::insertHead(t.name, columns, sqlscript::needsColumnList(columns, o.completeInsert)));
-    std::vector<char> binary;
+    // The usual forms, and the compact ones for a row too long in them (files only).
+    std::vector<sqlscript::ValueForm> forms, compact;
+    const bool compactable = m_toFile && m_statementLimit && sqlscript::keepsRawBytes(codec.charset());
     QByteArray line;
     line.reserve(4096);
-    quint64 row = 0;
+    quint64 row = 0, skipped = 0;
     bool sinkOk = true;
     QElapsedTimer shown;
     shown.start();
@@ -377,19 +428,43 @@ bool ScriptExport::exportTable(const ExportTable &t, const ScriptExportOptions &
     const std::optional<quint64> streamed = m_source.stream(
         sql,
         [&](const std::vector<Field> &fs) {
-            binary.resize(fs.size());
-            for (size_t i = 0; i < fs.size(); ++i)
-                binary[i] = fs[i].isBinary;
+            forms.resize(fs.size());
+            compact.resize(fs.size());
+            for (size_t i = 0; i < fs.size(); ++i) {
+                const bool bit = fs[i].type == MYSQL_TYPE_BIT;
+                forms[i] = sqlscript::valueForm(fs[i].isBinary, bit, false);
+                compact[i] = compactable ? sqlscript::valueForm(fs[i].isBinary, bit, true) : forms[i];
+            }
         },
         [&](const char *const *cells, const unsigned long *lengths) {
-            line.resize(0);
-            line.append(head);
-            for (size_t c = 0; c < binary.size(); ++c) {
-                if (c)
-                    line.append(sqlscript::kValueSeparator);
-                sqlscript::appendValue(line, cells[c], qsizetype(lengths[c]), binary[c]);
+            auto build = [&](const std::vector<sqlscript::ValueForm> &as) {
+                line.resize(0);
+                line.append(head);
+                for (size_t c = 0; c < as.size(); ++c) {
+                    if (c)
+                        line.append(sqlscript::kValueSeparator);
+                    sqlscript::appendValue(line, cells[c], qsizetype(lengths[c]), as[c]);
+                }
+                line.append(')');
+            };
+            // The client sends the statement without its ";"; the server refuses a packet of
+            // max_allowed_packet bytes or more (the command byte counts too).
+            const auto tooLong = [&] { return m_statementLimit && quint64(line.size()) >= m_statementLimit; };
+            build(forms);
+            if (tooLong() && compact != forms)
+                build(compact);
+            if (tooLong()) {
+                const OversizedRow o{t.name, row + 1, quint64(line.size()), m_statementLimit};
+                if (m_toFile) {
+                    r.oversized = o;
+                    return false;
+                }
+                if (m_skipped)
+                    m_skipped(o);
+                ++row;
+                ++skipped;
+                return true;
             }
-            line.append(')');
             if (!sink.statement(line, sqlscript::kStatementEnd)) {
                 sinkOk = false;
                 return false;
@@ -402,13 +477,18 @@ bool ScriptExport::exportTable(const ExportTable &t, const ScriptExportOptions &
             return true;
         },
         &err);
-    r.rows += row;
+    r.rows += row - skipped;
+    if (r.oversized)
+        return false;
     if (!sinkOk)
         return sinkFailed();
     if (!streamed)
         return sourceFailure(r, sql, err);
     if (m_progress)
         m_progress(t.name, row, count);
+    // A file's rows are loaded with autocommit off (the script's head): committed per table.
+    if (m_toFile && row > 0 && !sink.statement(sqlscript::kTableCommit, sqlscript::kStatementEnd))
+        return sinkFailed();
     return true;
 }
 

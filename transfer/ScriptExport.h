@@ -31,6 +31,9 @@ public:
     virtual bool statement(QByteArrayView sql, QByteArrayView end) = 0;
     // Why the last call returned false.
     virtual QString errorText() const = 0;
+    // The longest statement the sink's server takes (max_allowed_packet); 0 when it has none
+    // of its own to tell.
+    virtual quint64 statementLimit() { return 0; }
 };
 
 // A script file written through QSaveFile: a file of that name is replaced only when the
@@ -43,6 +46,8 @@ public:
     bool statement(QByteArrayView sql, QByteArrayView end) override;
     // Flushes and replaces the file; false with errorText() when any write or the rename failed.
     bool commit();
+    // Drops what was written: a file of that name stays as it was, none is created.
+    void discard();
     QString errorText() const override { return m_error; }
 
 private:
@@ -64,6 +69,8 @@ public:
     bool layout(QByteArrayView) override { return true; }
     bool statement(QByteArrayView sql, QByteArrayView end) override;
     QString errorText() const override { return m_error; }
+    // The target's max_allowed_packet, read from it; 0 when that fails.
+    quint64 statementLimit() override;
     int failures() const { return m_failures; }
 
 private:
@@ -129,12 +136,22 @@ struct ScriptExportOptions {
     bool completeInsert = false;
 };
 
+// A row whose INSERT is longer than a server takes in one statement (max_allowed_packet):
+// a script holding it could not be loaded.
+struct OversizedRow {
+    QString table;
+    quint64 row = 0;      // 1 for the table's first row, in the order it was read
+    quint64 bytes = 0;    // the statement's length
+    quint64 limit = 0;    // the server's max_allowed_packet
+};
+
 struct ExportResult {
     bool ok = false;
     bool sourceFailed = false; // a statement on the source failed: sourceError, sourceStatement
     SqlError sourceError;
     QString sourceStatement;
     QString sinkError;         // the sink gave up (write failure, target lost)
+    std::optional<OversizedRow> oversized;  // the export stopped at this row, before writing it
     quint64 rows = 0;
 };
 
@@ -152,11 +169,28 @@ public:
         m_intervalMs = intervalMs;
     }
     void setTableDone(TableDone t) { m_tableDone = std::move(t); }
+    // A row a target could not take in one statement: it is not sent, and the copy goes on.
+    using Skipped = std::function<void(const OversizedRow &row)>;
+    void setSkipped(Skipped s) { m_skipped = std::move(s); }
 
     // toFile: the script's head (sqlscript::scriptHead) and the USE line (when asked for) open
     // it and its tail closes it, also after a failure on the source; a target got its USE and
     // settings from prepareTarget(). The source reads in the copy's time zone, with sql_mode
     // '' and quoted names in SHOW CREATE, and gets its own settings back at the end.
+    //
+    // The source's transaction: when none is open, the export reads in one of its own (a
+    // read-only consistent snapshot, so that every table is read as of one moment) and ends it
+    // at the end, on every path, so that it holds no snapshot and no table lock afterwards.
+    // When the session already has one open (the user's, maybe with changes not committed),
+    // the export reads inside it, as the session sees the data, and leaves it open: it neither
+    // commits nor rolls back what is not its own.
+    //
+    // toFile: a row whose INSERT would be longer than the source server's max_allowed_packet
+    // gets its bytes written as binary strings instead of hex (see SqlScript.h); when it is
+    // too long even so, the export ends before the row is written (ExportResult::oversized)
+    // and the caller discards the file. To a target: a row longer than the target's
+    // max_allowed_packet (ScriptSink::statementLimit) is not sent, which would end the
+    // connection; it goes to the Skipped handler and the copy goes on.
     ExportResult run(const QList<ExportTable> &tables, const ScriptExportOptions &options, ScriptSink &sink, bool toFile);
 
 private:
@@ -167,8 +201,11 @@ private:
 
     Session &m_source;
     QString m_database;
+    bool m_toFile = false;
+    quint64 m_statementLimit = 0;  // longest statement a file may hold; 0: no limit known
     Progress m_progress;
     TableDone m_tableDone;
+    Skipped m_skipped;
     int m_intervalMs = 100;
 };
 

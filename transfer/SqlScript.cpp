@@ -12,20 +12,41 @@ namespace {
 QString q(const QString &name) { return Session::quoteIdentifier(name); }
 QString qualified(const QString &database, const QString &table) { return q(database) + u'.' + q(table); }
 
-// The escape letter of each byte that needs one; 0 for bytes written as they are.
+// The escape letter of each byte that needs one inside a string in `quote`; 0 for bytes
+// written as they are. NUL, CR and LF are escaped also where the server would take them as
+// they are: the command-line client refuses a NUL and turns CR LF into LF in what it reads,
+// and ^Z ends a file read in text mode on some systems.
 struct EscapeTable {
     char letter[256] = {};
-    constexpr EscapeTable()
+    constexpr explicit EscapeTable(char quote)
     {
         letter[0] = '0';
         letter['\n'] = 'n';
         letter['\r'] = 'r';
         letter['\\'] = '\\';
-        letter['"'] = '"';
+        letter[static_cast<unsigned char>(quote)] = quote;
         letter[0x1a] = 'Z';
     }
 };
-constexpr EscapeTable kEscapes;
+constexpr EscapeTable kDoubleQuoted('"');
+constexpr EscapeTable kSingleQuoted('\'');
+
+void appendEscapedWith(QByteArray &out, QByteArrayView bytes, const EscapeTable &escapes)
+{
+    const char *p = bytes.data();
+    const char *const end = p + bytes.size();
+    const char *run = p;
+    for (; p != end; ++p) {
+        const char letter = escapes.letter[static_cast<unsigned char>(*p)];
+        if (!letter)
+            continue;
+        out.append(run, p - run);
+        out.append('\\');
+        out.append(letter);
+        run = p + 1;
+    }
+    out.append(run, end - run);
+}
 
 } // namespace
 
@@ -248,12 +269,15 @@ QList<QByteArray> scriptHead(const QString &charset)
         "/*!40103 SET TIME_ZONE='" + kCopyTimeZone.toByteArray() + "' */",
         "/*!40014 SET @OLD_FOREIGN_KEY_CHECKS=@@FOREIGN_KEY_CHECKS, FOREIGN_KEY_CHECKS=0 */",
         "/*!40101 SET @OLD_SQL_MODE=@@SQL_MODE, SQL_MODE='" + kCopySqlMode.toByteArray() + "' */",
+        "/*!40101 SET @OLD_AUTOCOMMIT=@@AUTOCOMMIT, AUTOCOMMIT=0 */",
     };
 }
 
 QList<QByteArray> scriptTail()
 {
     return {
+        kTableCommit.toByteArray(),
+        "/*!40101 SET AUTOCOMMIT=@OLD_AUTOCOMMIT */",
         "/*!40101 SET SQL_MODE=@OLD_SQL_MODE */",
         "/*!40014 SET FOREIGN_KEY_CHECKS=@OLD_FOREIGN_KEY_CHECKS */",
         "/*!40103 SET TIME_ZONE=@OLD_TIME_ZONE */",
@@ -263,30 +287,45 @@ QList<QByteArray> scriptTail()
     };
 }
 
-void appendEscaped(QByteArray &out, QByteArrayView bytes)
+void appendEscaped(QByteArray &out, QByteArrayView bytes) { appendEscapedWith(out, bytes, kDoubleQuoted); }
+
+bool keepsRawBytes(const QString &charset)
 {
-    const char *p = bytes.data();
-    const char *const end = p + bytes.size();
-    const char *run = p;
-    for (; p != end; ++p) {
-        const char letter = kEscapes.letter[static_cast<unsigned char>(*p)];
-        if (!letter)
-            continue;
-        out.append(run, p - run);
-        out.append('\\');
-        out.append(letter);
-        run = p + 1;
-    }
-    out.append(run, end - run);
+    static const QStringList unsafe{u"big5"_s, u"cp932"_s, u"gbk"_s, u"sjis"_s, u"gb18030"_s};
+    return !unsafe.contains(charset.toLower());
 }
 
-void appendValue(QByteArray &out, const char *bytes, qsizetype length, bool isBinary)
+ValueForm valueForm(bool isBinary, bool isBit, bool compact)
+{
+    if (isBit)
+        return ValueForm::Hex;
+    if (!isBinary)
+        return ValueForm::Text;
+    return compact ? ValueForm::Binary : ValueForm::Hex;
+}
+
+void appendValue(QByteArray &out, const char *bytes, qsizetype length, ValueForm form)
 {
     if (!bytes) {
         out.append("NULL");
         return;
     }
-    if (isBinary) {
+    switch (form) {
+    case ValueForm::Text:
+        out.append('"');
+        appendEscaped(out, QByteArrayView(bytes, length));
+        out.append('"');
+        return;
+    case ValueForm::Binary:
+        if (length == 0) {
+            out.append("''");
+            return;
+        }
+        out.append("_binary'");
+        appendEscapedWith(out, QByteArrayView(bytes, length), kSingleQuoted);
+        out.append('\'');
+        return;
+    case ValueForm::Hex: {
         if (length == 0) {
             out.append("''");
             return;
@@ -304,9 +343,7 @@ void appendValue(QByteArray &out, const char *bytes, qsizetype length, bool isBi
         }
         return;
     }
-    out.append('"');
-    appendEscaped(out, QByteArrayView(bytes, length));
-    out.append('"');
+    }
 }
 
 } // namespace halvora::sqlscript

@@ -5,14 +5,19 @@
 // Script layout (CR LF line ends, as the script files of the program have always had):
 //   the head (scriptHead): session settings for the script's own run
 //   USE `db`;                      when asked for
-//   per table: CR LF CR LF, the drop line, the create text + ";" + 3 x CR LF, the row lines
+//   per table: CR LF CR LF, the drop line, the create text + ";" + 3 x CR LF, the row lines,
+//   and after rows the COMMIT of the table (kTableCommit)
 //   views after the tables, each after the views it reads
 //   the tail (scriptTail): the settings given back
 //
-// Row values: NULL stays NULL; bytes of a binary column are written as 0x + hex ('' when
-// empty), so that the file stays text in the connection's character set; everything else is
-// the server's text in double quotes with the backslash escapes \\ \" \0 \r \n \Z, which the
-// server reads back as the same bytes unless the reading session has NO_BACKSLASH_ESCAPES.
+// Row values: NULL stays NULL; text is the server's text in double quotes with the backslash
+// escapes \\ \" \0 \r \n \Z; bytes of a binary column are 0x + hex ('' when empty), so that
+// the file stays text in the connection's character set and the program's own script window
+// can run it. A row whose INSERT would then be too long for the server to take in one
+// statement is written with its bytes as binary strings instead, _binary'...' with the
+// escapes \\ \' \0 \r \n \Z and every other byte as it is, which keeps a large value about its
+// own size (hex doubles it). The escapes read back as the same bytes because the script's
+// head sets its own sql_mode, without NO_BACKSLASH_ESCAPES and ANSI_QUOTES.
 
 #include <QByteArray>
 #include <QByteArrayView>
@@ -37,13 +42,17 @@ inline constexpr QByteArrayView kCopySqlMode = "NO_AUTO_VALUE_ON_ZERO";
 
 // The statements that open a script file and the ones that close it, as the server's own dump
 // tool writes them: executable comments, which the server runs and other readers skip. The
-// head keeps the loading session's character set, time zone, foreign-key checks and sql_mode
-// in user variables and sets them for the script: `charset` (the character set the file is
-// written in), the copy's time zone and sql_mode above, and foreign-key checks off (a child
-// table may come before its parent). The tail sets each back, so that the session that ran the
+// head keeps the loading session's character set, time zone, foreign-key checks, sql_mode and
+// autocommit in user variables and sets them for the script: `charset` (the character set the
+// file is written in), the copy's time zone and sql_mode above, foreign-key checks off (a
+// child table may come before its parent) and autocommit off, so that a table's rows are
+// committed together (kTableCommit after them) instead of one by one, each with its own flush
+// of the server's log. The tail commits and sets each back, so that the session that ran the
 // script is left as it was. Each statement is written followed by kStatementEnd.
 QList<QByteArray> scriptHead(const QString &charset);
 QList<QByteArray> scriptTail();
+// After the rows of a table in a file.
+inline constexpr QByteArrayView kTableCommit = "/*!40101 COMMIT */";
 
 // A column of a copied table as SHOW FIELDS describes it.
 struct Column {
@@ -86,8 +95,21 @@ QStringList viewReferences(const QString &createText, const QString &database);
 // order given. `references[i]` are the names view `names[i]` reads.
 QList<int> viewOrder(const QStringList &names, const QList<QStringList> &references);
 
-// Appends one value: NULL for a null pointer, 0x-hex (or '') for binary, else the quoted text.
-void appendValue(QByteArray &out, const char *bytes, qsizetype length, bool isBinary);
+// How a value is written.
+enum class ValueForm : quint8 {
+    Text,     // "..." with backslash escapes
+    Binary,   // _binary'...' with backslash escapes, the other bytes as they are
+    Hex,      // 0x + hex digits
+};
+// Whether bytes can stand as they are inside a string literal of a text in `charset`: not in
+// the multibyte character sets whose characters may end in the byte of a backslash or a quote
+// (big5, cp932, gbk, sjis), where the server would read such a byte pair as one character.
+bool keepsRawBytes(const QString &charset);
+// The form of a column's values: text for text columns; Hex for bytes, or with `compact`
+// Binary; BIT always Hex (a number, a few bytes long).
+ValueForm valueForm(bool isBinary, bool isBit, bool compact);
+// Appends one value: NULL for a null pointer, '' for empty bytes, else the value in `form`.
+void appendValue(QByteArray &out, const char *bytes, qsizetype length, ValueForm form);
 // Appends bytes with the backslash escapes of a double-quoted string (without the quotes).
 void appendEscaped(QByteArray &out, QByteArrayView bytes);
 // Value separator and row end.

@@ -392,6 +392,10 @@ void TFExportText::ExportStart_BtnClick()
         Rate_Label->setText(u"%1 : %2 / %3"_s.arg(table).arg(row).arg(count));
         Rate_Label->repaint();
     });
+    exporter.setSkipped([this](const OversizedRow &o) {
+        Error_Memo->appendPlainText(message(196).arg(o.table).arg(o.row).arg(o.bytes).arg(o.limit));
+        Error_Memo->repaint();
+    });
     exporter.setTableDone([this](int done) {
         ProgressBar->setValue(100 * done);
         ProgressBar->repaint();
@@ -400,8 +404,11 @@ void TFExportText::ExportStart_BtnClick()
     if (fileSink) {
         result = exporter.run(tables, options, *fileSink, true);
         // What was written before a failure on the source stays in the file; a failed
-        // write leaves the file as it was and says why.
-        if (!fileSink->commit() && result.sinkError.isEmpty())
+        // write leaves the file as it was and says why. A row too long to load leaves no
+        // file: a script that stops at that row would pass for a whole one.
+        if (result.oversized)
+            fileSink->discard();
+        else if (!fileSink->commit() && result.sinkError.isEmpty())
             result.sinkError = fileSink->errorText();
     } else {
         ScriptStatementSink sink(*target, source->codec(), [this](const QString &error, const QString &statement) {
@@ -415,6 +422,11 @@ void TFExportText::ExportStart_BtnClick()
         SqlError restoreErr;
         if (!restoreTarget(*target, setup, &restoreErr) && !result.sourceFailed && result.sinkError.isEmpty())
             result.sinkError = restoreErr.text;
+    }
+    if (result.oversized) {
+        const OversizedRow &o = *result.oversized;
+        Dialogs::showMessage(this, message(195).arg(o.table).arg(o.row).arg(o.bytes).arg(o.limit), Dialogs::Kind::Error);
+        return;
     }
     if (result.sourceFailed) {
         showSourceError(result.sourceError, result.sourceStatement);

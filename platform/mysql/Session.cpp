@@ -582,6 +582,13 @@ void Session::noteTransactionState()
         m_handleLent = false;  // no transaction open: what was done through the handle is settled
 }
 
+bool Session::inTransaction() const
+{
+    unsigned status = 0;
+    return m_mysql && mariadb_get_infov(m_mysql, MARIADB_CONNECTION_SERVER_STATUS, &status) == 0 &&
+           (status & SERVER_STATUS_IN_TRANS);
+}
+
 bool Session::transactionHoldsChanges()
 {
     if (!m_mysql)

@@ -155,6 +155,10 @@ public:
     // report to no one here) counts as changed. False when disconnected: the server has
     // ended the transaction. A failure of the question counts as changes.
     bool transactionHoldsChanges();
+    // Whether a transaction is open, as the status of the server's last answer says (with
+    // autocommit off one opens with the first statement that reads or writes a table). Sends
+    // nothing; false when disconnected.
+    bool inTransaction() const;
 
     // The value escaped for a single-quoted SQL string literal, without quotes, in the mode
     // the session knows (quoting(), never the server's status flag, which a stored program

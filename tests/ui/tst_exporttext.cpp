@@ -24,6 +24,7 @@ using namespace Qt::StringLiterals;
 namespace {
 const QString kDb = u"halvora_t_exportui"_s;
 const QString kOther = u"halvora_t_exportui2"_s;
+const QString kBig = u"halvora_t_exportui3"_s;
 } // namespace
 
 class TestExportText : public test::UiTestCase {
@@ -50,8 +51,11 @@ class TestExportText : public test::UiTestCase {
 private Q_SLOTS:
     void initTestCase()
     {
-        QVERIFY(setUpProgram({kDb, kOther}, {u"CREATE TABLE "_s + kDb + u".t (id INT PRIMARY KEY, v VARCHAR(10) NULL)"_s,
-                                              u"INSERT INTO "_s + kDb + u".t VALUES (1, NULL), (2, 'a\"b')"_s}));
+        QVERIFY(setUpProgram({kDb, kOther, kBig},
+                             {u"CREATE TABLE "_s + kDb + u".t (id INT PRIMARY KEY, v VARCHAR(10) NULL)"_s,
+                              u"INSERT INTO "_s + kDb + u".t VALUES (1, NULL), (2, 'a\"b')"_s,
+                              u"CREATE TABLE "_s + kBig + u".zeros (id INT PRIMARY KEY, b LONGBLOB)"_s,
+                              u"INSERT INTO "_s + kBig + u".zeros VALUES (1, X'00'), (2, REPEAT(X'00', 9437184))"_s}));
     }
 
     void init()
@@ -87,10 +91,36 @@ private Q_SLOTS:
         QVERIFY(text.startsWith("/*!40101 SET @OLD_CHARACTER_SET_CLIENT=@@CHARACTER_SET_CLIENT */;\r\n"));
         QVERIFY(text.contains("/*!40101 SET NAMES utf8mb4 */;\r\n"));
         QVERIFY(text.contains(";\r\nUSE `halvora_t_exportui`;\r\n\r\n\r\nDROP TABLE IF EXISTS `t`;\r\n"));
-        QVERIFY(text.contains("INSERT INTO `t` VALUES(\"1\" ,NULL);\r\nINSERT INTO `t` VALUES(\"2\" ,\"a\\\"b\");\r\n\r\n"
+        // The rows are committed as one, autocommit off for the script's run.
+        QVERIFY(text.contains("/*!40101 SET @OLD_AUTOCOMMIT=@@AUTOCOMMIT, AUTOCOMMIT=0 */;\r\n"));
+        QVERIFY(text.contains("INSERT INTO `t` VALUES(\"1\" ,NULL);\r\nINSERT INTO `t` VALUES(\"2\" ,\"a\\\"b\");\r\n"
+                              "/*!40101 COMMIT */;\r\n\r\n/*!40101 COMMIT */;\r\n"
+                              "/*!40101 SET AUTOCOMMIT=@OLD_AUTOCOMMIT */;\r\n"
                               "/*!40101 SET SQL_MODE=@OLD_SQL_MODE */;\r\n"
                               "/*!40014 SET FOREIGN_KEY_CHECKS=@OLD_FOREIGN_KEY_CHECKS */;\r\n"));
         QVERIFY(text.endsWith("/*!40101 SET COLLATION_CONNECTION=@OLD_COLLATION_CONNECTION */;\r\n"));
+        // The session (autocommit off) had no transaction: the one the export read in is ended.
+        QVERIFY(!window->activeConnection()->inTransaction());
+    }
+
+    // A row no server could take in one statement: named with its table, and no file.
+    void oversizedRowNamed()
+    {
+        TFExportText *w = open();
+        QVERIFY(w);
+        choose(w->DatabaseComboBox, kBig);
+        QCOMPARE(w->Table_CheckListBox->count(), 1);
+        const QString path = dir.filePath(u"big.sql"_s);
+        QFile::remove(path);
+        QTest::mouseClick(w->FileName_Edit, Qt::LeftButton);
+        QTest::keyClicks(w->FileName_Edit, path);
+        QTest::mouseClick(w->ExportStart_Btn, Qt::LeftButton);
+        const QStringList shown = Dialogs::shownTexts();
+        QCOMPARE(shown.size(), 1);
+        QVERIFY2(shown.first().startsWith(window->message(195).arg(u"zeros"_s).arg(2).left(20)), qPrintable(shown.first()));
+        QVERIFY2(shown.first().contains(value(u"SELECT @@GLOBAL.max_allowed_packet"_s)), qPrintable(shown.first()));
+        QVERIFY(!QFile::exists(path));
+        QVERIFY(!window->activeConnection()->inTransaction());
     }
 
     void missingFolder()
@@ -134,7 +164,7 @@ private Q_SLOTS:
         QCOMPARE(value(u"SELECT GROUP_CONCAT(IFNULL(v, 'null') ORDER BY id) FROM "_s + kOther + u".t"_s), u"null,a\"b"_s);
     }
 
-    void cleanupTestCase() { test::dropDatabases(server, {kDb, kOther}); }
+    void cleanupTestCase() { test::dropDatabases(server, {kDb, kOther, kBig}); }
 };
 
 QTEST_MAIN(TestExportText)

@@ -93,8 +93,9 @@ private Q_SLOTS:
         TFSQL *w = sqlWindow();
         QVERIFY(w);
         QCOMPARE(window->NextSQLNumber, before + 1);
-        const QString expected = composeTableScript(shown, owner, programTitle(), true,
-                                                    CreateStatement{createText(kOdd), false});
+        const QString statementName = "`halvora_t_sch.e``ma`.`a.b``c한글`";
+        const QString expected = composeTableScript({shown, owner, statementName}, programTitle(), true,
+                                                    CreateStatement{createNamed(createText(kOdd), statementName, {}), false});
         QCOMPARE(w->SQL_RichEdit->text(), expected);
         QVERIFY(w->SQL_RichEdit->isModified());
         QVERIFY(w->windowTitle().endsWith(page == 0 ? kOdd : kDb + "." + kOdd));
@@ -175,9 +176,12 @@ private Q_SLOTS:
         QVERIFY(w);
         const QString text = w->SQL_RichEdit->text();
         QCOMPARE(text.count("TABLE NAME   : "), 5);
-        QVERIFY(text.contains("DROP VIEW `v` ;\n\n"));
-        QVERIFY(text.contains("DROP TABLE `t1` ;\n\n"));
-        QVERIFY(text.contains(wide + "\n\n"));
+        // Every statement names its table with the database, the DROP and the CREATE alike.
+        const QString db = Session::quoteIdentifier(kDb) + ".";
+        QVERIFY(text.contains("DROP VIEW " + db + "`v` ;\n\n"));
+        QVERIFY(text.contains("DROP TABLE " + db + "`t1` ;\n\n"));
+        QVERIFY(text.contains(createNamed(wide, db + "`wide`", {}) + "\n\n"));
+        QVERIFY(text.contains("VIEW " + db + "`v` AS "));
         QVERIFY(text.endsWith("\n\n"));
         QVERIFY(w->SQL_RichEdit->isModified());
         QVERIFY(!w->SQL_PageControl->isVisible());

@@ -393,14 +393,16 @@ private Q_SLOTS:
         QVERIFY(!t->Drop_CheckBox->isVisible());
         tabs->setCurrentIndex(TFTable::ScriptPage);
         QVERIFY(t->Drop_CheckBox->isVisible());
-        QVERIFY(t->SQL_RichEdit->text().contains("DROP TABLE `t` ;"));
+        // The statements name the table with its database, whatever database is current.
+        const QString named = "`" + kDb + "`.`t`";
+        QVERIFY(t->SQL_RichEdit->text().contains("DROP TABLE " + named + " ;"));
         t->Drop_CheckBox->setChecked(false);
         tabs->setCurrentIndex(TFTable::DataPage);
         tabs->setCurrentIndex(TFTable::ScriptPage);
-        QVERIFY(t->SQL_RichEdit->text().contains("DROP TABLE `t` ;"));  // kept
+        QVERIFY(t->SQL_RichEdit->text().contains("DROP TABLE " + named + " ;"));  // kept
         QTest::mouseClick(t->refresh_Btn, Qt::LeftButton);
         QVERIFY(!t->SQL_RichEdit->text().contains("DROP TABLE"));
-        QVERIFY(t->SQL_RichEdit->text().contains("CREATE TABLE `t`"));
+        QVERIFY(t->SQL_RichEdit->text().contains("CREATE TABLE " + named));
         QCOMPARE(IniFile(AppPaths::settingsFile()).readBool("system", "drop_flag", true), false);
     }
 

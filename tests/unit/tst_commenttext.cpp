@@ -104,14 +104,13 @@ private Q_SLOTS:
         for (const bool withDatabase : {false, true}) {
             const ScriptNames names = scriptNames(table, withDatabase, kQuote, name);
             const CreateStatement create{QStringLiteral("CREATE TABLE %1 (a INT)").arg(quotedName(name, kQuote)), false};
-            const QString script = composeTableScript(names.shownTable, names.owner, kTitle, true, create);
-            QCOMPARE(statementsOf(script), (QStringList{QStringLiteral("DROP TABLE ") + names.shownTable, create.text}));
-            QCOMPARE(statementsOf(composeTableScript(names.shownTable, names.owner, kTitle, false, create)),
-                     QStringList{create.text});
+            const QString script = composeTableScript(names, kTitle, true, create);
+            QCOMPARE(statementsOf(script), (QStringList{QStringLiteral("DROP TABLE ") + names.statementName, create.text}));
+            QCOMPARE(statementsOf(composeTableScript(names, kTitle, false, create)), QStringList{create.text});
             // A view: its DROP VIEW and the server's CREATE VIEW.
             const CreateStatement view{QStringLiteral("CREATE VIEW %1 AS SELECT 1").arg(quotedName(name, kQuote)), true};
-            QCOMPARE(statementsOf(composeTableScript(names.shownTable, names.owner, kTitle, true, view)),
-                     (QStringList{QStringLiteral("DROP VIEW ") + names.shownTable, view.text}));
+            QCOMPARE(statementsOf(composeTableScript(names, kTitle, true, view)),
+                     (QStringList{QStringLiteral("DROP VIEW ") + names.statementName, view.text}));
         }
 
         // The designer: the typed name is the table, the login the owner, a column of the same name.

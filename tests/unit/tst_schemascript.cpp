@@ -48,7 +48,7 @@ private Q_SLOTS:
     {
         QFETCH(QString, owner);
         QFETCH(QString, ownerLine);
-        const QString script = composeTableScript("`t`", owner, kTitle, false, std::nullopt);
+        const QString script = composeTableScript({"`t`", owner, "`d`.`t`"}, kTitle, false, std::nullopt);
         QCOMPARE(script, kTop + " TABLE NAME   : `t`\n" + ownerLine + "\n" + kBottom + "\n");
     }
 
@@ -73,8 +73,9 @@ private Q_SLOTS:
             create = readCreateStatement(createResult(column.toLatin1().constData(), "CREATE X"));
         else
             create = readCreateStatement(ResultSetBuilder({"Table", "Create Table"}).take());
-        const QString head = composeTableScript("`d`.`t`", "`d`", kTitle, false, std::nullopt);
-        const QString script = composeTableScript("`d`.`t`", "`d`", kTitle, drop, create);
+        const ScriptNames names{"`t`", "root", "`d`.`t`"};  // shown alone, named with its database
+        const QString head = composeTableScript(names, kTitle, false, std::nullopt);
+        const QString script = composeTableScript(names, kTitle, drop, create);
         QVERIFY(script.startsWith(head));
         QCOMPARE(script.mid(head.size()), tail);
     }
@@ -84,7 +85,45 @@ private Q_SLOTS:
         const QString text = "CREATE TABLE `t` (" + QString(12000, QLatin1Char('c')) + ")";
         const auto create = readCreateStatement(createResult("Create Table", text));
         QVERIFY(create);
-        QVERIFY(composeTableScript("`t`", "root", kTitle, true, create).endsWith(text));
+        QVERIFY(composeTableScript({"`t`", "root", "`t`"}, kTitle, true, create).endsWith(text));
+    }
+
+    // The created name is replaced whole, wherever the options before it put it and however
+    // the server quoted it; the rest of the text stays as it is.
+    void createNamed_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<bool>("ansiQuotes");
+        QTest::addColumn<QString>("expected");
+        QTest::addColumn<QString>("body");
+        const QString n = "`d`.`a.b``c`";
+        QTest::newRow("table") << "CREATE TABLE `t` (\n  `table` int\n)" << false << "CREATE TABLE " + n + " (\n  `table` int\n)" << QString();
+        QTest::newRow("table, unquoted") << "CREATE TABLE t (a int)" << false << "CREATE TABLE " + n + " (a int)" << QString();
+        QTest::newRow("view with its database")
+            << "CREATE ALGORITHM=UNDEFINED DEFINER=`view`@`%` SQL SECURITY DEFINER VIEW `x`.`v` AS select `x`.`t`.`a` AS `a` from `x`.`t`"
+            << false
+            << "CREATE ALGORITHM=UNDEFINED DEFINER=`view`@`%` SQL SECURITY DEFINER VIEW " + n + " AS select `x`.`t`.`a` AS `a` from `x`.`t`" << QString();
+        QTest::newRow("view, ANSI_QUOTES")
+            << "CREATE ALGORITHM=UNDEFINED DEFINER=\"root\"@\"%\" SQL SECURITY DEFINER VIEW \"x\".\"v\" AS select 1 AS \"a\""
+            << true << "CREATE ALGORITHM=UNDEFINED DEFINER=\"root\"@\"%\" SQL SECURITY DEFINER VIEW " + n + " AS select 1 AS \"a\"" << QString();
+        QTest::newRow("view without its database") << "CREATE VIEW `v` AS select 1 AS `a`" << false
+                                                   << "CREATE VIEW " + n + " AS select 1 AS `a`" << QString();
+        QTest::newRow("sequence") << "CREATE SEQUENCE `s` start with 1" << false << "CREATE SEQUENCE " + n + " start with 1" << QString();
+        QTest::newRow("nothing created") << "SELECT 1" << false << "SELECT 1" << QString();
+        QTest::newRow("view body with its names' database, check option kept")
+            << "CREATE VIEW `v` AS select `t`.`a` AS `a` from `t` WITH CASCADED CHECK OPTION" << false
+            << "CREATE VIEW " + n + " AS select `x`.`t`.`a` AS `a` from `x`.`t` WITH CASCADED CHECK OPTION"
+            << "select `x`.`t`.`a` AS `a` from `x`.`t`";
+        QTest::newRow("a table has no body to replace") << "CREATE TABLE `t` (a int)" << false
+                                                        << "CREATE TABLE " + n + " (a int)" << "select 1";
+    }
+    void createNamed()
+    {
+        QFETCH(QString, text);
+        QFETCH(bool, ansiQuotes);
+        QFETCH(QString, expected);
+        QFETCH(QString, body);
+        QCOMPARE(halvora::createNamed(text, "`d`.`a.b``c`", SqlQuoting{true, ansiQuotes}, body), expected);
     }
 
     void names_data()
@@ -92,18 +131,25 @@ private Q_SLOTS:
         QTest::addColumn<bool>("withDatabase");
         QTest::addColumn<QString>("shown");
         QTest::addColumn<QString>("owner");
-        QTest::newRow("object tree") << false << "`a.b``c`" << "root";
-        QTest::newRow("all objects") << true << "`d.1`.`a.b``c`" << "`d.1`";
+        QTest::addColumn<QString>("quote");
+        QTest::addColumn<QString>("statementName");
+        QTest::newRow("object tree") << false << "`a.b``c`" << "root" << "`" << "`d.1`.`a.b``c`";
+        QTest::newRow("all objects") << true << "`d.1`.`a.b``c`" << "`d.1`" << "`" << "`d.1`.`a.b``c`";
+        QTest::newRow("no quote chosen") << false << "a.b`c" << "root" << "" << "`d.1`.`a.b``c`";
     }
     void names()
     {
         QFETCH(bool, withDatabase);
         QFETCH(QString, shown);
         QFETCH(QString, owner);
-        // Names with a dot and a backquote: never split at the dot.
-        const ScriptNames n = scriptNames({"d.1", "a.b`c"}, withDatabase, "`", "root");
+        QFETCH(QString, quote);
+        QFETCH(QString, statementName);
+        // Names with a dot and a backquote: never split at the dot. The statements name the
+        // table with its database, however the header shows it.
+        const ScriptNames n = scriptNames({"d.1", "a.b`c"}, withDatabase, quote, "root");
         QCOMPARE(n.shownTable, shown);
         QCOMPARE(n.owner, owner);
+        QCOMPARE(n.statementName, statementName);
         QCOMPARE(showCreateSql({"d.1", "a.b`c"}, "`"), "SHOW CREATE TABLE `d.1`.`a.b``c`");
     }
 

@@ -16,14 +16,18 @@ struct Cell {
     QByteArray bytes;
     bool isNull = false;
 };
-QByteArray valueList(const QList<Cell> &cells, const QList<bool> &binary)
+// `forms` holds a letter per cell: t text, b binary string, x hex.
+QByteArray valueList(const QList<Cell> &cells, const QByteArray &forms)
 {
     QByteArray out;
     for (qsizetype i = 0; i < cells.size(); ++i) {
         if (i)
             out.append(sqlscript::kValueSeparator);
+        const char f = i < forms.size() ? forms.at(i) : 't';
         sqlscript::appendValue(out, cells[i].isNull ? nullptr : cells[i].bytes.constData(), cells[i].bytes.size(),
-                               binary.value(i));
+                               f == 'b' ? sqlscript::ValueForm::Binary
+                               : f == 'x' ? sqlscript::ValueForm::Hex
+                                          : sqlscript::ValueForm::Text);
     }
     return out;
 }
@@ -38,35 +42,40 @@ private Q_SLOTS:
     void values_data()
     {
         QTest::addColumn<QList<Cell>>("cells");
-        QTest::addColumn<QList<bool>>("binary");
+        QTest::addColumn<QByteArray>("forms");
         QTest::addColumn<QByteArray>("expected");
-        QTest::newRow("digit and quote") << QList<Cell>{{"1"}, {"a\"b"}} << QList<bool>{false, false}
+        QTest::newRow("digit and quote") << QList<Cell>{{"1"}, {"a\"b"}} << QByteArray("tt")
                                          << QByteArray(R"("1" ,"a\"b")");
-        QTest::newRow("backslash then quote") << QList<Cell>{{"\\\""}} << QList<bool>{false}
+        QTest::newRow("backslash then quote") << QList<Cell>{{"\\\""}} << QByteArray("t")
                                               << QByteArray(R"("\\\"")");
         QTest::newRow("windows path, trailing backslash")
-            << QList<Cell>{{"C:\\dir\\"}} << QList<bool>{false} << QByteArray(R"("C:\\dir\\")");
+            << QList<Cell>{{"C:\\dir\\"}} << QByteArray("t") << QByteArray(R"("C:\\dir\\")");
         QTest::newRow("NULL is not the empty text")
-            << QList<Cell>{{"", true}, {""}} << QList<bool>{false, false} << QByteArray(R"(NULL ,"")");
-        QTest::newRow("the word NULL stays text") << QList<Cell>{{"NULL"}, {"\\N"}} << QList<bool>{false, false}
+            << QList<Cell>{{"", true}, {""}} << QByteArray("tt") << QByteArray(R"(NULL ,"")");
+        QTest::newRow("the word NULL stays text") << QList<Cell>{{"NULL"}, {"\\N"}} << QByteArray("tt")
                                                   << QByteArray(R"("NULL" ,"\\N")");
-        QTest::newRow("CR LF, NUL, Ctrl+Z") << QList<Cell>{{QByteArray("a\r\nb\0c\x1a", 7)}} << QList<bool>{false}
+        QTest::newRow("CR LF, NUL, Ctrl+Z") << QList<Cell>{{QByteArray("a\r\nb\0c\x1a", 7)}} << QByteArray("t")
                                           << QByteArray(R"("a\r\nb\0c\Z")");
-        QTest::newRow("single quote needs nothing") << QList<Cell>{{"it's"}} << QList<bool>{false}
+        QTest::newRow("single quote needs nothing") << QList<Cell>{{"it's"}} << QByteArray("t")
                                                     << QByteArray(R"("it's")");
         QTest::newRow("Hangul bytes as they are")
-            << QList<Cell>{{"\xed\x95\x9c\xea\xb8\x80"}} << QList<bool>{false} << QByteArray("\"\xed\x95\x9c\xea\xb8\x80\"");
-        QTest::newRow("binary as hex") << QList<Cell>{{QByteArray("\x00\xff\x0a", 3)}} << QList<bool>{true}
-                                       << QByteArray("0x00FF0A");
-        QTest::newRow("empty binary") << QList<Cell>{{""}} << QList<bool>{true} << QByteArray("''");
-        QTest::newRow("NULL binary") << QList<Cell>{{"", true}} << QList<bool>{true} << QByteArray("NULL");
+            << QList<Cell>{{"\xed\x95\x9c\xea\xb8\x80"}} << QByteArray("t") << QByteArray("\"\xed\x95\x9c\xea\xb8\x80\"");
+        QTest::newRow("hex") << QList<Cell>{{QByteArray("\x00\xff\x0a", 3)}} << QByteArray("x") << QByteArray("0x00FF0A");
+        // Bytes keep their size: only NUL, CR, LF, backslash, the single quote and ^Z are escaped.
+        QTest::newRow("binary string")
+            << QList<Cell>{{QByteArray("\x00\xff\x0a\x0d\\'\"\x1a\x80~", 10)}} << QByteArray("b")
+            << QByteArray("_binary'\\0\xff\\n\\r\\\\\\'\"\\Z\x80~'");
+        for (const char f : {'b', 'x'}) {
+            QTest::addRow("empty bytes, %c", f) << QList<Cell>{{""}} << QByteArray(1, f) << QByteArray("''");
+            QTest::addRow("NULL bytes, %c", f) << QList<Cell>{{"", true}} << QByteArray(1, f) << QByteArray("NULL");
+        }
     }
     void values()
     {
         QFETCH(QList<Cell>, cells);
-        QFETCH(QList<bool>, binary);
+        QFETCH(QByteArray, forms);
         QFETCH(QByteArray, expected);
-        QCOMPARE(valueList(cells, binary), expected);
+        QCOMPARE(valueList(cells, forms), expected);
     }
 
     void statements_data()
