@@ -15,6 +15,7 @@
 #include "sql/HalvDBGrid.h"
 #include "sql/ResultModel.h"
 #include "sql/USQL.h"
+#include "sql/UScript.h"
 #include "support/GeneralLog.h"
 #include "support/UiTestCase.h"
 
@@ -260,30 +261,75 @@ private Q_SLOTS:
     // open transaction were lost when it held some, and not otherwise.
     void aLostConnectionNamesLostChanges_data()
     {
+        QTest::addColumn<bool>("scriptWindow");
         QTest::addColumn<QString>("script");
         QTest::addColumn<bool>("lost");
-        QTest::newRow("inserts not committed") << "INSERT INTO t VALUES (11, 'a');\nINSERT INTO t VALUES (12, 'b');\n"
-                                                  "SELECT SLEEP(4);\nINSERT INTO t VALUES (13, 'c');"
-                                               << true;
-        QTest::newRow("inserts committed") << "INSERT INTO t VALUES (11, 'a');\nCOMMIT;\nSELECT SLEEP(4);\n"
-                                              "INSERT INTO t VALUES (13, 'c');"
-                                           << false;
-        QTest::newRow("reads only") << "SELECT * FROM t;\nSELECT SLEEP(4);\nINSERT INTO t VALUES (13, 'c');" << false;
+        const QString pending = "INSERT INTO t VALUES (11, 'a');\nINSERT INTO t VALUES (12, 'b');\n"
+                                "SELECT SLEEP(4);\nINSERT INTO t VALUES (13, 'c');";
+        const QString committed = "INSERT INTO t VALUES (11, 'a');\nCOMMIT;\nSELECT SLEEP(4);\n"
+                                  "INSERT INTO t VALUES (13, 'c');";
+        const QString reads = "SELECT * FROM t;\nSELECT SLEEP(4);\nINSERT INTO t VALUES (13, 'c');";
+        for (const bool script : {false, true}) {
+            const char *where = script ? "script window, " : "SQL window, ";
+            QTest::newRow(qPrintable(where + QStringLiteral("inserts not committed"))) << script << pending << true;
+            QTest::newRow(qPrintable(where + QStringLiteral("inserts committed"))) << script << committed << false;
+            QTest::newRow(qPrintable(where + QStringLiteral("reads only"))) << script << reads << false;
+        }
     }
     void aLostConnectionNamesLostChanges()
     {
+        QFETCH(bool, scriptWindow);
         QFETCH(QString, script);
         QFETCH(bool, lost);
-        TFSQL *w = sqlWindow();
-        std::thread killer = killLater(1200);
-        press(w, script, Qt::Key_F5);
+        QVERIFY(!window->message(kLostChangesMessage).isEmpty());
+        std::thread killer;
+        if (scriptWindow) {
+            QTest::keyClick(test::focusedOr(window), Qt::Key_M, Qt::ControlModifier);
+            auto *w = qobject_cast<TFScript *>(window->activeChild());
+            QVERIFY(w);
+            w->SQL_RichEdit->setText(script);
+            w->SQL_RichEdit->setFocus();
+            QTest::qWait(10);  // the commands' state follows on the next turn
+            QCOMPARE(QApplication::focusWidget(), w->SQL_RichEdit);
+            killer = killLater(1200);
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_F5);
+        } else {
+            killer = killLater(1200);
+            press(sqlWindow(), script, Qt::Key_F5);
+        }
         killer.join();
         const QStringList shown = Dialogs::shownTexts();
         QCOMPARE(shown.size(), 1);
         QCOMPARE(shown.first().contains(window->message(kLostChangesMessage)), lost);
-        QVERIFY(shown.first().contains(window->message(167)));
+        if (!scriptWindow)
+            QVERIFY(shown.first().contains(window->message(167)));
         QVERIFY(!rows().contains("12\tb"));
         QVERIFY(!rows().contains("13\tc"));
+    }
+
+    // The keep-alive that finds the connection gone says the same, and only when the
+    // transaction held changes.
+    void theKeepAliveNamesLostChanges_data()
+    {
+        QTest::addColumn<QString>("sql");
+        QTest::addColumn<bool>("lost");
+        QTest::newRow("an insert not committed") << "INSERT INTO t VALUES (21, 'k')" << true;
+        QTest::newRow("a read") << "SELECT * FROM t" << false;
+    }
+    void theKeepAliveNamesLostChanges()
+    {
+        QFETCH(QString, sql);
+        QFETCH(bool, lost);
+        QVERIFY(!window->message(kLostChangesMessage).isEmpty());
+        press(sqlWindow(), sql, Qt::Key_F5);
+        QVERIFY(Dialogs::shownTexts().isEmpty());
+        killLater(0).join();
+        DM->setLastActivity(slot->number(), QDateTime::currentDateTimeUtc().addSecs(-3600));
+        DM->Timer1Timer();
+        const QStringList shown = Dialogs::shownTexts();
+        QCOMPARE(shown.size(), 1);
+        QCOMPARE(shown.first().contains(window->message(kLostChangesMessage)), lost);
+        QVERIFY(!slot->inUse());
     }
 
     // Run & Edit: a row posted in the open transaction, then the server ends the connection;
@@ -299,6 +345,7 @@ private Q_SLOTS:
         QVERIFY(editAndLeave(g, 1, "later"));
         const QStringList shown = Dialogs::shownTexts();
         QCOMPARE(shown.size(), 1);
+        QVERIFY(!window->message(kLostChangesMessage).isEmpty());
         QVERIFY2(shown.first().contains(window->message(kLostChangesMessage)), qPrintable(shown.first()));
         const auto e = g->resultModel()->editable();
         QVERIFY(e->isStale(g->resultModel()->sourceRow(0)));
