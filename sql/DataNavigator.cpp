@@ -160,9 +160,8 @@ bool DataNavigator::transactionUndone(const Session *session, quint64 number)
     }
     m_writtenOn = nullptr;
     updateButtons();
-    Q_EMIT statusMessage(text("RolledBack", QStringLiteral("Rolled back: the rows written here in that transaction "
-                                                           "are read-only until Refresh shows what the server holds "
-                                                           "(rows deleted here are back).")));
+    Q_EMIT statusMessage(text("RolledBack", QStringLiteral("Rolled back: written rows are read-only until Refresh; "
+                                                           "deleted rows are back.")));
     return true;
 }
 
