@@ -40,10 +40,6 @@ class TestGridFocus : public test::UiTestCase {
 
     QString m_mark;
 
-    THalvDBGrid *grid(TFSQL *w) const
-    {
-        return w->findChild<THalvDBGrid *>(QStringLiteral("dbgrid_%1_1").arg(w->windowNumber()));
-    }
     QString text(const char *key) const { return window->LangSource->text("DataNavigator", QString::fromLatin1(key)); }
     void mark()
     {
@@ -73,18 +69,7 @@ class TestGridFocus : public test::UiTestCase {
     }
     static void type(const QString &s) { QTest::keyClicks(QApplication::focusWidget(), s); }
 
-    TFTable *openTable()
-    {
-        window->Object_PageControl->setCurrentIndex(0);
-        window->SelectedTableRef = TableRef{kDb, QStringLiteral("t")};
-        window->SelectedTable = QStringLiteral("t");
-        window->Open1Click();
-        auto *t = qobject_cast<TFTable *>(window->activeChild());
-        if (!t || !QTest::qWaitForWindowExposed(t))
-            return nullptr;
-        QTest::qWait(20);
-        return t;
-    }
+    TFTable *openTable() { return openTableWindow(kDb, QStringLiteral("t")); }
 
 private Q_SLOTS:
     void initTestCase() { QVERIFY(setUpProgram({kDb})); QVERIFY(test::enableGeneralLog(server)); }
@@ -119,7 +104,7 @@ private Q_SLOTS:
             g = table->All_DBGrid;
         } else {
             press(w, "SELECT * FROM t", Qt::Key_F6);
-            g = grid(w);
+            g = firstGrid(w);
         }
         QVERIFY(g && g->recordCount() == 3);
         const auto e = g->resultModel()->editable();
@@ -175,7 +160,7 @@ private Q_SLOTS:
         TFSQL *w = sqlWindow();
         const QString sql = QStringLiteral("SELECT * FROM t");
         press(w, sql, Qt::Key_F6);
-        THalvDBGrid *g = grid(w);
+        THalvDBGrid *g = firstGrid(w);
         QVERIFY(g);
         w->SQL_RichEdit->setFocus();
         QTRY_VERIFY(w->SQL_RichEdit->hasFocus());
@@ -216,7 +201,7 @@ private Q_SLOTS:
     {
         TFSQL *w = sqlWindow();
         press(w, "SELECT * FROM t", Qt::Key_F5);
-        THalvDBGrid *g = grid(w);
+        THalvDBGrid *g = firstGrid(w);
         QVERIFY(g && g->selectionBlock());
         g->setFocus();
         QTest::mouseClick(g->viewport(), Qt::LeftButton, {}, g->visualRect(g->model()->index(0, 0)).center());

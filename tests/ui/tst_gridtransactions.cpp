@@ -43,10 +43,6 @@ class TestGridTransactions : public test::UiTestCase {
 
     QString m_mark;
 
-    THalvDBGrid *grid(TFSQL *w) const
-    {
-        return w->findChild<THalvDBGrid *>(QStringLiteral("dbgrid_%1_1").arg(w->windowNumber()));
-    }
     QString text(const char *key) const { return window->LangSource->text("DataNavigator", QString::fromLatin1(key)); }
     // Committed rows of `t`, as another connection reads them.
     QStringList rows()
@@ -90,7 +86,7 @@ class TestGridTransactions : public test::UiTestCase {
     {
         TFSQL *w = sqlWindow();
         press(w, sql, Qt::Key_F6);
-        THalvDBGrid *g = grid(w);
+        THalvDBGrid *g = firstGrid(w);
         if (g) {
             g->setFocus();
             g->setCurrentIndex(g->model()->index(0, 0));
@@ -98,19 +94,7 @@ class TestGridTransactions : public test::UiTestCase {
         return g;
     }
 
-    // The table window on `t`, opened as the table menu's Open command does (set-up).
-    TFTable *openTable()
-    {
-        window->Object_PageControl->setCurrentIndex(0);
-        window->SelectedTableRef = TableRef{kDb, QStringLiteral("t")};
-        window->SelectedTable = QStringLiteral("t");
-        window->Open1Click();
-        auto *t = qobject_cast<TFTable *>(window->activeChild());
-        if (!t || !QTest::qWaitForWindowExposed(t))
-            return nullptr;
-        QTest::qWait(20);
-        return t;
-    }
+    TFTable *openTable() { return openTableWindow(kDb, QStringLiteral("t")); }
 
     // Types into column v of a row and moves off the row (Down, or Up on the last): the post.
     static bool editAndLeave(THalvDBGrid *g, int row, const QString &value)
