@@ -130,7 +130,8 @@ struct TriggerChanges {
 // UPDATE.
 TriggerChanges readTriggerChanges(const ResultSet &triggers, QLatin1StringView event);
 
-// Why a written row could not be read back.
+// Why a written row is stale: it could not be read back (Values, Trigger), or a rollback
+// undid its write (RolledBack).
 enum class StaleReason { None, Values, Trigger, RolledBack };
 
 // The outcome of a write.
