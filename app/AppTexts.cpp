@@ -3,6 +3,7 @@
 #include "app/Umain.h"
 #include "platform/Dialogs.h"
 #include "platform/LanguageSource.h"
+#include "platform/mysql/Session.h"
 
 #include <QSet>
 
@@ -32,6 +33,12 @@ void settingsWriteResult(QWidget *parent, const QString &path, bool written, con
         return;
     told.insert(path);
     Dialogs::showMessage(parent, catalogMessage(kSettingsNotWrittenMessage).arg(path, reason), Dialogs::Kind::Error);
+}
+
+QString lostChangesText(const Session *session)
+{
+    return session && !session->isConnected() && session->lostChanges() ? catalogMessage(kLostChangesMessage)
+                                                                       : QString();
 }
 
 } // namespace halvora

@@ -25,6 +25,12 @@ constexpr int kFileNotSavedMessage = 163;  // "The file could not be saved: %1"
 // Catalogue messages that several windows show.
 constexpr int kNotAWholeNumberMessage = 148;    // '%1' is not a whole number
 constexpr int kSettingsNotWrittenMessage = 149;  // the settings file %1 could not be written: %2
+constexpr int kLostChangesMessage = 190;        // the lost connection's transaction held changes
+
+class Session;
+// Message 190 when `session` lost its connection while its transaction held changes (the
+// server rolled them back); empty otherwise.
+QString lostChangesText(const Session *session);
 
 // Tells the user that the settings file `path` could not be written and why (message 149, in
 // the language shown), once: the same file's failure is not told again in this run until a

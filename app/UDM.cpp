@@ -1,4 +1,5 @@
 #include "app/UDM.h"
+#include "app/AppTexts.h"
 #include "app/SessionRules.h"
 #include "app/Umain.h"
 #include "platform/Dialogs.h"
@@ -242,7 +243,9 @@ void TDM::Timer1Timer()
         SqlError err;
         if (slot->session()->ping(&err))
             continue;
-        const QString text = slot->login() + QLatin1Char('@') + slot->host() + QLatin1String(": ") + err.text;
+        QString text = slot->login() + QLatin1Char('@') + slot->host() + QLatin1String(": ") + err.text;
+        if (const QString lost = lostChangesText(slot->session()); !lost.isEmpty())
+            text += QStringLiteral("\n\n") + lost;
         // A lost session is retired before the box opens: while the user reads it, its tab
         // is gone and its windows refuse to run statements.
         if (!slot->connected())

@@ -306,6 +306,8 @@ public:
     void RollBack_BtnClick();
     void DatabaseComboBoxChange();
     void closeWindowsOfSession(SessionSlot *slot);
+    // The child windows of the session that close with it (SQL, table, query builder).
+    QList<ChildWindow *> windowsClosingWith(SessionSlot *slot) const;
     // Before a session closes (Exit, Disconnect): when its transaction holds changes, asks
     // whether to commit them, roll them back or cancel, and does what was chosen. True when
     // the session may close (nothing to settle, or settled); false when the user cancelled or
@@ -317,6 +319,8 @@ public:
     // True when the command may run (nothing pending, or Commit chosen); false when the user
     // cancelled: nothing is to be sent.
     bool confirmCommitOfPending(Session *session);
+    // Rolls back the session's transaction; the grids that wrote in it mark those rows stale.
+    bool rollBack(Session *s, SqlError *err);
 
     // --- object browser ----------------------------------------------------------------
     // The loaders. Each does nothing without a connected active session; a failing statement

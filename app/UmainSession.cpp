@@ -9,6 +9,8 @@
 #include "platform/AppPaths.h"
 #include "platform/Dialogs.h"
 #include "platform/ProgramTitle.h"
+#include "sql/DataNavigator.h"
+#include "sql/HalvDBGrid.h"
 
 #include <QAction>
 #include <QApplication>
@@ -253,8 +255,17 @@ void TFmain::Disconnect_BtnClick()
     const QString question = sessionLabel(slot) + message(5);
     if (Dialogs::ask(this, question) != Dialogs::Answer::Yes)
         return;
+    // As at Exit: first the windows that close with the session (a table window posts or
+    // drops its row while the connection is still there), then the transaction, then the
+    // connection. A refusal anywhere keeps the session.
+    const QList<ChildWindow *> closing = windowsClosingWith(slot);
+    for (ChildWindow *child : closing)
+        if (!child->queryClose())
+            return;
     if (!settleTransaction(slot))
         return;
+    for (ChildWindow *child : closing)
+        child->setCloseConfirmed(true);
     DM->disconnectSlot(slot);
 }
 
@@ -273,7 +284,7 @@ bool TFmain::settleTransaction(SessionSlot *slot)
     if (answer == Dialogs::Answer::Cancel)
         return false;
     SqlError err;
-    const bool done = answer == Dialogs::Answer::Yes ? s->commit(&err) : s->rollback(&err);
+    const bool done = answer == Dialogs::Answer::Yes ? s->commit(&err) : rollBack(s, &err);
     if (!done && s->isConnected()) {
         Dialogs::showMessage(this, err.text, Dialogs::Kind::Error);
         return false;
@@ -316,11 +327,24 @@ void TFmain::RollBack_BtnClick()
         return;
     }
     SqlError err;
-    if (!s->rollback(&err)) {
+    if (!rollBack(s, &err)) {
         Dialogs::showMessage(this, err.text, Dialogs::Kind::Error);
         return;
     }
     Dialogs::showMessage(this, message(14));
+}
+
+bool TFmain::rollBack(Session *s, SqlError *err)
+{
+    const quint64 transaction = s->transactionNumber();
+    const bool open = s->inTransaction();
+    if (!s->rollback(err))
+        return false;
+    // The grids that wrote in it show what the server no longer holds.
+    if (open)
+        for (DataNavigator *navigator : findChildren<DataNavigator *>())
+            navigator->transactionUndone(s, transaction);
+    return true;
 }
 
 void TFmain::DatabaseComboBoxChange()
@@ -343,6 +367,25 @@ void TFmain::DatabaseComboBoxChange()
     LoadObjectTree();
 }
 
+namespace {
+// The SQL, table and query-builder windows close with their session; the others stay.
+bool closesWithSession(const QWidget *w)
+{
+    const QString name = w->objectName();
+    return name.contains(QLatin1String("FSQL")) || name.contains(QLatin1String("FTable")) ||
+           name.contains(QLatin1String("FQueryBuilder"));
+}
+} // namespace
+
+QList<ChildWindow *> TFmain::windowsClosingWith(SessionSlot *slot) const
+{
+    QList<ChildWindow *> out;
+    for (QWidget *w : childWindows())
+        if (auto *child = qobject_cast<ChildWindow *>(w); child && child->SessionTab.sameAs(slot) && closesWithSession(w))
+            out << child;
+    return out;
+}
+
 void TFmain::closeWindowsOfSession(SessionSlot *slot)
 {
     const QList<QWidget *> children = childWindows();
@@ -351,10 +394,7 @@ void TFmain::closeWindowsOfSession(SessionSlot *slot)
         auto *child = qobject_cast<ChildWindow *>(w);
         if (!child || !child->SessionTab.sameAs(slot))
             continue;
-        const QString name = w->objectName();
-        const bool closes = name.contains(QLatin1String("FSQL")) || name.contains(QLatin1String("FTable")) ||
-                            name.contains(QLatin1String("FQueryBuilder"));
-        if (closes) {
+        if (closesWithSession(w)) {
             if (auto *sub = qobject_cast<QMdiSubWindow *>(w->parentWidget()))
                 sub->close();
             else

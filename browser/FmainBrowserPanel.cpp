@@ -248,7 +248,13 @@ void TFmain::connectObjectBrowser()
 {
     if (QAction *a = action(QStringLiteral("UserObjectList1"))) {
         a->setEnabled(true);
-        connect(a, &QAction::triggered, this, [this] { UserObjectList1Click(); });
+        connect(a, &QAction::triggered, this, [this] {
+            UserObjectList1Click();
+            // Shown from the keyboard or the menu, the browser takes the focus: with child
+            // windows open, Tab never leaves them.
+            if (!Object_Panel->isHidden())
+                Object_Tree->setFocus(Qt::ShortcutFocusReason);
+        });
     }
     if (QAction *a = action(QStringLiteral("RefreshMenu_Btn"))) {
         a->setEnabled(true);

@@ -11,11 +11,19 @@
 #include "sql/writers/ExportSource.h"
 
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QItemSelectionModel>
 #include <QTimer>
 #include <QToolButton>
 
+#include <utility>
+
 namespace halvora {
+
+static std::shared_ptr<EditableResult> editOf(THalvDBGrid *grid)
+{
+    return grid ? grid->resultModel()->editable() : nullptr;
+}
 
 namespace {
 
@@ -115,19 +123,61 @@ DataNavigator::DataNavigator(QWidget *parent, const QList<Button> &buttons) : QW
 
 void DataNavigator::setGrid(THalvDBGrid *grid)
 {
+    if (m_grid)
+        m_grid->removeEventFilter(this);
     disconnect(m_rowConnection);
     disconnect(m_editConnection);
     disconnect(m_resetConnection);
     disconnect(m_refusedConnection);
     m_grid = grid;
+    m_written.clear();  // another result: what the old one wrote is not its rows
+    m_writtenOn = nullptr;
     attach();
     updateButtons();
+}
+
+void DataNavigator::noteWritten(const Session &session, int record)
+{
+    if (!session.inTransaction())
+        return;  // committed with the statement (autocommit)
+    if (m_writtenOn != &session || m_writtenIn != session.transactionNumber()) {
+        m_written.clear();  // the earlier transaction ended: a rollback cannot undo those rows
+        m_writtenOn = &session;
+        m_writtenIn = session.transactionNumber();
+    }
+    m_written.push_back(record);
+}
+
+bool DataNavigator::transactionUndone(const Session *session, quint64 number)
+{
+    const auto e = editOf(m_grid);
+    if (!e || !session || m_writtenOn != session || m_writtenIn != number || m_written.empty())
+        return false;
+    ResultModel *model = m_grid->resultModel();
+    for (const int record : std::exchange(m_written, {})) {
+        e->markStale(record, StaleReason::RolledBack);
+        model->recordChanged(record);
+    }
+    m_writtenOn = nullptr;
+    updateButtons();
+    Q_EMIT statusMessage(text("RolledBack", QStringLiteral("Rolled back: written rows are read-only until Refresh; "
+                                                           "deleted rows are back.")));
+    return true;
+}
+
+void DataNavigator::noteLostConnection(const Session *session)
+{
+    // The transaction open when the connection went has the number before the one the close
+    // began.
+    if (session && !session->isConnected() && session->lostChanges() && session->transactionNumber() > 0)
+        transactionUndone(session, session->transactionNumber() - 1);
 }
 
 void DataNavigator::attach()
 {
     if (!m_grid)
         return;
+    m_grid->installEventFilter(this);
     ResultModel *model = m_grid->resultModel();
     m_rowConnection = connect(m_grid->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
                               [this](const QModelIndex &current, const QModelIndex &previous) {
@@ -150,9 +200,29 @@ void DataNavigator::attach()
     });
 }
 
-static std::shared_ptr<EditableResult> editOf(THalvDBGrid *grid)
+
+bool DataNavigator::eventFilter(QObject *watched, QEvent *event)
 {
-    return grid ? grid->resultModel()->editable() : nullptr;
+    if (watched != m_grid || event->type() != QEvent::KeyPress)
+        return QWidget::eventFilter(watched, event);
+    const auto *key = static_cast<QKeyEvent *>(event);
+    const Qt::KeyboardModifiers mods = key->modifiers() & ~Qt::KeypadModifier;
+    const bool enter = key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter;
+    Button b;
+    if (key->key() == Qt::Key_Insert && mods == Qt::NoModifier)
+        b = Insert;
+    else if (key->key() == Qt::Key_Delete && mods == Qt::ControlModifier)
+        b = Delete;
+    else if (enter && mods == Qt::ShiftModifier)
+        b = Post;
+    else if (key->key() == Qt::Key_Escape && mods == Qt::NoModifier)
+        b = Cancel;
+    else
+        return false;
+    if (!m_buttons[b] || !m_buttons[b]->isEnabled())
+        return false;
+    m_buttons[b]->click();
+    return true;
 }
 
 void DataNavigator::updateButtons()
@@ -228,7 +298,7 @@ bool DataNavigator::hasPendingChanges() const
     return e && e->isModified();
 }
 
-bool DataNavigator::showError(const EditError &err)
+bool DataNavigator::showError(const EditError &err, const Session *session)
 {
     QString text;
     switch (err.kind) {
@@ -236,6 +306,8 @@ bool DataNavigator::showError(const EditError &err)
         return false;
     case EditError::Server:
         text = message(7) + QLatin1Char('\n') + err.server.text;
+        if (const QString lost = lostChangesText(session); !lost.isEmpty())
+            text += QStringLiteral("\n\n") + lost;
         break;
     case EditError::RowNotFound:
         text = DataNavigator::text("RowNotFound", QStringLiteral("The row was not found in the table: it may have "
@@ -280,8 +352,11 @@ bool DataNavigator::post()
     model->recordChanged(record);
     updateButtons();
     Q_EMIT acted();
-    if (showError(err))
+    if (showError(err, session)) {
+        noteLostConnection(session);
         return false;
+    }
+    noteWritten(*session, record);
     if (err.staleReason == StaleReason::Trigger)
         Q_EMIT statusMessage(text("RowStaleTrigger", QStringLiteral("Row saved. A trigger of the table can change the "
                                                                     "row: it is read-only until Refresh.")));
@@ -318,6 +393,8 @@ bool DataNavigator::insert()
         return false;
     if (!post())
         return false;
+    // What the user types next goes into the new row, not where the focus was.
+    m_grid->setFocus(Qt::OtherFocusReason);
     m_moving = true;
     const int row = m_grid->resultModel()->appendRecord();
     if (row >= 0) {
@@ -375,8 +452,11 @@ bool DataNavigator::remove()
         return false;
     }
     const EditError err = e->remove(*session, record);
-    if (showError(err))
+    if (showError(err, session)) {
+        noteLostConnection(session);
         return false;
+    }
+    noteWritten(*session, record);
     m_moving = true;
     model->removeViewRow(row);
     m_moving = false;

@@ -1,6 +1,7 @@
 #pragma once
 // The navigator bar of an editable grid: first, prior, next, last, insert, delete (after a
-// question), edit, post, cancel and refresh. It drives the grid's EditableResult through the
+// question), edit, post, cancel and refresh, also from the grid's keys (Insert, Ctrl+Del,
+// Shift+Enter, Esc). It drives the grid's EditableResult through the
 // grid's model, posts the edited row when the focus leaves it (a failed post keeps the focus
 // on the row), and shows every failure; a write is never reported as done when it failed.
 // The SQL window's Run & Edit, the table window and the text viewer use it.
@@ -9,6 +10,7 @@
 #include <QWidget>
 
 #include <functional>
+#include <vector>
 
 class QToolButton;
 
@@ -59,6 +61,11 @@ public:
     // the post failed: the caller keeps the grid), No drops them.
     bool settlePending();
 
+    // Transaction `number` of `session` was rolled back (by a command, or by the server when
+    // the connection was lost): the rows this grid wrote in it no longer hold what they show.
+    // They become read-only until Refresh, and the status says why. True when there were any.
+    bool transactionUndone(const Session *session, quint64 number);
+
     // Enables the buttons from the grid's state.
     void updateButtons();
 
@@ -77,11 +84,22 @@ Q_SIGNALS:
     // After a move, a post or a cancel.
     void acted();
 
+protected:
+    // The keys of the grid: Insert adds a row, Ctrl+Del deletes the focused one (after the
+    // question), Shift+Enter posts the edited row, Esc cancels it; each only where its button
+    // is there and enabled.
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
 private:
     void moveTo(int row);
     void currentRowChanged(int current, int previous);
-    bool showError(const EditError &error);
+    bool showError(const EditError &error, const Session *session);
     void attach();
+    // A write of `record` succeeded; inside an open transaction the record is remembered
+    // until that transaction is known to have ended.
+    void noteWritten(const Session &session, int record);
+    // After a failed write: a connection lost with its transaction undid this grid's rows.
+    void noteLostConnection(const Session *session);
 
     QPointer<THalvDBGrid> m_grid;
     std::function<Session *()> m_session;
@@ -89,6 +107,11 @@ private:
     QToolButton *m_buttons[ButtonCount] = {};
     QMetaObject::Connection m_rowConnection, m_editConnection, m_resetConnection, m_refusedConnection;
     bool m_moving = false;
+    // The rows written in the session's transaction m_writtenIn (record ids of the grid's
+    // result), while the grid shows that result.
+    const Session *m_writtenOn = nullptr;
+    quint64 m_writtenIn = 0;
+    std::vector<int> m_written;
 };
 
 } // namespace halvora

@@ -933,6 +933,8 @@ bool EditableResult::reload(Session &session, int record, const Lookup &find, qu
 
 void EditableResult::markStale(int record, StaleReason reason)
 {
+    if (record < 0 || record >= recordCount())
+        return;
     if (m_stale.size() < size_t(recordCount()))
         m_stale.resize(size_t(recordCount()), StaleReason::None);
     m_stale[size_t(record)] = reason;

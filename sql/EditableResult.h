@@ -130,8 +130,9 @@ struct TriggerChanges {
 // UPDATE.
 TriggerChanges readTriggerChanges(const ResultSet &triggers, QLatin1StringView event);
 
-// Why a written row could not be read back.
-enum class StaleReason { None, Values, Trigger };
+// Why a written row is stale: it could not be read back (Values, Trigger), or a rollback
+// undid its write (RolledBack).
+enum class StaleReason { None, Values, Trigger, RolledBack };
 
 // The outcome of a write.
 struct EditError {
@@ -168,6 +169,9 @@ public:
     // The record was written but could not be read back (see above), and why.
     bool isStale(int record) const;
     StaleReason staleReason(int record) const;
+    // Marks a record stale for `reason` (RolledBack: a rollback undid its write, so what it
+    // shows is no longer known to be what the server holds).
+    void markStale(int record, StaleReason reason);
     // A cell of a stale record whose value the server chose (a column an INSERT left out):
     // not known until the rows are read again, and never shown as NULL.
     bool isUnknown(int record, int column) const;
@@ -251,7 +255,6 @@ private:
     StaleReason triggerMayMove(bool inserted) const;
     bool reload(Session &session, int record, const Lookup &find, quint64 rowsBefore);
     void mergePending();
-    void markStale(int record, StaleReason reason);
     int writtenColumn(int column) const;
 
     std::shared_ptr<const ResultSet> m_result;

@@ -341,7 +341,12 @@ void TFScript::Run_BtnClick()
 
     const QString script = SQL_RichEdit->text();
     ScriptRunHooks hooks;
-    hooks.failed = [this](const ScriptFailure &f) { showFailure(f.text, f.position.line, f.position.column); };
+    hooks.failed = [this, session](const ScriptFailure &f) {
+        // A lost connection took what its transaction held: the failure says so.
+        const QString lost = lostChangesText(session);
+        showFailure(lost.isEmpty() ? f.text : f.text + QStringLiteral("\n\n") + lost, f.position.line,
+                    f.position.column);
+    };
     ScriptRunResult result;
     try {
         result = RunScript(*session, script, hooks);

@@ -3,6 +3,7 @@
 // statements run one after the other on the window's session, successes go to the window's
 // run log and failures to the error list, which the error window shows at the end.
 
+#include "app/AppTexts.h"
 #include "app/UIngShow.h"
 #include "app/Umain.h"
 #include "app/WindowNames.h"
@@ -10,6 +11,7 @@
 #include "platform/Dialogs.h"
 #include "platform/EditorFactory.h"
 #include "platform/LanguageSource.h"
+#include "sql/DataNavigator.h"
 #include "sql/HalvDBGrid.h"
 #include "sql/OrderBy.h"
 #include "sql/RunReport.h"
@@ -234,8 +236,13 @@ void TFmain::runSqlWindow(TFSQL *window)
         }
         if (!PrepareRunStatement(window, *session, statement, area, areaHeight, progress))
             break;  // the parameter dialog was cancelled
-        if (!session->isConnected() && !window->SessionTab.session())
+        if (!session->isConnected() && !window->SessionTab.session()) {
+            // What the transaction held went with the connection: the user is told, not only
+            // of the statements that were never sent.
+            if (const QString lost = lostChangesText(session); !lost.isEmpty())
+                ErrorList << errorListEntry(QString(), lost, QString());
             session = nullptr;
+        }
     }
     if (!notSent.isEmpty())
         ErrorList << notSentEntry(message(kNotSentMessage), notSent);
@@ -316,7 +323,9 @@ bool TFmain::PrepareRunStatement(TFSQL *window, Session &session, const RunState
             area->handle(area->indexOf(panel))->setObjectName(QStringLiteral("Splitter_") + above);
         window->bindResultGrid(grid);
         connect(grid, &THalvDBGrid::currentRecordChanged, window, [window, grid](int record, int total) {
-            if (window->focusWidget() == grid)
+            // The focused grid's, and the editable grid's also while the focus is elsewhere
+            // (its navigator's buttons take no focus).
+            if (window->focusWidget() == grid || window->SQL_DBNavigator->grid() == grid)
                 window->setStatusText(TFSQL::RecordPanel, QStringLiteral("%1 / %2").arg(record).arg(total));
         });
         window->SQL_CenterPanel->setVisible(progress.edit);

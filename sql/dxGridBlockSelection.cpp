@@ -126,11 +126,22 @@ void TSelectionBlock::attachToModel()
     if (QItemSelectionModel *sm = m_grid->selectionModel())
         connect(sm, &QItemSelectionModel::currentChanged, this, &TSelectionBlock::followFocus);
     // A new result starts with the block on its first cell, as after creation.
-    if (QAbstractItemModel *model = m_grid->model())
+    if (QAbstractItemModel *model = m_grid->model()) {
         connect(model, &QAbstractItemModel::modelReset, this, [this] {
             setCornersQuietly(0, 0, 0, 0);
             m_changed = false;
         });
+        // A sort moves the rows under the block's row numbers: the block starts again on the
+        // focused cell, in the row it moved to.
+        connect(model, &QAbstractItemModel::layoutChanged, this, [this] {
+            const QModelIndex focus = m_grid ? m_grid->currentIndex() : QModelIndex();
+            const int col = focus.isValid() ? positionOfColumn(focus.column()) : -1;
+            if (col >= 0)
+                setCorners(col, focus.row(), col, focus.row());
+            else
+                clear();
+        });
+    }
 }
 
 int TSelectionBlock::width() const { return std::abs(m_anchorCol - m_currentCol) + 1; }

@@ -199,6 +199,13 @@ private:
 
 } // namespace
 
+namespace {
+// The transaction state the server reports: eight characters, of which the fifth is 'W' once
+// the transaction has written to a transactional table, the first '_' when none is open.
+constexpr qsizetype kTransactionalWriteFlag = 4;
+const QString kTrackTransactionState = QStringLiteral("SET SESSION session_track_transaction_info='STATE'");
+} // namespace
+
 Session::Session() = default;
 
 Session::~Session() { closeHandle(); }
@@ -210,6 +217,8 @@ void Session::closeHandle()
         m_mysql = nullptr;
     }
     m_sqlMode.clear();
+    if (std::exchange(m_inTransaction, false))
+        ++m_transactionNumber;  // the server ends a transaction whose connection closes
     forgetTransactionState();
     if (m_watchFd >= 0) {
         ::close(m_watchFd);
@@ -256,8 +265,34 @@ bool Session::fail(SqlError *err)
 {
     fail(err, mysql_errno(m_mysql), m_codec.decode(mysql_error(m_mysql)));
     if (connectionLost(m_mysql))
-        closeHandle();
+        closeLost();
+    else
+        noteTransactionEnd();  // a failed statement may end the transaction (a deadlock)
     return false;
+}
+
+void Session::closeLost()
+{
+    // What the last answers told of the transaction: the server has rolled it back now.
+    bool held = false;
+    unsigned status = 0;
+    if (m_mysql && mariadb_get_infov(m_mysql, MARIADB_CONNECTION_SERVER_STATUS, &status) == 0 &&
+        (status & SERVER_STATUS_IN_TRANS)) {
+        held = reportedChanges();
+    }
+    m_lostChanges = m_lostChanges || held;
+    closeHandle();
+}
+
+void Session::noteTransactionEnd()
+{
+    unsigned status = 0;
+    if (!m_mysql || mariadb_get_infov(m_mysql, MARIADB_CONNECTION_SERVER_STATUS, &status) != 0)
+        return;
+    const bool open = status & SERVER_STATUS_IN_TRANS;
+    if (m_inTransaction && !open)
+        ++m_transactionNumber;
+    m_inTransaction = open;
 }
 
 bool Session::succeed(SqlError *err)
@@ -266,6 +301,7 @@ bool Session::succeed(SqlError *err)
     if (err)
         *err = {};
     noteTransactionState();
+    noteTransactionEnd();
     return true;
 }
 
@@ -293,6 +329,7 @@ bool Session::connect(const ConnectParams &params, SqlError *err)
 {
     const BusySpan busy(*this);  // one blocking call
     closeHandle();
+    m_lostChanges = false;
     m_serverVersion.clear();
     m_params = params;
     m_codec = TextCodec(params.charset);
@@ -365,7 +402,7 @@ bool Session::ping(SqlError *err)
     const int status = mysql_ping(m_mysql);
     if (watchdog.disarm()) {
         // The socket is shut down whatever the ping returned: the connection is gone.
-        closeHandle();
+        closeLost();
         return fail(err, CR_SERVER_LOST,
                     connectionText("NoAnswer", "The server did not answer within %1 seconds; the connection was closed")
                         .arg(limit));
@@ -473,7 +510,7 @@ std::optional<ResultSet> Session::open(const QString &sql, SqlError *err)
             const bool lost = connectionLost(m_mysql);
             mysql_free_result(res);
             if (lost)
-                closeHandle();
+                closeLost();
             else
                 drain(nullptr);
             fail(err, readError.number, readError.text);
@@ -520,7 +557,7 @@ std::optional<quint64> Session::stream(const QString &sql, const FieldsHandler &
             mysql_free_result(res);
             m_streaming = false;
             if (lost)
-                closeHandle();
+                closeLost();
             else
                 drain(nullptr);
             fail(err, readError.number, readError.text);
@@ -546,12 +583,6 @@ bool Session::commit(SqlError *err) { return exec(QStringLiteral("COMMIT"), err)
 
 bool Session::rollback(SqlError *err) { return exec(QStringLiteral("ROLLBACK"), err).has_value(); }
 
-namespace {
-// The transaction state the server reports: eight characters, of which the fifth is 'W' once
-// the transaction has written to a transactional table, the first '_' when none is open.
-constexpr qsizetype kTransactionalWriteFlag = 4;
-const QString kTrackTransactionState = QStringLiteral("SET SESSION session_track_transaction_info='STATE'");
-} // namespace
 
 bool Session::trackTransactionState(SqlError *err)
 {
@@ -605,7 +636,12 @@ bool Session::transactionHoldsChanges()
     // answer: this one brings it.
     if (!exec(kTrackTransactionState))
         return m_mysql != nullptr;  // a lost connection took its transaction with it
-    if (m_transactionState.size() <= kTransactionalWriteFlag)
+    return reportedChanges();
+}
+
+bool Session::reportedChanges() const
+{
+    if (!m_tracksTransactionState || m_transactionState.size() <= kTransactionalWriteFlag)
         return true;
     // Statements sent through the handle report to no one here: count them as changes.
     return m_transactionState.at(kTransactionalWriteFlag) == 'W' || m_handleLent;

@@ -159,6 +159,15 @@ public:
     // autocommit off one opens with the first statement that reads or writes a table). Sends
     // nothing; false when disconnected.
     bool inTransaction() const;
+    // The number of the open transaction (or of the next one while none is open): it grows
+    // each time an answer reports that the transaction open before has ended (COMMIT,
+    // ROLLBACK, a statement that commits by itself), and when the connection closes. Rows
+    // written in transaction n are undone by a rollback that ends transaction n.
+    quint64 transactionNumber() const { return m_transactionNumber; }
+    // The connection was lost (not disconnected) while its open transaction held changes, as
+    // far as the last answers told (as transactionHoldsChanges() judges, without asking): the
+    // server rolled them back. Cleared by the next connect.
+    bool lostChanges() const { return m_lostChanges; }
 
     // The value escaped for a single-quoted SQL string literal, without quotes, in the mode
     // the session knows (quoting(), never the server's status flag, which a stored program
@@ -219,6 +228,10 @@ private:
     bool skipResult(SqlError *err);                   // the current result set, unread
     bool drain(SqlError *err);                        // every further result, skipped
     void closeHandle();
+    void closeLost();                                 // the connection is gone: close it, note lost changes
+    void noteTransactionEnd();                        // the server status of the last answer
+    // An open transaction holds changes, by the state last reported (any, where none is).
+    bool reportedChanges() const;
     bool watchLink(SqlError *err);                    // socket options and the ping's watch
     // The quoting mode: reads sql_mode and asks the server to report its changes (connect);
     // takes a reported change after each answer; re-reads where nothing is reported.
@@ -256,6 +269,9 @@ private:
     bool m_tracksTransactionState = false;
     QByteArray m_transactionState;  // the last state reported
     mutable bool m_handleLent = false;  // handle() given out since the last transaction ended
+    bool m_inTransaction = false;
+    quint64 m_transactionNumber = 0;
+    bool m_lostChanges = false;
 };
 
 } // namespace halvora

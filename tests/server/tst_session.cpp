@@ -79,6 +79,9 @@ private Q_SLOTS:
     void transactions();
     void transactionHoldsChanges_data();
     void transactionHoldsChanges();
+    void lostChangesAfterAKill_data();
+    void lostChangesAfterAKill();
+    void transactionNumberCountsEnds();
     void preparedWriteHoldsChanges();
     void killedConnectionIsNotReopened_data();
     void killedConnectionIsNotReopened();
@@ -842,6 +845,73 @@ void TestSession::transactionHoldsChanges()
     QCOMPARE(s.transactionHoldsChanges(), expected);
     QVERIFY(s.rollback());
     QVERIFY(!s.transactionHoldsChanges());
+}
+
+// A connection killed with the same statements behind it: what it lost is what the question
+// above would have found.
+void TestSession::lostChangesAfterAKill_data() { transactionHoldsChanges_data(); }
+
+void TestSession::lostChangesAfterAKill()
+{
+    QFETCH(bool, tracked);
+    QFETCH(bool, autocommit);
+    QFETCH(QStringList, statements);
+    QFETCH(bool, expected);
+    Session s, killer;
+    CONNECT(s, params());
+    CONNECT(killer, params());
+    EXEC(s, "DROP TABLE IF EXISTS th, tm, tz");
+    EXEC(s, "CREATE TABLE th (a INT) ENGINE=InnoDB");
+    EXEC(s, "CREATE TABLE tm (a INT) ENGINE=MyISAM");
+    if (tracked)
+        QVERIFY(s.trackTransactionState());
+    QVERIFY(s.autocommit(autocommit));
+    for (const QString &sql : std::as_const(statements))
+        EXEC(s, sql);
+    EXEC(killer, "KILL CONNECTION " + QString::number(s.connectionId()));
+    QVERIFY(!s.exec("SELECT 1"));
+    QVERIFY(!s.isConnected());
+    QCOMPARE(s.lostChanges(), expected);
+    QVERIFY(!s.inTransaction());  // the transaction that was open ended with the connection
+    // A deliberate disconnect loses nothing the user did not choose; a new connect starts clean.
+    CONNECT(s, params());
+    QVERIFY(!s.lostChanges());
+}
+
+void TestSession::transactionNumberCountsEnds()
+{
+    Session s;
+    CONNECT(s, params());
+    EXEC(s, "DROP TABLE IF EXISTS th");
+    EXEC(s, "CREATE TABLE th (a INT) ENGINE=InnoDB");
+    QVERIFY(s.autocommit(false));
+    const quint64 first = s.transactionNumber();
+    EXEC(s, "INSERT INTO th VALUES (1)");
+    QVERIFY(s.inTransaction());
+    EXEC(s, "SELECT * FROM th");
+    QCOMPARE(s.transactionNumber(), first);
+    QVERIFY(s.commit());
+    QVERIFY(!s.inTransaction());
+    QCOMPARE(s.transactionNumber(), first + 1);
+    EXEC(s, "INSERT INTO th VALUES (2)");
+    QVERIFY(s.rollback());
+    QCOMPARE(s.transactionNumber(), first + 2);
+    EXEC(s, "INSERT INTO th VALUES (3)");
+    EXEC(s, "CREATE TABLE IF NOT EXISTS tz (a INT)");  // commits by itself
+    QCOMPARE(s.transactionNumber(), first + 3);
+    // With auto-commit on, a write is its own transaction, ended with its answer.
+    QVERIFY(s.autocommit(true));
+    const quint64 on = s.transactionNumber();
+    EXEC(s, "INSERT INTO th VALUES (4)");
+    QVERIFY(!s.inTransaction());
+    QCOMPARE(s.transactionNumber(), on);
+    // A lost or closed connection ends the transaction it had open.
+    QVERIFY(s.autocommit(false));
+    EXEC(s, "INSERT INTO th VALUES (5)");
+    const quint64 open = s.transactionNumber();
+    s.disconnect();
+    QCOMPARE(s.transactionNumber(), open + 1);
+    QVERIFY(!s.lostChanges());
 }
 
 void TestSession::preparedWriteHoldsChanges()

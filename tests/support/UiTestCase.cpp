@@ -1,6 +1,7 @@
 #include "support/UiTestCase.h"
 
 #include "app/Umain.h"
+#include "browser/UTable.h"
 #include "platform/Dialogs.h"
 #include "sql/HalvDBGrid.h"
 #include "sql/USQL.h"
@@ -27,6 +28,24 @@ void UiTestCase::press(TFSQL *w, const QString &text, Qt::Key key)
 {
     focusEditor(w, text);
     QTest::keyClick(w->SQL_RichEdit, key);
+}
+
+TFTable *UiTestCase::openTableWindow(const QString &database, const QString &table)
+{
+    window->Object_PageControl->setCurrentIndex(0);
+    window->SelectedTableRef = TableRef{database, table};
+    window->SelectedTable = table;
+    window->Open1Click();
+    auto *t = qobject_cast<TFTable *>(window->activeChild());
+    if (!t || !QTest::qWaitForWindowExposed(t))
+        return nullptr;
+    QTest::qWait(20);
+    return t;
+}
+
+THalvDBGrid *UiTestCase::firstGrid(const TFSQL *w)
+{
+    return w ? w->findChild<THalvDBGrid *>(QStringLiteral("dbgrid_%1_1").arg(w->windowNumber())) : nullptr;
 }
 
 QStringList UiTestCase::gridNames(const TFSQL *w)

@@ -15,6 +15,8 @@ namespace halvora {
 class SessionSlot;
 class TFmain;
 class TFSQL;
+class TFTable;
+class THalvDBGrid;
 }
 
 namespace halvora::test {
@@ -41,6 +43,11 @@ protected:
     void focusEditor(TFSQL *w, const QString &text);
     // The same, then `key` pressed in the editor, as a user starts a command.
     void press(TFSQL *w, const QString &text, Qt::Key key);
+    // The table window on `database`.`table`, opened as the table menu's Open command opens it
+    // (set-up: the browser's own clicks are tested with the browser) and shown; null otherwise.
+    TFTable *openTableWindow(const QString &database, const QString &table);
+    // The grid of the window's first statement (the one of Run & Edit); null when none.
+    static THalvDBGrid *firstGrid(const TFSQL *w);
     // The names of the window's result grids, sorted.
     static QStringList gridNames(const TFSQL *w);
 
