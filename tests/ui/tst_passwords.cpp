@@ -19,6 +19,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QScopeGuard>
 #include <QPlainTextEdit>
 #include <QTabBar>
 #include <QTest>
@@ -137,6 +138,7 @@ private Q_SLOTS:
     void maskedMonitorLineIsNeverRun()
     {
         QVERIFY(startWindow("mysql", true));
+        const auto stop = qScopeGuard([this] { stopWindow(); });
         window->options.ShowSQLHistory = true;
         TFSQL *w = sqlWindow();
         QVERIFY(w);
@@ -205,7 +207,6 @@ private Q_SLOTS:
         asUser.password = QStringLiteral("****");
         Session masker;
         QVERIFY(!masker.connect(asUser));
-        stopWindow();
     }
 
     void noSecretOutsideTheEditor()
