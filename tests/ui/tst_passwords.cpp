@@ -246,6 +246,14 @@ private Q_SLOTS:
         // A statement helper's failure.
         QVERIFY(!window->ExecSQLText(nullptr, "ALTER USER 'h2pw_a'@'%' IDENTIFIED BY\n'Zq9_thirteen' junk junk"));
 
+        // Explain Plan's failure: the server quotes the SELECT from the password on.
+        Dialogs::clearShown();
+        w->SQL_RichEdit->setText("SELECT PASSWORD(oops 'Zq9_fifteen')");
+        w->SQL_RichEdit->setFocus();
+        QTest::qWait(10);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_F7);
+        QVERIFY2(Dialogs::shownTexts().join("\n").contains("near ''****')"), qPrintable(Dialogs::shownTexts().join("\n")));
+
         const QStringList found = leaks();
         QVERIFY2(found.isEmpty(), qPrintable(found.join("\n")));
 
