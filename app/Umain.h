@@ -207,8 +207,8 @@ public:
     void runMonitorLine(QsciScintilla *pane);
     // The indicator that marks the masks of password values in a pane (never drawn).
     static constexpr int kMaskedIndicator = 20;
-    // Whether the pane's text from byte `from` to byte `to` holds such a mask. Such a text
-    // is not what was sent: it is refused (a message) rather than run or copied.
+    // True, after a message, when the pane's text from byte `from` to byte `to` holds such a
+    // mask: that text is not what was sent, so it is neither run nor copied.
     bool refuseMaskedText(QsciScintilla *pane, long from, long to);
     // The focused pane's selection, to copy or run: nothing (after a message) when it is
     // empty or holds a mask.
