@@ -524,6 +524,13 @@ std::vector<Secret> findSecrets(QStringView statement, SqlQuoting quoting)
         return {};
     std::vector<Secret> secrets;
     SecretFinder(statement, quoting, secrets).run();
+    // A versioned comment this server skips still shows what it holds: its values are
+    // masked as well, read as code (a version of 0 reads every such comment so).
+    if (quoting.serverVersion != 0 && (statement.contains(u"/*!") || statement.contains(u"/*M!"))) {
+        SqlQuoting allCode = quoting;
+        allCode.serverVersion = 0;
+        SecretFinder(statement, allCode, secrets).run();
+    }
     std::sort(secrets.begin(), secrets.end(), [](const Secret &a, const Secret &b) { return a.start < b.start; });
     return secrets;
 }

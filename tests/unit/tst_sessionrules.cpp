@@ -405,6 +405,21 @@ private Q_SLOTS:
                             u"ALTER TABLE t CHANGE password '****' TEXT"_s, u"ALTER TABLE t CHANGE password \"password\" TEXT"_s});
     }
 
+    // A versioned comment the server skips (its version above the server's) still shows its
+    // text: the values in it are masked all the same.
+    void maskInSkippedVersionedComment()
+    {
+        SqlQuoting q;
+        q.setServerVersion(u"10.11.6-MariaDB");
+        for (const QString &statement : {u"CREATE USER u /*!50706 IDENTIFIED BY 'pw' */"_s,
+                                         u"CREATE USER u /*M!999999 IDENTIFIED BY 'pw' */ IDENTIFIED BY 'pw2'"_s}) {
+            const QString shown = maskPasswordLiterals(statement, q);
+            QVERIFY2(!shown.contains(u"pw"_s), qPrintable(shown));
+            const QString error = u"near '"_s + statement.sliced(14) + u"' at line 1"_s;
+            QVERIFY2(!maskPasswordsInError(error, statement, q).contains(u"pw"_s), qPrintable(error));
+        }
+    }
+
     void maskDynamicSql()
     {
         QFETCH(QString, statement);
