@@ -33,15 +33,96 @@ bool isLiteral(const SqlToken &t)
     return t.kind == SqlTokenKind::String || t.kind == SqlTokenKind::Number;
 }
 
+// A value where a password stands: a literal, or a quoted name (under ANSI_QUOTES "…" is one,
+// and a value typed in quotes of the wrong kind is refused with its text echoed back).
+bool isValue(const SqlToken &t)
+{
+    return isLiteral(t) || t.kind == SqlTokenKind::QuotedName;
+}
+
+// One part of a statement shown masked: a token, or (inside the text of dynamic SQL) a run of
+// characters.
+struct Secret {
+    qsizetype start = 0;
+    qsizetype end = 0;
+    SqlTokenKind kind = SqlTokenKind::Word;  // a String is shown as '****', anything else as ****
+    bool unterminated = false;
+    // A value inside a string of dynamic SQL: its text as the server reads it when it runs
+    // the string (the error of that run quotes this, not the statement).
+    QString decoded;
+};
+
+Secret secretOf(const SqlToken &t) { return {t.start, t.end(), t.kind, t.unterminated, {}}; }
+
+// How deep strings of dynamic SQL inside dynamic SQL are read.
+constexpr int kMaxDynamicDepth = 4;
+
+// The text of strings of dynamic SQL as the server runs it, with where each of its characters
+// stands in the statement: `from[i]`..`to[i]` is the written form of character i ('' or \'
+// for a quote); -1 where the character stands for something that is no string (a variable).
+struct DynamicText {
+    QString text;
+    std::vector<qsizetype> from;
+    std::vector<qsizetype> to;
+
+    void add(QChar c, qsizetype a, qsizetype b)
+    {
+        text += c;
+        from.push_back(a);
+        to.push_back(b);
+    }
+
+    // The content of the string token `t` of `source`, read as the server reads it.
+    void addString(QStringView source, const SqlToken &t, bool backslashEscapes)
+    {
+        const QChar quote = source[t.start];
+        const qsizetype end = t.unterminated ? t.end() : t.end() - 1;
+        for (qsizetype i = t.start + 1; i < end; ++i) {
+            const QChar c = source[i];
+            if (c == quote && i + 1 < end && source[i + 1] == quote) {
+                add(c, i, i + 2);
+                ++i;
+            } else if (c == u'\\' && backslashEscapes && t.kind == SqlTokenKind::String && i + 1 < end) {
+                const char16_t n = source[i + 1].unicode();
+                switch (n) {
+                case u'0': add(QChar(0), i, i + 2); break;
+                case u'b': add(QChar(8), i, i + 2); break;
+                case u'n': add(QChar(10), i, i + 2); break;
+                case u'r': add(QChar(13), i, i + 2); break;
+                case u't': add(QChar(9), i, i + 2); break;
+                case u'Z': add(QChar(26), i, i + 2); break;
+                case u'%':
+                case u'_':  // kept with their backslash (LIKE patterns)
+                    add(c, i, i + 1);
+                    add(QChar(n), i + 1, i + 2);
+                    break;
+                default: add(QChar(n), i, i + 2); break;
+                }
+                ++i;
+            } else {
+                add(c, i, i + 1);
+            }
+        }
+    }
+
+    // Something that is not a string, standing between strings.
+    void addOther()
+    {
+        add(u' ', -1, -1);
+    }
+};
+
 // Finds the secrets of one statement: the values of the password forms, as ranges of tokens
 // to be shown masked. The text is read with the program's lexer, so comments between the
 // words of a form, quotes inside names and strings, and literals written N'…', _utf8mb4'…'
-// or x'…' are all read as the server reads them.
+// or x'…' are all read as the server reads them. The strings of dynamic SQL (EXECUTE
+// IMMEDIATE, PREPARE … FROM, a user variable's value, also joined by CONCAT) are read as the
+// statements they hold, and the values of those masked where they stand in the strings.
 class SecretFinder
 {
 public:
-    SecretFinder(QStringView text, SqlQuoting quoting, std::vector<SqlToken> &secrets)
-        : m_text(text), m_lexer(text, quoting), m_secrets(secrets)
+    SecretFinder(QStringView text, SqlQuoting quoting, std::vector<Secret> &secrets, int depth = 0)
+        : m_text(text), m_lexer(text, quoting), m_secrets(secrets), m_depth(depth)
     {
     }
 
@@ -66,16 +147,20 @@ private:
         if (m_peeked) {
             t = *m_peeked;
             m_peeked.reset();
-            return true;
+        } else if (!m_lexer.nextRunCode(t)) {
+            return false;
         }
-        return m_lexer.nextRunCode(t);
+        m_beforeLast = m_previous;
+        m_previous = m_last;
+        m_last = t;
+        return true;
     }
 
     bool peek(SqlToken &t)
     {
         if (!m_peeked) {
             SqlToken next;
-            if (!read(next))
+            if (!m_lexer.nextRunCode(next))
                 return false;
             m_peeked = next;
         }
@@ -85,6 +170,7 @@ private:
 
     bool word(const SqlToken &t, QLatin1StringView w) const { return t.isWord(m_text, w); }
     bool op(const SqlToken &t, char16_t c) const { return t.isOperator(m_text, c); }
+    void secret(const SqlToken &t) { m_secrets.push_back(secretOf(t)); }
 
     // The statement's first word is `w`.
     bool startsWith(QLatin1StringView w) const { return m_first && word(*m_first, w); }
@@ -105,10 +191,29 @@ private:
         } else if (word(t, "REPLACE"_L1) && (startsWith("ALTER"_L1) || startsWith("SET"_L1))) {
             // ALTER USER … REPLACE 'current password'
             SqlToken v;
-            if (peek(v) && (v.kind == SqlTokenKind::String || introducer(v))) {
+            if (peek(v) && (v.kind == SqlTokenKind::String || v.kind == SqlTokenKind::QuotedName || introducer(v))) {
                 read(v);
                 value(v);
             }
+        } else if (word(t, "EXECUTE"_L1)) {
+            SqlToken v;
+            if (peek(v) && word(v, "IMMEDIATE"_L1)) {
+                read(v);
+                dynamicSql();
+            }
+        } else if (word(t, "PREPARE"_L1)) {
+            SqlToken v;
+            if (peek(v) && (v.kind == SqlTokenKind::Word || v.kind == SqlTokenKind::QuotedName)) {
+                read(v);
+                if (peek(v) && word(v, "FROM"_L1)) {
+                    read(v);
+                    dynamicSql();
+                }
+            }
+        } else if ((op(t, u'=') || t.text(m_text) == u":=") && m_previous && m_beforeLast
+                   && op(*m_beforeLast, u'@') && m_previous->start == m_beforeLast->end()) {
+            // @name = …, @name := …: the text a later PREPARE s FROM @name runs.
+            dynamicSql();
         }
     }
 
@@ -122,8 +227,8 @@ private:
             if (word(t, "BY"_L1) || word(t, "AS"_L1) || word(t, "USING"_L1)) {
                 if (read(t))
                     value(t);
-            } else if (isLiteral(t)) {
-                m_secrets.push_back(t);
+            } else if (isValue(t)) {
+                secret(t);
             }
         });
     }
@@ -173,7 +278,12 @@ private:
             }
             if (op(t, u'='))
                 assignedValue();
-        } else if ((isLiteral(t) || introducer(t)) && (startsWith("CREATE"_L1) || startsWith("ALTER"_L1))) {
+        } else if ((isLiteral(t) || introducer(t)
+                    || (t.kind == SqlTokenKind::QuotedName && m_previous
+                        && (op(*m_previous, u'(') || op(*m_previous, u','))))
+                   && (startsWith("CREATE"_L1) || startsWith("ALTER"_L1))) {
+            // OPTIONS (…, PASSWORD 'x'); under ANSI_QUOTES "x" is read as a name, which the
+            // server refuses with the text echoed back.
             read(t);
             value(t);
         }
@@ -184,7 +294,7 @@ private:
     {
         clause([this](const SqlToken &t) {
             if (t.kind != SqlTokenKind::Operator && !word(t, "PASSWORD"_L1) && !word(t, "OLD_PASSWORD"_L1))
-                m_secrets.push_back(t);
+                secret(t);
         });
     }
 
@@ -206,7 +316,7 @@ private:
         if (word(t, "PASSWORD"_L1) || word(t, "OLD_PASSWORD"_L1)) {
             // BY PASSWORD '*hash', USING PASSWORD('…'), = PASSWORD('…')
             SqlToken next;
-            if (peek(next) && (op(next, u'(') || isLiteral(next) || introducer(next))) {
+            if (peek(next) && (op(next, u'(') || isValue(next) || introducer(next))) {
                 read(next);
                 value(next);
             }
@@ -223,7 +333,7 @@ private:
             read(t);
         }
         if (t.kind == SqlTokenKind::String) {
-            m_secrets.push_back(t);
+            secret(t);
             // 'pa' 'ss' is one string to the server. What stands glued to the value is part of
             // it as typed ('Ab\''Leak9' read where a backslash escapes is 'Ab\'', Leak9 and a
             // quote): masked with it.
@@ -235,7 +345,7 @@ private:
                            && (more.kind == SqlTokenKind::Word || more.kind == SqlTokenKind::Number
                                || more.kind == SqlTokenKind::QuotedName)))) {
                 read(more);
-                m_secrets.push_back(more);
+                secret(more);
                 end = more.end();
             }
             return;
@@ -244,7 +354,7 @@ private:
         // server may echo): masked all the same.
         if (t.kind == SqlTokenKind::Number || t.kind == SqlTokenKind::Word
             || t.kind == SqlTokenKind::QuotedName)
-            m_secrets.push_back(t);
+            secret(t);
     }
 
     // Everything in PASSWORD( … ) but the punctuation.
@@ -258,15 +368,109 @@ private:
             else if (op(t, u')'))
                 --depth;
             else if (t.kind != SqlTokenKind::Operator && t.kind != SqlTokenKind::Semicolon)
-                m_secrets.push_back(t);
+                secret(t);
         }
+    }
+
+    // The text of dynamic SQL that follows: a string (strings written one after the other are
+    // one), or CONCAT( … ) of strings and other things. Its password values are masked where
+    // their characters stand in the strings; the quotes around them stay.
+    void dynamicSql()
+    {
+        SqlToken t;
+        if (m_depth >= kMaxDynamicDepth || !peek(t))
+            return;
+        DynamicText dynamic;
+        const bool escapes = m_lexer.quoting().backslashEscapes;
+        const auto isText = [](const SqlToken &s) {
+            return s.kind == SqlTokenKind::String || s.kind == SqlTokenKind::QuotedName;
+        };
+        if (word(t, "CONCAT"_L1)) {
+            read(t);
+            if (!peek(t) || !op(t, u'('))
+                return;
+            read(t);
+            int depth = 1;
+            while (depth > 0 && read(t) && t.kind != SqlTokenKind::Semicolon) {
+                if (op(t, u'('))
+                    ++depth;
+                else if (op(t, u')'))
+                    --depth;
+                if (depth == 0 || (depth == 1 && op(t, u',')))
+                    continue;
+                if (isText(t) && !(m_previous && hexIntroducer(*m_previous)))
+                    dynamic.addString(m_text, t, escapes);
+                else if (!introducer(t))
+                    dynamic.addOther();
+            }
+        } else {
+            if (introducer(t)) {
+                if (hexIntroducer(t))
+                    return;
+                read(t);
+                if (!peek(t))
+                    return;
+            }
+            while (peek(t) && isText(t)) {
+                read(t);
+                dynamic.addString(m_text, t, escapes);
+            }
+        }
+        if (dynamic.text.isEmpty())
+            return;
+        std::vector<Secret> inner;
+        SecretFinder(dynamic.text, m_lexer.quoting(), inner, m_depth + 1).run();
+        for (const Secret &s : inner) {
+            // The characters of the value: a string's quotes stay.
+            qsizetype a = s.start, b = s.end;
+            if (s.kind == SqlTokenKind::String || s.kind == SqlTokenKind::QuotedName) {
+                ++a;
+                if (!s.unterminated)
+                    --b;
+            }
+            const QString decoded = s.decoded.isEmpty() ? dynamic.text.sliced(a, std::max(a, b) - a) : s.decoded;
+            // Each run of characters that stand next to each other in the statement is one
+            // masked part.
+            qsizetype runStart = -1, runEnd = -1;
+            const auto flush = [&] {
+                if (runStart >= 0)
+                    m_secrets.push_back({runStart, runEnd, SqlTokenKind::Word, false, decoded});
+                runStart = -1;
+            };
+            for (qsizetype i = a; i < b; ++i) {
+                const qsizetype from = dynamic.from[size_t(i)];
+                if (from < 0) {
+                    flush();
+                } else if (runStart >= 0 && from == runEnd) {
+                    runEnd = dynamic.to[size_t(i)];
+                } else {
+                    flush();
+                    runStart = from;
+                    runEnd = dynamic.to[size_t(i)];
+                }
+            }
+            flush();
+        }
+    }
+
+    // x'…' and b'…': the string is no text of a statement (nothing is read out of it).
+    bool hexIntroducer(const SqlToken &t) const
+    {
+        return t.kind == SqlTokenKind::Word && t.length == 1
+            && QStringLiteral("xXbB").contains(m_text[t.start]) && t.end() < m_text.size()
+            && m_text[t.end()] == u'\'';
     }
 
     QStringView m_text;
     SqlLexer m_lexer;
     std::optional<SqlToken> m_peeked;
     std::optional<SqlToken> m_first; // the first code token of the statement being read
-    std::vector<SqlToken> &m_secrets;
+    // The last three tokens read, the last one first.
+    std::optional<SqlToken> m_last;
+    std::optional<SqlToken> m_previous;
+    std::optional<SqlToken> m_beforeLast;
+    std::vector<Secret> &m_secrets;
+    int m_depth = 0;  // inside how many strings of dynamic SQL the text stands
 };
 
 // Whether the statement names a word that a secret follows (every such keyword holds one of
@@ -314,36 +518,47 @@ bool mayHoldSecret(QStringView statement)
     return false;
 }
 
-std::vector<SqlToken> findSecrets(QStringView statement, SqlQuoting quoting)
+std::vector<Secret> findSecrets(QStringView statement, SqlQuoting quoting)
 {
     if (!mayHoldSecret(statement))
         return {};
-    std::vector<SqlToken> secrets;
+    std::vector<Secret> secrets;
     SecretFinder(statement, quoting, secrets).run();
-    std::sort(secrets.begin(), secrets.end(),
-              [](const SqlToken &a, const SqlToken &b) { return a.start < b.start; });
+    // A versioned comment this server skips still shows what it holds: its values are
+    // masked as well, read as code (a version of 0 reads every such comment so).
+    if (quoting.serverVersion != 0 && (statement.contains(u"/*!") || statement.contains(u"/*M!"))) {
+        SqlQuoting allCode = quoting;
+        allCode.serverVersion = 0;
+        SecretFinder(statement, allCode, secrets).run();
+    }
+    std::sort(secrets.begin(), secrets.end(), [](const Secret &a, const Secret &b) { return a.start < b.start; });
     return secrets;
 }
 
-// How a secret token is shown.
-QString maskOf(const SqlToken &t)
+// How a secret is shown.
+QString maskOf(const Secret &s)
 {
-    return t.kind == SqlTokenKind::String ? u"'"_s + kMask + u"'"_s : kMask;
+    return s.kind == SqlTokenKind::String ? u"'"_s + kMask + u"'"_s : kMask;
 }
 
 // `text` with the part of it that lies in [from, from + text.size()) of the statement masked
-// wherever a secret overlaps it.
-QString maskSlice(QStringView text, qsizetype from, const std::vector<SqlToken> &secrets)
+// wherever a secret overlaps it; `masked`, when given, gets where the masks stand in the result.
+QString maskSlice(QStringView text, qsizetype from, const std::vector<Secret> &secrets,
+                  QList<MaskedPart> *masked = nullptr)
 {
     QString out;
     qsizetype pos = 0;
-    for (const SqlToken &s : secrets) {
+    for (const Secret &s : secrets) {
         const qsizetype a = std::max<qsizetype>(s.start - from, 0);
-        const qsizetype b = std::min<qsizetype>(s.end() - from, text.size());
+        const qsizetype b = std::min<qsizetype>(s.end - from, text.size());
         if (b <= pos || a >= text.size())
             continue;
         out += text.sliced(pos, std::max(a, pos) - pos);
-        out += (a == s.start - from && b == s.end() - from) ? maskOf(s) : kMask;
+        // Secrets that overlap (a value inside dynamic SQL inside a masked value) are one mask.
+        const QString mask = (a == s.start - from && b == s.end - from && a >= pos) ? maskOf(s) : kMask;
+        if (masked)
+            masked->append({out.size(), mask.size()});
+        out += mask;
         pos = b;
     }
     out += text.sliced(pos);
@@ -352,23 +567,24 @@ QString maskSlice(QStringView text, qsizetype from, const std::vector<SqlToken> 
 
 } // namespace
 
-QString maskPasswordLiterals(const QString &statement, SqlQuoting quoting)
+QString maskPasswordLiterals(const QString &statement, SqlQuoting quoting, QList<MaskedPart> *masked)
 {
-    const std::vector<SqlToken> secrets = findSecrets(statement, quoting);
+    const std::vector<Secret> secrets = findSecrets(statement, quoting);
     if (secrets.empty())
         return statement;
-    return maskSlice(statement, 0, secrets);
+    return maskSlice(statement, 0, secrets, masked);
 }
 
 QString maskPasswordsInError(const QString &error, const QString &statement, SqlQuoting quoting)
 {
-    const std::vector<SqlToken> secrets = findSecrets(statement, quoting);
+    const std::vector<Secret> secrets = findSecrets(statement, quoting);
     if (secrets.empty() || error.isEmpty())
         return error;
     QString out = error;
     // A syntax error quotes the statement from the failing token on: "… near '<text>' at
     // line n". Where that text is found in the statement, its secrets are masked in place;
-    // where it is not (the server cut or converted it), the whole quotation is.
+    // where it is not (the server cut or converted it, or it quotes dynamic SQL the statement
+    // ran), the whole quotation is.
     static const QRegularExpression near(uR"(near '(.*)' at line \d+)"_s,
                                          QRegularExpression::DotMatchesEverythingOption);
     if (const QRegularExpressionMatch m = near.match(out); m.hasMatch()) {
@@ -378,10 +594,11 @@ QString maskPasswordsInError(const QString &error, const QString &statement, Sql
         out.replace(m.capturedStart(1), m.capturedLength(1), shown);
     }
     // Other messages may name a value as the server read it ("Unknown column 'pw'"): every
-    // secret's text, as written and without its quotes, is masked wherever it still stands.
-    for (const SqlToken &s : secrets) {
-        QString written = s.text(statement).toString();
-        QStringList forms{written};
+    // secret's text, as written, without its quotes, and as dynamic SQL ran it, is masked
+    // wherever it still stands.
+    for (const Secret &s : secrets) {
+        const QString written = statement.sliced(s.start, s.end - s.start);
+        QStringList forms{written, s.decoded};
         if (s.kind == SqlTokenKind::String || s.kind == SqlTokenKind::QuotedName) {
             QString inner = written.sliced(1);
             if (!s.unterminated && !inner.isEmpty())
@@ -400,14 +617,14 @@ QString maskPasswordsInError(const QString &error, const QString &statement, Sql
     return out;
 }
 
-QString monitorText(const QString &statement, SqlQuoting quoting)
+QString monitorText(const QString &statement, SqlQuoting quoting, QList<MaskedPart> *masked)
 {
     QString t = statement;
     if (t.endsWith(QLatin1String("\r\n"))) {
         t.chop(2);
         t += QLatin1Char(';');
     }
-    return maskPasswordLiterals(t, quoting);
+    return maskPasswordLiterals(t, quoting, masked);
 }
 
 QString treeCacheFileName(const QString &login, const QString &host)

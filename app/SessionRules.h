@@ -16,10 +16,17 @@ namespace halvora {
 // locale; a version that does not read as a number counts as "not 3.22".
 bool serverUsesBackquotes(const QString &version);
 
+// Where a mask stands in a masked text (UTF-16 positions).
+struct MaskedPart {
+    qsizetype start = 0;
+    qsizetype length = 0;
+    bool operator==(const MaskedPart &) const = default;
+};
+
 // The text a monitor pane shows for a statement: a trailing CR LF becomes ";", and password
 // literals are masked (maskPasswordLiterals). The statement sent to the server is not
 // changed by this.
-QString monitorText(const QString &statement, SqlQuoting quoting = {});
+QString monitorText(const QString &statement, SqlQuoting quoting = {}, QList<MaskedPart> *masked = nullptr);
 
 // The statement as every place that shows or keeps its text has it (monitor panes, the run
 // log, the error window, the error list, tooltips): the values of the password forms become
@@ -32,9 +39,16 @@ QString monitorText(const QString &statement, SqlQuoting quoting = {});
 //   PASSWORD value                          a server's OPTIONS (PASSWORD '…')
 //   REPLACE 'value'                         ALTER USER's current password
 // A value is a string, with its introducer kept (N'…', _utf8mb4'…', x'…') and the strings
-// that follow it (the server joins 'pa' 'ss'), or a number, or an unquoted word. The text is
-// read in the quoting mode of the session it was sent on (where a string ends depends on it).
-QString maskPasswordLiterals(const QString &statement, SqlQuoting quoting = {});
+// that follow it (the server joins 'pa' 'ss'), or a number, or an unquoted word, or a quoted
+// name (under ANSI_QUOTES "…" is one). The text is read in the quoting mode of the session it
+// was sent on (where a string ends depends on it).
+// Dynamic SQL is read as the statements it holds: the strings after EXECUTE IMMEDIATE,
+// PREPARE name FROM and "@name =" or "@name :=" (one string, strings written one after the
+// other, or the strings of CONCAT( … )), with their doubled quotes and escapes read as the
+// server reads them. The characters of a value found there are masked where they stand in the
+// strings (… BY ''****'').
+// `masked`, when given, gets where each mask stands in the result.
+QString maskPasswordLiterals(const QString &statement, SqlQuoting quoting = {}, QList<MaskedPart> *masked = nullptr);
 
 // A server's error text about `statement` with that statement's password values masked: in
 // the quotation of a syntax error ("near '…' at line n"; all of it when it cannot be placed

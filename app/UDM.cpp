@@ -211,7 +211,9 @@ void TDM::LogMonitorEvent(const QString &sql, const QString &monitorName)
         // the server reads it in.
         const Session *session = m_slots[size_t(n)]->session();
         const SqlQuoting quoting = session ? session->quoting() : Session::offlineQuoting();
-        main->appendToMonitor(n, monitorText(sql, quoting), quoting);
+        QList<MaskedPart> masked;
+        const QString shown = monitorText(sql, quoting, &masked);
+        main->appendToMonitor(n, shown, quoting, masked);
     }
     // The stamp tells the keep-alive, which counts minutes, that the session is in use:
     // renewing it once a second rather than for every statement of a script is enough.

@@ -5,6 +5,7 @@
 
 #include "app/AppOptions.h"
 #include "app/MdiTabBar.h"
+#include "app/SessionRules.h"
 #include "app/UDM.h"
 #include "browser/ObjectBrowserRules.h"
 #include "platform/RecentList.h"
@@ -204,6 +205,14 @@ public:
     void Closehistory_BtnClick();
     // Ctrl+Enter in a pane: the caret line in a new SQL window, run there.
     void runMonitorLine(QsciScintilla *pane);
+    // The indicator that marks the masks of password values in a pane (never drawn).
+    static constexpr int kMaskedIndicator = 20;
+    // True, after a message, when the pane's text from byte `from` to byte `to` holds such a
+    // mask: that text is not what was sent, so it is neither run nor copied.
+    bool refuseMaskedText(QsciScintilla *pane, long from, long to);
+    // The focused pane's selection, to copy or run: nothing (after a message) when it is
+    // empty or holds a mask.
+    std::optional<QString> monitorSelectionToUse();
     // A new SQL window holding `text`; false when none opened.
     bool openInNewSqlWindow(const QString &text);
     QPointer<QsciScintilla> m_menuPane;
@@ -295,8 +304,11 @@ public:
     // Logs a statement's text in the pane of a session slot. The panes take what was logged
     // once per event-loop turn (flushMonitorPanes), so a run of many statements appends and
     // repaints once, not per line.
-    // `quoting`: the mode the statement was sent in, which its colours follow.
-    void appendToMonitor(int slotNumber, const QString &text, SqlQuoting quoting = {});
+    // `quoting`: the mode the statement was sent in, which its colours follow. `masked`: where
+    // the text shows masks in place of password values; the pane marks them, and never runs
+    // or copies them into an SQL window.
+    void appendToMonitor(int slotNumber, const QString &text, SqlQuoting quoting = {},
+                         const QList<MaskedPart> &masked = {});
     void flushMonitorPanes();
     // Empties the pane of a session slot (a new connection fills the slot: the pane shows
     // its statements only).
@@ -538,6 +550,7 @@ private:
         QByteArray bytes;
         std::vector<std::pair<int, SqlQuoting>> starts;
         int lines = 0;           // line breaks in bytes
+        std::vector<std::pair<qsizetype, qsizetype>> masked;  // byte offset and length of each mask
         bool lineOpen = false;   // the last text did not end its line
     };
     QList<MonitorBatch> m_monitorPending;

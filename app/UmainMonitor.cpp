@@ -25,6 +25,7 @@
 #include <Qsci/qsciscintilla.h>
 
 #include <functional>
+#include <optional>
 
 namespace halvora {
 
@@ -121,6 +122,8 @@ void TFmain::buildMonitorCommands()
         connect(pane, &QsciScintilla::marginClicked, this,
                 [pane](int, int line, Qt::KeyboardModifiers) { selectEditorLine(pane, line); });
         pane->installEventFilter(watcher);
+        pane->SendScintilla(QsciScintilla::SCI_INDICSETSTYLE, static_cast<unsigned long>(kMaskedIndicator),
+                            long(QsciScintilla::INDIC_HIDDEN));
     }
 
     // The splitters store their position once per drag, when the mouse lets go.
@@ -161,26 +164,47 @@ bool TFmain::openInNewSqlWindow(const QString &text)
     return true;
 }
 
-void TFmain::mSelectEdit_BtnClick()
+bool TFmain::refuseMaskedText(QsciScintilla *pane, long from, long to)
+{
+    constexpr int kMaskedTextMessage = 187;  // the text shows **** in place of a password
+    // The indicator's runs: each is marked all through or not at all.
+    for (long pos = from; pos < to;) {
+        if (pane->SendScintilla(QsciScintilla::SCI_INDICATORVALUEAT, static_cast<unsigned long>(kMaskedIndicator), pos)) {
+            Dialogs::showMessage(this, message(kMaskedTextMessage));
+            return true;
+        }
+        const long next =
+            pane->SendScintilla(QsciScintilla::SCI_INDICATOREND, static_cast<unsigned long>(kMaskedIndicator), pos);
+        if (next <= pos)
+            break;
+        pos = next;
+    }
+    return false;
+}
+
+std::optional<QString> TFmain::monitorSelectionToUse()
 {
     QsciScintilla *pane = focusedMonitorPane();
     const QString text = pane ? pane->selectedText() : QString();
     if (text.isEmpty()) {
         Dialogs::showMessage(this, message(133));
-        return;
+        return std::nullopt;
     }
-    openInNewSqlWindow(text);
+    if (refuseMaskedText(pane, pane->SendScintilla(QsciScintilla::SCI_GETSELECTIONSTART),
+                         pane->SendScintilla(QsciScintilla::SCI_GETSELECTIONEND)))
+        return std::nullopt;
+    return text;
+}
+
+void TFmain::mSelectEdit_BtnClick()
+{
+    if (const auto text = monitorSelectionToUse())
+        openInNewSqlWindow(*text);
 }
 
 void TFmain::mSelectEditRun_BtnClick()
 {
-    QsciScintilla *pane = focusedMonitorPane();
-    const QString text = pane ? pane->selectedText() : QString();
-    if (text.isEmpty()) {
-        Dialogs::showMessage(this, message(133));
-        return;
-    }
-    if (openInNewSqlWindow(text))
+    if (const auto text = monitorSelectionToUse(); text && openInNewSqlWindow(*text))
         Excute_BtnClick();
 }
 
@@ -195,6 +219,10 @@ void TFmain::runMonitorLine(QsciScintilla *pane)
         Dialogs::showMessage(this, message(133));
         return;
     }
+    const long lineStart = pane->SendScintilla(QsciScintilla::SCI_POSITIONFROMLINE, static_cast<unsigned long>(line));
+    if (refuseMaskedText(pane, lineStart,
+                         pane->SendScintilla(QsciScintilla::SCI_GETLINEENDPOSITION, static_cast<unsigned long>(line))))
+        return;
     if (!openInNewSqlWindow(text))
         return;
     CtrlEnterRun = true;

@@ -170,7 +170,7 @@ void TFmain::ShowSessionMonitor()
         Monitor_Panel->setCurrentWidget(monitorPanes.at(n - 1));
 }
 
-void TFmain::appendToMonitor(int slotNumber, const QString &text, SqlQuoting quoting)
+void TFmain::appendToMonitor(int slotNumber, const QString &text, SqlQuoting quoting, const QList<MaskedPart> &masked)
 {
     if (slotNumber < 1 || slotNumber > monitorPanes.size() || text.isEmpty())
         return;
@@ -192,6 +192,8 @@ void TFmain::appendToMonitor(int slotNumber, const QString &text, SqlQuoting quo
     batch.bytes.resize(at + toUtf8.requiredSpace(text.size()));
     const char *end = toUtf8.appendToBuffer(batch.bytes.data() + at, text);
     batch.bytes.truncate(end - batch.bytes.constData());
+    for (const MaskedPart &m : masked)  // a mask is ASCII: its length in bytes is its length
+        batch.masked.emplace_back(at + QStringView(text).first(m.start).toUtf8().size(), m.length);
     batch.lines += int(std::count(batch.bytes.cbegin() + at, batch.bytes.cend(), '\n'));
     batch.lineOpen = !text.endsWith(QLatin1Char('\n'));
     if (!m_monitorFlushQueued) {
@@ -229,8 +231,15 @@ void TFmain::flushMonitorPanes()
         pane->setReadOnly(false);
         if (needBreak)
             pane->SendScintilla(QsciScintilla::SCI_APPENDTEXT, 1UL, "\n");
+        const long base = length + (needBreak ? 1 : 0);
         pane->SendScintilla(QsciScintilla::SCI_APPENDTEXT, static_cast<unsigned long>(batch.bytes.size()),
                             batch.bytes.constData());
+        if (!batch.masked.empty()) {
+            pane->SendScintilla(QsciScintilla::SCI_SETINDICATORCURRENT, static_cast<unsigned long>(kMaskedIndicator));
+            pane->SendScintilla(QsciScintilla::SCI_SETINDICATORVALUE, 1UL);
+            for (const auto &[at, size] : batch.masked)
+                pane->SendScintilla(QsciScintilla::SCI_INDICATORFILLRANGE, static_cast<unsigned long>(base + at), long(size));
+        }
         pane->SendScintilla(QsciScintilla::SCI_EMPTYUNDOBUFFER);
         pane->setReadOnly(readOnly);
         // The caret goes to the start of the last line: a hidden pane (sessions 2 to 4 are

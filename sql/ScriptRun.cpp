@@ -1,5 +1,6 @@
 #include "sql/ScriptRun.h"
 
+#include "app/SessionRules.h"
 #include "app/UFunction.h"
 #include "platform/mysql/ResultSet.h"
 #include "platform/mysql/Session.h"
@@ -237,8 +238,9 @@ ScriptRunResult RunScript(Session &session, QStringView text, const ScriptRunHoo
         SqlError err;
         if (!session.exec(sql, &err)) {
             ++result.failures;
-            report({ScriptFailure::Kind::Statement, err.text, err.number, ErrorPosition(s, err.text, readIn),
-                    result.statements});
+            // The server may quote the statement back: its password values are masked.
+            report({ScriptFailure::Kind::Statement, maskPasswordsInError(err.text, sql, readIn), err.number,
+                    ErrorPosition(s, err.text, readIn), result.statements});
             if (connectionLost(err.number) || !session.isConnected())
                 return result;
         }

@@ -73,7 +73,7 @@ QString CompileErrorsQuery(const Session &session, const CreatedProgram &program
 struct ScriptFailure {
     enum class Kind { Split, Statement, Compile };
     Kind kind = Kind::Statement;
-    QString text;           // the parser's or the server's message
+    QString text;           // the parser's or the server's message (password values masked)
     unsigned number = 0;    // the server's error number (0 for the parser)
     TextPosition position;  // where the caret goes
     int statement = 0;      // 1, 2, … of the failing statement (0 when none)

@@ -2,6 +2,7 @@
 // window. Run & Edit runs one statement through Run's path into a grid whose rows can be
 // edited and written back; Explain Plan lists the server's plan of one SELECT statement.
 
+#include "app/SessionRules.h"
 #include "app/UIngShow.h"
 #include "app/Umain.h"
 #include "platform/Dialogs.h"
@@ -222,7 +223,9 @@ void TFmain::ExcutePlan_BtnClick()
     SqlError err;
     std::optional<ResultSet> plan = session->open(QStringLiteral("EXPLAIN\n") + statement.sql, &err);
     if (!plan) {
-        ErrorList = QStringList{message(7) + (err.text.isEmpty() ? session->errorText() : err.text)};
+        const QString error = err.text.isEmpty() ? session->errorText() : err.text;
+        ErrorList = QStringList{message(7) + maskPasswordsInError(error, QStringLiteral("EXPLAIN\n") + statement.sql,
+                                                                  session->quoting())};
         endWindowRun(window);
         showErrorWindow(ErrorList);
         return;

@@ -7,7 +7,9 @@
 #include "app/Umain.h"
 #include "platform/Dialogs.h"
 #include "sql/USQL.h"
+#include "support/GeneralLog.h"
 #include "support/UiTestCase.h"
+#include "support/WindowSteps.h"
 
 #include <QAbstractButton>
 #include <QAbstractItemView>
@@ -16,6 +18,8 @@
 #include <QDirIterator>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
+#include <QScopeGuard>
 #include <QPlainTextEdit>
 #include <QTabBar>
 #include <QTest>
@@ -87,7 +91,7 @@ class TestPasswords : public test::UiTestCase {
 
     static void cleanServer(Session &admin)
     {
-        for (const char *user : {"'h2pw_a'@'%'", "'h2pw_b'@'%'", "'h2pw_c'@'%'", "'h2=pw'@'%'"})
+        for (const char *user : {"'h2pw_a'@'%'", "'h2pw_b'@'%'", "'h2pw_c'@'%'", "'h2=pw'@'%'", "'h2pw_m'@'%'"})
             admin.exec(QStringLiteral("DROP USER IF EXISTS %1").arg(QLatin1String(user)));
         admin.exec("DROP SERVER IF EXISTS h2pw_s");
     }
@@ -116,6 +120,7 @@ private Q_SLOTS:
         Session admin;
         QVERIFY(admin.connect(test::connectParams(server, "mysql")));
         cleanServer(admin);
+        QVERIFY(test::enableGeneralLog(server));
         qInstallMessageHandler(captureLog);
     }
 
@@ -125,6 +130,83 @@ private Q_SLOTS:
         Session admin;
         if (admin.connect(test::connectParams(server, "mysql")))
             cleanServer(admin);
+    }
+
+    // A monitor line that shows **** in place of a password is not the statement that was
+    // sent: Ctrl+Enter on it, and Run and Copy To SQL Window on a selection that holds the
+    // mask, refuse it with a message; nothing reaches the server and the password stays.
+    void maskedMonitorLineIsNeverRun()
+    {
+        QVERIFY(startWindow("mysql", true));
+        const auto stop = qScopeGuard([this] { stopWindow(); });
+        window->options.ShowSQLHistory = true;
+        TFSQL *w = sqlWindow();
+        QVERIFY(w);
+        runByKey(w, "CREATE USER 'h2pw_m'@'%' IDENTIFIED BY 'ZQXfirst';\n"
+                    "ALTER USER 'h2pw_m'@'%' IDENTIFIED BY 'ZQXw';\n"
+                    "SELECT 'after' AS a");
+        QVERIFY2(Dialogs::shownTexts().isEmpty(), qPrintable(Dialogs::shownTexts().join("\n")));
+        window->flushMonitorPanes();
+        QsciScintilla *pane = window->monitorPanes.at(0);
+        int masked = -1, plain = -1;
+        for (int i = 0; i < pane->lines(); ++i) {
+            if (pane->text(i).startsWith("ALTER USER 'h2pw_m'@'%' IDENTIFIED BY '****'"))
+                masked = i;
+            else if (pane->text(i).startsWith("SELECT 'after'"))
+                plain = i;
+        }
+        QVERIFY2(masked >= 0 && plain >= 0, qPrintable(pane->text()));
+
+        const qulonglong thread = slot->session()->connectionId();
+        const QString mark = test::generalLogMark(server);
+        QTest::qWait(2);  // what is sent next is logged after the mark
+        const int windows = window->childWindows().size();
+        const QStringList refused{window->message(187)};
+
+        // Ctrl+Enter on the masked line.
+        pane->setFocus();
+        pane->setCursorPosition(masked, 5);
+        QTest::keyClick(pane, Qt::Key_Return, Qt::ControlModifier);
+        QCOMPARE(Dialogs::shownTexts(), refused);
+        Dialogs::clearShown();
+        // Run and Copy To SQL Window on a selection from the unmasked line into the masked one.
+        const auto menuItem = [this](const char *name) {
+            return window->Monitor_PopupMenu->findChild<QAction *>(QString::fromLatin1(name));
+        };
+        for (const char *command : {"mSelectEditRun_Btn", "mSelectEdit_Btn"}) {
+            pane->setSelection(masked, 20, masked, pane->text(masked).size() - 1);
+            pane->ensureLineVisible(masked);
+            const long inside = pane->positionFromLineIndex(masked, 30);
+            const QPoint at(int(pane->SendScintilla(QsciScintillaBase::SCI_POINTXFROMPOSITION, 0UL, inside)),
+                            int(pane->SendScintilla(QsciScintillaBase::SCI_POINTYFROMPOSITION, 0UL, inside)) + 2);
+            test::click(pane->viewport(), Qt::RightButton, at);
+            QTRY_VERIFY(window->Monitor_PopupMenu->isVisible());
+            QVERIFY(menuItem(command)->isEnabled());
+            menuItem(command)->trigger();
+            window->Monitor_PopupMenu->hide();
+            QCOMPARE(Dialogs::shownTexts(), refused);
+            Dialogs::clearShown();
+        }
+        QCOMPARE(window->childWindows().size(), windows);
+        const QStringList sent = test::generalLogStatements(server, thread, mark);
+        QVERIFY2(sent.isEmpty(), qPrintable(sent.join("\n")));
+
+        // A line without a mask still runs.
+        pane->setFocus();
+        pane->setCursorPosition(plain, 0);
+        QTest::keyClick(pane, Qt::Key_Return, Qt::ControlModifier);
+        QCOMPARE(window->childWindows().size(), windows + 1);
+        QCOMPARE(test::generalLogStatements(server, thread, mark), QStringList{"SELECT 'after' AS a"});
+
+        // The password is the one set, not the mask.
+        ConnectParams asUser = test::connectParams(server, QString());
+        asUser.user = QStringLiteral("h2pw_m");
+        asUser.password = QStringLiteral("ZQXw");
+        Session user;
+        QVERIFY2(user.connect(asUser), qPrintable(user.errorText()));
+        asUser.password = QStringLiteral("****");
+        Session masker;
+        QVERIFY(!masker.connect(asUser));
     }
 
     void noSecretOutsideTheEditor()
@@ -163,6 +245,14 @@ private Q_SLOTS:
 
         // A statement helper's failure.
         QVERIFY(!window->ExecSQLText(nullptr, "ALTER USER 'h2pw_a'@'%' IDENTIFIED BY\n'Zq9_thirteen' junk junk"));
+
+        // Explain Plan's failure: the server quotes the SELECT from the password on.
+        Dialogs::clearShown();
+        w->SQL_RichEdit->setText("SELECT PASSWORD(oops 'Zq9_fifteen')");
+        w->SQL_RichEdit->setFocus();
+        QTest::qWait(10);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_F7);
+        QVERIFY2(Dialogs::shownTexts().join("\n").contains("near ''****')"), qPrintable(Dialogs::shownTexts().join("\n")));
 
         const QStringList found = leaks();
         QVERIFY2(found.isEmpty(), qPrintable(found.join("\n")));

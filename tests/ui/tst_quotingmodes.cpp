@@ -366,6 +366,71 @@ private Q_SLOTS:
         QVERIFY(slot->session()->exec(u"SET sql_mode = DEFAULT"_s));
     }
 
+    // Passwords inside dynamic SQL (EXECUTE IMMEDIATE, PREPARE … FROM, a user variable, CONCAT
+    // pieces) and written in double quotes, successful and refused, run through the SQL window
+    // and the script window in each mode: the monitor, the run log and both windows' error
+    // windows show none of them, while the server got the statements as written.
+    void passwordsNeverShowInEitherWindow_data()
+    {
+        QTest::addColumn<int>("mode");
+        QTest::addColumn<bool>("script");
+        for (int m = 0; m < 4; ++m) {
+            QTest::addRow("%s, SQL window", kModes[m].name) << m << false;
+            QTest::addRow("%s, script window", kModes[m].name) << m << true;
+        }
+    }
+
+    void passwordsNeverShowInEitherWindow()
+    {
+        QFETCH(int, mode);
+        QFETCH(bool, script);
+        const QString dynamic = u"EXECUTE IMMEDIATE 'CREATE USER ''leakdyn''@''%'' IDENTIFIED BY ''Leak9a'''"_s;
+        const QStringList statements{
+            QString::fromLatin1(kModes[mode].set),
+            u"DROP USER IF EXISTS 'leakdyn'@'%'"_s,
+            dynamic,
+            u"PREPARE leaks FROM 'SET PASSWORD FOR ''leakdyn''@''%'' = PASSWORD(''Leak9b'')'"_s,
+            u"EXECUTE leaks"_s,
+            u"EXECUTE IMMEDIATE CONCAT('ALTER USER ''leakdyn''@''%'' IDENTIFIED BYE ', '''Leak9c''')"_s,
+            u"SET @leak = 'ALTER USER ''leakdyn''@''%'' IDENTIFIED BY ''Leak9d'''"_s,
+            u"PREPARE leaks FROM @leak"_s,
+            u"EXECUTE leaks"_s,
+            u"CREATE USER 'leakdq'@'%' IDENTIFIED BY PASSWORD \"Leak9e\""_s,
+            u"ALTER USER 'leakdyn'@'%' IDENTIFIED BYE \"Leak9f\""_s,
+            u"CREATE SERVER leaksrv FOREIGN DATA WRAPPER mysql OPTIONS (USER 'x', PASSWORD \"Leak9g\")"_s,
+            u"DROP SERVER IF EXISTS leaksrv"_s,
+            u"DROP USER IF EXISTS 'leakdyn'@'%'"_s,
+        };
+        const QString text = statements.join(u";\n"_s);
+        QPlainTextEdit *log = nullptr;
+        const QStringList sent = sentDuring([&] {
+            if (script) {
+                QTest::keyClick(test::focusedOr(window), Qt::Key_M, Qt::ControlModifier);
+                auto *s = qobject_cast<TFScript *>(window->activeChild());
+                QVERIFY(s);
+                s->SQL_RichEdit->setText(text);
+                s->SQL_RichEdit->setFocus();
+                QTest::keyClick(s->SQL_RichEdit, Qt::Key_F5);
+            } else {
+                TFSQL *w = sqlWindow();
+                log = w->Message_Memo;
+                test::runByKey(w, text);
+            }
+        });
+        // Each statement went as written, once.
+        QCOMPARE(sent.count(dynamic), 1);
+        QVERIFY2(sent.size() >= statements.size(), qPrintable(sent.join(u"\n"_s)));
+        const QString errors = Dialogs::shownTexts().join(u"\n"_s);
+        QVERIFY2(errors.contains(u"BYE"_s), qPrintable(errors));  // the server quoted the failing text
+        QStringList shown{monitorText(), errors, window->ErrorList.join(u"\n"_s)};
+        if (log)
+            shown << log->toPlainText();
+        for (const QString &place : std::as_const(shown))
+            QVERIFY2(!place.contains(u"Leak9"_s), qPrintable(place));
+        Dialogs::clearShown();
+        QVERIFY(slot->session()->exec(u"SET sql_mode = DEFAULT"_s));
+    }
+
     // Every character of the editor has the colour of the token the lexer reads it in, in the
     // session's mode: what looks like a comment is one, and nothing else does.
     void highlighterFollowsTheLexer_data()

@@ -4,11 +4,15 @@
 // captions.
 
 #include "app/SessionRules.h"
+#include "sql/SqlLexer.h"
 #include "support/QuotingModes.h"
 
 #include <QDir>
 #include <QLocale>
 #include <QTest>
+
+#include <functional>
+#include <vector>
 
 using namespace halvora;
 using namespace Qt::StringLiterals;
@@ -245,6 +249,190 @@ private Q_SLOTS:
         QFETCH(QString, statement);
         QFETCH(QString, shown);
         QCOMPARE(maskPasswordsInError(error, statement), shown);
+    }
+
+    // Every password form, with every kind of password literal, written plainly and as dynamic
+    // SQL (a string the server runs as a statement), in every quoting mode where the literal
+    // is valid: no character of the password is shown, neither in the statement nor in the
+    // server's quotation of it ("near '…'"), wherever that quotation starts.
+    void maskFormsTimesLiterals()
+    {
+        // Each secret holds "ZQ" (or, written in hexadecimal, "5A51"): one search finds them all.
+        struct Literal {
+            const char *text;
+            unsigned modes;  // bit m: valid in kQuotingModes[m]
+        };
+        constexpr unsigned all = 0xF, escaping = 0x3, nbe = 0xC;
+        const Literal literals[] = {
+            {"'ZQXa1'", all},        {"'ZQX''b2'", all},        {"'ZQX\\'c3'", escaping},
+            {"'ZQX\\\\'", all},      {"'ZQX\\'", nbe},          {"'ZQX;d4'", all},
+            {"'ZQX/*e5'", all},      {"'ZQX-- f6'", all},       {"'ZQX#g7'", all},
+            {"\"ZQXh8\"", all},      {"\"ZQX\"\"i9\"", all},    {"x'5A5158'", all},
+            {"0x5A5158", all},       {"_utf8mb4'ZQXj'", all},   {"N'ZQXk'", all},
+            {"_latin1 'ZQXl'", all}, {"'ZQ' 'Xm'", all},        {"'ZQX\nn'", all},
+            {"'ZQX*/o'", all},
+        };
+        const char *forms[] = {
+            "CREATE USER u IDENTIFIED BY %1",
+            "ALTER USER u IDENTIFIED BY %1 REPLACE %1",
+            "SET PASSWORD = PASSWORD(%1)",
+            "SET PASSWORD FOR 'a=b'@'%' = %1",
+            "GRANT ALL ON *.* TO u IDENTIFIED BY %1 WITH GRANT OPTION",
+            "CREATE USER u IDENTIFIED VIA ed25519 USING PASSWORD(%1) OR mysql_native_password USING PASSWORD(%1)",
+            "CREATE USER u IDENTIFIED WITH mysql_native_password AS %1",
+            "CREATE USER u IDENTIFIED BY PASSWORD %1",
+            "CREATE USER u IDENTIFIED BYE %1",
+            "CHANGE MASTER TO MASTER_HOST='h', MASTER_PASSWORD=%1, MASTER_PORT=1",
+            "START SLAVE USER='u' PASSWORD=%1",
+            "CREATE SERVER s FOREIGN DATA WRAPPER mysql OPTIONS (USER 'u', PASSWORD %1)",
+            "ALTER SERVER s OPTIONS (PASSWORD %1)",
+            "SELECT OLD_PASSWORD(%1)",
+            "CREATE USER u /*!50706 IDENTIFIED BY %1 */",
+        };
+        // A text as the content of a '…' string in the mode: the server reads it back unchanged.
+        const auto quoted = [](QString text, SqlQuoting q) {
+            if (q.backslashEscapes)
+                text.replace(u"\\"_s, u"\\\\"_s);
+            return u"'"_s + text.replace(u"'"_s, u"''"_s) + u"'"_s;
+        };
+        struct Wrapper {
+            const char *name;
+            std::function<QString(const QString &form, const QString &literal, SqlQuoting)> wrap;
+        };
+        const std::vector<Wrapper> wrappers = {
+            {"plain", [](const QString &f, const QString &l, SqlQuoting) { return f.arg(l); }},
+            {"EXECUTE IMMEDIATE",
+             [&](const QString &f, const QString &l, SqlQuoting q) { return u"EXECUTE IMMEDIATE "_s + quoted(f.arg(l), q); }},
+            {"PREPARE FROM",
+             [&](const QString &f, const QString &l, SqlQuoting q) { return u"PREPARE s FROM "_s + quoted(f.arg(l), q); }},
+            {"SET @s",
+             [&](const QString &f, const QString &l, SqlQuoting q) { return u"SET @s := "_s + quoted(f.arg(l), q); }},
+            {"CONCAT pieces",
+             [&](const QString &f, const QString &l, SqlQuoting q) {
+                 QStringList pieces;
+                 const QStringList parts = f.split(u"%1"_s);
+                 for (qsizetype i = 0; i < parts.size(); ++i) {
+                     pieces << quoted(parts[i], q);
+                     if (i + 1 < parts.size())
+                         pieces << quoted(l, q);
+                 }
+                 return u"EXECUTE IMMEDIATE CONCAT("_s + pieces.join(u", "_s) + u")"_s;
+             }},
+            {"nested",
+             [&](const QString &f, const QString &l, SqlQuoting q) {
+                 return u"PREPARE s FROM "_s + quoted(u"EXECUTE IMMEDIATE "_s + quoted(f.arg(l), q), q);
+             }},
+        };
+        const auto leaks = [](const QString &shown) {
+            return shown.contains(u"ZQ"_s) || shown.contains(u"5A51"_s);
+        };
+        const QString syntax = u"You have an error in your SQL syntax; check the manual that corresponds to your "
+                               "MariaDB server version for the right syntax to use near '"_s;
+        // The server's quotation of a text from each of its tokens on.
+        const auto quotations = [&](const QString &text, SqlQuoting q) {
+            QStringList out;
+            for (const SqlToken &t : TokenizeSql(text, q))
+                out << syntax + text.sliced(t.start) + u"' at line 1"_s;
+            return out;
+        };
+        int checked = 0;
+        for (int m = 0; m < 4; ++m) {
+            const SqlQuoting q = test::kQuotingModes[size_t(m)].quoting;
+            for (const Literal &literal : literals) {
+                if (!(literal.modes & (1u << m)))
+                    continue;
+                for (const char *form : forms) {
+                    const QString inner = QString::fromUtf8(form).arg(QString::fromUtf8(literal.text));
+                    for (const Wrapper &w : wrappers) {
+                        const QString statement = w.wrap(QString::fromUtf8(form), QString::fromUtf8(literal.text), q);
+                        const QString where = u"%1 | %2 | %3: "_s.arg(test::kQuotingModes[size_t(m)].name,
+                                                                        QString::fromUtf8(w.name), statement);
+                        const QString shown = maskPasswordLiterals(statement, q);
+                        QVERIFY2(!leaks(shown), qPrintable(where + shown));
+                        QVERIFY2(shown.section(u' ', 0, 0) == statement.section(u' ', 0, 0), qPrintable(where + shown));
+                        // The server quotes the statement, or the dynamic SQL it ran.
+                        QStringList errors = quotations(statement, q);
+                        if (statement != inner)
+                            errors << quotations(inner, q);
+                        for (const QString &error : std::as_const(errors)) {
+                            const QString masked = maskPasswordsInError(error, statement, q);
+                            QVERIFY2(!leaks(masked), qPrintable(where + masked));
+                        }
+                        ++checked;
+                    }
+                }
+            }
+        }
+        QVERIFY(checked > 1000);
+    }
+
+    // Dynamic SQL keeps its quotes: only the characters of the value are masked, where they
+    // stand in the string; the statement's other strings stay as written.
+    void maskDynamicSql_data()
+    {
+        QTest::addColumn<QString>("statement");
+        QTest::addColumn<int>("mode");
+        QTest::addColumn<QString>("shown");
+        using S = std::array<QString, 4>;
+        const auto same = [](const QString &s) { return S{s, s, s, s}; };
+        test::addModeRows("EXECUTE IMMEDIATE", u"EXECUTE IMMEDIATE 'CREATE USER u IDENTIFIED BY ''pw'''"_s,
+                          same(u"EXECUTE IMMEDIATE 'CREATE USER u IDENTIFIED BY ''****'''"_s));
+        test::addModeRows("PREPARE FROM, SET PASSWORD = PASSWORD()",
+                          u"PREPARE s FROM 'SET PASSWORD = PASSWORD(''pw'')'"_s,
+                          same(u"PREPARE s FROM 'SET PASSWORD = PASSWORD(''****'')'"_s));
+        test::addModeRows("CONCAT, the value its own piece",
+                          u"EXECUTE IMMEDIATE CONCAT('ALTER USER ', @u, ' IDENTIFIED BY ''', 'pw', '''')"_s,
+                          same(u"EXECUTE IMMEDIATE CONCAT('ALTER USER ', @u, ' IDENTIFIED BY ''', '****', '''')"_s));
+        test::addModeRows("CONCAT, the value from a variable: nothing to mask",
+                          u"EXECUTE IMMEDIATE CONCAT('ALTER USER u IDENTIFIED BY ''', @p, '''')"_s,
+                          same(u"EXECUTE IMMEDIATE CONCAT('ALTER USER u IDENTIFIED BY ''', @p, '''')"_s));
+        test::addModeRows("a user variable's value, a backslash in the value",
+                          u"SET @s = 'CREATE USER u IDENTIFIED BY ''p\\\\w'''; PREPARE s FROM @s"_s,
+                          same(u"SET @s = 'CREATE USER u IDENTIFIED BY ''****'''; PREPARE s FROM @s"_s));
+        test::addModeRows("a string that is no dynamic SQL stays", u"SELECT 'IDENTIFIED BY ''x''' AS a"_s,
+                          same(u"SELECT 'IDENTIFIED BY ''x''' AS a"_s));
+        test::addModeRows("hexadecimal text is not read", u"EXECUTE IMMEDIATE x'50415353574F5244'"_s,
+                          same(u"EXECUTE IMMEDIATE x'50415353574F5244'"_s));
+        test::addModeRows("double-quoted values", u"ALTER USER u IDENTIFIED BY PASSWORD \"pw\" REPLACE \"pw\""_s,
+                          S{u"ALTER USER u IDENTIFIED BY PASSWORD '****' REPLACE '****'"_s,
+                            u"ALTER USER u IDENTIFIED BY PASSWORD **** REPLACE ****"_s,
+                            u"ALTER USER u IDENTIFIED BY PASSWORD '****' REPLACE '****'"_s,
+                            u"ALTER USER u IDENTIFIED BY PASSWORD **** REPLACE ****"_s});
+        // (without ANSI_QUOTES "password" is a string where a name belongs: refused, and masked)
+        test::addModeRows("a column named password in ALTER TABLE stays",
+                          u"ALTER TABLE t CHANGE password \"password\" TEXT"_s,
+                          S{u"ALTER TABLE t CHANGE password '****' TEXT"_s, u"ALTER TABLE t CHANGE password \"password\" TEXT"_s,
+                            u"ALTER TABLE t CHANGE password '****' TEXT"_s, u"ALTER TABLE t CHANGE password \"password\" TEXT"_s});
+    }
+
+    // A versioned comment the server skips (its version above the server's) still shows its
+    // text: the values in it are masked all the same.
+    void maskInSkippedVersionedComment()
+    {
+        SqlQuoting q;
+        q.setServerVersion(u"10.11.6-MariaDB");
+        for (const QString &statement : {u"CREATE USER u /*!50706 IDENTIFIED BY 'pw' */"_s,
+                                         u"CREATE USER u /*M!999999 IDENTIFIED BY 'pw' */ IDENTIFIED BY 'pw2'"_s}) {
+            const QString shown = maskPasswordLiterals(statement, q);
+            QVERIFY2(!shown.contains(u"pw"_s), qPrintable(shown));
+            const QString error = u"near '"_s + statement.sliced(14) + u"' at line 1"_s;
+            QVERIFY2(!maskPasswordsInError(error, statement, q).contains(u"pw"_s), qPrintable(error));
+        }
+    }
+
+    void maskDynamicSql()
+    {
+        QFETCH(QString, statement);
+        QFETCH(int, mode);
+        QFETCH(QString, shown);
+        const SqlQuoting q = test::kQuotingModes[size_t(mode)].quoting;
+        QList<MaskedPart> parts;
+        const QString got = maskPasswordLiterals(statement, q, &parts);
+        QCOMPARE(got, shown);
+        // Each mask is where the result shows one.
+        for (const MaskedPart &p : std::as_const(parts))
+            QVERIFY2(got.sliced(p.start, p.length).contains(u"****"_s), qPrintable(got.sliced(p.start, p.length)));
+        QCOMPARE(parts.isEmpty(), got == statement);
     }
 
     void treeCacheFileName_data()
