@@ -53,6 +53,19 @@ bool ensureWideTable(Session &s, const Options &o, int columns)
     return true;
 }
 
+// Round i runs the two sides in turn, the other one first every second round.
+template <typename A, typename B>
+void alternately(int i, A first, B second)
+{
+    if (i % 2) {
+        second();
+        first();
+    } else {
+        first();
+        second();
+    }
+}
+
 bool parseOrUsage(const QStringList &args, Options &o, const char *name)
 {
     if (parseOptions(args, o))
@@ -93,13 +106,7 @@ int benchWide(const QStringList &args)
                 const GridRun r = runGridPath(session, sql);
                 ours.add(r.open + r.show, 0);
             };
-            if (i % 2) {
-                ourSide();
-                clientSide();
-            } else {
-                clientSide();
-                ourSide();
-            }
+            alternately(i, clientSide, ourSide);
         }
         std::printf("%8d %8d %12.3f %12.3f %8.2f %14.2f\n", columns, kWideCells / columns, theirs.best, ours.best,
                     ours.best / theirs.best, ours.best * 1000 / columns);
@@ -146,13 +153,7 @@ int benchGrids(const QStringList &args)
                 double pane = 0, cpu = 0;
                 ours.add(program.run(false, &ok, &pane, &cpu), 0);
             };
-            if (i % 2) {
-                ourSide();
-                clientSide();
-            } else {
-                clientSide();
-                ourSide();
-            }
+            alternately(i, clientSide, ourSide);
         }
         if (!ok)
             return 1;

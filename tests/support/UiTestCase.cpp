@@ -30,6 +30,14 @@ void UiTestCase::press(TFSQL *w, const QString &text, Qt::Key key)
     QTest::keyClick(w->SQL_RichEdit, key);
 }
 
+bool UiTestCase::startOnThreeRows(const QString &database)
+{
+    return test::execOn(server, database, "DROP TABLE IF EXISTS t")
+        && test::execOn(server, database, "CREATE TABLE t (id INT NOT NULL PRIMARY KEY, v VARCHAR(20)) ENGINE=InnoDB")
+        && test::execOn(server, database, "INSERT INTO t VALUES (1,'one'),(2,'two'),(3,'three')")
+        && startWindow(database, false) && sqlWindow();
+}
+
 TFTable *UiTestCase::openTableWindow(const QString &database, const QString &table)
 {
     window->Object_PageControl->setCurrentIndex(0);

@@ -46,6 +46,10 @@ protected:
     // The table window on `database`.`table`, opened as the table menu's Open command opens it
     // (set-up: the browser's own clicks are tested with the browser) and shown; null otherwise.
     TFTable *openTableWindow(const QString &database, const QString &table);
+    // `database`.t made afresh as a keyed table of three rows (1 one, 2 two, 3 three), then the
+    // main window started on `database` with autocommit off and an SQL window open: the start
+    // of the tests that edit through a grid's keys.
+    bool startOnThreeRows(const QString &database);
     // The grid of the window's first statement (the one of Run & Edit); null when none.
     static THalvDBGrid *firstGrid(const TFSQL *w);
     // The names of the window's result grids, sorted.

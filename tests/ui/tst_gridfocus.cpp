@@ -74,14 +74,7 @@ class TestGridFocus : public test::UiTestCase {
 private Q_SLOTS:
     void initTestCase() { QVERIFY(setUpProgram({kDb})); QVERIFY(test::enableGeneralLog(server)); }
 
-    void init()
-    {
-        QVERIFY(test::execOn(server, kDb, "DROP TABLE IF EXISTS t"));
-        QVERIFY(test::execOn(server, kDb, "CREATE TABLE t (id INT NOT NULL PRIMARY KEY, v VARCHAR(20)) ENGINE=InnoDB"));
-        QVERIFY(test::execOn(server, kDb, "INSERT INTO t VALUES (1,'one'),(2,'two'),(3,'three')"));
-        QVERIFY(startWindow(kDb, false));
-        QVERIFY(sqlWindow());
-    }
+    void init() { QVERIFY(startOnThreeRows(kDb)); }
     void cleanup() { stopWindow(); }
 
     // Insert adds a row, Shift+Enter posts it from the open cell editor, Esc cancels an edit,

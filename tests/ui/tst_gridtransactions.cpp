@@ -121,14 +121,7 @@ class TestGridTransactions : public test::UiTestCase {
 private Q_SLOTS:
     void initTestCase() { QVERIFY(setUpProgram({kDb})); QVERIFY(test::enableGeneralLog(server)); }
 
-    void init()
-    {
-        QVERIFY(test::execOn(server, kDb, "DROP TABLE IF EXISTS t"));
-        QVERIFY(test::execOn(server, kDb, "CREATE TABLE t (id INT NOT NULL PRIMARY KEY, v VARCHAR(20)) ENGINE=InnoDB"));
-        QVERIFY(test::execOn(server, kDb, "INSERT INTO t VALUES (1,'one'),(2,'two'),(3,'three')"));
-        QVERIFY(startWindow(kDb, false));
-        QVERIFY(sqlWindow());
-    }
+    void init() { QVERIFY(startOnThreeRows(kDb)); }
     void cleanup() { stopWindow(); }
 
     // Query > Rollback undoes what the grid wrote since the last Commit: those rows (an edit and
