@@ -1,5 +1,6 @@
 // The trap database copied by the SQL-script export and read back where a user's client and
-// server settings differ from the source's: a script file loaded by the command-line client
+// server settings differ from the source's, also from a session whose connection encoding
+// (cp1251) cannot hold the fixture's Hangul names and emoji values: a script file loaded by the command-line client
 // under LANG=C with latin1 as its character set, time zone +09:00 and NO_BACKSLASH_ESCAPES,
 // and the copy to another database and to another open session in the same modes. Every
 // table's CHECKSUM TABLE and rows, and the SHOW CREATE of every table and view, equal the
@@ -31,6 +32,8 @@ const QString kHostile = u"SET SESSION time_zone = '+09:00', SESSION sql_mode = 
 const QString kSettings = u"SELECT CONCAT_WS('|', @@SESSION.sql_mode, @@SESSION.time_zone, @@SESSION.foreign_key_checks, "
                           "@@SESSION.sql_quote_show_create)"_s;
 
+const QString kCharsets = u"SELECT CONCAT_WS('|', '', @@SESSION.character_set_client, @@SESSION.character_set_results)"_s;
+
 QString q(const QString &name) { return Session::quoteIdentifier(name); }
 
 } // namespace
@@ -40,6 +43,7 @@ class TestScriptReload : public QObject {
 
     test::ServerInfo server;
     Session source;
+    Session cp1251;  // the same user session with the connection encoding cp1251
     QTemporaryDir dir;
     QList<ExportTable> tables;
 
@@ -100,6 +104,11 @@ private Q_SLOTS:
         // that the export must neither write under nor leave changed.
         QVERIFY(source.autocommit(false));
         QVERIFY(source.exec(u"SET SESSION time_zone = '+09:00', SESSION sql_mode = 'ANSI_QUOTES,NO_BACKSLASH_ESCAPES'"_s));
+        ConnectParams cp = test::connectParams(server, kDb);
+        cp.charset = u"cp1251"_s;
+        QVERIFY2(cp1251.connect(cp, &err), qPrintable(err.text));
+        QVERIFY(cp1251.autocommit(false));
+        QVERIFY(cp1251.exec(u"SET SESSION time_zone = '+09:00', SESSION sql_mode = 'ANSI_QUOTES,NO_BACKSLASH_ESCAPES'"_s));
         std::optional<ResultSet> rs = source.open(u"SHOW FULL TABLES FROM "_s + q(kDb));
         QVERIFY(rs);
         for (int r = 0; r < rs->rowCount(); ++r)
@@ -111,6 +120,7 @@ private Q_SLOTS:
     {
         // The source session's open read transaction would hold the tables' metadata locks.
         source.disconnect();
+        cp1251.disconnect();
         if (server.valid())
             test::dropDatabases(server, {kDb + u"_file"_s, kDb + u"_db"_s, kDb + u"_session"_s});
         test::dropTrapDatabase(server, kDb);
@@ -119,16 +129,21 @@ private Q_SLOTS:
     void reload_data()
     {
         QTest::addColumn<QString>("output");
-        QTest::newRow("file") << u"file"_s;
-        QTest::newRow("another database") << u"db"_s;
-        QTest::newRow("another session") << u"session"_s;
+        QTest::addColumn<QString>("charset");  // the connection encoding of the source and target sessions
+        for (const QString charset : {u"utf8mb4"_s, u"cp1251"_s}) {
+            QTest::addRow("file, %s", qPrintable(charset)) << u"file"_s << charset;
+            QTest::addRow("another database, %s", qPrintable(charset)) << u"db"_s << charset;
+            QTest::addRow("another session, %s", qPrintable(charset)) << u"session"_s << charset;
+        }
     }
     void reload()
     {
         QFETCH(QString, output);
+        QFETCH(QString, charset);
+        Session &source = charset == u"cp1251" ? cp1251 : this->source;
         const QString copy = kDb + u'_' + output;
         QVERIFY(test::freshDatabases(server, {copy}));
-        const QString before = value(source, kSettings);
+        const QString before = value(source, kSettings) + value(source, kCharsets);
         ScriptExportOptions o;
         o.useLine = false;
         if (output == u"file") {
@@ -153,10 +168,12 @@ private Q_SLOTS:
             // The dialog's own connection (autocommit on) or another open session of the user's
             // (autocommit off, committed by the user afterwards), in the loading modes.
             Session target;
-            QVERIFY(target.connect(test::connectParams(server, u"mysql"_s)));
+            ConnectParams tp = test::connectParams(server, u"mysql"_s);
+            tp.charset = charset;
+            QVERIFY(target.connect(tp));
             QVERIFY(target.autocommit(output == u"db"));
             QVERIFY(target.exec(kHostile));
-            const QString targetBefore = value(target, kSettings);
+            const QString targetBefore = value(target, kSettings) + value(target, kCharsets);
             const TargetSetup setup = prepareTarget(source, kDb, target, copy);
             QVERIFY2(setup.ok, qPrintable(setup.statement + u": "_s + setup.error.text));
             QStringList failures;
@@ -166,10 +183,10 @@ private Q_SLOTS:
             QVERIFY2(r.ok, qPrintable(r.sourceStatement + u": "_s + r.sourceError.text + r.sinkError));
             QVERIFY2(failures.isEmpty(), qPrintable(failures.join(u'\n')));
             QVERIFY(restoreTarget(target, setup));
-            QCOMPARE(value(target, kSettings), targetBefore);
+            QCOMPARE(value(target, kSettings) + value(target, kCharsets), targetBefore);
             QVERIFY(target.commit());
         }
-        QCOMPARE(value(source, kSettings), before);
+        QCOMPARE(value(source, kSettings) + value(source, kCharsets), before);
         compareCopy(copy);
     }
 
@@ -178,6 +195,7 @@ private Q_SLOTS:
     void schemaScriptOfTheVictim()
     {
         QVERIFY(source.rollback());  // the user's read transaction ends: the table can be dropped
+        QVERIFY(cp1251.rollback());
         const TableRef table{kDb, test::victimName(test::trapVictimDb(kDb))};
         for (const bool allObjects : {false, true}) {
             // A session of its own: the export's source still holds its read transaction.
