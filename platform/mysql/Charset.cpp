@@ -120,6 +120,13 @@ std::optional<QByteArray> TextCodec::encode(QStringView text, Unencodable *where
     return std::nullopt;
 }
 
+bool TextCodec::isMultiByte() const
+{
+    static const char *const sets[] = {"big5", "cp932", "eucjpms", "euckr", "gb2312", "gbk", "gb18030", "sjis", "ujis"};
+    const QString cs = m_charset.trimmed().toLower();
+    return std::any_of(std::begin(sets), std::end(sets), [&](const char *s) { return cs == QLatin1String(s); });
+}
+
 QString TextCodec::decode(QByteArrayView bytes) const
 {
     if (m_utf8)

@@ -46,6 +46,10 @@ public:
 
     const QString &charset() const { return m_charset; }
     bool isUtf8() const { return m_utf8; }
+    // A set other than UTF-8 in which a character may take more than one byte (sjis, gbk, big5,
+    // euckr, ...): its escaping reads such characters, so bytes of another set must not be
+    // escaped as if they were its own.
+    bool isMultiByte() const;
 
     // The Qt/ICU encoding name used for a MySQL character set; empty for UTF-8 or unknown.
     static QByteArray encodingName(const QString &mysqlCharset);

@@ -683,9 +683,11 @@ void Session::keepResultsWhole()
 {
     // The server converts results to character_set_results and puts "?" for what that set
     // cannot hold, without a warning: results in utf8mb4 keep every character. Statements
-    // stay in the connection's set (its literals, its escaping).
+    // stay in the connection's set (its literals, its escaping). Bytes read are escaped again
+    // for a write (escapeBytes): a set whose escaping reads multi-byte characters keeps its
+    // results in its own set, so that the two never differ.
     m_resultCodec = TextCodec(m_codec.charset());
-    if (m_codec.isUtf8())
+    if (m_codec.isUtf8() || m_codec.isMultiByte())
         return;
     if (quietRow(QStringLiteral("SET SESSION character_set_results = utf8mb4")))
         m_resultCodec = TextCodec(QStringLiteral("utf8mb4"));

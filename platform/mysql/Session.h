@@ -199,7 +199,8 @@ public:
     const TextCodec &codec() const { return m_codec; }
     // Results (rows, names, the server's error texts) come back in utf8mb4 whatever the
     // connection's character set, so that reading never loses a character the server holds.
-    // The connection's own set where the server cannot do that.
+    // The connection's own set where the server cannot do that, and for the multi-byte sets
+    // (TextCodec::isMultiByte), whose escaping must see bytes of their own set.
     const TextCodec &resultCodec() const { return m_resultCodec; }
     // Switches the connection's character set (SET NAMES through the client library, so that
     // escaping follows it). False with the error when the server refuses it.
