@@ -324,7 +324,9 @@ bool DataNavigator::showError(const EditError &err, const Session *session)
         text = DataNavigator::text("RowIsStale", QStringLiteral("This row is read-only until Refresh."));
         break;
     case EditError::BadValue:
-        text = DataNavigator::text("BadValue", QStringLiteral("A value cannot be written in the connection's character set."));
+        text = err.server.text.isEmpty()
+                   ? DataNavigator::text("BadValue", QStringLiteral("A value cannot be written in the connection's character set."))
+                   : err.server.text;
         break;
     }
     Dialogs::showMessage(this, text, Dialogs::Kind::Error);

@@ -614,7 +614,14 @@ bool EditableResult::setText(int record, int column, const QString &text)
     }
     if (!(text.isEmpty() && emptyIsNull(column))) {
         v.null = false;
-        v.bytes = cellKind(f) == CellKind::Text ? m_result->codec().encode(text) : text.toUtf8();
+        if (cellKind(f) == CellKind::Text) {
+            std::optional<QByteArray> bytes = m_result->codec().encode(text);
+            if (!bytes)
+                return false;  // a lone surrogate: no character set holds it
+            v.bytes = std::move(*bytes);
+        } else {
+            v.bytes = text.toUtf8();
+        }
     }
     return setValue(record, column, v);
 }
@@ -946,9 +953,18 @@ EditError EditableResult::post(Session &session)
     if (m_state == State::Browse)
         return e;
     bool ok = true;
-    for (size_t c = 0; c < m_pending.size() && ok; ++c)
-        if (m_pending[c])
-            literal(session, int(c), *m_pending[c], &ok);
+    for (size_t c = 0; c < m_pending.size() && ok; ++c) {
+        if (!m_pending[c])
+            continue;
+        // A value the connection's character set cannot hold is named before anything is sent.
+        Unencodable bad;
+        if (const QString text = literal(session, int(c), *m_pending[c], &ok); ok && !session.codec().encode(text, &bad)) {
+            e.kind = EditError::BadValue;
+            e.server.text = unencodableText(session.codec().charset(), bad.character,
+                                            unencodableInValue(m_target.baseName[c], m_editRecord + 1));
+            return e;
+        }
+    }
     if (!ok) {
         e.kind = EditError::BadValue;
         return e;

@@ -137,7 +137,7 @@ enum class StaleReason { None, Values, Trigger, RolledBack };
 // The outcome of a write.
 struct EditError {
     enum Kind { None, Server, RowNotFound, SeveralRows, BadValue, Stale, FloatAlike } kind = None;
-    SqlError server;
+    SqlError server;  // BadValue: its text names the value, when known
     quint64 matched = 0;
     // A successful write whose row could not be read back: it shows what was typed and stays
     // read-only until the rows are read again.

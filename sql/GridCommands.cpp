@@ -100,7 +100,9 @@ bool saveXml(QWidget *owner, const QString &section, THalvDBGrid *grid, Session 
         return false;
     }
     QString error;
-    if (!writeGridXml(exportSource(grid), *path, session->params().charset, &error)) {
+    const ExportSource source = exportSource(grid);
+    // Field lengths count bytes of the character set the result came in.
+    if (!writeGridXml(source, *path, source.result->codec().charset(), &error)) {
         showWriteFailure(owner, section, *path, error);
         return false;
     }

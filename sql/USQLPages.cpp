@@ -61,16 +61,13 @@ bool TFSQL::makeWebPage(int kindNumber)
         return false;
 
     PageConnection connection;
-    QString charset = QStringLiteral("utf8mb4");
-    if (SessionSlot *slot = Fmain ? Fmain->ActiveSession.data() : nullptr) {
+    if (SessionSlot *slot = Fmain ? Fmain->ActiveSession.data() : nullptr)
         connection = {slot->host(), slot->database(), slot->port(), slot->login()};
-        if (Session *s = slot->session())
-            charset = s->params().charset;
-    }
     const std::shared_ptr<const ResultSet> &result = grid->result();
+    // Field lengths count bytes of the character set the result came in.
     std::vector<int> widths;
     for (const Field &f : result->fields())
-        widths.push_back(displayWidth(f, charset));
+        widths.push_back(displayWidth(f, result->codec().charset()));
     const QString page = fillPageTemplate(
         templateText, pageReplacements(kind, result->fields(), widths, grid->statementText(), connection));
 

@@ -194,6 +194,17 @@ TargetSetup prepareTarget(Session &source, const QString &sourceDb, Session &tar
                         u"', SESSION foreign_key_checks = 0"_s;
     if (!execSetting(target, set, &setup.error, &setup.statement))
         return setup;
+    // The statements carry every character the source holds, whatever encoding the target
+    // session was given.
+    const QString charset = target.codec().charset();
+    if (charset.compare(u"utf8mb4"_s, Qt::CaseInsensitive) != 0) {
+        if (!target.useCharset(u"utf8mb4"_s, &setup.error)) {
+            setup.statement = u"SET NAMES utf8mb4"_s;
+            restoreSessionSettings(target, setup.saved);
+            return setup;
+        }
+        setup.charset = charset;
+    }
     setup.ok = true;
     return setup;
 }
@@ -202,7 +213,10 @@ bool restoreTarget(Session &target, const TargetSetup &setup, SqlError *err)
 {
     if (!setup.ok)
         return true;
-    return restoreSessionSettings(target, setup.saved, err);
+    const bool settings = restoreSessionSettings(target, setup.saved, err);
+    if (setup.charset.isEmpty() || !target.isConnected())
+        return settings;
+    return target.useCharset(setup.charset, settings ? err : nullptr) && settings;
 }
 
 // --- the export ----------------------------------------------------------------------------
@@ -217,6 +231,17 @@ bool ScriptExport::sourceFailure(ExportResult &r, const QString &sql, const SqlE
     return false;
 }
 
+std::optional<QByteArray> ScriptExport::encoded(ExportResult &r, const QString &text)
+{
+    Unencodable bad;
+    std::optional<QByteArray> bytes = m_source.codec().encode(text, &bad);
+    if (!bytes) {
+        const QString why = unencodableText(m_source.codec().charset(), bad.character, unencodableInStatement(text, bad.position));
+        sourceFailure(r, text, SqlError{0, why});
+    }
+    return bytes;
+}
+
 ExportResult ScriptExport::run(const QList<ExportTable> &tables, const ScriptExportOptions &options, ScriptSink &sink,
                                bool toFile)
 {
@@ -228,6 +253,14 @@ ExportResult ScriptExport::run(const QList<ExportTable> &tables, const ScriptExp
     // Asked before anything is sent: whether the transaction the rows are read in is the
     // session's own or one the export begins (and so ends).
     const bool ownTransaction = !m_source.inTransaction();
+    // The source reads and the script carries every character, whatever encoding the
+    // session was given for display: a script in the display's set would hold "?" for the
+    // rest. Its own character set comes back when the run ends.
+    const Session::WholeTextSpan whole(m_source);
+    if (!whole.ok()) {
+        sourceFailure(r, u"SET NAMES utf8mb4"_s, whole.error());
+        return r;
+    }
     if (toFile) {
         // A loading server takes a statement up to its max_allowed_packet; the source's is the
         // one known here.
@@ -265,12 +298,14 @@ ExportResult ScriptExport::run(const QList<ExportTable> &tables, const ScriptExp
     if (toFile && began) {
         for (const QByteArray &line : sqlscript::scriptHead(codec.charset()))
             opened = opened && sink.statement(line, sqlscript::kStatementEnd);
-        if (opened && options.useLine)
-            opened = sink.statement(codec.encode(sqlscript::useStatement(m_database)), sqlscript::kStatementEnd);
+        if (opened && options.useLine) {
+            const std::optional<QByteArray> use = encoded(r, sqlscript::useStatement(m_database));
+            opened = use && sink.statement(*use, sqlscript::kStatementEnd);
+        }
     }
     if (opened)
         r = runTables(tables, options, sink);
-    else if (began)
+    else if (began && !r.sourceFailed)
         r.sinkError = sink.errorText();
     // The tail also after a failure on the source: a script cut short still gives its
     // session's settings back.
@@ -359,22 +394,30 @@ ExportResult ScriptExport::runTables(const QList<ExportTable> &tables, const Scr
 bool ScriptExport::exportTable(const ExportTable &t, const ScriptExportOptions &o, ScriptSink &sink, ExportResult &r,
                                const QString *viewText)
 {
-    const TextCodec &codec = m_source.codec();
     auto sinkFailed = [&] {
         r.sinkError = sink.errorText();
         return false;
     };
     if (!sink.layout(sqlscript::kBlockHead))
         return sinkFailed();
-    if (o.drop && !sink.statement(codec.encode(sqlscript::dropStatement(t.name, t.isView)), sqlscript::kStatementEnd))
-        return sinkFailed();
+    if (o.drop) {
+        const std::optional<QByteArray> drop = encoded(r, sqlscript::dropStatement(t.name, t.isView));
+        if (!drop)
+            return false;
+        if (!sink.statement(*drop, sqlscript::kStatementEnd))
+            return sinkFailed();
+    }
     SqlError err;
     if (o.schema && viewText) {
         // A view whose text was read to order the views: its database taken off its names, so
         // that the copy reads its own tables and is created where the script is replayed.
-        if (!viewText->isEmpty() &&
-            !sink.statement(codec.encode(sqlscript::unqualifiedView(*viewText, m_database)), sqlscript::kCreateEnd))
-            return sinkFailed();
+        if (!viewText->isEmpty()) {
+            const std::optional<QByteArray> text = encoded(r, sqlscript::unqualifiedView(*viewText, m_database));
+            if (!text)
+                return false;
+            if (!sink.statement(*text, sqlscript::kCreateEnd))
+                return sinkFailed();
+        }
     } else if (o.schema) {
         const QString sql = sqlscript::showCreateStatement(m_database, t.name);
         std::optional<ResultSet> create = m_source.open(sql, &err);
@@ -384,9 +427,12 @@ bool ScriptExport::exportTable(const ExportTable &t, const ScriptExportOptions &
         if (create->rowCount() > 0 && create->columnCount() > 1) {
             // A view's text names its tables with the source database: taken off, so that the
             // copy reads its own tables and is created where the script is replayed.
-            const QByteArray text = t.isView ? codec.encode(sqlscript::unqualifiedView(create->text(0, 1), m_database))
-                                             : create->raw(0, 1).toByteArray();
-            if (!sink.statement(text, sqlscript::kCreateEnd))
+            const std::optional<QByteArray> text = t.isView
+                                                       ? encoded(r, sqlscript::unqualifiedView(create->text(0, 1), m_database))
+                                                       : create->raw(0, 1).toByteArray();
+            if (!text)
+                return false;
+            if (!sink.statement(*text, sqlscript::kCreateEnd))
                 return sinkFailed();
         }
     }
@@ -411,8 +457,10 @@ bool ScriptExport::exportTable(const ExportTable &t, const ScriptExportOptions &
     if (counted->rowCount() > 0)
         count = counted->raw(0, 0).toULongLong();
 
-    const QByteArray head =
-        codec.encode(sqlscript::insertHead(t.name, columns, sqlscript::needsColumnList(columns, o.completeInsert)));
+    const std::optional<QByteArray> head =
+        encoded(r, sqlscript::insertHead(t.name, columns, sqlscript::needsColumnList(columns, o.completeInsert)));
+    if (!head)
+        return false;
     // The usual forms, and the compact ones for a row too long in them (files only).
     std::vector<sqlscript::ValueForm> forms, compact;
     const bool compactable = m_toFile && m_statementLimit && sqlscript::keepsRawBytes(codec.charset());
@@ -439,7 +487,7 @@ bool ScriptExport::exportTable(const ExportTable &t, const ScriptExportOptions &
         [&](const char *const *cells, const unsigned long *lengths) {
             auto build = [&](const std::vector<sqlscript::ValueForm> &as) {
                 line.resize(0);
-                line.append(head);
+                line.append(*head);
                 for (size_t c = 0; c < as.size(); ++c) {
                     if (c)
                         line.append(sqlscript::kValueSeparator);

@@ -108,18 +108,19 @@ std::optional<SessionSettings> readSessionSettings(Session &s, SqlError *err, QS
 bool restoreSessionSettings(Session &s, const SessionSettings &saved, SqlError *err = nullptr);
 
 // Readies a target connection: USE of the target database, the comparison with the source,
-// and for the run the copy's time zone and sql_mode (sqlscript::kCopyTimeZone, kCopySqlMode)
-// and foreign-key checks off. Nothing else is sent before these pass.
+// and for the run the copy's time zone and sql_mode (sqlscript::kCopyTimeZone, kCopySqlMode),
+// foreign-key checks off and the connection in utf8mb4. Nothing else is sent before these pass.
 struct TargetSetup {
     bool ok = false;
     TargetRefusal refusal = TargetRefusal::None;
     SqlError error;           // a statement that failed (refusal None)
     QString statement;        // that statement
     SessionSettings saved;    // the target's settings before, for restoreTarget()
+    QString charset;          // the target's character set before, when it was not utf8mb4
 };
 TargetSetup prepareTarget(Session &source, const QString &sourceDb, Session &target, const QString &targetDb);
-// Sets the target's time zone, sql_mode and foreign-key checks back to what prepareTarget()
-// found.
+// Sets the target's time zone, sql_mode, foreign-key checks and character set back to what
+// prepareTarget() found.
 bool restoreTarget(Session &target, const TargetSetup &setup, SqlError *err = nullptr);
 
 struct ExportTable {
@@ -198,6 +199,9 @@ private:
     bool exportTable(const ExportTable &t, const ScriptExportOptions &o, ScriptSink &sink, ExportResult &r,
                      const QString *viewText = nullptr);
     bool sourceFailure(ExportResult &r, const QString &sql, const SqlError &err);
+    // Generated text in the source's character set; none, as a failure on the source, when it
+    // holds a character that set cannot.
+    std::optional<QByteArray> encoded(ExportResult &r, const QString &text);
 
     Session &m_source;
     QString m_database;

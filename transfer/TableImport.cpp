@@ -176,6 +176,7 @@ bool TableImport::fail(qint64 line, const QString &text)
     m_failedLine = line;
     m_error = text;
     abort();
+    m_whole.reset();
     return false;
 }
 
@@ -185,6 +186,7 @@ void TableImport::abort()
         return;
     m_started = false;
     m_session.exec(m_transaction ? u"ROLLBACK"_s : u"ROLLBACK TO SAVEPOINT "_s + kSavepoint);
+    m_whole.reset();
     if (!m_transactional) {
         // Without transactions the rows sent stay: they were sent one at a time, so every
         // row added before the refused one is in the table (and a row the server stored
@@ -197,6 +199,13 @@ bool TableImport::begin()
 {
     if (m_fields.isEmpty())
         return fail(0, fileReasonText("NoMapping", u"No column of the file is mapped to a field of the table."_s));
+    // The file's text goes in whole whatever encoding the session was given for display.
+    m_whole.emplace(m_session);
+    if (!m_whole->ok()) {
+        const QString why = m_whole->error().text;
+        m_whole.reset();
+        return fail(0, why);
+    }
     SqlError err;
     std::optional<ResultSet> info = m_session.open(
         u"SELECT @@autocommit, (SELECT e.TRANSACTIONS FROM information_schema.TABLES t JOIN information_schema.ENGINES e "
@@ -244,7 +253,13 @@ bool TableImport::add(const QStringList &record, qint64 line)
             }
             m_values << std::move(bytes);
         } else {
-            m_values << m_session.codec().encode(*v);
+            Unencodable bad;
+            std::optional<QByteArray> bytes = m_session.codec().encode(*v, &bad);
+            if (!bytes) {
+                m_values.resize(m_values.size() - i);
+                return fail(line, unencodableText(m_session.codec().charset(), bad.character, unencodableInValue(f.name, line)));
+            }
+            m_values << std::move(*bytes);
         }
     }
     m_lines << line;
@@ -258,12 +273,18 @@ st_mysql_stmt *TableImport::prepare(int rows)
     QStringList names;
     for (const ImportField &f : m_fields)
         names << f.name;
-    const QByteArray sql = m_session.codec().encode(insertStatement(m_database, m_table, names, rows));
+    const QString text = insertStatement(m_database, m_table, names, rows);
+    Unencodable bad;
+    const std::optional<QByteArray> sql = m_session.codec().encode(text, &bad);
+    if (!sql) {
+        m_error = unencodableText(m_session.codec().charset(), bad.character, unencodableInStatement(text, bad.position));
+        return nullptr;
+    }
     MYSQL_STMT *st = mysql_stmt_init(m_session.handle());
     if (!st)
         return nullptr;
-    if (mysql_stmt_prepare(st, sql.constData(), (unsigned long)sql.size()) != 0) {
-        m_error = m_session.codec().decode(mysql_stmt_error(st));
+    if (mysql_stmt_prepare(st, sql->constData(), (unsigned long)sql->size()) != 0) {
+        m_error = m_session.resultCodec().decode(mysql_stmt_error(st));
         mysql_stmt_close(st);
         return nullptr;
     }
@@ -306,7 +327,7 @@ bool TableImport::sendBatch(int rows)
         b.is_null = &nulls[size_t(i)];
     }
     const bool ok = mysql_stmt_bind_param(st, binds.data()) == 0 && mysql_stmt_execute(st) == 0;
-    const QString error = ok ? QString() : m_session.codec().decode(mysql_stmt_error(st));
+    const QString error = ok ? QString() : m_session.resultCodec().decode(mysql_stmt_error(st));
     const unsigned warnings = ok ? mysql_stmt_warning_count(st) : 0;
     if (!full)
         mysql_stmt_close(st);
@@ -380,6 +401,7 @@ bool TableImport::finish()
         return fail(0, err.text);
     }
     m_started = false;
+    m_whole.reset();
     return true;
 }
 

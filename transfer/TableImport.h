@@ -23,6 +23,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <optional>
+
 struct st_mysql_stmt;
 
 namespace halvora {
@@ -117,6 +119,8 @@ private:
     qint64 m_failedLine = 0;
     bool m_failedRowKept = false;
     QString m_error;
+    // The session in utf8mb4 from begin() until the run ends.
+    std::optional<Session::WholeTextSpan> m_whole;
 };
 
 } // namespace halvora

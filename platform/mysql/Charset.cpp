@@ -1,5 +1,9 @@
 #include "platform/mysql/Charset.h"
 
+#include "platform/LanguageSource.h"
+
+#include <algorithm>
+
 namespace halvora {
 
 QString charsetForCode(int CharsetCode)
@@ -44,6 +48,8 @@ TextCodec::TextCodec(const QString &mysqlCharset)
     : m_charset(mysqlCharset)
 {
     const QByteArray name = encodingName(mysqlCharset);
+    const QString cs = mysqlCharset.trimmed().toLower();
+    m_bmpOnly = cs == QLatin1String("utf8") || cs == QLatin1String("utf8mb3");
     if (name.isEmpty())
         return;
     QStringEncoder enc(name.constData(), QStringConverter::Flag::Stateless);
@@ -55,11 +61,70 @@ TextCodec::TextCodec(const QString &mysqlCharset)
     }
 }
 
-QByteArray TextCodec::encode(QStringView text) const
+namespace {
+
+// The first lone surrogate (and under bmpOnly the first character beyond the BMP); -1 for none.
+qsizetype firstBadSurrogate(QStringView text, bool bmpOnly, char32_t *character)
 {
-    if (m_utf8)
-        return text.toUtf8();
-    return m_encoder.encode(text);
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const QChar c = text[i];
+        if (!c.isSurrogate())
+            continue;
+        if (c.isHighSurrogate() && i + 1 < text.size() && text[i + 1].isLowSurrogate()) {
+            if (bmpOnly) {
+                *character = QChar::surrogateToUcs4(c, text[i + 1]);
+                return i;
+            }
+            ++i;
+            continue;
+        }
+        *character = c.unicode();
+        return i;
+    }
+    return -1;
+}
+
+} // namespace
+
+std::optional<QByteArray> TextCodec::encode(QStringView text, Unencodable *where) const
+{
+    char32_t bad = 0;
+    if (m_utf8) {
+        const qsizetype at = firstBadSurrogate(text, m_bmpOnly, &bad);
+        if (at < 0)
+            return text.toUtf8();
+        if (where)
+            *where = {at, bad};
+        return std::nullopt;
+    }
+    m_encoder.resetState();
+    QByteArray bytes = m_encoder.encode(text);
+    // The converter puts a substitute byte (or a look-alike) for what the set lacks and does
+    // not always say so (hasError() stays false with some Qt versions): the bytes must read
+    // back as the text itself.
+    m_decoder.resetState();
+    const QString back = m_decoder.decode(bytes);
+    if (back == text || text.isEmpty())
+        return bytes;
+    if (where) {
+        // Everything before the first difference went over as itself.
+        qsizetype i = 0;
+        while (i < text.size() && i < back.size() && text[i] == back[i])
+            ++i;
+        i = std::min(i, text.size() - 1);
+        if (i > 0 && text[i].isLowSurrogate() && text[i - 1].isHighSurrogate())
+            --i;
+        const bool pair = text[i].isHighSurrogate() && i + 1 < text.size() && text[i + 1].isLowSurrogate();
+        *where = {i, pair ? QChar::surrogateToUcs4(text[i], text[i + 1]) : char32_t(text[i].unicode())};
+    }
+    return std::nullopt;
+}
+
+bool TextCodec::isMultiByte() const
+{
+    static const char *const sets[] = {"big5", "cp932", "eucjpms", "euckr", "gb2312", "gbk", "gb18030", "sjis", "ujis"};
+    const QString cs = m_charset.trimmed().toLower();
+    return std::any_of(std::begin(sets), std::end(sets), [&](const char *s) { return cs == QLatin1String(s); });
 }
 
 QString TextCodec::decode(QByteArrayView bytes) const
@@ -67,6 +132,38 @@ QString TextCodec::decode(QByteArrayView bytes) const
     if (m_utf8)
         return QString::fromUtf8(bytes);
     return m_decoder.decode(bytes);
+}
+
+namespace {
+QString charsetText(const char *key, const char *english)
+{
+    return languageText(QStringLiteral("Connection"), QString::fromLatin1(key), QString::fromLatin1(english));
+}
+} // namespace
+
+QString unencodableText(const QString &charset, char32_t character, const QString &place)
+{
+    // A character that is no character on its own (a lone surrogate) is shown by its code only.
+    const bool printable = !QChar::isSurrogate(character) && QChar::isPrint(character);
+    const QString shown = printable ? QString::fromUcs4(&character, 1) : QString();
+    const QString code =
+        QStringLiteral("U+") + QString::number(uint(character), 16).toUpper().rightJustified(4, QLatin1Char('0'));
+    return charsetText("Unencodable", "The character '%1' (%2) %3 has no place in the connection's character set "
+                                      "%4; nothing was sent.")
+        .arg(shown, code, place, charset);
+}
+
+QString unencodableInStatement(QStringView text, qsizetype position)
+{
+    const QStringView before = text.first(std::clamp<qsizetype>(position, 0, text.size()));
+    const qsizetype line = before.count(QLatin1Char('\n')) + 1;
+    const qsizetype column = before.size() - (before.lastIndexOf(QLatin1Char('\n')) + 1) + 1;
+    return charsetText("UnencodableInStatement", "at line %1, column %2 of the statement").arg(line).arg(column);
+}
+
+QString unencodableInValue(const QString &column, qint64 row)
+{
+    return charsetText("UnencodableInValue", "in column %1 of row %2").arg(column).arg(row);
 }
 
 } // namespace halvora

@@ -263,7 +263,7 @@ bool Session::fail(SqlError *err, unsigned number, const QString &text)
 
 bool Session::fail(SqlError *err)
 {
-    fail(err, mysql_errno(m_mysql), m_codec.decode(mysql_error(m_mysql)));
+    fail(err, mysql_errno(m_mysql), m_resultCodec.decode(mysql_error(m_mysql)));
     if (connectionLost(m_mysql))
         closeLost();
     else
@@ -333,6 +333,7 @@ bool Session::connect(const ConnectParams &params, SqlError *err)
     m_serverVersion.clear();
     m_params = params;
     m_codec = TextCodec(params.charset);
+    m_resultCodec = TextCodec(params.charset);
 
     MYSQL *m = mysql_init(nullptr);
     if (!m)
@@ -350,9 +351,19 @@ bool Session::connect(const ConnectParams &params, SqlError *err)
 
     // Names and the password travel in the connection's character set, like statements.
     const QByteArray host = params.host.toUtf8();
-    const QByteArray user = m_codec.encode(params.user);
-    const QByteArray password = m_codec.encode(params.password);
-    const QByteArray database = m_codec.encode(params.database);
+    QByteArray user, password, database;
+    for (const auto &[text, bytes] : {std::pair{&params.user, &user}, std::pair{&params.password, &password},
+                                      std::pair{&params.database, &database}}) {
+        Unencodable bad;
+        const std::optional<QByteArray> encoded = m_codec.encode(*text, &bad);
+        if (!encoded) {
+            mysql_close(m);
+            return fail(err, CR_UNKNOWN_ERROR,
+                        unencodableText(m_codec.charset(), bad.character,
+                                        connectionText("UnencodableInLogin", "in the login, the password or the database name")));
+        }
+        *bytes = *encoded;
+    }
     // Multi-results so that CALL can return result sets; never multi-statements, so that one
     // text is one statement whatever it contains.
     if (!mysql_real_connect(m, host.constData(), user.constData(), password.constData(),
@@ -367,6 +378,7 @@ bool Session::connect(const ConnectParams &params, SqlError *err)
         closeHandle();
         return false;
     }
+    keepResultsWhole();
 
     std::optional<ResultSet> version = open(QStringLiteral("SELECT VERSION()"), err);
     if (!version) {
@@ -420,12 +432,17 @@ bool Session::send(const QString &sql, SqlError *err)
 {
     if (!m_mysql)
         return fail(err, CR_SERVER_GONE_ERROR, notConnectedText());
+    // Refused before anything is shown or sent: a substitute byte would change the statement.
+    Unencodable bad;
+    const std::optional<QByteArray> bytes = m_codec.encode(sql, &bad);
+    if (!bytes)
+        return fail(err, CR_UNKNOWN_ERROR,
+                    unencodableText(m_codec.charset(), bad.character, unencodableInStatement(sql, bad.position)));
     if (m_hook)
         m_hook(sql);
     if (!m_mysql)  // the hook may have closed the session
         return fail(err, CR_SERVER_GONE_ERROR, notConnectedText());
-    const QByteArray bytes = m_codec.encode(sql);
-    if (mysql_real_query(m_mysql, bytes.constData(), (unsigned long)bytes.size()) != 0)
+    if (mysql_real_query(m_mysql, bytes->constData(), (unsigned long)bytes->size()) != 0)
         return fail(err);
     m_modeReported = false;
     m_modeMentioned = namesSqlMode(sql) || mayChangeModeUnnamed(sql);
@@ -486,7 +503,7 @@ std::optional<ResultSet> Session::open(const QString &sql, SqlError *err)
     if (!send(sql, err))
         return std::nullopt;
     ResultSet rs;
-    rs.m_codec = TextCodec(m_params.charset);
+    rs.m_codec = TextCodec(m_resultCodec.charset());
     if (mysql_field_count(m_mysql) == 0) {
         rs.m_affected = mysql_affected_rows(m_mysql);
     } else {
@@ -506,7 +523,7 @@ std::optional<ResultSet> Session::open(const QString &sql, SqlError *err)
         }
         if (!ok) {
             // Keep the error of the read; freeing and draining must not replace it.
-            SqlError readError{mysql_errno(m_mysql), m_codec.decode(mysql_error(m_mysql))};
+            SqlError readError{mysql_errno(m_mysql), m_resultCodec.decode(mysql_error(m_mysql))};
             const bool lost = connectionLost(m_mysql);
             mysql_free_result(res);
             if (lost)
@@ -541,7 +558,7 @@ std::optional<quint64> Session::stream(const QString &sql, const FieldsHandler &
             return fail(err), std::nullopt;
         m_streaming = true;
         if (onFields)
-            onFields(ResultSet::readFields(res, m_codec));
+            onFields(ResultSet::readFields(res, m_resultCodec));
         bool stopped = false;
         while (MYSQL_ROW row = mysql_fetch_row(res)) {
             ++rows;
@@ -552,7 +569,7 @@ std::optional<quint64> Session::stream(const QString &sql, const FieldsHandler &
         }
         // An unbuffered result ends with a null row on error as well as at its end.
         if (!stopped && mysql_errno(m_mysql)) {
-            SqlError readError{mysql_errno(m_mysql), m_codec.decode(mysql_error(m_mysql))};
+            SqlError readError{mysql_errno(m_mysql), m_resultCodec.decode(mysql_error(m_mysql))};
             const bool lost = connectionLost(m_mysql);
             mysql_free_result(res);
             m_streaming = false;
@@ -689,20 +706,68 @@ std::optional<QStringList> Session::quietRow(const QString &sql)
 {
     if (!m_mysql)
         return std::nullopt;
-    const QByteArray bytes = m_codec.encode(sql);
-    if (mysql_real_query(m_mysql, bytes.constData(), (unsigned long)bytes.size()) != 0)
+    const std::optional<QByteArray> bytes = m_codec.encode(sql);
+    if (!bytes || mysql_real_query(m_mysql, bytes->constData(), (unsigned long)bytes->size()) != 0)
         return std::nullopt;
     QStringList row;
     if (MYSQL_RES *res = mysql_store_result(m_mysql)) {
         const unsigned n = mysql_num_fields(res);
         if (MYSQL_ROW r = mysql_fetch_row(res)) {
             for (unsigned i = 0; i < n; ++i)
-                row << (r[i] ? m_codec.decode(QByteArray(r[i])) : QString());
+                row << (r[i] ? m_resultCodec.decode(QByteArray(r[i])) : QString());
         }
         mysql_free_result(res);
     }
     noteTrackedMode();
     return row;
+}
+
+void Session::keepResultsWhole()
+{
+    // The server converts results to character_set_results and puts "?" for what that set
+    // cannot hold, without a warning: results in utf8mb4 keep every character. Statements
+    // stay in the connection's set (its literals, its escaping). Bytes read are escaped again
+    // for a write (escapeBytes): a set whose escaping reads multi-byte characters keeps its
+    // results in its own set, so that the two never differ.
+    m_resultCodec = TextCodec(m_codec.charset());
+    if (m_codec.isUtf8() || m_codec.isMultiByte())
+        return;
+    if (quietRow(QStringLiteral("SET SESSION character_set_results = utf8mb4")))
+        m_resultCodec = TextCodec(QStringLiteral("utf8mb4"));
+}
+
+bool Session::useCharset(const QString &charset, SqlError *err)
+{
+    if (!m_mysql)
+        return fail(err, CR_SERVER_GONE_ERROR, notConnectedText());
+    const BusySpan busy(*this);  // one blocking call
+    if (mysql_set_character_set(m_mysql, charset.toLatin1().constData()) != 0)
+        return fail(err);
+    m_codec = TextCodec(charset);
+    keepResultsWhole();
+    return succeed(err);
+}
+
+Session::WholeTextSpan::WholeTextSpan(Session &session) : m_session(session)
+{
+    const QString before = session.codec().charset();
+    if (before.compare(QLatin1String("utf8mb4"), Qt::CaseInsensitive) == 0 || !session.isConnected())
+        return;
+    m_ok = session.useCharset(QStringLiteral("utf8mb4"), &m_error);
+    if (m_ok)
+        m_before = before;
+}
+
+Session::WholeTextSpan::~WholeTextSpan()
+{
+    // A lost connection has nothing to give back; a failure here leaves the connection in
+    // utf8mb4, which holds every character.
+    // The last error stays the work's own.
+    if (!m_before.isEmpty() && m_session.isConnected()) {
+        const SqlError last = m_session.m_error;
+        m_session.useCharset(m_before);
+        m_session.m_error = last;
+    }
 }
 
 void Session::startModeTracking()

@@ -207,8 +207,37 @@ public:
     // (unknown before the first connect).
     static SqlQuoting offlineQuoting();
 
-    // Text to and from the connection's character set.
+    // Statements go to the server in the connection's character set; codec() refuses text
+    // that it cannot hold (send() then fails, naming the character, and sends nothing).
     const TextCodec &codec() const { return m_codec; }
+    // Results (rows, names, the server's error texts) come back in utf8mb4 whatever the
+    // connection's character set, so that reading never loses a character the server holds.
+    // The connection's own set where the server cannot do that, and for the multi-byte sets
+    // (TextCodec::isMultiByte), whose escaping must see bytes of their own set.
+    const TextCodec &resultCodec() const { return m_resultCodec; }
+    // Switches the connection's character set (SET NAMES through the client library, so that
+    // escaping follows it). False with the error when the server refuses it.
+    bool useCharset(const QString &charset, SqlError *err = nullptr);
+
+    // Holds the connection in utf8mb4 for work that must carry every character whatever the
+    // encoding chosen for it (an export, an import); the character set it had comes back at
+    // the end. Nothing changes on a connection already in utf8mb4.
+    class WholeTextSpan {
+    public:
+        explicit WholeTextSpan(Session &session);
+        ~WholeTextSpan();
+        WholeTextSpan(const WholeTextSpan &) = delete;
+        WholeTextSpan &operator=(const WholeTextSpan &) = delete;
+        // False when the switch failed: error() says why, and the work must not start.
+        bool ok() const { return m_ok; }
+        const SqlError &error() const { return m_error; }
+
+    private:
+        Session &m_session;
+        QString m_before;  // empty: nothing to give back
+        bool m_ok = true;
+        SqlError m_error;
+    };
 
     // The Connector/C handle, for prepared statements (MYSQL*); null when disconnected.
     // Whoever uses it must leave no pending result behind.
@@ -257,6 +286,8 @@ private:
     int m_busyDepth = 0;    // spans and calls under way
     BusyHook m_busyHeard;   // the hook that heard the start of the outermost one
     TextCodec m_codec;
+    TextCodec m_resultCodec;
+    void keepResultsWhole();  // results in utf8mb4 where the connection's set is another
     bool m_streaming = false;
     SqlQuoting m_quoting;          // the session's sql_mode, as far as quotes go; the version
     QString m_sqlMode;             // the session's sql_mode as the server wrote it

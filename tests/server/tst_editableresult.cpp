@@ -3,7 +3,9 @@
 
 #include "platform/mysql/Session.h"
 #include "sql/EditableResult.h"
+#include "support/GeneralLog.h"
 #include "support/TestServer.h"
+#include "support/TrapFixture.h"
 #include "support/ValueTable.h"
 
 #include <QProcess>
@@ -198,6 +200,67 @@ private Q_SLOTS:
             QVERIFY2(!err, qPrintable(err.server.text));
             QCOMPARE(cli("SELECT COUNT(*) FROM look"), QStringList{QString::number(3 - r)});
         }
+    }
+
+    // A session whose connection encoding is cp1251: rows read back with every character
+    // (Hangul is not shown as "?"), Cyrillic is written exactly, and a value the encoding
+    // cannot hold is refused by column and row before anything is sent. A keyless row whose
+    // text the encoding cannot hold is still told apart from a row holding "?".
+    void connectionEncoding()
+    {
+        exec("DROP TABLE IF EXISTS enc");
+        exec("DROP TABLE IF EXISTS encnk");
+        exec("CREATE TABLE enc (id INT PRIMARY KEY, v VARCHAR(20), n INT) DEFAULT CHARSET=utf8mb4");
+        exec("INSERT INTO enc VALUES (1, 'ж', 0), (2, '한', 0)");
+        exec("CREATE TABLE encnk (v VARCHAR(10), n INT) DEFAULT CHARSET=utf8mb4");
+        exec("INSERT INTO encnk VALUES ('?', 0), ('á', 0)");
+        QVERIFY(test::enableGeneralLog(server));
+        ConnectParams p = params();
+        p.charset = "cp1251";
+        Session cp;
+        SqlError err;
+        QVERIFY2(cp.connect(p, &err), qPrintable(err.text));
+        QVERIFY(cp.exec("SET autocommit=1"));
+
+        std::optional<ResultSet> read = cp.open("SELECT id, v, n FROM enc ORDER BY id", &err);
+        QVERIFY2(read, qPrintable(err.text));
+        auto rs = std::make_shared<const ResultSet>(std::move(*read));
+        EditableResult e(rs);
+        QVERIFY(e.prepare(cp));
+        QCOMPARE(e.text(0, 1), QString("ж"));
+        QCOMPARE(e.text(1, 1), QString("한"));
+        QVERIFY(e.setText(0, 1, "Жук ёж"));
+        EditError posted = e.post(cp);
+        QVERIFY2(!posted, qPrintable(posted.server.text));
+        QCOMPARE(cli("SELECT v FROM enc ORDER BY id"), QStringList({"Жук ёж", "한"}));
+
+        const QString sum = test::checksum(server, kDb, "enc");
+        // The value typed, and what the refusal names: the first character the set lacks.
+        const QList<std::pair<QString, QString>> refused{{"한국", "'한' (U+D55C)"}, {"a😀", "'😀' (U+1F600)"}};
+        for (const auto &[text, named] : refused) {
+            const QString mark = test::generalLogMark(server);
+            QVERIFY(e.setText(0, 1, text));
+            posted = e.post(cp);
+            QCOMPARE(posted.kind, EditError::BadValue);
+            for (const QString &part : {named, QString("cp1251"), QString("column v of row 1")})
+                QVERIFY2(posted.server.text.contains(part), qPrintable(posted.server.text));
+            QCOMPARE(test::generalLogStatements(server, cp.connectionId(), mark), QStringList());
+            QCOMPARE(test::checksum(server, kDb, "enc"), sum);
+            e.cancel();
+        }
+
+        read = cp.open("SELECT v, n FROM encnk", &err);
+        QVERIFY2(read, qPrintable(err.text));
+        auto nk = std::make_shared<const ResultSet>(std::move(*read));
+        EditableResult k(nk);
+        QVERIFY(k.prepare(cp));
+        QCOMPARE(k.key().kind, RowKeyKind::AllValues);
+        const int accented = k.text(0, 0) == "á" ? 0 : 1;
+        QCOMPARE(k.text(accented, 0), QString("á"));
+        QVERIFY(k.setText(accented, 1, "7"));
+        posted = k.post(cp);
+        QVERIFY2(!posted, qPrintable(posted.server.text));
+        QCOMPARE(cli("SELECT CONCAT(v, n) FROM encnk ORDER BY n"), QStringList({"?0", "á7"}));
     }
 
     void duplicateRowsChangeOne()

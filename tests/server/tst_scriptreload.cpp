@@ -1,5 +1,6 @@
 // The trap database copied by the SQL-script export and read back where a user's client and
-// server settings differ from the source's: a script file loaded by the command-line client
+// server settings differ from the source's, also from a session whose connection encoding
+// (cp1251) cannot hold the fixture's Hangul names and emoji values: a script file loaded by the command-line client
 // under LANG=C with latin1 as its character set, time zone +09:00 and NO_BACKSLASH_ESCAPES,
 // and the copy to another database and to another open session in the same modes. The
 // exporting session is in each of the four quoting modes, with and without a change of the
@@ -39,6 +40,8 @@ const QString kHostile = u"SET SESSION time_zone = '+09:00', SESSION sql_mode = 
 const QString kSettings = u"SELECT CONCAT_WS('|', @@SESSION.sql_mode, @@SESSION.time_zone, @@SESSION.foreign_key_checks, "
                           "@@SESSION.sql_quote_show_create)"_s;
 
+const QString kCharsets = u"SELECT CONCAT_WS('|', '', @@SESSION.character_set_client, @@SESSION.character_set_results)"_s;
+
 QString q(const QString &name) { return Session::quoteIdentifier(name); }
 
 } // namespace
@@ -48,6 +51,7 @@ class TestScriptReload : public QObject {
 
     test::ServerInfo server;
     Session source;
+    Session cp1251;  // the same user session with the connection encoding cp1251
     QTemporaryDir dir;
     QList<ExportTable> tables;
 
@@ -108,6 +112,11 @@ private Q_SLOTS:
         // that the export must neither write under nor leave changed.
         QVERIFY(source.autocommit(false));
         QVERIFY(source.exec(u"SET SESSION time_zone = '+09:00', SESSION sql_mode = 'ANSI_QUOTES,NO_BACKSLASH_ESCAPES'"_s));
+        ConnectParams cp = test::connectParams(server, kDb);
+        cp.charset = u"cp1251"_s;
+        QVERIFY2(cp1251.connect(cp, &err), qPrintable(err.text));
+        QVERIFY(cp1251.autocommit(false));
+        QVERIFY(cp1251.exec(u"SET SESSION time_zone = '+09:00', SESSION sql_mode = 'ANSI_QUOTES,NO_BACKSLASH_ESCAPES'"_s));
         std::optional<ResultSet> rs = source.open(u"SHOW FULL TABLES FROM "_s + q(kDb));
         QVERIFY(rs);
         for (int r = 0; r < rs->rowCount(); ++r)
@@ -119,10 +128,11 @@ private Q_SLOTS:
     // The statements of the source session that begin or end a transaction, from the general
     // log. Read whole and compared as counts: the log stamps a statement in its session's time
     // zone, so a mark in time cannot cut it.
-    QStringList transactionStatements()
+    // The transaction statements the general log holds for `session`.
+    QStringList transactionStatements(const Session &session)
     {
         QStringList out;
-        for (const QString &st : test::generalLogStatements(server, source.connectionId()))
+        for (const QString &st : test::generalLogStatements(server, session.connectionId()))
             if (st.startsWith(u"START TRANSACTION"_s) || st == u"COMMIT"_s || st == u"ROLLBACK"_s)
                 out << st;
         return out;
@@ -166,6 +176,7 @@ private Q_SLOTS:
     {
         // The source session's open read transaction would hold the tables' metadata locks.
         source.disconnect();
+        cp1251.disconnect();
         if (server.valid())
             test::dropDatabases(server, {kDb + u"_file"_s, kDb + u"_db"_s, kDb + u"_session"_s});
         test::dropTrapDatabase(server, kDb);
@@ -176,19 +187,25 @@ private Q_SLOTS:
         QTest::addColumn<QString>("output");
         QTest::addColumn<QString>("mode");
         QTest::addColumn<bool>("pending");
+        QTest::addColumn<QString>("charset");  // the connection encoding of the source and target sessions
         for (const char *mode : {"STRICT_TRANS_TABLES", "STRICT_TRANS_TABLES,ANSI_QUOTES",
                                  "STRICT_TRANS_TABLES,NO_BACKSLASH_ESCAPES", "ANSI_QUOTES,NO_BACKSLASH_ESCAPES"})
             for (const bool pending : {false, true})
                 QTest::addRow("file, %s%s", mode, pending ? ", pending change" : "") << u"file"_s << QString::fromLatin1(mode)
-                                                                                    << pending;
-        QTest::newRow("another database") << u"db"_s << u"ANSI_QUOTES,NO_BACKSLASH_ESCAPES"_s << false;
-        QTest::newRow("another session") << u"session"_s << u"ANSI_QUOTES,NO_BACKSLASH_ESCAPES"_s << true;
+                                                                                    << pending << u"utf8mb4"_s;
+        QTest::newRow("another database") << u"db"_s << u"ANSI_QUOTES,NO_BACKSLASH_ESCAPES"_s << false << u"utf8mb4"_s;
+        QTest::newRow("another session") << u"session"_s << u"ANSI_QUOTES,NO_BACKSLASH_ESCAPES"_s << true << u"utf8mb4"_s;
+        QTest::newRow("file, cp1251") << u"file"_s << u"STRICT_TRANS_TABLES,NO_BACKSLASH_ESCAPES"_s << true << u"cp1251"_s;
+        QTest::newRow("another database, cp1251") << u"db"_s << u"STRICT_TRANS_TABLES"_s << false << u"cp1251"_s;
+        QTest::newRow("another session, cp1251") << u"session"_s << u"STRICT_TRANS_TABLES"_s << false << u"cp1251"_s;
     }
     void reload()
     {
         QFETCH(QString, output);
         QFETCH(QString, mode);
         QFETCH(bool, pending);
+        QFETCH(QString, charset);
+        Session &source = charset == u"cp1251" ? cp1251 : this->source;
         const QString copy = kDb + u'_' + output;
         QVERIFY(test::freshDatabases(server, {copy}));
         // The user's session: its mode, and either no transaction or one holding a change of
@@ -200,8 +217,8 @@ private Q_SLOTS:
         if (pending)
             QVERIFY(source.exec(u"INSERT INTO %1 VALUES (77)"_s.arg(parent)));
         QCOMPARE(source.inTransaction(), pending);
-        const QString before = value(source, kSettings);
-        const QStringList endsBefore = transactionStatements();
+        const QString before = value(source, kSettings) + value(source, kCharsets);
+        const QStringList endsBefore = transactionStatements(source);
         ScriptExportOptions o;
         o.useLine = false;
         if (output == u"file") {
@@ -213,10 +230,12 @@ private Q_SLOTS:
             // The dialog's own connection (autocommit on) or another open session of the user's
             // (autocommit off, committed by the user afterwards), in the loading modes.
             Session target;
-            QVERIFY(target.connect(test::connectParams(server, u"mysql"_s)));
+            ConnectParams tp = test::connectParams(server, u"mysql"_s);
+            tp.charset = charset;
+            QVERIFY(target.connect(tp));
             QVERIFY(target.autocommit(output == u"db"));
             QVERIFY(target.exec(kHostile));
-            const QString targetBefore = value(target, kSettings);
+            const QString targetBefore = value(target, kSettings) + value(target, kCharsets);
             const TargetSetup setup = prepareTarget(source, kDb, target, copy);
             QVERIFY2(setup.ok, qPrintable(setup.statement + u": "_s + setup.error.text));
             QStringList failures;
@@ -226,14 +245,14 @@ private Q_SLOTS:
             QVERIFY2(r.ok, qPrintable(r.sourceStatement + u": "_s + r.sourceError.text + r.sinkError));
             QVERIFY2(failures.isEmpty(), qPrintable(failures.join(u'\n')));
             QVERIFY(restoreTarget(target, setup));
-            QCOMPARE(value(target, kSettings), targetBefore);
+            QCOMPARE(value(target, kSettings) + value(target, kCharsets), targetBefore);
             QVERIFY(target.commit());
         }
-        QCOMPARE(value(source, kSettings), before);
+        QCOMPARE(value(source, kSettings) + value(source, kCharsets), before);
 
         // The transaction: the user's stays open with its change, unseen by others; the
         // export's own is ended, so that the session holds no snapshot and no table lock.
-        QStringList ends = transactionStatements();
+        QStringList ends = transactionStatements(source);
         for (const QString &st : endsBefore)
             ends.removeOne(st);
         if (pending) {
@@ -411,6 +430,7 @@ private Q_SLOTS:
     void schemaScriptOfTheVictim()
     {
         QVERIFY(source.rollback());  // the user's read transaction ends: the table can be dropped
+        QVERIFY(cp1251.rollback());
         const TableRef table{kDb, test::victimName(test::trapVictimDb(kDb))};
         for (const bool allObjects : {false, true}) {
             // A session of its own: the export's source still holds its read transaction.

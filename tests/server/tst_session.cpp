@@ -8,6 +8,7 @@
 #include "sql/StatementSplitter.h"
 #include "support/GeneralLog.h"
 #include "support/TestServer.h"
+#include "support/TrapFixture.h"
 
 #include <QDeadlineTimer>
 #include <QThread>
@@ -61,6 +62,9 @@ private Q_SLOTS:
     void unicodeRoundTrip();
     void connectionCharset_data();
     void connectionCharset();
+    void unencodableTextIsRefused_data();
+    void unencodableTextIsRefused();
+    void wholeTextSpan();
     void charsetForCode_data();
     void charsetForCode();
 
@@ -546,6 +550,88 @@ void TestSession::connectionCharset()
     EXEC(other, "INSERT INTO cs VALUES (" + other.quoteString(text) + ")");
     QCOMPARE(scalar(other, "SELECT v FROM cs"), text);
     QCOMPARE(scalar(utf8, "SELECT v FROM cs"), text);
+}
+
+void TestSession::unencodableTextIsRefused_data()
+{
+    QTest::addColumn<QString>("charset");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("named");  // how the refusal names the character
+    const QList<std::pair<QString, QString>> texts{{u"한"_s, u"'한' (U+D55C)"_s}, {u"😀"_s, u"'😀' (U+1F600)"_s}};
+    for (const char *charset : {"cp1251", "cp866", "koi8r", "koi8u", "latin2", "cp1250"})
+        for (const auto &[text, named] : texts)
+            QTest::addRow("%s %s", charset, qPrintable(named.mid(named.indexOf(u'(')))) << QString::fromLatin1(charset) << text << named;
+}
+
+void TestSession::unencodableTextIsRefused()
+{
+    // A statement holding a character the connection's set cannot hold is refused with the
+    // character and its place, and nothing reaches the server: no substitute byte turns an
+    // INSERT into another value or a WHERE into one that matches other rows. Results read
+    // through the same connection keep every character.
+    QFETCH(QString, charset);
+    QFETCH(QString, text);
+    QFETCH(QString, named);
+    Session utf8;
+    CONNECT(utf8, params());
+    EXEC(utf8, "DROP TABLE IF EXISTS enc");
+    EXEC(utf8, "CREATE TABLE enc (id INT PRIMARY KEY, v VARCHAR(20)) CHARACTER SET utf8mb4");
+    EXEC(utf8, "INSERT INTO enc VALUES (1, 'a'), (2, " + utf8.quoteString(u"\x1a"_s) + "), (3, " + utf8.quoteString(text) + ")");
+    QVERIFY(test::enableGeneralLog(m_server));
+    const QString sum = test::checksum(m_server, m_db, u"enc"_s);
+
+    ConnectParams p = params();
+    p.charset = charset;
+    Session other;
+    CONNECT(other, p);
+    EXEC(other, "SET autocommit=1");
+    QCOMPARE(scalar(other, "SELECT v FROM enc WHERE id = 3"), text);
+    QStringList heard;
+    other.setStatementHook([&](const QString &sql) { heard << sql; });
+    const QString mark = test::generalLogMark(m_server);
+    const QStringList statements{
+        "INSERT INTO enc VALUES (4, " + other.quoteString(text) + ")",
+        "UPDATE enc SET v = 'b'\nWHERE v = " + other.quoteString(u"x"_s + text) + " OR id = 9",
+    };
+    const QStringList places{u"at line 1, column 29 of the statement"_s, u"at line 2, column 13 of the statement"_s};
+    for (qsizetype i = 0; i < statements.size(); ++i) {
+        SqlError err;
+        QVERIFY(!other.exec(statements[i], &err));
+        for (const QString &part : {named, charset, places[i], u"nothing was sent"_s})
+            QVERIFY2(err.text.contains(part), qPrintable(err.text));
+        QVERIFY(other.isConnected());
+    }
+    QCOMPARE(heard, QStringList());
+    QCOMPARE(test::generalLogStatements(m_server, other.connectionId(), mark), QStringList());
+    QCOMPARE(test::checksum(m_server, m_db, u"enc"_s), sum);
+    // The session goes on.
+    QCOMPARE(scalar(other, "SELECT COUNT(*) FROM enc"), u"3"_s);
+}
+
+void TestSession::wholeTextSpan()
+{
+    // Work that must carry every character holds the connection in utf8mb4 and gives the
+    // connection its own set back afterwards.
+    ConnectParams p = params();
+    p.charset = u"koi8r"_s;
+    Session s;
+    CONNECT(s, p);
+    EXEC(s, "DROP TABLE IF EXISTS span");
+    EXEC(s, "CREATE TABLE span (v VARCHAR(20)) CHARACTER SET utf8mb4");
+    {
+        const Session::WholeTextSpan whole(s);
+        QVERIFY(whole.ok());
+        QCOMPARE(scalar(s, "SELECT @@character_set_client"), u"utf8mb4"_s);
+        EXEC(s, u"INSERT INTO span VALUES ('한😀Ёлка')"_s);
+    }
+    QCOMPARE(scalar(s, "SELECT @@character_set_client"), u"koi8r"_s);
+    QCOMPARE(scalar(s, "SELECT @@character_set_results"), u"utf8mb4"_s);
+    QCOMPARE(s.codec().charset(), u"koi8r"_s);
+    QVERIFY(!s.exec(u"INSERT INTO span VALUES ('한')"_s));
+    EXEC(s, u"INSERT INTO span VALUES ('Ёлка')"_s);
+    Session utf8;
+    CONNECT(utf8, params());
+    QCOMPARE(scalar(utf8, "SELECT GROUP_CONCAT(v ORDER BY v SEPARATOR '|') FROM span"), u"Ёлка|한😀Ёлка"_s);
 }
 
 void TestSession::charsetForCode_data()

@@ -45,8 +45,10 @@ class TestTableImport : public QObject {
         return out;
     }
     // Runs the whole import; the failed line (0 when it all went in).
-    qint64 import(const QString &table, const QByteArray &csv, int batch, QString *error = nullptr, quint64 *kept = nullptr)
+    qint64 import(const QString &table, const QByteArray &csv, int batch, QString *error = nullptr, quint64 *kept = nullptr,
+                  Session *on = nullptr)
     {
+        Session &session = on ? *on : s;
         QBuffer buffer;
         buffer.setData(csv);
         buffer.open(QIODevice::ReadOnly);
@@ -54,7 +56,7 @@ class TestTableImport : public QObject {
         QStringList header, record;
         reader.next(header);
         const QList<ImportField> f = fields(table);
-        TableImport imp(s, kDb, table, f, mapColumns(f, header, int(header.size())), batch);
+        TableImport imp(session, kDb, table, f, mapColumns(f, header, int(header.size())), batch);
         if (!imp.begin())
             return -1;
         qint64 line = 0;
@@ -233,6 +235,27 @@ private Q_SLOTS:
         QCOMPARE(import(u"t_myisam"_s, "id,name,flag\n1,a,1\n2,b,2\n3,c,300\n4,d,4\n", 500, &error, &kept), qint64(4));
         QCOMPARE(kept, quint64(3));
         QCOMPARE(value(u"SELECT GROUP_CONCAT(CONCAT(id, ':', flag) ORDER BY id) FROM "_s + kDb + u".t_myisam"_s), u"1:1,2:2,3:127"_s);
+    }
+
+    // A session whose connection encoding (cp1251) cannot hold Hangul or emoji: the file's
+    // text arrives whole, and the session has its own encoding back afterwards.
+    void connectionEncoding()
+    {
+        ConnectParams p = test::connectParams(server, u"mysql"_s);
+        p.charset = u"cp1251"_s;
+        Session cp;
+        QVERIFY(cp.connect(p));
+        QVERIFY(cp.exec(u"SET SESSION sql_mode = 'STRICT_TRANS_TABLES'"_s));
+        QString error;
+        const QByteArray csv = "id,name,note\r\n1,Ёжик,한글 😀\r\n2,á,?\r\n";
+        QCOMPARE(import(u"t_innodb"_s, csv, 500, &error, nullptr, &cp), qint64(0));
+        QVERIFY2(error.isEmpty(), qPrintable(error));
+        QCOMPARE(value(u"SELECT GROUP_CONCAT(CONCAT_WS('|', id, name, note) ORDER BY id SEPARATOR '#') FROM "_s + kDb +
+                       u".t_innodb"_s),
+                 u"1|Ёжик|한글 😀#2|á|?"_s);
+        std::optional<ResultSet> rs = cp.open(u"SELECT @@character_set_client"_s);
+        QVERIFY(rs && rs->rowCount() == 1);
+        QCOMPARE(rs->text(0, 0), u"cp1251"_s);
     }
 
     void cleanupTestCase() { test::dropDatabases(server, {kDb}); }

@@ -9,6 +9,7 @@
 
 #include <QApplication>
 #include <QContextMenuEvent>
+#include <QInputMethodEvent>
 #include <QLineEdit>
 #include <QTabWidget>
 #include <QTreeWidget>
@@ -76,8 +77,18 @@ bool typeIntoCell(THalvDBGrid *grid, int row, int column, const QString &text)
     line->selectAll();
     if (text.isEmpty())
         QTest::keyClick(line, Qt::Key_Delete);
-    else
-        QTest::keyClicks(line, text);
+    // ASCII by its keys; anything else as an input method commits it (Hangul, an emoji).
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        if (text[i].unicode() < 0x80) {
+            QTest::keyClick(line, text[i].toLatin1());
+            continue;
+        }
+        const qsizetype n = text[i].isHighSurrogate() && i + 1 < text.size() ? 2 : 1;
+        QInputMethodEvent commit;
+        commit.setCommitString(text.sliced(i, n));
+        QApplication::sendEvent(line, &commit);
+        i += n - 1;
+    }
     QTest::keyClick(line, Qt::Key_Return);
     // The editor commits on the next event-loop turn.
     for (int i = 0; i < 100 && grid->indexWidget(cell); ++i)

@@ -43,8 +43,8 @@ QTreeWidgetItem *childNamed(QTreeWidgetItem *parent, const QString &text);
 // closed again, as a user who points at it; null when the node is missing or no menu opened.
 QTreeWidgetItem *openTableMenu(TFmain *main, int page, const QString &database, const QString &table);
 
-// Opens the cell editor of an editable grid with F2, types `text` over the cell's text and
-// ends with Return; false (with a warning) when no editor opened or it did not close.
+// Opens the cell editor of an editable grid with F2, types `text` over the cell's text (what
+// is not ASCII committed as an input method does) and ends with Return; false (with a warning) when no editor opened or it did not close.
 bool typeIntoCell(THalvDBGrid *grid, int row, int column, const QString &text);
 
 // Runs one statement on a connection of its own to `database`; false (with the server's
