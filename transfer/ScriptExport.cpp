@@ -463,7 +463,7 @@ bool ScriptExport::exportTable(const ExportTable &t, const ScriptExportOptions &
         return false;
     // The usual forms, and the compact ones for a row too long in them (files only).
     std::vector<sqlscript::ValueForm> forms, compact;
-    const bool compactable = m_toFile && m_statementLimit && sqlscript::keepsRawBytes(codec.charset());
+    const bool compactable = m_toFile && m_statementLimit && sqlscript::keepsRawBytes(m_source.codec().charset());
     QByteArray line;
     line.reserve(4096);
     quint64 row = 0, skipped = 0;
