@@ -317,6 +317,15 @@ bool DataNavigator::showError(const EditError &err, const Session *session)
         text = DataNavigator::text("FloatAlike", QStringLiteral("The row cannot be told apart from another row whose "
                                                                 "FLOAT value is shown alike. Nothing was written."));
         break;
+    case EditError::TimestampAlike:
+        text = DataNavigator::text("TimestampAlike", QStringLiteral("The row cannot be told apart from another row whose "
+                                                                    "TIMESTAMP value is shown alike. Nothing was written."));
+        break;
+    case EditError::ZoneChanged:
+        text = DataNavigator::text("ZoneChanged", QStringLiteral("The session's time zone changed from %1 to %2 since the "
+                                                                 "rows were read. Nothing was written; refresh the rows."))
+                   .arg(err.zoneRead, err.zoneNow);
+        break;
     case EditError::SeveralRows:
         text = DataNavigator::text("SeveralRows", QStringLiteral("The statement matched %1 rows instead of one.")).arg(err.matched);
         break;

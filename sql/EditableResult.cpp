@@ -406,6 +406,18 @@ bool EditableResult::prepare(Session &session, SqlError *err, const QString &sta
         return false;
     m_insertTriggers = readTriggerChanges(*triggers, QLatin1StringView("INSERT"));
     m_updateTriggers = readTriggerChanges(*triggers, QLatin1StringView("UPDATE"));
+    // The time zone the TIMESTAMP values were shown in (and typed values will be read in).
+    bool timestamps = false;
+    for (size_t c = 0; c < m_target.baseName.size(); ++c)
+        timestamps = timestamps || (!m_target.baseName[c].isEmpty() && isTimestamp(int(c)));
+    if (timestamps) {
+        std::optional<ResultSet> zone = read(QStringLiteral("SELECT @@session.time_zone"));
+        if (!zone || zone->rowCount() != 1) {
+            m_target.reason = ReadOnlyReason::NoKeyInfo;
+            return false;
+        }
+        m_zone = zone->text(0, 0);
+    }
     if (m_key.kind != RowKeyKind::AllValues)
         return true;
     if (!m_key.missingKey.isEmpty()) {
@@ -699,6 +711,21 @@ QString EditableResult::conditions(const Session &s, const std::vector<int> &col
             parts << name + QStringLiteral(" IS NULL");
             continue;
         }
+        if (!asTyped && isTimestamp(c)) {
+            // The instant the server holds (namingValue()), whatever the session's zone; the
+            // range of a day either side of it, which its text in any zone falls in, lets a key
+            // be found through its index.
+            const qint64 seconds = v.bytes.left(v.bytes.indexOf('.')).toLongLong();
+            QString range;
+            if (seconds > 0)
+                range = QStringLiteral("%1 BETWEEN FROM_UNIXTIME(%2) AND FROM_UNIXTIME(%3) AND ")
+                            .arg(name)
+                            .arg(qMax<qint64>(0, seconds - 86400))
+                            .arg(qMin<qint64>(0x7FFFFFFF, seconds + 86400));
+            parts << range + QStringLiteral("UNIX_TIMESTAMP(%1) <=> %2")
+                                 .arg(name, isPlainNumber(v.bytes) ? QString::fromLatin1(v.bytes) : literal(s, c, v));
+            continue;
+        }
         const CellKind kind = cellKind(m_result->field(c));
         if (m_key.kind != RowKeyKind::AllValues && kind != CellKind::Text && kind != CellKind::Float) {
             parts << name + QLatin1Char('=') + literal(s, c, v);
@@ -742,10 +769,38 @@ QString EditableResult::conditions(const Session &s, const std::vector<int> &col
 
 bool EditableResult::isFloat(int column) const { return m_result->field(column).type == MYSQL_TYPE_FLOAT; }
 
+bool EditableResult::isTimestamp(int column) const { return m_result->field(column).type == MYSQL_TYPE_TIMESTAMP; }
+
+QString EditableResult::exactExpression(int column) const
+{
+    const QString name = q(m_target.baseName[size_t(column)]);
+    if (isFloat(column))
+        return QStringLiteral("CAST(%1 AS DOUBLE)").arg(name);
+    if (isTimestamp(column))
+        return QStringLiteral("UNIX_TIMESTAMP(%1)").arg(name);
+    return QString();
+}
+
+EditError EditableResult::checkZone(Session &session) const
+{
+    EditError e;
+    if (m_zone.isNull())
+        return e;
+    const std::optional<ResultSet> zone = session.open(QStringLiteral("SELECT @@session.time_zone"), &e.server);
+    if (!zone) {
+        e.kind = EditError::Server;
+    } else if (zone->rowCount() != 1 || zone->text(0, 0) != m_zone) {
+        e.kind = EditError::ZoneChanged;
+        e.zoneRead = m_zone;
+        e.zoneNow = zone->rowCount() == 1 ? zone->text(0, 0) : QString();
+    }
+    return e;
+}
+
 std::optional<CellValue> EditableResult::namingValue(int record, int column) const
 {
     CellValue v = committed(record, column);
-    if (v.null || !isFloat(column))
+    if (v.null || exactExpression(column).isEmpty())
         return v;
     const auto it = m_exact.find(record);
     if (it == m_exact.end() || it->second[size_t(column)].isEmpty())
@@ -753,7 +808,7 @@ std::optional<CellValue> EditableResult::namingValue(int record, int column) con
     return CellValue{false, it->second[size_t(column)]};
 }
 
-EditError EditableResult::resolveFloats(Session &session, int record)
+EditError EditableResult::resolveExact(Session &session, int record)
 {
     EditError e;
     std::vector<int> floats;
@@ -762,11 +817,12 @@ EditError EditableResult::resolveFloats(Session &session, int record)
             floats.push_back(c);
     if (floats.empty())
         return e;
-    // The rows that show the record's values (a FLOAT as the server prints it, which is the
-    // text the result holds): when they hold one exact value of each FLOAT, it is the record's.
+    // The rows that show the record's values (a FLOAT or TIMESTAMP as the server prints it,
+    // which is the text the result holds): when they hold one exact value of each, it is the
+    // record's.
     QStringList exact, where;
     for (int c : floats)
-        exact << QStringLiteral("CAST(%1 AS DOUBLE)").arg(q(m_target.baseName[size_t(c)]));
+        exact << exactExpression(c);
     std::vector<int> others;
     std::vector<CellValue> values;
     for (int c : m_key.columns) {
@@ -790,7 +846,14 @@ EditError EditableResult::resolveFloats(Session &session, int record)
         return e;
     }
     if (rs->rowCount() != 1) {
-        e.kind = rs->rowCount() == 0 ? EditError::RowNotFound : EditError::FloatAlike;
+        e.kind = EditError::RowNotFound;
+        if (rs->rowCount() > 1) {
+            // Which values differ: two instants of one text, or two values of one FLOAT text.
+            e.kind = EditError::FloatAlike;
+            for (size_t i = 0; i < floats.size(); ++i)
+                if (isTimestamp(floats[i]) && rs->raw(0, int(i)) != rs->raw(1, int(i)))
+                    e.kind = EditError::TimestampAlike;
+        }
         return e;
     }
     std::vector<QByteArray> &known = m_exact[record];
@@ -806,7 +869,7 @@ QString EditableResult::whereClause(const Session &s, int record) const
     for (int c : m_key.columns) {
         const std::optional<CellValue> v = namingValue(record, c);
         if (!v)
-            return QStringLiteral("1=0");  // a FLOAT whose exact value is not known names no row
+            return QStringLiteral("1=0");  // a value whose exact value is not known names no row
         values.push_back(*v);
     }
     return conditions(s, m_key.columns, values, std::vector<bool>(m_key.columns.size(), false));
@@ -900,7 +963,7 @@ bool EditableResult::reload(Session &session, int record, const Lookup &find, qu
 {
     // Only the written row can have joined the rows holding the values looked up (a trigger
     // cannot write its own table): one more row than before, all alike, is the written row.
-    // The columns, then the exact values of the FLOAT columns that name the row.
+    // The columns, then the exact values of the FLOAT and TIMESTAMP columns that name the row.
     QStringList names;
     for (const QString &n : m_target.baseName)
         if (!n.isEmpty())
@@ -908,9 +971,9 @@ bool EditableResult::reload(Session &session, int record, const Lookup &find, qu
     const int valueColumns = int(names.size());
     std::vector<int> floats;
     for (int c : m_key.columns)
-        if (isFloat(c)) {
+        if (!exactExpression(c).isEmpty()) {
             floats.push_back(c);
-            names << QStringLiteral("CAST(%1 AS DOUBLE)").arg(q(m_target.baseName[size_t(c)]));
+            names << exactExpression(c);
         }
     const QString sql = QStringLiteral("SELECT ") + names.join(QLatin1Char(',')) + QStringLiteral(" FROM ") +
                         tableName() + QStringLiteral(" WHERE ") +
@@ -936,6 +999,28 @@ bool EditableResult::reload(Session &session, int record, const Lookup &find, qu
     for (size_t i = 0; i < floats.size(); ++i)
         exact[size_t(floats[i])] = rs->raw(0, valueColumns + int(i)).toByteArray();
     return true;
+}
+
+std::vector<bool> EditableResult::recomputedColumns(Session &session,
+                                                   const std::vector<std::optional<CellValue>> &written) const
+{
+    // The generated columns of the table; when they cannot be read, any column may be one.
+    const std::optional<ResultSet> generated = session.open(
+        QStringLiteral("SELECT COLUMN_NAME FROM information_schema.COLUMNS WHERE TABLE_SCHEMA = %1 AND TABLE_NAME = %2 "
+                       "AND IS_GENERATED = 'ALWAYS'")
+            .arg(session.quoteString(m_target.database), session.quoteString(m_target.table)));
+    QStringList names;
+    for (int r = 0; generated && r < generated->rowCount(); ++r)
+        names << generated->text(r, 0).toLower();
+    std::vector<bool> unknown(written.size(), false);
+    for (size_t c = 0; c < written.size(); ++c) {
+        const QString &name = m_target.baseName[c];
+        if (written[c] || name.isEmpty())
+            continue;
+        unknown[c] = !generated || names.contains(name.toLower()) || m_updateTriggers.mayChange(name) ||
+                     (m_result->field(int(c)).flags & ON_UPDATE_NOW_FLAG);
+    }
+    return unknown;
 }
 
 void EditableResult::markStale(int record, StaleReason reason)
@@ -971,8 +1056,10 @@ EditError EditableResult::post(Session &session)
     }
     const bool inserted = m_state == State::Insert;
     const int record = m_editRecord;
+    if (const EditError zone = checkZone(session))
+        return zone;
     if (!inserted) {
-        const EditError floats = resolveFloats(session, record);
+        const EditError floats = resolveExact(session, record);
         if (floats)
             return floats;
     }
@@ -1052,6 +1139,8 @@ EditError EditableResult::post(Session &session)
             for (size_t c = 0; c < written.size(); ++c)
                 unknown[c] = !written[c] && !m_target.baseName[c].isEmpty();
             m_unknown[record] = std::move(unknown);
+        } else {
+            m_unknown[record] = recomputedColumns(session, written);
         }
         e.notReread = true;
         e.staleReason = stale;
@@ -1070,7 +1159,9 @@ EditError EditableResult::remove(Session &session, int record)
         e.kind = EditError::RowNotFound;
         return e;
     }
-    if (const EditError floats = resolveFloats(session, record))
+    if (const EditError zone = checkZone(session))
+        return zone;
+    if (const EditError floats = resolveExact(session, record))
         return floats;
     const std::optional<quint64> gone = session.exec(deleteStatement(session, record), &e.server);
     if (!gone) {

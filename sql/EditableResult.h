@@ -28,6 +28,13 @@
 // FLOAT prints alike, and when those rows hold more than one value the row cannot be named
 // (an error; nothing is written). A row read back after a write takes the exact value too.
 //
+// A TIMESTAMP's text is its instant in the session's time zone, which two instants share where
+// clocks go back, and which names another instant once the session's zone changes. A TIMESTAMP
+// that names a row is named by its instant (UNIX_TIMESTAMP), read from the rows whose value
+// prints alike, as for a FLOAT: when those rows hold two instants the row cannot be named. The
+// session's time zone is read with the result; a write after it changed is refused, as the
+// texts shown (and typed) would mean other instants.
+//
 // A post checks how many rows the statement matched: none or more than one is an error and
 // the row stays in edit. After each post the row is read again from the table, so that the
 // grid shows what the server stored (defaults, AUTO_INCREMENT, triggers, conversions). The
@@ -37,7 +44,8 @@
 // without a key) only when the rows holding them grew by exactly one with the write (rows
 // that were there already hold the same values). An UPDATE that changed nothing leaves the
 // row as it was. A row that cannot be read back so is "stale": it shows what was typed (the
-// values the server chose as unknown) and stays read-only until the rows are read again.
+// values the server chose or recomputed as unknown) and stays read-only until the rows are
+// read again.
 
 #include "platform/mysql/ResultSet.h"
 #include "platform/mysql/Session.h"
@@ -136,7 +144,9 @@ enum class StaleReason { None, Values, Trigger, RolledBack };
 
 // The outcome of a write.
 struct EditError {
-    enum Kind { None, Server, RowNotFound, SeveralRows, BadValue, Stale, FloatAlike } kind = None;
+    enum Kind { None, Server, RowNotFound, SeveralRows, BadValue, Stale, FloatAlike, TimestampAlike, ZoneChanged } kind = None;
+    // ZoneChanged: the session's time zone when the rows were read, and now.
+    QString zoneRead, zoneNow;
     SqlError server;  // BadValue: its text names the value, when known
     quint64 matched = 0;
     // A successful write whose row could not be read back: it shows what was typed and stays
@@ -246,15 +256,26 @@ private:
     std::optional<Lookup> lookup(int record, bool inserted, const std::vector<std::optional<CellValue>> &written,
                                  quint64 insertId) const;
     bool isFloat(int column) const;
-    // The value that names `record` in column `column`: for a FLOAT its exact value, null when
-    // that is not known (yet); else committed().
+    bool isTimestamp(int column) const;
+    // The expression that reads a column's exact value where its text is not exact (a FLOAT as
+    // a DOUBLE, a TIMESTAMP as its instant); empty for other columns.
+    QString exactExpression(int column) const;
+    // The value that names `record` in column `column`: for a FLOAT its exact value, for a
+    // TIMESTAMP its instant, null when that is not known (yet); else committed().
     std::optional<CellValue> namingValue(int record, int column) const;
-    // Reads the exact values of the FLOAT values that name `record`, where not known yet.
-    EditError resolveFloats(Session &session, int record);
+    // Reads the exact values of the FLOAT and TIMESTAMP values that name `record`, where not
+    // known yet.
+    EditError resolveExact(Session &session, int record);
+    // Refuses a write when the session's time zone is no longer the one the rows were read in.
+    EditError checkZone(Session &session) const;
     // Why the row a write leaves cannot be trusted to be found again, before the write.
     StaleReason triggerMayMove(bool inserted) const;
     bool reload(Session &session, int record, const Lookup &find, quint64 rowsBefore);
     void mergePending();
+    // The columns an UPDATE that wrote `written` leaves to the server: generated columns, ON
+    // UPDATE CURRENT_TIMESTAMP, those a BEFORE UPDATE trigger sets (of a row not read back,
+    // unknown).
+    std::vector<bool> recomputedColumns(Session &session, const std::vector<std::optional<CellValue>> &written) const;
     int writtenColumn(int column) const;
 
     std::shared_ptr<const ResultSet> m_result;
@@ -266,9 +287,12 @@ private:
     std::vector<StaleReason> m_stale;                          // by record; empty: none
     std::unordered_map<int, std::vector<bool>> m_unknown;      // stale records: cells not known
     TriggerChanges m_insertTriggers, m_updateTriggers;
-    // Per record, the exact value of each FLOAT value that names it, as the text of a DOUBLE
-    // (read by resolveFloats() or with the record's read-back); empty where not known.
+    // Per record, the exact value of each FLOAT value that names it, as the text of a DOUBLE,
+    // and of each TIMESTAMP, as the server's UNIX_TIMESTAMP (read by resolveExact() or with the
+    // record's read-back); empty where not known.
     std::unordered_map<int, std::vector<QByteArray>> m_exact;
+    // The session's time zone when the rows were read; null when the result has no TIMESTAMP.
+    QString m_zone;
     State m_state = State::Browse;
     int m_editRecord = -1;
     std::vector<std::optional<CellValue>> m_pending;

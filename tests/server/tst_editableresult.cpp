@@ -58,6 +58,40 @@ class TestEditableResult : public QObject {
         return QString::fromUtf8(p.readAllStandardOutput()).split('\n', Qt::SkipEmptyParts);
     }
 
+    // The Europe/Berlin zone in the server's time-zone tables (loaded from the system's zone
+    // files when missing); false when it cannot be had.
+    bool berlinZone()
+    {
+        const QString count = test::firstValue(server, "SELECT COUNT(*) FROM mysql.time_zone_name WHERE Name='Europe/Berlin'");
+        if (count == "1")
+            return true;
+        if (!QFile::exists("/usr/share/zoneinfo/Europe/Berlin"))
+            return false;
+        QProcess convert, load;
+        convert.setStandardOutputProcess(&load);
+        load.setEnvironment(QProcess::systemEnvironment() << "MYSQL_PWD=" + server.password);
+        convert.start("mariadb-tzinfo-to-sql", {"/usr/share/zoneinfo/Europe/Berlin", "Europe/Berlin"});
+        load.start("mariadb", {"--no-defaults", "-h", server.host, "-P", QString::number(server.port), "-u", server.user,
+                               "mysql"});
+        convert.waitForFinished(30000);
+        load.waitForFinished(30000);
+        return test::firstValue(server, "SELECT COUNT(*) FROM mysql.time_zone_name WHERE Name='Europe/Berlin'") == "1";
+    }
+
+    // What a write may have touched: the rows (each instant as a number) and the checksum.
+    QStringList timestampRows(const QString &table)
+    {
+        return cli(QStringLiteral("SELECT UNIX_TIMESTAMP(ts), v FROM %1 ORDER BY 1, 2").arg(table)) +
+               cli(QStringLiteral("CHECKSUM TABLE %1").arg(table));
+    }
+
+    // The statements of the session after `mark` that write (UPDATE, DELETE, INSERT).
+    QStringList writesSince(const QString &mark)
+    {
+        return test::generalLogStatements(server, s.connectionId(), mark)
+            .filter(QRegularExpression("^\\s*(UPDATE|DELETE|INSERT)", QRegularExpression::CaseInsensitiveOption));
+    }
+
     QString valuesSelect(const QString &table) const
     {
         QStringList cols;
@@ -557,6 +591,121 @@ private Q_SLOTS:
         QCOMPARE(cli("SELECT note FROM flpk"), QStringList{"half"});
     }
 
+    // The CREATE TABLE of `table` with a TIMESTAMP ts and a text v: ts the key, or one value of
+    // a table without a key.
+    static void timestampTables(const QString &table)
+    {
+        QTest::addColumn<QString>("create");
+        QTest::newRow("primary key") << QString("CREATE TABLE %1 (ts TIMESTAMP NOT NULL PRIMARY KEY, v VARCHAR(10))").arg(table);
+        QTest::newRow("no key") << QString("CREATE TABLE %1 (ts TIMESTAMP NULL, v VARCHAR(10))").arg(table);
+    }
+
+    void timestampsNameTheirInstant_data()
+    {
+        timestampTables("tsf");
+        QTest::newRow("fraction, key") << "CREATE TABLE tsf (ts TIMESTAMP(3) NOT NULL, v VARCHAR(10), PRIMARY KEY (ts))";
+    }
+    // Where clocks go back two instants print alike: a TIMESTAMP names a row by its instant,
+    // and rows whose TIMESTAMP prints alike with two instants are not guessed between.
+    void timestampsNameTheirInstant()
+    {
+        QFETCH(QString, create);
+        if (!berlinZone())
+            QSKIP("the server has no Europe/Berlin time zone (mariadb-tzinfo-to-sql and zone files)");
+        QVERIFY(test::enableGeneralLog(server));
+        exec("DROP TABLE IF EXISTS tsf");
+        exec(create);
+        exec("SET time_zone='+00:00'");
+        // 02:30 in Berlin twice (summer time, then winter time), and a time of its own.
+        exec("INSERT INTO tsf VALUES ('2026-10-25 00:30:00', 'fold'), ('2026-10-25 01:30:00', 'fold'), "
+             "('2026-10-25 05:00:00', 'other')");
+        exec("SET time_zone='Europe/Berlin'");
+        const QStringList before = timestampRows("tsf");
+        auto rs = open("SELECT * FROM tsf ORDER BY UNIX_TIMESTAMP(ts)");
+        EditableResult e(rs);
+        QVERIFY(e.prepare(s));
+        QVERIFY(e.isEditable());
+        QCOMPARE(e.text(0, 0), e.text(1, 0));
+        QVERIFY(e.text(1, 0).startsWith("2026-10-25 02:30:00"));
+        const QString mark = test::generalLogMark(server);
+        QVERIFY(e.setText(1, 1, "changed"));
+        const EditError err = e.post(s);
+        QCOMPARE(err.kind, EditError::TimestampAlike);
+        QCOMPARE(e.state(), EditableResult::State::Edit);
+        e.cancel();
+        QCOMPARE(e.remove(s, 1).kind, EditError::TimestampAlike);
+        QCOMPARE(e.remove(s, 0).kind, EditError::TimestampAlike);
+        QCOMPARE(writesSince(mark), QStringList());
+        QCOMPARE(timestampRows("tsf"), before);
+        // A time no other row shows: named by its instant, its key edited and edited again.
+        QVERIFY(e.setText(2, 1, "x"));
+        QVERIFY(!e.post(s));
+        QVERIFY(e.setText(2, 0, "2026-10-25 07:00:00"));
+        QVERIFY(e.setText(2, 1, "y"));
+        QVERIFY(e.updateStatement(s).contains("UNIX_TIMESTAMP(`ts`) <=> 1792904400"));
+        QVERIFY(!e.post(s));
+        QVERIFY(!e.isStale(2));
+        QVERIFY(e.setText(2, 1, "z"));
+        QVERIFY(!e.post(s));
+        QCOMPARE(cli("SELECT UNIX_TIMESTAMP(ts), v FROM tsf ORDER BY 1"),
+                 QStringList({before[0], before[1], QString("1792908000%1	z").arg(before[2].section('\t', 0, 0).mid(10))}));
+        QVERIFY(!e.remove(s, 2));
+        QCOMPARE(timestampRows("tsf").mid(0, 2), before.mid(0, 2));
+        exec("SET time_zone=DEFAULT");
+    }
+
+    void timeZoneChangeRefusesWrites_data()
+    {
+        timestampTables("tsz");
+        QTest::newRow("not in the key") << "CREATE TABLE tsz (id INT PRIMARY KEY, ts TIMESTAMP NULL, v VARCHAR(10))";
+    }
+    // The session's time zone changes after the rows were read: their texts now mean other
+    // instants (the first row's text names the second row in +09:00). No write is sent.
+    void timeZoneChangeRefusesWrites()
+    {
+        QFETCH(QString, create);
+        QVERIFY(test::enableGeneralLog(server));
+        exec("DROP TABLE IF EXISTS tsz");
+        exec(create);
+        const bool id = create.contains("id INT");
+        exec("SET time_zone='+00:00'");
+        exec(id ? "INSERT INTO tsz VALUES (1, '2026-01-01 00:00:00', 'first'), (2, '2025-12-31 15:00:00', 'second')"
+                : "INSERT INTO tsz VALUES ('2026-01-01 00:00:00', 'first'), ('2025-12-31 15:00:00', 'second')");
+        const QString select = id ? "SELECT id, ts, v FROM tsz ORDER BY id" : "SELECT ts, v FROM tsz ORDER BY v";
+        const QString rowsSelect = id ? "SELECT id, UNIX_TIMESTAMP(ts), v FROM tsz ORDER BY 1" : "SELECT UNIX_TIMESTAMP(ts), v FROM tsz ORDER BY 1";
+        const QStringList before = cli(rowsSelect) + cli("CHECKSUM TABLE tsz");
+        auto rs = open(select);
+        EditableResult e(rs);
+        QVERIFY(e.prepare(s));
+        QVERIFY(e.isEditable());
+        // Column 1: the value, or with an id the time itself (typed text would be read in the new zone).
+        const int v = 1;
+        const QString typed = id ? "2026-06-01 00:00:00" : "changed";
+        exec("SET time_zone='+09:00'");
+        const QString mark = test::generalLogMark(server);
+        QVERIFY(e.setText(0, v, typed));
+        EditError err = e.post(s);
+        QCOMPARE(err.kind, EditError::ZoneChanged);
+        QCOMPARE(err.zoneRead, "+00:00");
+        QCOMPARE(err.zoneNow, "+09:00");
+        QCOMPARE(e.state(), EditableResult::State::Edit);
+        e.cancel();
+        QCOMPARE(e.remove(s, 0).kind, EditError::ZoneChanged);
+        const int rec = e.append();
+        QVERIFY(e.setText(rec, id ? 0 : 1, "3"));
+        QCOMPARE(e.post(s).kind, EditError::ZoneChanged);
+        e.cancel();
+        QCOMPARE(writesSince(mark), QStringList());
+        QCOMPARE(cli(rowsSelect) + cli("CHECKSUM TABLE tsz"), before);
+        // Back in the zone the rows were read in, the row shown is the row written.
+        exec("SET time_zone='+00:00'");
+        QVERIFY(e.setText(0, v, typed));
+        QVERIFY(!e.post(s));
+        QCOMPARE(cli(rowsSelect), id ? QStringList({"1\t1780272000\tfirst", "2\t1767193200\tsecond"})
+                                     : QStringList({"1767193200\tsecond", "1767225600\tchanged"}));
+        exec("SET time_zone=DEFAULT");
+    }
+
     // The same column twice: both copies show what the server stored; either one edits it.
     void sameColumnTwice()
     {
@@ -596,6 +745,25 @@ private Q_SLOTS:
         QVERIFY(e.isUnknown(rec, 1));
         QVERIFY(!e.isNull(rec, 1));
         QCOMPARE(cli("SELECT a, c FROM sn ORDER BY c"), QStringList({"1\t1", "1\t42"}));
+
+        // A stale updated row: what the server recomputed (a generated column, ON UPDATE
+        // CURRENT_TIMESTAMP, what the trigger sets) is not known; the rest is.
+        exec("DROP TABLE IF EXISTS su");
+        exec("CREATE TABLE su (id INT PRIMARY KEY, a INT, g INT AS (a * 2), "
+             "t TIMESTAMP NOT NULL DEFAULT '2020-01-01 00:00:00' ON UPDATE CURRENT_TIMESTAMP, n INT)");
+        exec("CREATE TRIGGER su_move BEFORE UPDATE ON su FOR EACH ROW SET NEW.id = NEW.id + 100");
+        exec("INSERT INTO su (id, a, n) VALUES (1, 1, 7)");
+        auto us = open("SELECT * FROM su");
+        EditableResult u(us);
+        QVERIFY(u.prepare(s));
+        QVERIFY(u.setText(0, 1, "5"));
+        const EditError uerr = u.post(s);
+        QVERIFY(!uerr);
+        QVERIFY(u.isStale(0));
+        const QList<bool> unknown{u.isUnknown(0, 0), u.isUnknown(0, 1), u.isUnknown(0, 2), u.isUnknown(0, 3), u.isUnknown(0, 4)};
+        QCOMPARE(unknown, QList<bool>({true, false, true, true, false}));
+        QCOMPARE(u.text(0, 4), "7");
+        QCOMPARE(cli("SELECT id, a, g, t > '2020-01-01', n FROM su"), QStringList{"101\t5\t10\t1\t7"});
     }
 
     void insertTakesTheNewId()

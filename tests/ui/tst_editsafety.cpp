@@ -516,6 +516,53 @@ private Q_SLOTS:
         }
     }
 
+    // The session's time zone changed after the rows were read: the times shown mean other
+    // instants now (the first row's time, read in +09:00, is the second row's instant), so a
+    // post and a delete are refused with the two zones; back in the first zone the row shown
+    // is the row written.
+    void timeZoneChangeRefusesEdits()
+    {
+        Session setup;
+        QVERIFY(setup.connect(test::connectParams(server, kDb)));
+        QVERIFY(setup.exec("SET time_zone='+00:00'").has_value());
+        QVERIFY(setup.exec("CREATE TABLE tsz (ts TIMESTAMP NOT NULL PRIMARY KEY, v VARCHAR(10))").has_value());
+        QVERIFY(setup.exec("INSERT INTO tsz VALUES ('2026-01-01 00:00:00', 'first'), ('2025-12-31 15:00:00', 'second')")
+                    .has_value());
+        const QStringList before = rows("tsz");
+        const QString sumBefore = test::checksum(server, kDb, "tsz");
+        QVERIFY(slot->session()->exec("SET time_zone='+00:00'").has_value());
+        TFSQL *w = sqlWindow();
+        THalvDBGrid *g = runEdit("SELECT ts, v FROM tsz ORDER BY v");
+        QVERIFY(g && g->resultModel()->editable()->isEditable());
+        QCOMPARE(g->model()->index(0, 0).data().toString(), "2026-01-01 00:00:00");
+        // What a SET time_zone run in the SQL window does to the session.
+        QVERIFY(slot->session()->exec("SET time_zone='+09:00'").has_value());
+        mark();
+        const QString refused = text("ZoneChanged").arg("+00:00", "+09:00");
+        QVERIFY(test::typeIntoCell(g, 0, 1, "changed"));
+        Dialogs::queueAnswers({Dialogs::Answer::Ok});
+        click(nav(w, DataNavigator::Post));
+        QCOMPARE(Dialogs::shownTexts(), QStringList{refused});
+        Dialogs::clearShown();
+        click(nav(w, DataNavigator::Cancel));
+        focusCell(g, 0, 1);
+        Dialogs::queueAnswers({Dialogs::Answer::Ok, Dialogs::Answer::Ok});
+        click(nav(w, DataNavigator::Delete));
+        QCOMPARE(Dialogs::shownTexts(), QStringList({text("DeleteQuestion"), refused}));
+        Dialogs::clearShown();
+        QCOMPARE(writes(sent()), QStringList());
+        QCOMPARE(rowsSeen("tsz"), before);
+        QCOMPARE(test::checksum(server, kDb, "tsz"), sumBefore);
+        // In the zone the rows were read in: the row shown.
+        QVERIFY(slot->session()->exec("SET time_zone='+00:00'").has_value());
+        QVERIFY(test::typeIntoCell(g, 0, 1, "changed"));
+        click(nav(w, DataNavigator::Post));
+        noBoxes();
+        QCOMPARE(seen("SELECT GROUP_CONCAT(UNIX_TIMESTAMP(ts), '/', v ORDER BY ts) FROM tsz"),
+                 "1767193200/second,1767225600/changed");
+        QCOMPARE(writes(sent()).size(), 1);
+    }
+
     // BIT shows the number it holds and its editor takes that number; what does not fit is
     // refused with a message that stays.
     void bitShowsAndTakesItsNumber_data() { rollbackRows(); }
