@@ -97,8 +97,6 @@ public:
     // failedLastLine(); else the two are equal.
     qint64 failedLine() const { return m_failedLine; }
     qint64 failedLastLine() const { return m_failedLastLine; }
-    // The table rolls back (what a stop leaves is nothing); known after begin().
-    bool transactional() const { return m_transactional; }
     const QString &error() const { return m_error; }
     // Rows that a table without transactions kept after the failure.
     quint64 rowsKept() const { return m_kept; }
