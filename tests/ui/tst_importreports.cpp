@@ -173,7 +173,9 @@ private Q_SLOTS:
         QCOMPARE(Dialogs::shownTexts(), QStringList{u"2 rows imported."_s});
         QCOMPARE(rowsOf(u"ai"_s), u"0|zero / 1|one / 9|kept"_s);
         QCOMPARE(test::sessionSqlMode(*slot->session()), before);
-        QCOMPARE(slot->session()->quoting(), test::kQuotingModes[size_t(mode)].quoting);
+        // and the program reads the session's statements in that mode again
+        QCOMPARE(slot->session()->quoting().backslashEscapes, test::kQuotingModes[size_t(mode)].quoting.backslashEscapes);
+        QCOMPARE(slot->session()->quoting().ansiQuotes, test::kQuotingModes[size_t(mode)].quoting.ansiQuotes);
     }
 };
 

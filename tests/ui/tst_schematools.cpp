@@ -139,7 +139,9 @@ private Q_SLOTS:
         QVERIFY2(Dialogs::shownTexts().isEmpty(), qPrintable(Dialogs::shownTexts().join('\n')));
         QCOMPARE(createText(object), before);
         QCOMPARE(test::sessionSqlMode(*slot->session()), sessionMode);
-        QCOMPARE(slot->session()->quoting(), test::kQuotingModes[size_t(mode)].quoting);
+        // and the program reads the session's statements in that mode again
+        QCOMPARE(slot->session()->quoting().backslashEscapes, test::kQuotingModes[size_t(mode)].quoting.backslashEscapes);
+        QCOMPARE(slot->session()->quoting().ansiQuotes, test::kQuotingModes[size_t(mode)].quoting.ansiQuotes);
     }
 
     void droppedTableOpensNoWindow()
