@@ -418,6 +418,7 @@ bool TableImport::finish()
 {
     if (!m_started || !flush())
         return false;
+    restoreMode();  // every row is sent: the commit runs in the session's own mode
     SqlError err;
     if (!m_transaction && !m_session.exec(u"RELEASE SAVEPOINT "_s + kSavepoint, &err))
         return fail(0, err.text);
@@ -426,7 +427,6 @@ bool TableImport::finish()
         return fail(0, err.text);
     }
     m_started = false;
-    restoreMode();
     return true;
 }
 
