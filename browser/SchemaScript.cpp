@@ -51,6 +51,15 @@ QString composeTableScript(const ScriptNames &names, const QString &title, bool 
     return s;
 }
 
+QString statementReadingEscapes(const QString &statement, const QString &sqlMode)
+{
+    const QString mode = sqlModeWithout(sqlMode, u"NO_BACKSLASH_ESCAPES");
+    return QStringLiteral("SET @halvora_sql_mode = @@SESSION.sql_mode ;\n") +
+           QStringLiteral("SET SESSION sql_mode = ") + stringLiteralFor(mode, SqlQuoting{true, false}) +
+           QStringLiteral(" ;\n") + statement + QStringLiteral(" ;\n") +
+           QStringLiteral("SET SESSION sql_mode = @halvora_sql_mode ;\n");
+}
+
 ScriptNames scriptNames(const TableRef &table, bool withDatabase, const QString &quote, const QString &login)
 {
     const QString statementName = qualifiedTableName(table, quote.isEmpty() ? QStringLiteral("`") : quote);
@@ -124,8 +133,18 @@ std::optional<QString> readTableScript(Session &session, const TableRef &table, 
     // session's quotes: the text is read so, then its literals are written again for the
     // session the script is run in.
     const SqlQuoting quoting = session.quoting();
-    create->text = serverTextFor(createNamed(create->text, names.statementName, {true, quoting.ansiQuotes}, viewBody),
-                                 quoting);
+    const QString named = createNamed(create->text, names.statementName, {true, quoting.ansiQuotes}, viewBody);
+    if (serverTextFits(named, quoting)) {
+        create->text = serverTextFor(named, quoting);
+    } else {
+        // A literal holds a NUL, which the session's NO_BACKSLASH_ESCAPES cannot write: the
+        // statement runs in the session's mode less that flag. Never a DROP without the
+        // CREATE that gives the table back.
+        const auto mode = session.open(QStringLiteral("SELECT @@SESSION.sql_mode"), err);
+        if (!mode || mode->rowCount() < 1)
+            return std::nullopt;
+        create->text = statementReadingEscapes(serverTextCutAlike(named, quoting.ansiQuotes), mode->text(0, 0));
+    }
     return composeTableScript(names, programTitle(), drop, create);
 }
 

@@ -39,6 +39,14 @@ std::optional<CreateStatement> readCreateStatement(const ResultSet &rows);
 // name holds, the block stays one comment.
 QString scriptHeader(const QString &table, const QString &owner, const QString &title);
 
+// `statement` (written for a session that reads backslash escapes) as a script part that runs
+// it in `sqlMode` less NO_BACKSLASH_ESCAPES and then puts the session's mode back:
+//   SET @halvora_sql_mode = @@SESSION.sql_mode ;
+//   SET SESSION sql_mode = '<sqlMode without NO_BACKSLASH_ESCAPES>' ;
+//   <statement> ;
+//   SET SESSION sql_mode = @halvora_sql_mode ;
+QString statementReadingEscapes(const QString &statement, const QString &sqlMode);
+
 // How a script names its table: the header shows `shownTable` and `owner` (from the object
 // tree the table in quotes and the login; from the All Object tree `db`.`t` and `db` in
 // quotes); its statements name the table by `statementName`, with its database wherever it

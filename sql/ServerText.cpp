@@ -57,25 +57,54 @@ QString stringLiteralFor(const QString &value, SqlQuoting quoting)
     return out;
 }
 
-QString serverTextFor(const QString &text, SqlQuoting session)
+namespace {
+
+// `text` as the server wrote it for names quoted as in `ansiQuotes`, each string literal
+// handed to `write` with its value; the other tokens as they stand.
+template <typename Write>
+QString rewriteLiterals(const QString &text, bool ansiQuotes, Write write)
 {
-    if (session.backslashEscapes)
-        return text;
-    // Read as the server wrote it: backslash escapes, names in the session's quotes.
-    const SqlQuoting written{true, session.ansiQuotes};
+    const SqlQuoting written{true, ansiQuotes};
     QString out;
     out.reserve(text.size());
     for (const SqlToken &t : TokenizeSql(text, written)) {
         if (t.kind == SqlTokenKind::String && !t.unterminated) {
             qsizetype i = t.start;
             if (const auto value = readServerLiteral(text, i); value && i == t.end()) {
-                out += stringLiteralFor(*value, session);
+                out += write(*value);
                 continue;
             }
         }
         out += t.text(text);
     }
     return out;
+}
+
+} // namespace
+
+QString serverTextFor(const QString &text, SqlQuoting session)
+{
+    if (session.backslashEscapes)
+        return text;
+    return rewriteLiterals(text, session.ansiQuotes, [session](const QString &v) { return stringLiteralFor(v, session); });
+}
+
+bool serverTextFits(const QString &text, SqlQuoting session)
+{
+    if (session.backslashEscapes)
+        return true;
+    bool fits = true;
+    rewriteLiterals(text, session.ansiQuotes, [&fits](const QString &v) {
+        fits = fits && !v.contains(QChar(0));
+        return QString();
+    });
+    return fits;
+}
+
+QString serverTextCutAlike(const QString &text, bool ansiQuotes)
+{
+    const SqlQuoting escapes{true, ansiQuotes};
+    return rewriteLiterals(text, ansiQuotes, [escapes](const QString &v) { return stringLiteralFor(v, escapes); });
 }
 
 } // namespace halvora

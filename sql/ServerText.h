@@ -31,4 +31,15 @@ QString stringLiteralFor(const QString &value, SqlQuoting quoting);
 // left as it stands.
 QString serverTextFor(const QString &text, SqlQuoting session);
 
+// Whether serverTextFor can write `text` for `session`: a NUL has no plain form under
+// NO_BACKSLASH_ESCAPES (it is written \0 where the session reads escapes, and as itself it
+// would cut the text wherever text ends at a NUL, as in an editor).
+bool serverTextFits(const QString &text, SqlQuoting session);
+
+// `text` for a session that reads backslash escapes, its literals written again with their
+// quotes doubled (never \'): where a backslash stands it is paired (\\ or \0), so the text
+// cuts into statements where it does in either mode. A script cut under NO_BACKSLASH_ESCAPES
+// runs it after switching to a mode that reads escapes.
+QString serverTextCutAlike(const QString &text, bool ansiQuotes);
+
 } // namespace halvora

@@ -1,5 +1,7 @@
 #include "sql/SqlLexer.h"
 
+#include <QtCore/QStringList>
+
 namespace halvora {
 
 namespace {
@@ -61,6 +63,21 @@ bool SqlQuoting::runsVersionedComment(unsigned long version, bool mariadbMarker)
         return !mariadbMarker && version <= serverVersion;
     // MariaDB leaves out MySQL 5.7 and later (50700 to 99999) unless the comment is its own.
     return version <= serverVersion && (mariadbMarker || version < 50700 || version > 99999);
+}
+
+QString sqlModeWithout(QStringView sqlMode, QStringView flag)
+{
+    QStringList kept;
+    for (QStringView part : sqlMode.split(u',', Qt::SkipEmptyParts))
+        if (part.trimmed().compare(flag, Qt::CaseInsensitive) != 0)
+            kept << part.trimmed().toString();
+    return kept.join(u',');
+}
+
+QString sqlModeWith(QStringView sqlMode, QStringView flag)
+{
+    const QString rest = sqlModeWithout(sqlMode, flag);
+    return rest.isEmpty() ? flag.toString() : rest + u',' + flag.toString();
 }
 
 bool SqlToken::isTrivia() const

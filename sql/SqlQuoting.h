@@ -3,6 +3,7 @@
 // string or a name ends. Every reader of statement text (the lexer and all that walk its
 // tokens) takes one; a text with no session behind it is read in the default mode.
 
+#include <QtCore/QString>
 #include <QtCore/QStringView>
 
 namespace halvora {
@@ -34,5 +35,10 @@ struct SqlQuoting {
     // (five or six digits) holds code for this server.
     bool runsVersionedComment(unsigned long version, bool mariadbMarker) const;
 };
+
+// An sql_mode value without `flag` (letter case ignored), or with it added at its end when it
+// is not there; its other flags in their order.
+QString sqlModeWithout(QStringView sqlMode, QStringView flag);
+QString sqlModeWith(QStringView sqlMode, QStringView flag);
 
 } // namespace halvora

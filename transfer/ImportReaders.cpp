@@ -67,6 +67,8 @@ CsvReader::CsvReader(QIODevice &device, const CsvFormat &format) : m_text(device
 bool CsvReader::next(QStringList &fields, qint64 *line)
 {
     fields.clear();
+    if (!m_error.isEmpty())
+        return false;  // the file cannot be read past a quote error
     QChar c;
     // Blank lines between records are skipped.
     while (m_text.peek(c) && (c == u'\n' || c == u'\r')) {
@@ -102,6 +104,15 @@ bool CsvReader::next(QStringList &fields, qint64 *line)
                     field += c;
                 } else {
                     quoted = false;
+                    // Only a delimiter or the end of the line may follow a closing quote:
+                    // anything else means a quote is missing or stray, and the records after
+                    // it would run into one field.
+                    if (m_text.peek(n) && n != m_format.delimiter && n != u'\n' && n != u'\r') {
+                        m_error = fileReasonText("TextAfterQuote", u"The quoted field that begins on line %1 is closed on line %2 by a quote with other text after it: a quote is missing or stray."_s)
+                                      .arg(quoteLine)
+                                      .arg(m_line);
+                        return false;
+                    }
                 }
             } else {
                 // Line breaks inside quotes belong to the value, as they stand.

@@ -1,6 +1,7 @@
 #include "transfer/TableImport.h"
 
 #include "platform/FileFailure.h"
+#include "sql/SqlQuoting.h"
 
 #include <QRegularExpression>
 
@@ -167,17 +168,35 @@ TableImport::TableImport(Session &session, const QString &database, const QStrin
 
 TableImport::~TableImport()
 {
+    restoreMode();
     if (m_full)
         mysql_stmt_close(m_full);
 }
 
+QString withoutRowNumber(const QString &text, int *row)
+{
+    static const QRegularExpression atRow(u" at row (\\d+)$"_s);
+    const QRegularExpressionMatch m = atRow.match(text);
+    if (row)
+        *row = m.hasMatch() ? m.captured(1).toInt() : 0;
+    return m.hasMatch() ? text.chopped(m.capturedLength()) : text;
+}
+
 bool TableImport::fail(qint64 line, const QString &text)
 {
-    m_failedLine = line;
+    m_failedLine = m_failedLastLine = line;
     m_error = text;
     abort();
     m_whole.reset();
     return false;
+}
+
+void TableImport::restoreMode()
+{
+    if (!m_modeSet)
+        return;
+    m_modeSet = false;
+    m_session.exec(u"SET SESSION sql_mode = "_s + m_session.quoteString(m_sqlMode));
 }
 
 void TableImport::abort()
@@ -186,6 +205,7 @@ void TableImport::abort()
         return;
     m_started = false;
     m_session.exec(m_transaction ? u"ROLLBACK"_s : u"ROLLBACK TO SAVEPOINT "_s + kSavepoint);
+    restoreMode();
     m_whole.reset();
     if (!m_transactional) {
         // Without transactions the rows sent stay: they were sent one at a time, so every
@@ -208,28 +228,52 @@ bool TableImport::begin()
     }
     SqlError err;
     std::optional<ResultSet> info = m_session.open(
-        u"SELECT @@autocommit, (SELECT e.TRANSACTIONS FROM information_schema.TABLES t JOIN information_schema.ENGINES e "
+        u"SELECT @@autocommit, @@SESSION.sql_mode, (SELECT e.TRANSACTIONS FROM information_schema.TABLES t JOIN information_schema.ENGINES e "
         "ON e.ENGINE = t.ENGINE WHERE t.TABLE_SCHEMA = "_s + m_session.quoteString(m_database) +
             u" AND t.TABLE_NAME = "_s + m_session.quoteString(m_table) + u")"_s,
         &err);
     if (!info || info->rowCount() < 1)
         return fail(0, err.text);
     m_transaction = info->text(0, 0) == u"1";
-    m_transactional = info->text(0, 1) != u"NO";
+    m_transactional = info->text(0, 2) != u"NO";
+    m_sqlMode = info->text(0, 1);
     // Rows of a table that cannot roll back go one at a time, so that a refused row is known
     // exactly and no row before it is sent twice.
     if (!m_transactional)
         m_batchRows = 1;
-    if (!m_session.exec(m_transaction ? u"START TRANSACTION"_s : u"SAVEPOINT "_s + kSavepoint, &err))
+    // A 0 in an AUTO_INCREMENT column is stored as 0, as the file holds it (the server would
+    // otherwise put the next number there without a warning); the rest of the session's mode
+    // stays, and the mode is put back when the run ends.
+    const QString importMode = sqlModeWith(m_sqlMode, u"NO_AUTO_VALUE_ON_ZERO");
+    if (importMode != m_sqlMode) {
+        if (!m_session.exec(u"SET SESSION sql_mode = "_s + m_session.quoteString(importMode), &err))
+            return fail(0, err.text);
+        m_modeSet = true;
+    }
+    if (!m_session.exec(m_transaction ? u"START TRANSACTION"_s : u"SAVEPOINT "_s + kSavepoint, &err)) {
+        restoreMode();
         return fail(0, err.text);
+    }
     m_started = true;
     return true;
+}
+
+void TableImport::setFileColumns(int columns)
+{
+    m_fileColumns = columns;
+    if (columns > 0)
+        for (const int c : std::as_const(m_columns))
+            m_fileColumns = std::max(m_fileColumns, c + 1);
 }
 
 bool TableImport::add(const QStringList &record, qint64 line)
 {
     if (!m_started)
         return false;
+    if (m_fileColumns > 0 && record.size() > m_fileColumns)
+        return fail(line, fileReasonText("ExtraFields", u"The record holds %1 fields, more than the file's %2 columns: a delimiter or a quote is missing or stray."_s)
+                              .arg(record.size())
+                              .arg(m_fileColumns));
     for (qsizetype i = 0; i < m_fields.size(); ++i) {
         const ImportField &f = m_fields[i];
         // A field the record lacks (a workbook row ends at its last cell) is NULL.
@@ -336,7 +380,7 @@ bool TableImport::sendBatch(int rows)
         return warnings == 0 || failOnWarnings();
     }
     if (rows == 1)
-        return fail(m_lines.value(0), error);
+        return fail(m_lines.value(0), withoutRowNumber(error));
     // A batch statement is undone as a whole by the engine: its rows go again one by one to
     // find the refused one (the whole run is rolled back after that anyway).
     const QList<std::optional<QByteArray>> values = m_values;
@@ -347,7 +391,7 @@ bool TableImport::sendBatch(int rows)
         if (!sendBatch(1))
             return false;
     }
-    return fail(lines.value(0), error);
+    return fail(lines.value(0), withoutRowNumber(error));
 }
 
 bool TableImport::failOnWarnings()
@@ -355,19 +399,19 @@ bool TableImport::failOnWarnings()
     // Outside strict mode the server stores what it could make of a value (cut, rounded to a
     // limit, a zero for a NULL) and only warns. Such a run is stopped as in strict mode, at the
     // first warning (notes, such as a rounded decimal, are what strict mode allows too).
-    static const QRegularExpression atRow(u" at row (\\d+)$"_s);
     qint64 line = m_lines.value(0);
+    // Without a row number the line is one of the batch's: the report names their range.
+    qint64 lastLine = m_lines.value(m_lines.size() - 1, line);
     QString text;
     if (const std::optional<ResultSet> shown = m_session.open(u"SHOW WARNINGS"_s)) {
         const int level = shown->columnIndex(u"Level"_s), message = shown->columnIndex(u"Message"_s);
         for (int r = 0; r < shown->rowCount() && text.isEmpty(); ++r) {
             if (level < 0 || message < 0 || shown->text(r, level).compare(u"Note"_s, Qt::CaseInsensitive) == 0)
                 continue;
-            text = shown->text(r, message);
-            // "at row N" counts the rows of the one statement: the line of the file says more.
-            if (const QRegularExpressionMatch m = atRow.match(text); m.hasMatch()) {
-                line = m_lines.value(m.captured(1).toInt() - 1, line);
-                text.chop(m.capturedLength());
+            int row = 0;
+            text = withoutRowNumber(shown->text(r, message), &row);
+            if (row > 0) {
+                line = lastLine = m_lines.value(row - 1, line);
             }
         }
     } else {
@@ -376,7 +420,9 @@ bool TableImport::failOnWarnings()
     if (text.isEmpty())
         return true;  // notes only
     m_failedRowKept = !m_transactional;
-    return fail(line, text);
+    fail(line, text);
+    m_failedLastLine = lastLine;
+    return false;
 }
 
 bool TableImport::flush()
@@ -393,6 +439,7 @@ bool TableImport::finish()
 {
     if (!m_started || !flush())
         return false;
+    restoreMode();  // every row is sent: the commit runs in the session's own mode
     SqlError err;
     if (!m_transaction && !m_session.exec(u"RELEASE SAVEPOINT "_s + kSavepoint, &err))
         return fail(0, err.text);

@@ -13,6 +13,9 @@
 // outside strict mode), as strict mode would have refused it. On a table that cannot roll
 // back, the rows that stayed are counted.
 //
+// A 0 in an AUTO_INCREMENT column stays 0: the run adds NO_AUTO_VALUE_ON_ZERO to the session's
+// sql_mode and puts the mode back when it ends.
+//
 // Values as the program's own exports write them: a null QString (CSV and tab text: an
 // unquoted \N; a workbook: a missing cell) is NULL; a byte column (BINARY, VARBINARY, BLOB,
 // GEOMETRY) takes hexadecimal digits; a BIT column takes its number.
@@ -66,6 +69,10 @@ int batchRowsFor(int columns, int wanted);
 // INSERT INTO `db`.`t` (`a`,`b`) VALUES (?,?),(?,?)
 QString insertStatement(const QString &database, const QString &table, const QStringList &columns, int rows);
 
+// `text` (a server message) without its closing " at row N", which counts the rows of one
+// statement rather than lines of a file; N in `row` (0 when there is none).
+QString withoutRowNumber(const QString &text, int *row = nullptr);
+
 class TableImport {
 public:
     TableImport(Session &session, const QString &database, const QString &table, const QList<ImportField> &fields,
@@ -74,6 +81,9 @@ public:
     TableImport(const TableImport &) = delete;
     TableImport &operator=(const TableImport &) = delete;
 
+    // The fields a record may hold (0: any number): a record with more stops the run at its
+    // line, before anything of it is sent. A mapped column beyond them widens them.
+    void setFileColumns(int columns);
     // Starts the transaction or sets the savepoint; false with error().
     bool begin();
     // One record (file values, by file column) read at `line`; false when the run stopped.
@@ -84,8 +94,11 @@ public:
     void abort();
 
     quint64 rowsAdded() const { return m_added; }
-    // The stop: the line of the refused record (0 when none), the server's text.
+    // The stop: the line of the refused record (0 when none), the server's text. A warning
+    // that names no row leaves the line among those of one batch statement: failedLine() to
+    // failedLastLine(); else the two are equal.
     qint64 failedLine() const { return m_failedLine; }
+    qint64 failedLastLine() const { return m_failedLastLine; }
     const QString &error() const { return m_error; }
     // Rows that a table without transactions kept after the failure.
     quint64 rowsKept() const { return m_kept; }
@@ -97,6 +110,7 @@ private:
     bool flush();
     bool sendBatch(int rows);
     bool fail(qint64 line, const QString &text);
+    void restoreMode();
     // After a batch the server stored with warnings: stops the run at the first that is not
     // a note, naming its line; true when there were notes only.
     bool failOnWarnings();
@@ -107,6 +121,9 @@ private:
     QList<ImportField> m_fields;   // the imported fields only
     QList<int> m_columns;          // their file columns
     int m_batchRows;
+    int m_fileColumns = 0;
+    QString m_sqlMode;             // the session's, put back when the run ends
+    bool m_modeSet = false;        // NO_AUTO_VALUE_ON_ZERO was added for the run
     bool m_transaction = false;    // START TRANSACTION (else a savepoint)
     bool m_started = false;
     bool m_transactional = true;
@@ -116,7 +133,7 @@ private:
     QList<std::optional<QByteArray>> m_values;
     QList<qint64> m_lines;
     quint64 m_added = 0, m_kept = 0;
-    qint64 m_failedLine = 0;
+    qint64 m_failedLine = 0, m_failedLastLine = 0;
     bool m_failedRowKept = false;
     QString m_error;
     // The session in utf8mb4 from begin() until the run ends.

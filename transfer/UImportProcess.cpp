@@ -437,6 +437,9 @@ bool TFImportProcess::StartBtnClick()
     if (!reader->dbf && hasHeaderLine())
         reader->next(record, nullptr);
     TableImport import(*s, t.database, t.table, m_fields, mapping());
+    // A record wider than the header (or, without one, than the lines the preview read) has
+    // values that would go nowhere.
+    import.setFileColumns(m_header.isEmpty() ? Preview_Grid->columnCount() : int(m_header.size()));
     bool ok;
     {
         const BusyShown busy(Fmain->message(41));
@@ -452,7 +455,20 @@ bool TFImportProcess::StartBtnClick()
         ok = ok && import.finish();
     }
     if (!ok) {
-        QString text = import.failedLine() > 0 ? admin::windowText(objectName(), u"FailedLineText"_s, u"The import stopped at line %1 of the file; nothing of it was kept."_s).arg(import.failedLine()) + u"\n"_s : QString();
+        // Where a table without transactions kept rows, the report says which instead.
+        const bool kept = import.rowsKept() > 0;
+        QString text;
+        if (import.failedLine() > 0 && import.failedLastLine() > import.failedLine())
+            text = (kept ? admin::windowText(objectName(), u"FailedLinesKeptText"_s, u"The import stopped at a record of lines %1 to %2 of the file."_s)
+                         : admin::windowText(objectName(), u"FailedLinesText"_s, u"The import stopped at a record of lines %1 to %2 of the file; nothing of it was kept."_s))
+                       .arg(import.failedLine())
+                       .arg(import.failedLastLine()) +
+                   u"\n"_s;
+        else if (import.failedLine() > 0)
+            text = (kept ? admin::windowText(objectName(), u"FailedLineKeptText"_s, u"The import stopped at line %1 of the file."_s)
+                         : admin::windowText(objectName(), u"FailedLineText"_s, u"The import stopped at line %1 of the file; nothing of it was kept."_s))
+                       .arg(import.failedLine()) +
+                   u"\n"_s;
         text += import.error();
         if (import.rowsKept() > 0 && import.failedRowKept())
             text += u"\n"_s + admin::windowText(objectName(), u"RowsKeptAdjustedText"_s, u"The table cannot roll back: %1 rows stayed, that of line %2 as the server changed it."_s).arg(import.rowsKept()).arg(import.failedLine());

@@ -1,6 +1,7 @@
 #pragma once
 // The four quoting modes a session can be in, for tables of cases that read one text in each.
 
+#include "platform/mysql/Session.h"
 #include "sql/SqlQuoting.h"
 
 #include <QtTest/QTest>
@@ -26,6 +27,13 @@ inline constexpr std::array<NamedQuoting, 4> kQuotingModes{{
 inline QString sqlModeStatement(const NamedQuoting &mode)
 {
     return QStringLiteral("SET SESSION sql_mode = CONCAT(@@GLOBAL.sql_mode, '%1')").arg(QLatin1String(mode.sqlModeFlags));
+}
+
+// The session's sql_mode as the server reports it now.
+inline QString sessionSqlMode(Session &session)
+{
+    const auto rs = session.open(QStringLiteral("SELECT @@SESSION.sql_mode"));
+    return rs && rs->rowCount() ? rs->text(0, 0) : QString();
 }
 
 // Rows "<name>, <mode>" of the columns (QString text, int mode, T expected), one per mode, with

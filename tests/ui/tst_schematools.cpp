@@ -104,32 +104,44 @@ private Q_SLOTS:
     // The server writes the literals of its CREATE text with backslash escapes in every mode;
     // the script is run in the session's: F5 on it gives the table back as it was, in each
     // quoting mode (a CHECK, a generated column, an expression and a plain default, a comment,
-    // each holding a backslash).
+    // each holding a backslash). A NUL has no form under NO_BACKSLASH_ESCAPES: the statement
+    // that holds one runs in the mode less that flag, and the session's mode is back after it
+    // (a table and a view).
     void schemaScriptRunsInTheSessionsMode_data()
     {
+        QTest::addColumn<QString>("object");
         QTest::addColumn<int>("mode");
-        for (int m = 0; m < int(test::kQuotingModes.size()); ++m)
-            QTest::newRow(test::kQuotingModes[size_t(m)].name) << m;
+        for (const char *object : {"bsx", "v"})
+            for (int m = 0; m < int(test::kQuotingModes.size()); ++m)
+                QTest::addRow("%s, %s", object, test::kQuotingModes[size_t(m)].name) << QString::fromLatin1(object) << m;
     }
     void schemaScriptRunsInTheSessionsMode()
     {
+        QFETCH(QString, object);
         QFETCH(int, mode);
-        exec("CREATE TABLE bsx (id INT PRIMARY KEY, s VARCHAR(10) CHECK (s <> 'x\\\\y'), "
+        exec("CREATE TABLE bsx (id INT PRIMARY KEY, s VARCHAR(10) CHECK (s <> 'x\\\\y' AND s <> 'it\\'s'), "
              "d VARCHAR(10) DEFAULT 'p\\\\q' COMMENT 'c\\\\m''n', g VARCHAR(20) AS (concat('v\\\\', id)) VIRTUAL, "
-             "e VARCHAR(20) DEFAULT (concat('e\\\\', 'f')))");
+             "e VARCHAR(20) DEFAULT (concat('e\\\\', 'f')), z VARCHAR(20) DEFAULT (concat('nul', '\\0', 'z')))");
+        exec("CREATE VIEW v AS SELECT concat('a', '\\0', 'b') AS x, 'c\\\\d' AS y, 'it\\'s' AS q");
         window->LoadObjectTree();  // set-up: the table came after the tree was read
-        const QString before = createText("bsx");
-        QVERIFY(before.contains("'x\\\\y'"));
+        const QString before = createText(object);
+        QVERIFY(before.contains("'\\0'"));
         QVERIFY(slot->session()->exec(test::sqlModeStatement(test::kQuotingModes[size_t(mode)])));
-        QVERIFY(openTableMenu(0, "bsx"));
+        const QString sessionMode = test::sessionSqlMode(*slot->session());
+        QVERIFY(openTableMenu(0, object));
         QVERIFY(harness.clickMenuItem("TableSub_Btn", "ViewScript_Btn"));
         TFSQL *w = sqlWindow();
         QVERIFY(w);
+        QVERIFY(!w->SQL_RichEdit->text().contains(QChar(0)));
         w->SQL_RichEdit->setFocus();
         QTest::qWait(10);
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_F5);
         QVERIFY2(Dialogs::shownTexts().isEmpty(), qPrintable(Dialogs::shownTexts().join('\n')));
-        QCOMPARE(createText("bsx"), before);
+        QCOMPARE(createText(object), before);
+        QCOMPARE(test::sessionSqlMode(*slot->session()), sessionMode);
+        // and the program reads the session's statements in that mode again
+        QCOMPARE(slot->session()->quoting().backslashEscapes, test::kQuotingModes[size_t(mode)].quoting.backslashEscapes);
+        QCOMPARE(slot->session()->quoting().ansiQuotes, test::kQuotingModes[size_t(mode)].quoting.ansiQuotes);
     }
 
     void droppedTableOpensNoWindow()

@@ -124,22 +124,30 @@ private Q_SLOTS:
         QVERIFY(!reader.error().isEmpty());
     }
 
-    // A quote the file never closes would take the rest of the file into one field: the
-    // records before it are read, then the reader stops with an error naming the quote's line.
-    void unterminatedQuoteIsAnError_data()
+    // A quote the file never closes would take the rest of the file into one field; so would one
+    // the file closes only at a later quote, which then stands before other text: the records
+    // before it are read, then the reader stops with an error naming the quote's line (and the
+    // line where a quote closes it).
+    void quoteErrors_data()
     {
         QTest::addColumn<QByteArray>("bytes");
         QTest::addColumn<int>("readBefore");
         QTest::addColumn<QString>("line");
-        QTest::newRow("in the middle of a file") << QByteArray("id,name,note\n1,a,x\n2,b,\"unterminated\n3,c,z\n4,d,w\n") << 2 << u"3"_s;
-        QTest::newRow("after a quoted line break") << QByteArray("\"a\r\nb\",1\r\n\"c") << 1 << u"3"_s;
-        QTest::newRow("a doubled quote keeps it open") << QByteArray("\"a\"\"\n") << 0 << u"1"_s;
+        QTest::addColumn<QString>("closedOn");  // empty: never closed
+        QTest::newRow("in the middle of a file") << QByteArray("id,name,note\n1,a,x\n2,b,\"unterminated\n3,c,z\n4,d,w\n") << 2 << u"3"_s << u""_s;
+        QTest::newRow("after a quoted line break") << QByteArray("\"a\r\nb\",1\r\n\"c") << 1 << u"3"_s << u""_s;
+        QTest::newRow("a doubled quote keeps it open") << QByteArray("\"a\"\"\n") << 0 << u"1"_s << u""_s;
+        QTest::newRow("closed by a later quote") << QByteArray("id,name,note\n1,a,x\n2,b,\"unterminated\n3,c,z\n4,\"d\",w\n") << 2 << u"3"_s << u"5"_s;
+        QTest::newRow("text after the closing quote") << QByteArray("1,a,\"x\"tail\n2,b,c\n") << 0 << u"1"_s << u"1"_s;
+        QTest::newRow("a blank after the closing quote") << QByteArray("1,\"x\" ,y\n") << 0 << u"1"_s << u"1"_s;
+        QTest::newRow("a quote after the closing quote, CR LF file") << QByteArray("1,y\r\n\"a\r\nb\"\"\"c\"\r\n") << 1 << u"2"_s << u"3"_s;
     }
-    void unterminatedQuoteIsAnError()
+    void quoteErrors()
     {
         QFETCH(QByteArray, bytes);
         QFETCH(int, readBefore);
         QFETCH(QString, line);
+        QFETCH(QString, closedOn);
         QBuffer buffer;
         buffer.setData(bytes);
         buffer.open(QIODevice::ReadOnly);
@@ -150,6 +158,8 @@ private Q_SLOTS:
             ++read;
         QCOMPARE(read, readBefore);
         QVERIFY2(reader.error().contains(u"line "_s + line + u" "_s), qPrintable(reader.error()));
+        if (!closedOn.isEmpty())
+            QVERIFY2(reader.error().contains(u"on line "_s + closedOn + u" "_s), qPrintable(reader.error()));
         QVERIFY(!reader.next(fields));
     }
 

@@ -67,6 +67,60 @@ private Q_SLOTS:
         QCOMPARE(kinds(out, quoting), kinds(text, {true, quoting.ansiQuotes}));
     }
 
+    // A NUL has no form in a session that reads no backslash escapes; such a text is written
+    // for a session that does, its quotes doubled, so that it cuts into the same tokens in
+    // either mode (a script cut before it switches modes keeps its statements whole).
+    void serverTextWithANul_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<bool>("fitsWithoutEscapes");
+        QTest::addColumn<QString>("cutAlike");
+        QTest::newRow("NUL") << uR"(concat('nul','\0','z'))"_s << false << uR"(concat('nul','\0','z'))"_s;
+        QTest::newRow("NUL beside an escaped quote and a backslash")
+            << uR"(concat('it\'s\0', 'a\\'); x <> 'q'';')"_s << false << uR"(concat('it''s\0', 'a\\'); x <> 'q'';')"_s;
+        QTest::newRow("no NUL") << uR"('it\'s' <> 'a\\b')"_s << true << uR"('it''s' <> 'a\\b')"_s;
+        QTest::newRow("backslash-0 in a comment") << uR"(/* '\0' */ 'a')"_s << true << uR"(/* '\0' */ 'a')"_s;
+    }
+    void serverTextWithANul()
+    {
+        QFETCH(QString, text);
+        QFETCH(bool, fitsWithoutEscapes);
+        QFETCH(QString, cutAlike);
+        QVERIFY(serverTextFits(text, {true, false}));
+        QCOMPARE(serverTextFits(text, {false, false}), fitsWithoutEscapes);
+        QCOMPARE(serverTextFits(text, {false, true}), fitsWithoutEscapes);
+        const QString out = serverTextCutAlike(text, false);
+        QCOMPARE(out, cutAlike);
+        QVERIFY(!out.contains(QChar(0)));
+        const auto cuts = [](const QString &t, SqlQuoting q) {
+            QList<qsizetype> out;
+            for (const SqlToken &token : TokenizeSql(t, q))
+                out << token.start;
+            return out;
+        };
+        QCOMPARE(cuts(out, {false, false}), cuts(out, {true, false}));
+    }
+
+    void sqlModeFlags_data()
+    {
+        QTest::addColumn<QString>("mode");
+        QTest::addColumn<QString>("without");
+        QTest::addColumn<QString>("with");
+        QTest::newRow("among others") << u"STRICT_TRANS_TABLES,NO_BACKSLASH_ESCAPES,ANSI_QUOTES"_s
+                                      << u"STRICT_TRANS_TABLES,ANSI_QUOTES"_s << u"STRICT_TRANS_TABLES,ANSI_QUOTES,NO_BACKSLASH_ESCAPES"_s;
+        QTest::newRow("alone, lower case") << u"no_backslash_escapes"_s << u""_s << u"NO_BACKSLASH_ESCAPES"_s;
+        QTest::newRow("absent") << u"ANSI_QUOTES"_s << u"ANSI_QUOTES"_s << u"ANSI_QUOTES,NO_BACKSLASH_ESCAPES"_s;
+        QTest::newRow("empty mode") << u""_s << u""_s << u"NO_BACKSLASH_ESCAPES"_s;
+    }
+    void sqlModeFlags()
+    {
+        QFETCH(QString, mode);
+        QFETCH(QString, without);
+        QFETCH(QString, with);
+        QCOMPARE(sqlModeWithout(mode, u"NO_BACKSLASH_ESCAPES"), without);
+        QCOMPARE(sqlModeWith(mode, u"NO_BACKSLASH_ESCAPES"), with);
+    }
+
     void statementCommits_data()
     {
         QTest::addColumn<QString>("sql");
