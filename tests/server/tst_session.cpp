@@ -89,6 +89,11 @@ private Q_SLOTS:
     void preparedWriteHoldsChanges();
     void killedConnectionIsNotReopened_data();
     void killedConnectionIsNotReopened();
+
+private:
+    // The tables th (InnoDB) and tm (MyISAM) made afresh on `s`, then the transaction-state
+    // tracking and autocommit of a case, and its statements run.
+    void runChangesCase(Session &s, bool tracked, bool autocommit, const QStringList &statements);
 };
 
 #define CONNECT(session, p)                                                                    \
@@ -918,6 +923,18 @@ void TestSession::transactionHoldsChanges()
     QFETCH(bool, expected);
     Session s;
     CONNECT(s, params());
+    runChangesCase(s, tracked, autocommit, statements);
+    if (QTest::currentTestFailed())
+        return;
+    QCOMPARE(s.transactionHoldsChanges(), expected);
+    // Asking changes nothing: the same answer again, and the transaction is still open.
+    QCOMPARE(s.transactionHoldsChanges(), expected);
+    QVERIFY(s.rollback());
+    QVERIFY(!s.transactionHoldsChanges());
+}
+
+void TestSession::runChangesCase(Session &s, bool tracked, bool autocommit, const QStringList &statements)
+{
     EXEC(s, "DROP TABLE IF EXISTS th, tm, tz");
     EXEC(s, "CREATE TABLE th (a INT) ENGINE=InnoDB");
     EXEC(s, "CREATE TABLE tm (a INT) ENGINE=MyISAM");
@@ -926,11 +943,6 @@ void TestSession::transactionHoldsChanges()
     QVERIFY(s.autocommit(autocommit));
     for (const QString &sql : std::as_const(statements))
         EXEC(s, sql);
-    QCOMPARE(s.transactionHoldsChanges(), expected);
-    // Asking changes nothing: the same answer again, and the transaction is still open.
-    QCOMPARE(s.transactionHoldsChanges(), expected);
-    QVERIFY(s.rollback());
-    QVERIFY(!s.transactionHoldsChanges());
 }
 
 // A connection killed with the same statements behind it: what it lost is what the question
@@ -946,14 +958,9 @@ void TestSession::lostChangesAfterAKill()
     Session s, killer;
     CONNECT(s, params());
     CONNECT(killer, params());
-    EXEC(s, "DROP TABLE IF EXISTS th, tm, tz");
-    EXEC(s, "CREATE TABLE th (a INT) ENGINE=InnoDB");
-    EXEC(s, "CREATE TABLE tm (a INT) ENGINE=MyISAM");
-    if (tracked)
-        QVERIFY(s.trackTransactionState());
-    QVERIFY(s.autocommit(autocommit));
-    for (const QString &sql : std::as_const(statements))
-        EXEC(s, sql);
+    runChangesCase(s, tracked, autocommit, statements);
+    if (QTest::currentTestFailed())
+        return;
     EXEC(killer, "KILL CONNECTION " + QString::number(s.connectionId()));
     QVERIFY(!s.exec("SELECT 1"));
     QVERIFY(!s.isConnected());

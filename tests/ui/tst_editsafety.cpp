@@ -124,20 +124,8 @@ class TestEditSafety : public test::UiTestCase {
         return grid(w);
     }
 
-    // Opens the table window as the table menu's Open command does, for the table of the
-    // fixture (set-up: the browser's own clicks are tested with the window).
-    TFTable *openTable(const QString &table)
-    {
-        window->Object_PageControl->setCurrentIndex(0);
-        window->SelectedTableRef = TableRef{kDb, table};
-        window->SelectedTable = table;
-        window->Open1Click();
-        auto *t = qobject_cast<TFTable *>(window->activeChild());
-        if (!t || !QTest::qWaitForWindowExposed(t))
-            return nullptr;
-        QTest::qWait(20);
-        return t;
-    }
+    // The table window on the fixture's `table`.
+    TFTable *openTable(const QString &table) { return openTableWindow(kDb, table); }
 
     void focusCell(THalvDBGrid *g, int row, int column)
     {
