@@ -97,10 +97,7 @@ QString ExecuteBlockText(const QString &procedure)
 
 bool SqlModeIsOracle(QStringView sqlMode)
 {
-    for (QStringView part : sqlMode.split(QLatin1Char(',')))
-        if (part.trimmed().compare(QLatin1StringView("ORACLE"), Qt::CaseInsensitive) == 0)
-            return true;
-    return false;
+    return SqlQuoting::fromSqlMode(sqlMode).oracle;
 }
 
 TextPosition ErrorPosition(const SplitStatement &statement, const QString &serverText, SqlQuoting quoting)

@@ -32,6 +32,8 @@ SqlQuoting SqlQuoting::fromSqlMode(QStringView sqlMode)
         else if (is("ANSI_QUOTES") || is("ANSI") || is("ORACLE") || is("DB2") || is("MSSQL") || is("POSTGRESQL")
                  || is("MAXDB"))
             q.ansiQuotes = true;
+        if (is("ORACLE"))
+            q.oracle = true;
     }
     return q;
 }

@@ -13,6 +13,9 @@ struct SqlQuoting {
     bool backslashEscapes = true;
     // Under ANSI_QUOTES "…" is a name (like `…`), not a string.
     bool ansiQuotes = false;
+    // Under ORACLE a statement that begins with BEGIN or DECLARE is an anonymous block, whose
+    // inner ";" end nothing (the server reads BEGIN and BEGIN WORK alone as such a block too).
+    bool oracle = false;
     // The server's version as its versioned comments number it (10.11.19 is 101119), which
     // decides whether "/*!NNNNN … */" and "/*M!NNNNNN … */" hold code or a comment; 0 when
     // unknown: every such comment is then read as code.

@@ -264,6 +264,9 @@ void StatementSplitter::readHead(const SqlToken &t)
         if (t.isWord(s, "CREATE"_L1)) {
             m_head = Head::Create;
             m_typeDirect = true;
+        } else if (m_lexer.quoting().oracle && (t.isWord(s, "BEGIN"_L1) || t.isWord(s, "DECLARE"_L1))) {
+            m_block = true; // an anonymous block; BEGIN and BEGIN WORK alone are one too
+            m_head = Head::Plain;
         } else if (t.isWord(s, "BEGIN"_L1)) {
             m_head = Head::Begin;
         } else {
@@ -355,8 +358,8 @@ bool StatementSplitter::finishStatement(SplitStatement &statement, qsizetype &le
         m_lastEndsText = c == u';' || c == u' ' || (c >= u'\t' && c <= u'\r');
     }
     m_lastStartedInExec = m_startsInExec;
-    // Cut by a ";" inside an executable comment; one that the end of the text leaves open is
-    // sent open, for the server to refuse.
+    // Cut by a lone "/" inside an executable comment; one that the end of the text leaves
+    // open is sent open, for the server to refuse.
     m_lastEndedInExec = m_lexer.inExecutableComment() && !m_done;
     // The terminator was read: the next statement begins where the lexer stands.
     m_startsInExec = m_lexer.inExecutableComment();
@@ -397,19 +400,6 @@ QString StatementSplitter::lastText(const SplitStatement &statement, qsizetype l
         text.prepend(executablePrefix());
     text += executableSuffix();
     return text;
-}
-
-bool StatementSplitter::executableCloses()
-{
-    if (m_execCloseFor != m_execOpener.start) {
-        m_execCloseFor = m_execOpener.start;
-        m_execCloses = false;
-        SqlLexer ahead = m_lexer;
-        SqlToken t;
-        while (!m_execCloses && ahead.next(t))
-            m_execCloses = t.kind == SqlTokenKind::ExecutableClose;
-    }
-    return m_execCloses;
 }
 
 bool StatementSplitter::nextRange(SplitStatement &statement, qsizetype &length)
@@ -456,9 +446,9 @@ bool StatementSplitter::advance(SplitStatement &statement, qsizetype &length,
             return false;
         }
         case SqlTokenKind::Semicolon:
-            // Inside an executable comment that the end of the text leaves open, ";" cuts
-            // nothing: the text goes as written, for the server to refuse.
-            if (!m_block && (!m_lexer.inExecutableComment() || executableCloses())) {
+            // Inside an executable comment ";" cuts nothing, as for the server: the statement
+            // runs to the ";" after the comment, and the server refuses it.
+            if (!m_block && !m_lexer.inExecutableComment()) {
                 if (finishStatement(statement, length, &t))
                     return true;
                 continue;
@@ -662,6 +652,8 @@ SqlQuoting QuotingAfter(QStringView statement, SqlQuoting before)
                 after = SqlQuoting::fromSqlMode(stringValue(t.text(statement), reading.backslashEscapes));
             else if (alone && t.isWord(statement, "DEFAULT"_L1))
                 after = SqlQuoting{};
+            else if (alone && t.kind == SqlTokenKind::Word) // a mode named bare: sql_mode=ORACLE
+                after = SqlQuoting::fromSqlMode(t.text(statement));
             after.serverVersion = before.serverVersion;
             after.mysqlServer = before.mysqlServer;
         }

@@ -10,14 +10,15 @@
 // The text is read with the MySQL rules of SqlLexer in a quoting mode (SqlQuoting) that may
 // change between statements: a run sets the mode its session has after each statement, so a
 // SET sql_mode changes how the statements after it are read. Where a statement ends (a ";"
-// inside a string, a quoted name or a comment ends nothing; inside an executable comment,
-// which is code, it does):
+// inside a string, a quoted name, a comment or an executable comment ends nothing, as for the
+// server, which refuses a ";" inside an executable comment):
 // - at a ";" while no block is open;
 // - at a "/" in column 0 that stands alone on its line (blanks may follow it), block or not;
 //   the "/" belongs to no statement;
 // - at the end of the text.
 // A block opens, and stays open until the statement ends, when the statement is
-// - an anonymous block: it begins with BEGIN NOT ATOMIC;
+// - an anonymous block: it begins with BEGIN NOT ATOMIC, or under sql_mode ORACLE with BEGIN
+//   (BEGIN alone and BEGIN WORK included: that mode reads them as a block) or DECLARE;
 // - a stored-program definition: CREATE, then optionally OR REPLACE, DEFINER = user,
 //   AGGREGATE or IF NOT EXISTS, then PROCEDURE, FUNCTION, TRIGGER, EVENT or PACKAGE; the
 //   block opens at its first BEGIN or DECLARE, or already at the type word when that follows
@@ -27,13 +28,12 @@
 // text. A transaction's BEGIN and begin used as a name open nothing.
 //
 // Statements that hold nothing but blanks and comments are not delivered, so an empty
-// statement (";;") is skipped and never runs. A statement that ends inside an executable
-// comment ("/*!40101 SET @a=1; SET @b=2 */") is delivered with " */" after it, and the next
-// one begins with the comment's marker again, so that each runs as the code it was.
+// statement (";;") is skipped and never runs. A statement that a lone "/" line ends inside an
+// executable comment is delivered with " */" after it, and the next one begins with the
+// comment's marker again, so that each runs as the code it was.
 // Nothing is repaired at the end of the text: a string, a comment or an executable comment
 // that the end leaves open is delivered as written (also when it is all the statement
-// holds), so that the server refuses it as it would refuse the whole text; a ";" inside an
-// executable comment that is never closed ends nothing.
+// holds), so that the server refuses it as it would refuse the whole text.
 
 #include "sql/SqlLexer.h"
 
@@ -58,8 +58,8 @@ struct SplitStatement {
     // window and the export send this text as it stands. One change makes it read alone as
     // it read in its source: "--" that only the ";" after it kept from being a comment
     // (SELECT 5--; SELECT 6) is written "- -"; not at the end of the text, where the server
-    // drops the ";" and reads a comment. A statement cut inside an executable comment gets
-    // the comment's marker before it or its " */" after it (see above).
+    // drops the ";" and reads a comment. A statement cut inside an executable comment (by a
+    // "/" line) gets the comment's marker before it or its " */" after it (see above).
     QString text;
     qsizetype offset = 0; // where the statement starts in the source
     int line = 0;         // line of `offset`, counted from 0 ("\r\n", "\n" and "\r" end a line,
@@ -150,10 +150,6 @@ private:
     bool m_startsInExec = false;
     bool m_lastStartedInExec = false;
     bool m_lastEndedInExec = false;
-    // Whether the executable comment opened at m_execCloseFor is closed before the end.
-    bool executableCloses();
-    qsizetype m_execCloseFor = -1;
-    bool m_execCloses = false;
 };
 
 struct SplitResult {
@@ -226,7 +222,8 @@ RunSplit SplitForRun(QStringView text, int keep = std::numeric_limits<int>::max(
 
 // The quoting mode after `statement` has run in `before`, as far as the text tells: a SET of
 // the session's sql_mode (SET [SESSION|LOCAL] sql_mode, SET @@[session.|local.]sql_mode, also
-// among other assignments) to a string gives that mode, to DEFAULT the default mode; a value
+// among other assignments) to a string or a bare mode name (ORACLE) gives that mode, to
+// DEFAULT the default mode; a value
 // computed by the server (CONCAT(@@sql_mode, …), a variable) leaves `before`, as does every
 // other statement (SET GLOBAL, SET STATEMENT … FOR, CALL: the server restores the caller's
 // mode after a stored program). The version stays.

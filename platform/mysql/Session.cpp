@@ -699,6 +699,7 @@ void Session::takeSqlMode(QStringView sqlMode)
     const SqlQuoting mode = SqlQuoting::fromSqlMode(sqlMode);
     m_quoting.backslashEscapes = mode.backslashEscapes;
     m_quoting.ansiQuotes = mode.ansiQuotes;
+    m_quoting.oracle = mode.oracle;
     m_sqlMode = sqlMode.toString();
 }
 

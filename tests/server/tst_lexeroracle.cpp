@@ -22,9 +22,8 @@
 // The seeds are fixed; HALVORA_ORACLE_TEXTS sets the number of texts per mode (default 400),
 // HALVORA_ORACLE_SEED the first seed, for longer runs by hand.
 //
-// Three departures of the windows are left out, as they are meant: an empty statement (";;")
-// is skipped rather than refused, a statement cut by a ";" inside an executable comment runs
-// as the code it holds, and a line that holds only "/" ends a statement.
+// Two departures of the windows are left out, as they are meant: an empty statement (";;")
+// is skipped rather than refused, and a line that holds only "/" ends a statement.
 
 #include "platform/mysql/Session.h"
 #include "sql/ScriptRun.h"
@@ -352,10 +351,8 @@ class TestLexerOracle : public QObject
         return out;
     }
 
-    // Empty statements, which the windows skip and the server refuses, and statements cut
-    // inside an executable comment, which the windows run as code and the server cannot,
-    // are the windows' own reading: such texts are not compared. (The comment is looked for
-    // in the mode the text starts in.)
+    // Empty statements, which the windows skip and the server refuses, are the windows' own
+    // reading: such texts are not compared.
     // A line that holds only "/" ends a statement for the windows (the end of a stored
     // program's text) and is no statement of its own.
     bool departs(const QString &text, const Outcomes &ref) const
@@ -363,12 +360,6 @@ class TestLexerOracle : public QObject
         static const QRegularExpression slashLine(u"(^|[\r\n])/[ \t]*([\r\n]|$)"_s);
         if (text.contains(slashLine))
             return true;
-        SqlLexer lexer(text, m_startQuoting);
-        SqlToken t;
-        while (lexer.next(t)) {
-            if (t.kind == SqlTokenKind::Semicolon && lexer.inExecutableComment())
-                return true;
-        }
         if (!ref.last().startsWith(u"error 1064"_s))
             return false;
         const qsizetype near = m_lastNear.indexOf(u"near '"_s);
@@ -379,8 +370,6 @@ class TestLexerOracle : public QObject
     // What the window gives for the text, against the server; empty when they agree.
     QString compare(const Variant &v, const QString &text, bool scriptWindow_)
     {
-        m_startQuoting = SqlQuoting::fromSqlMode(v.callerMode);
-        m_startQuoting.setServerVersion(m_sql.serverVersion());
         prepare(v);
         const Outcomes ref = reference(text);
         if (departs(text, ref))
@@ -422,7 +411,6 @@ class TestLexerOracle : public QObject
     }
 
     QString m_lastNear;
-    SqlQuoting m_startQuoting;  // the mode a text starts in, with the server's version
 
 private Q_SLOTS:
     void initTestCase()

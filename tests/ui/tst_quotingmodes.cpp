@@ -135,7 +135,7 @@ private Q_SLOTS:
         const QStringList ansiTwo{u"SELECT 1 AS \"a\\\""_s, u"SELECT 2 AS two"_s};
         const QStringList doubled{u"SELECT 'it''s' AS a, 'b\\\\' AS b, \"c\"\"d\" AS c"_s, u"SELECT 3"_s};
         const QStringList comments{u"SELECT 1 --1 AS dd"_s, u"SELECT 2 AS two"_s, u"SELECT `a--b``#c` FROM (SELECT 4 AS `a--b``#c`) t"_s};
-        const QStringList executable{u"SELECT /*! 5 AS v */"_s, u"/*! SELECT 6 AS w */"_s};
+        const QStringList executable{u"SELECT /*! 5 AS v; SELECT 6 AS w */"_s};
         const QString program = u"CREATE OR REPLACE PROCEDURE p1() BEGIN SELECT 'a\\' AS s; SELECT 2; END"_s;
         const Row rows[] = {
             {"string ending in a backslash", backslashEnd, {backslashOne, backslashOne, backslashTwo, backslashTwo}},
@@ -148,7 +148,7 @@ private Q_SLOTS:
             {"comments: --1 is none, # and -- in names are names",
              u"SELECT 1 --1 AS dd; SELECT 2 # c; x\nAS two; SELECT `a--b``#c` FROM (SELECT 4 AS `a--b``#c`) t"_s,
              {comments, comments, comments, comments}},
-            {"statement ends inside an executable comment",
+            {"a ; inside an executable comment ends nothing",
              u"SELECT /*! 5 AS v; SELECT 6 AS w */"_s,
              {executable, executable, executable, executable}},
             {"stored program without DELIMITER",

@@ -162,8 +162,8 @@ private Q_SLOTS:
     }
 
     // The text is cut once before the run; a statement that changes how the server reads
-    // quotes changes how the rest is read, and statements cut inside an executable comment go
-    // as the code they were, before and after such a change.
+    // quotes changes how the rest is read, executable comments included, before and after
+    // such a change.
     void modeSetByTheScript_data()
     {
         QTest::addColumn<QString>("script");
@@ -175,13 +175,13 @@ private Q_SLOTS:
                "INSERT INTO m (v) VALUES ('y');"_s
             << QStringList{u"a';b"_s, u"x\\"_s, u"y"_s};
         QTest::newRow("executable comment, mode unchanged")
-            << u"/*!40101 INSERT INTO m (v) VALUES ('e1'); INSERT INTO m (v) VALUES ('e;2') */;\n"
+            << u"/*!40101 INSERT INTO m (v) VALUES ('e1'), ('e;2') */;\n"
                "INSERT INTO m (v) VALUES ('after');"_s
             << QStringList{u"e1"_s, u"e;2"_s, u"after"_s};
         QTest::newRow("executable comment after the SET")
             << u"INSERT INTO m (v) VALUES ('before');\n"
                "SET @@SESSION.SQL_MODE = 'NO_BACKSLASH_ESCAPES';\n"
-               "/*!40101 INSERT INTO m (v) VALUES ('e1\\'); INSERT INTO m (v) VALUES ('e2') */;\n"
+               "/*!40101 INSERT INTO m (v) VALUES ('e1\\'), ('e2') */;\n"
                "SET sql_mode = DEFAULT;\n"
                "INSERT INTO m (v) VALUES ('z\\';z');"_s
             << QStringList{u"before"_s, u"e1\\"_s, u"e2"_s, u"z';z"_s};

@@ -70,6 +70,8 @@ private Q_SLOTS:
     void quotingModes_data();
     void quotingModes();
     void modeChangesBetweenStatements();
+    void oracleBlocks_data();
+    void oracleBlocks();
     void versionedComments_data();
     void versionedComments();
     void quotingAfter_data();
@@ -202,10 +204,16 @@ void TestSplitter::scripts_data()
                        u"SELECT /*+ MAX_EXECUTION_TIME(5) */ a /*M!100100 , b */ FROM t"_s}
         << QStringList{u"X /*!40101 SET NAMES utf8 */"_s,
                        u"R SELECT /*+ MAX_EXECUTION_TIME(5) */ a /*M!100100 , b */ FROM t"_s};
-    QTest::newRow("a ; inside an executable comment ends the statement; each part stays code")
+    // The server refuses a ";" inside an executable comment; it cuts nothing, so that no
+    // part of the statement runs alone.
+    QTest::newRow("a ; inside an executable comment ends nothing")
         << u"SELECT /*!40101 1 AS a; SELECT 2 */;\n/*M! SELECT 3 */"_s
-        << QStringList{u"SELECT /*!40101 1 AS a */"_s, u"/*!40101 SELECT 2 */"_s, u"/*M! SELECT 3 */"_s}
-        << QStringList{u"R SELECT /*!40101 1 AS a */"_s, u"R /*!40101 SELECT 2 */"_s, u"R /*M! SELECT 3 */"_s};
+        << QStringList{u"SELECT /*!40101 1 AS a; SELECT 2 */"_s, u"/*M! SELECT 3 */"_s}
+        << QStringList{u"R SELECT /*!40101 1 AS a; SELECT 2 */"_s, u"R /*M! SELECT 3 */"_s};
+    QTest::newRow("a statement hidden behind a ; in an executable comment does not run alone")
+        << u"SELECT 1 AS a /*!50100 ; DELETE FROM victim */;"_s
+        << QStringList{u"SELECT 1 AS a /*!50100 ; DELETE FROM victim */"_s}
+        << QStringList{u"R SELECT 1 AS a /*!50100 ; DELETE FROM victim */"_s};
     QTest::newRow("an executable comment holding only a comment runs nothing")
         << u"/*!99999 /* x */ */; SELECT 1"_s << QStringList{u"SELECT 1"_s} << QStringList{u"R SELECT 1"_s};
     QTest::newRow("leading and trailing comments are delivered, stripped for the run")
@@ -591,9 +599,9 @@ void TestSplitter::versionedComments_data()
     QTest::newRow("the same comment is code where the version is unknown, and never closed")
         << u"SELECT 1 AS a /*!50700 -- */, 2 AS b;\nSELECT 3 AS c;"_s << QString()
         << QStringList{u"R SELECT 1 AS a /*!50700 SELECT 3 AS c;"_s};
-    QTest::newRow("MySQL runs its own 5.7 comment")
+    QTest::newRow("MySQL reads its own 5.7 comment as code")
         << u"SELECT 1 /*!50700 ; SELECT 2 */"_s << u"8.0.36"_s
-        << QStringList{u"R SELECT 1 /*!50700 */"_s, u"R /*!50700 SELECT 2 */"_s};
+        << QStringList{u"R SELECT 1 /*!50700 ; SELECT 2 */"_s};
     QTest::newRow("a newer version is a comment; its quote and ; hide nothing")
         << u"SELECT /*!110000 '*/ 'a;b'; SELECT /*M!101120 ; */ 2"_s << maria
         << QStringList{u"R SELECT 'a;b'"_s, u"R SELECT 2"_s};
@@ -658,6 +666,40 @@ void TestSplitter::quotingAfter()
     QCOMPARE(run.count, qsizetype(3));
     QCOMPARE(QuotingPlan(u"SELECT 1;\nSET sql_mode='ANSI_QUOTES';\n\nSELECT \"a\\\";\nSET sql_mode=DEFAULT; SELECT 2"_s, {}),
              (std::vector<std::pair<int, SqlQuoting>>{{3, SqlQuoting{true, true}}, {4, SqlQuoting{}}}));
+}
+
+// Under sql_mode ORACLE a statement that begins with BEGIN or DECLARE is an anonymous block
+// that runs to a "/" line, as the server reads it; the SET in the text sets the mode.
+void TestSplitter::oracleBlocks_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QStringList>("run");
+    QTest::newRow("BEGIN and DECLARE blocks after SET sql_mode=ORACLE")
+        << u"SET sql_mode=ORACLE;\nBEGIN\n  SELECT 1 INTO @x FROM dual; SELECT 'p;q' INTO @y FROM dual;\nEND;\n/\n"
+           "DECLARE\n  v INT := 7;\nBEGIN\n  SELECT v INTO @z FROM dual;\nEND;\n/\nSELECT @z"_s
+        << QStringList{u"X SET sql_mode=ORACLE"_s,
+                       u"X BEGIN\n SELECT 1 INTO @x FROM dual; SELECT 'p;q' INTO @y FROM dual;\nEND;"_s,
+                       u"X DECLARE\n v INT := 7;\nBEGIN\n SELECT v INTO @z FROM dual;\nEND;"_s, u"R SELECT @z"_s};
+    QTest::newRow("BEGIN alone is a block head too under ORACLE")
+        << u"SET sql_mode='PIPES_AS_CONCAT,ORACLE'; BEGIN; UPDATE t SET a=1; COMMIT;"_s
+        << QStringList{u"X SET sql_mode='PIPES_AS_CONCAT,ORACLE'"_s, u"X BEGIN; UPDATE t SET a=1; COMMIT;"_s};
+    QTest::newRow("after the mode is set back, BEGIN starts a transaction")
+        << u"SET sql_mode=ORACLE; SET sql_mode=DEFAULT; BEGIN; DECLARE"_s
+        << QStringList{u"X SET sql_mode=ORACLE"_s, u"X SET sql_mode=DEFAULT"_s, u"X BEGIN"_s, u"X DECLARE"_s};
+    QTest::newRow("a statement that only names begin opens nothing")
+        << u"SET sql_mode=ORACLE; SELECT begin FROM t; SELECT 2"_s
+        << QStringList{u"X SET sql_mode=ORACLE"_s, u"R SELECT begin FROM t"_s, u"R SELECT 2"_s};
+}
+
+void TestSplitter::oracleBlocks()
+{
+    QFETCH(QString, text);
+    QFETCH(QStringList, run);
+    const RunSplit r = SplitForRun(text);
+    QVERIFY(!r.error);
+    QCOMPARE(runView(r), run);
+    QVERIFY(SqlQuoting::fromSqlMode(u"STRICT_TRANS_TABLES,ORACLE").oracle);
+    QVERIFY(!SqlQuoting::fromSqlMode(u"ANSI_QUOTES").oracle);
 }
 
 QTEST_APPLESS_MAIN(TestSplitter)
