@@ -203,7 +203,9 @@ void DataNavigator::attach()
 
 bool DataNavigator::eventFilter(QObject *watched, QEvent *event)
 {
-    if (watched != m_grid || event->type() != QEvent::KeyPress)
+    // The type first: a grid being destroyed still sends events through this filter, and
+    // comparing it with the guarded pointer would read it as a grid it no longer is.
+    if (event->type() != QEvent::KeyPress || watched != m_grid)
         return QWidget::eventFilter(watched, event);
     const auto *key = static_cast<QKeyEvent *>(event);
     const Qt::KeyboardModifiers mods = key->modifiers() & ~Qt::KeypadModifier;
