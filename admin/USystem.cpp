@@ -1,7 +1,7 @@
 #include "admin/USystem.h"
 
 #include "admin/AdminCatalog.h"
-#include "admin/AdminTexts.h"
+#include "app/WindowTexts.h"
 #include "app/Umain.h"
 #include "platform/Dialogs.h"
 #include "platform/Icons.h"
@@ -80,7 +80,7 @@ TFSystem::TFSystem(QWidget *parent) : QDialog(parent)
 
     auto *buttons = new QHBoxLayout;
     const auto button = [this, buttons](const char *name, const char *caption) {
-        return admin::rowButton(this, buttons, name, caption);
+        return rowButton(this, buttons, name, caption);
     };
     Refresh_Btn = button("Refresh_Btn", "Refresh");
     Clipboard_Btn = button("Clipboard_Btn", "Copy Clipboard");
@@ -134,10 +134,10 @@ TFSystem::TFSystem(QWidget *parent) : QDialog(parent)
 
 void TFSystem::translate()
 {
-    admin::translateAdminWindow(this, {Process_PageControl}, {});
+    translateWindowTexts(this, {Process_PageControl}, {});
     const QString section = objectName();
-    Kill_btn->setText(admin::windowText(section, QStringLiteral("Kill_btn.Caption"), Kill_btn->text()));
-    Refresh_MenuItem->setText(admin::windowText(section, QStringLiteral("RefreshMenu_Btn.Caption"), Refresh_MenuItem->text()));
+    Kill_btn->setText(windowText(section, QStringLiteral("Kill_btn.Caption"), Kill_btn->text()));
+    Refresh_MenuItem->setText(windowText(section, QStringLiteral("RefreshMenu_Btn.Caption"), Refresh_MenuItem->text()));
 }
 
 void TFSystem::showEvent(QShowEvent *event)

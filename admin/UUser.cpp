@@ -1,6 +1,6 @@
 #include "admin/UUser.h"
 
-#include "admin/AdminTexts.h"
+#include "app/WindowTexts.h"
 #include "app/Umain.h"
 #include "browser/BrowserTree.h"
 #include "platform/Dialogs.h"
@@ -46,7 +46,7 @@ constexpr int kNothingToGrantMessage = 183;  // Grant with no privilege checked
 
 QString text(const char *key, const char *english)
 {
-    return admin::windowText(kUserSection, QString::fromLatin1(key), QString::fromLatin1(english));
+    return windowText(kUserSection, QString::fromLatin1(key), QString::fromLatin1(english));
 }
 
 // A node's image index (kept as the browser's trees keep theirs) and its picture.
@@ -261,7 +261,7 @@ void TFUser::buildUserPage()
 
     auto *buttons = new QHBoxLayout;
     const auto button = [this, buttons](const char *name, const char *caption) {
-        return admin::rowButton(this, buttons, name, caption);
+        return rowButton(this, buttons, name, caption);
     };
     AddUser_Btn = button("AddUser_Btn", "Add User");
     DropUser_Btn = button("DropUser_Btn", "Drop User");
@@ -412,9 +412,9 @@ bool TFUser::eventFilter(QObject *watched, QEvent *event)
 
 void TFUser::translate()
 {
-    admin::translateAdminWindow(this, {Object_PageControl}, {AllObject_Tree});
+    translateWindowTexts(this, {Object_PageControl}, {AllObject_Tree});
     for (int c = 0; c < kFixedColumns; ++c)
-        m_model->captions[c] = admin::windowText(kUserSection, QStringLiteral("User_DBGrid.Columns[%1].Caption").arg(c),
+        m_model->captions[c] = windowText(kUserSection, QStringLiteral("User_DBGrid.Columns[%1].Caption").arg(c),
                                                  m_model->captions[c]);
 }
 

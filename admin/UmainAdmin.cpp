@@ -1,6 +1,6 @@
 // The main window's administration commands: the user manager and the host-status window.
 
-#include "admin/AdminTexts.h"
+#include "app/WindowTexts.h"
 #include "admin/USystem.h"
 #include "admin/UUser.h"
 #include "app/Umain.h"
@@ -10,8 +10,6 @@
 #include <QPointer>
 
 namespace halvora {
-
-using admin::showModalWindow;
 
 void TFmain::Usermanager_BtnClick()
 {

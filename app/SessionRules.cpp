@@ -1,6 +1,6 @@
 #include "app/SessionRules.h"
 
-#include "sql/SqlLexer.h"
+#include "platform/mysql/SqlLexer.h"
 
 #include <QLocale>
 #include <QRegularExpression>

@@ -3,7 +3,7 @@
 // calls for, what the monitor panes show of a statement, and the name of a login's cached
 // object tree.
 
-#include "sql/SqlQuoting.h"
+#include "platform/mysql/SqlQuoting.h"
 
 #include <QList>
 #include <QString>

@@ -20,7 +20,7 @@
 // A new benchmark is a function taking the arguments after its name and returning the exit
 // code, plus one row in kCommands.
 
-#include "sql/StatementSplitter.h"
+#include "platform/mysql/StatementSplitter.h"
 
 #include <QtCore/QElapsedTimer>
 #include <QtCore/QFile>

@@ -11,18 +11,6 @@ int tableImage(const QString &engine)
                                                                              : TreeImage::Table;
 }
 
-QString quotedName(const QString &name, const QString &quote)
-{
-    return Session::quoteIdentifier(name, quote.isEmpty() ? QChar() : quote.at(0));
-}
-
-QString qualifiedTableName(const TableRef &ref, const QString &quote)
-{
-    if (ref.database.isEmpty())
-        return quotedName(ref.table, quote);
-    return quotedName(ref.database, quote) + QLatin1Char('.') + quotedName(ref.table, quote);
-}
-
 OwnerAndTable splitSelectedTable(const QString &selectedTable, const QString &login)
 {
     const qsizetype dot = selectedTable.indexOf(QLatin1Char('.'));
@@ -130,24 +118,10 @@ QString generatorText(Generator generator, const QString &tableRef, const QStrin
     return {};
 }
 
-namespace {
-
-QString cellOrEmpty(const ResultSet &rows, int row, int column)
-{
-    return column >= 0 && column < rows.columnCount() ? rows.text(row, column) : QString();
-}
-
-} // namespace
-
 QString tableListSql(const QString &database, const QString &quote, bool withStatus)
 {
     return (withStatus ? QStringLiteral("SHOW TABLE STATUS FROM ") : QStringLiteral("SHOW TABLES FROM ")) +
            quotedName(database, quote);
-}
-
-QString fieldListSql(const TableRef &table, const QString &quote)
-{
-    return QStringLiteral("SHOW FIELDS FROM ") + qualifiedTableName(table, quote);
 }
 
 QString tableStatusSql(const QString &database, const QString &quote, const QString &escapedLikePattern)
@@ -172,18 +146,6 @@ QList<TableEntry> readTableEntries(const ResultSet &rows, bool withStatus)
             e.image = tableImage(cellOrEmpty(rows, r, engineColumn));  // a view: no engine
         out << e;
     }
-    return out;
-}
-
-QList<FieldEntry> readFieldEntries(const ResultSet &rows)
-{
-    const int field = rows.columnIndex(QStringLiteral("Field"));
-    const int type = rows.columnIndex(QStringLiteral("Type"));
-    const int key = rows.columnIndex(QStringLiteral("Key"));
-    QList<FieldEntry> out;
-    out.reserve(rows.rowCount());
-    for (int r = 0; r < rows.rowCount(); ++r)
-        out << FieldEntry{cellOrEmpty(rows, r, field), cellOrEmpty(rows, r, type), cellOrEmpty(rows, r, key)};
     return out;
 }
 

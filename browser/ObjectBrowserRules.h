@@ -3,6 +3,8 @@
 // chosen in a tree is named in SQL, the texts its lists copy and insert, and the captions of
 // the table menu's snippet items.
 
+#include "sql/TableNames.h"
+
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -31,24 +33,6 @@ constexpr int Table = 2;
 // servers); InnoDB in any letter case gives InnoDBTable, any other word (also a longer one
 // that begins with InnoDB) and no engine at all (a view) give Table.
 int tableImage(const QString &engine);
-
-// A table as the user chose it: the database of the node it came from and its name. Commands
-// name it qualified, so that a later change of the current database cannot make them act on
-// another table.
-struct TableRef {
-    QString database;
-    QString table;
-    bool isNull() const { return table.isEmpty(); }
-    friend bool operator==(const TableRef &, const TableRef &) = default;
-};
-
-// A name between quote characters, each quote character inside it written twice; with an empty
-// quote, the name as it stands. Every generated statement quotes its names through this.
-QString quotedName(const QString &name, const QString &quote);
-
-// `db`.`table` with each quote character inside a name written twice; with an empty quote,
-// db.table; without a database, the table alone.
-QString qualifiedTableName(const TableRef &ref, const QString &quote);
 
 // The owner and table parts of a selected-table text: before and after its first "."; with
 // no ".", the login and the whole text.
@@ -97,8 +81,6 @@ QString generatorText(Generator generator, const QString &tableRef, const QStrin
 // The tables of a database: their status when the server quotes names (the engine and the
 // comment tell the image), else the bare list.
 QString tableListSql(const QString &database, const QString &quote, bool withStatus);
-// The columns of a table, named with its database.
-QString fieldListSql(const TableRef &table, const QString &quote);
 // The status rows of the tables of `database` whose names match `escapedLikePattern`, a LIKE
 // pattern whose %, _ and \ the connection has escaped (Session::escapeLike).
 QString tableStatusSql(const QString &database, const QString &quote, const QString &escapedLikePattern);
@@ -111,12 +93,6 @@ struct TableEntry {
 // ("Name", "Engine" or on old servers "Type", "Comment"); the bare list's first column is the
 // name. A result without a name column gives no entries.
 QList<TableEntry> readTableEntries(const ResultSet &rows, bool withStatus);
-
-struct FieldEntry {
-    QString name, type, key;
-};
-// The rows of fieldListSql(): "Field", "Type", "Key" by name (empty when a column is missing).
-QList<FieldEntry> readFieldEntries(const ResultSet &rows);
 
 // The databases of "SHOW DATABASES" (its "Database" column).
 QStringList readDatabaseNames(const ResultSet &rows);

@@ -4,7 +4,7 @@
 // The composer is pure; the caller reads SHOW CREATE TABLE and hands its result in.
 
 #include "browser/ObjectBrowserRules.h"
-#include "sql/SqlQuoting.h"
+#include "platform/mysql/SqlQuoting.h"
 
 #include <QString>
 

@@ -5,7 +5,7 @@
 #include "platform/mysql/ResultSet.h"
 #include "platform/mysql/Session.h"
 #include "sql/ServerText.h"
-#include "sql/SqlLexer.h"
+#include "platform/mysql/SqlLexer.h"
 
 namespace halvora {
 

@@ -6,7 +6,7 @@
 
 #include "browser/ObjectBrowserRules.h"
 #include "browser/TableCommandRules.h"
-#include "sql/SqlQuoting.h"
+#include "platform/mysql/SqlQuoting.h"
 
 #include <QList>
 #include <QString>

@@ -1,8 +1,8 @@
 #include "platform/EditorFactory.h"
 
 #include "platform/mysql/Session.h"
-#include "sql/SqlLexer.h"
-#include "sql/StatementSplitter.h"
+#include "platform/mysql/SqlLexer.h"
+#include "platform/mysql/StatementSplitter.h"
 
 #include <QApplication>
 #include <QClipboard>

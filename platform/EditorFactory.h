@@ -21,7 +21,7 @@
 // line). Trailing blanks of a line the user edited are removed when the caret leaves it.
 
 #include "platform/HighlightStyle.h"
-#include "sql/SqlQuoting.h"
+#include "platform/mysql/SqlQuoting.h"
 
 #include <QFont>
 #include <QString>

@@ -1,6 +1,6 @@
 #include "sql/EditableResult.h"
 
-#include "sql/SqlLexer.h"
+#include "platform/mysql/SqlLexer.h"
 #include "sql/writers/ExportSource.h"
 
 #include <mysql.h>

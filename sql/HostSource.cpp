@@ -1,7 +1,7 @@
 #include "sql/HostSource.h"
 
 #include "app/UFunction.h"
-#include "sql/SqlLexer.h"
+#include "platform/mysql/SqlLexer.h"
 
 #include <QStringList>
 

@@ -3,7 +3,7 @@
 // being told to (an implicit commit). A command that sends one asks first when the user's
 // transaction holds writes, since it would commit them too.
 
-#include "sql/SqlQuoting.h"
+#include "platform/mysql/SqlQuoting.h"
 
 #include <QStringView>
 

@@ -1,6 +1,6 @@
 #include "sql/OrderBy.h"
 
-#include "sql/SqlLexer.h"
+#include "platform/mysql/SqlLexer.h"
 
 #include <vector>
 

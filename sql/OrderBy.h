@@ -6,7 +6,7 @@
 // never count as keywords, commas or blanks; each takes the quoting mode the statement was
 // read in.
 
-#include "sql/SqlQuoting.h"
+#include "platform/mysql/SqlQuoting.h"
 
 #include <QtCore/QString>
 #include <QtCore/QStringView>

@@ -5,7 +5,7 @@
 //
 // Also the drag format of a table row of the object browser: {database, table}.
 
-#include "browser/ObjectBrowserRules.h"
+#include "sql/TableNames.h"
 
 #include <QtCore/QByteArray>
 #include <QtCore/QList>

@@ -1,6 +1,6 @@
 #include "sql/QueryParams.h"
 
-#include "sql/SqlLexer.h"
+#include "platform/mysql/SqlLexer.h"
 
 #include <QtCore/QHash>
 

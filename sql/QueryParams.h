@@ -19,7 +19,7 @@
 // value (the caller's quoting, which escapes through the connection) or NULL. So a value that
 // holds ":b", a quote or a backslash stays one value.
 
-#include "sql/SqlQuoting.h"
+#include "platform/mysql/SqlQuoting.h"
 
 #include <QtCore/QList>
 #include <QtCore/QString>

@@ -8,7 +8,7 @@
 // texts are shown, copied and kept, the statement sent is not. Each takes the quoting mode
 // the statement was read in (the session's mode when it was sent).
 
-#include "sql/SqlQuoting.h"
+#include "platform/mysql/SqlQuoting.h"
 
 #include <QString>
 #include <QStringList>

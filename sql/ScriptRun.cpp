@@ -4,7 +4,7 @@
 #include "app/UFunction.h"
 #include "platform/mysql/ResultSet.h"
 #include "platform/mysql/Session.h"
-#include "sql/SqlLexer.h"
+#include "platform/mysql/SqlLexer.h"
 
 #include <QtCore/QRegularExpression>
 

@@ -15,7 +15,7 @@
 // is read for that program; a server without such a view (MariaDB) answers "no such table" or
 // "no database selected", which ends the listing silently.
 
-#include "sql/StatementSplitter.h"
+#include "platform/mysql/StatementSplitter.h"
 
 #include <QtCore/QString>
 #include <QtCore/QStringView>

@@ -1,6 +1,6 @@
 #include "sql/ServerText.h"
 
-#include "sql/SqlLexer.h"
+#include "platform/mysql/SqlLexer.h"
 
 namespace halvora {
 

@@ -7,7 +7,7 @@
 // would then refuse other values, a generated column compute other ones). So before such a
 // text goes back, its literals are written again for the session's mode.
 
-#include "sql/SqlQuoting.h"
+#include "platform/mysql/SqlQuoting.h"
 
 #include <QString>
 #include <QStringView>

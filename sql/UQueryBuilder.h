@@ -8,7 +8,7 @@
 // is activated, and each keeps its own tables.
 
 #include "app/ChildWindow.h"
-#include "browser/ObjectBrowserRules.h"
+#include "sql/TableNames.h"
 #include "sql/QueryDiagram.h"
 
 #include <QHash>

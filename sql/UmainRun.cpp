@@ -15,7 +15,7 @@
 #include "sql/HalvDBGrid.h"
 #include "sql/OrderBy.h"
 #include "sql/RunReport.h"
-#include "sql/StatementSplitter.h"
+#include "platform/mysql/StatementSplitter.h"
 #include "sql/UQueryBuilder.h"
 #include "sql/UParam.h"
 #include "sql/ScopeExit.h"

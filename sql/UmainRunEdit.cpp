@@ -13,7 +13,7 @@
 #include "sql/HalvDBGrid.h"
 #include "sql/ResultModel.h"
 #include "sql/RunReport.h"
-#include "sql/StatementSplitter.h"
+#include "platform/mysql/StatementSplitter.h"
 #include "sql/UFieldsList.h"
 #include "sql/ScopeExit.h"
 #include "sql/USQL.h"

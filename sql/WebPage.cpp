@@ -1,7 +1,7 @@
 #include "sql/WebPage.h"
 
 #include "app/UFunction.h"
-#include "sql/SqlLexer.h"
+#include "platform/mysql/SqlLexer.h"
 
 #include <QtCore/QRegularExpression>
 #include <QtCore/QSet>

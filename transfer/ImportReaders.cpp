@@ -18,16 +18,6 @@ QString fieldValue(const QString &text, bool wasQuoted)
 }
 } // namespace
 
-QByteArray encodingName(TextEncoding e)
-{
-    switch (e) {
-    case TextEncoding::Cp949: return "windows-949";
-    case TextEncoding::Latin1: return "ISO-8859-1";
-    case TextEncoding::Utf8: break;
-    }
-    return "UTF-8";
-}
-
 ChunkedText::ChunkedText(QIODevice &device, TextEncoding encoding)
     : m_device(device), m_decoder(encodingName(encoding).constData())
 {

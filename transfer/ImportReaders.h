@@ -11,6 +11,8 @@
 // Fixed width: each line cut at given column positions (characters, not bytes or UTF-16
 // units); the pieces trimmed of trailing blanks.
 
+#include "platform/TextEncoding.h"
+
 #include <QByteArray>
 #include <QIODevice>
 #include <QList>
@@ -19,11 +21,6 @@
 #include <QStringList>
 
 namespace halvora {
-
-enum class TextEncoding { Utf8, Cp949, Latin1 };
-// The decoder name of an encoding ("UTF-8", "windows-949" with the Hangul extensions,
-// "ISO-8859-1").
-QByteArray encodingName(TextEncoding e);
 
 // Characters decoded from a device in chunks.
 class ChunkedText {

@@ -1,7 +1,7 @@
 #include "transfer/SqlScript.h"
 
 #include "platform/mysql/Session.h"
-#include "sql/SqlLexer.h"
+#include "platform/mysql/SqlLexer.h"
 
 namespace halvora::sqlscript {
 

@@ -1,7 +1,7 @@
 #include "transfer/TableImport.h"
 
 #include "platform/FileFailure.h"
-#include "sql/SqlQuoting.h"
+#include "platform/mysql/SqlQuoting.h"
 
 #include <QRegularExpression>
 

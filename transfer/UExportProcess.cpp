@@ -1,6 +1,6 @@
 #include "transfer/UExportProcess.h"
 
-#include "admin/AdminTexts.h"
+#include "app/WindowTexts.h"
 #include "app/UIngShow.h"
 #include "app/Umain.h"
 #include "platform/Dialogs.h"
@@ -75,8 +75,8 @@ TFExportProcess::TFExportProcess(QWidget *parent) : QDialog(parent)
     outer->addWidget(Export_SQL, 1);
     auto *buttons = new QHBoxLayout;
     buttons->addStretch(1);
-    Import_Start = admin::rowButton(this, buttons, "Import_Start", "&Start Export");
-    Close_Btn = admin::rowButton(this, buttons, "Close_Btn", "&Close");
+    Import_Start = rowButton(this, buttons, "Import_Start", "&Start Export");
+    Close_Btn = rowButton(this, buttons, "Close_Btn", "&Close");
     outer->addLayout(buttons);
     connect(ED_DestinationTable_Btn, &QToolButton::clicked, this, &TFExportProcess::ED_DestinationTableButtonClick);
     // Enter on a typed name shows that table's SELECT without the picker (the Enter stays
@@ -84,7 +84,7 @@ TFExportProcess::TFExportProcess(QWidget *parent) : QDialog(parent)
     connect(ED_DestinationTable, &QLineEdit::returnPressed, this, &TFExportProcess::ShowTableSelect);
     connect(Import_Start, &QPushButton::clicked, this, &TFExportProcess::Import_StartClick);
     connect(Close_Btn, &QPushButton::clicked, this, &QDialog::reject);
-    admin::translateAdminWindow(this, {}, {});
+    translateWindowTexts(this, {}, {});
 }
 
 wizard::TableChoice TableChoiceEdit::current() const

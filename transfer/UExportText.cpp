@@ -1,7 +1,7 @@
 #include "transfer/UExportText.h"
 #include "platform/Named.h"
 
-#include "admin/AdminTexts.h"
+#include "app/WindowTexts.h"
 #include "app/UDM.h"
 #include "app/Umain.h"
 #include "platform/Dialogs.h"
@@ -123,8 +123,8 @@ TFExportText::TFExportText(QWidget *parent) : QDialog(parent)
 
     auto *buttons = new QHBoxLayout;
     buttons->addStretch(1);
-    ExportStart_Btn = admin::rowButton(this, buttons, "ExportStart_Btn", "&Start Export");
-    Close_Btn = admin::rowButton(this, buttons, "Close_Btn", "&Close");
+    ExportStart_Btn = rowButton(this, buttons, "ExportStart_Btn", "&Start Export");
+    Close_Btn = rowButton(this, buttons, "Close_Btn", "&Close");
     outer->addLayout(buttons);
 
     connect(DatabaseComboBox, &QComboBox::activated, this, &TFExportText::DatabaseComboBoxChange);
@@ -145,7 +145,7 @@ TFExportText::~TFExportText() { FormClose(); }
 
 void TFExportText::translate()
 {
-    admin::translateAdminWindow(this, {}, {});
+    translateWindowTexts(this, {}, {});
 }
 
 void TFExportText::showEvent(QShowEvent *event)

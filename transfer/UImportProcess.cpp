@@ -2,7 +2,7 @@
 #include "platform/FileFailure.h"
 #include "platform/Named.h"
 
-#include "admin/AdminTexts.h"
+#include "app/WindowTexts.h"
 #include "app/UIngShow.h"
 #include "app/Umain.h"
 #include "platform/Dialogs.h"
@@ -145,12 +145,12 @@ TFImportProcess::TFImportProcess(QWidget *parent) : QDialog(parent)
     Result_Label->setWordWrap(true);
     outer->addWidget(Result_Label);
     auto *buttons = new QHBoxLayout;
-    Preview_Btn = admin::rowButton(this, buttons, "Preview_Btn", "&Preview");
-    LoadSettings_Btn = admin::rowButton(this, buttons, "LoadSettings_Btn", "&Load Settings");
-    SaveSettings_Btn = admin::rowButton(this, buttons, "SaveSettings_Btn", "Sa&ve Settings");
+    Preview_Btn = rowButton(this, buttons, "Preview_Btn", "&Preview");
+    LoadSettings_Btn = rowButton(this, buttons, "LoadSettings_Btn", "&Load Settings");
+    SaveSettings_Btn = rowButton(this, buttons, "SaveSettings_Btn", "Sa&ve Settings");
     buttons->addStretch(1);
-    StartBtn = admin::rowButton(this, buttons, "StartBtn", "&Start Import");
-    CloseBtn = admin::rowButton(this, buttons, "CloseBtn", "&Close");
+    StartBtn = rowButton(this, buttons, "StartBtn", "&Start Import");
+    CloseBtn = rowButton(this, buttons, "CloseBtn", "&Close");
     outer->addLayout(buttons);
 
     connect(ED_DestinationTable_Btn, &QToolButton::clicked, this, &TFImportProcess::ED_DestinationTableButtonClick);
@@ -168,7 +168,7 @@ TFImportProcess::TFImportProcess(QWidget *parent) : QDialog(parent)
         if (auto path = Dialogs::getOpenFileName(this, QString(), QString(), u"Import settings (*.ini)"_s))
             LoadSettings(*path);
     });
-    admin::translateAdminWindow(this, {}, {});
+    translateWindowTexts(this, {}, {});
     Format_ComboBoxChange();
 }
 
@@ -266,7 +266,7 @@ std::unique_ptr<TFImportProcess::Reader> TFImportProcess::openReader(QString *er
             bool ok = false;
             const int v = p.trimmed().toInt(&ok);
             if (!ok || v < 0 || (!starts.isEmpty() && v <= starts.last())) {
-                *error = admin::windowText(objectName(), u"BadStartsText"_s, u"Column starts must be ascending numbers: %1"_s)
+                *error = windowText(objectName(), u"BadStartsText"_s, u"Column starts must be ascending numbers: %1"_s)
                              .arg(Widths_Edit->text());
                 return nullptr;
             }
@@ -366,7 +366,7 @@ void TFImportProcess::fillMapping(const QList<int> &proposed, const QStringList 
     auto *form = static_cast<QFormLayout *>(Mapping_Box->widget()->layout());
     while (form->rowCount() > 0)
         form->removeRow(0);
-    const QString none = admin::windowText(objectName(), u"NotImported"_s, u"- (not imported)"_s);
+    const QString none = windowText(objectName(), u"NotImported"_s, u"- (not imported)"_s);
     for (qsizetype i = 0; i < m_fields.size(); ++i) {
         if (m_fields[i].generated)
             continue;  // the server computes it
@@ -459,25 +459,25 @@ bool TFImportProcess::StartBtnClick()
         const bool kept = import.rowsKept() > 0;
         QString text;
         if (import.failedLine() > 0 && import.failedLastLine() > import.failedLine())
-            text = (kept ? admin::windowText(objectName(), u"FailedLinesKeptText"_s, u"The import stopped at a record of lines %1 to %2 of the file."_s)
-                         : admin::windowText(objectName(), u"FailedLinesText"_s, u"The import stopped at a record of lines %1 to %2 of the file; nothing of it was kept."_s))
+            text = (kept ? windowText(objectName(), u"FailedLinesKeptText"_s, u"The import stopped at a record of lines %1 to %2 of the file."_s)
+                         : windowText(objectName(), u"FailedLinesText"_s, u"The import stopped at a record of lines %1 to %2 of the file; nothing of it was kept."_s))
                        .arg(import.failedLine())
                        .arg(import.failedLastLine()) +
                    u"\n"_s;
         else if (import.failedLine() > 0)
-            text = (kept ? admin::windowText(objectName(), u"FailedLineKeptText"_s, u"The import stopped at line %1 of the file."_s)
-                         : admin::windowText(objectName(), u"FailedLineText"_s, u"The import stopped at line %1 of the file; nothing of it was kept."_s))
+            text = (kept ? windowText(objectName(), u"FailedLineKeptText"_s, u"The import stopped at line %1 of the file."_s)
+                         : windowText(objectName(), u"FailedLineText"_s, u"The import stopped at line %1 of the file; nothing of it was kept."_s))
                        .arg(import.failedLine()) +
                    u"\n"_s;
         text += import.error();
         if (import.rowsKept() > 0 && import.failedRowKept())
-            text += u"\n"_s + admin::windowText(objectName(), u"RowsKeptAdjustedText"_s, u"The table cannot roll back: %1 rows stayed, that of line %2 as the server changed it."_s).arg(import.rowsKept()).arg(import.failedLine());
+            text += u"\n"_s + windowText(objectName(), u"RowsKeptAdjustedText"_s, u"The table cannot roll back: %1 rows stayed, that of line %2 as the server changed it."_s).arg(import.rowsKept()).arg(import.failedLine());
         else if (import.rowsKept() > 0)
-            text += u"\n"_s + admin::windowText(objectName(), u"RowsKeptText"_s, u"The table cannot roll back: %1 rows imported before that line stayed."_s).arg(import.rowsKept());
+            text += u"\n"_s + windowText(objectName(), u"RowsKeptText"_s, u"The table cannot roll back: %1 rows imported before that line stayed."_s).arg(import.rowsKept());
         Dialogs::showMessage(this, text, Dialogs::Kind::Error);
         return false;
     }
-    Result_Label->setText(admin::windowText(objectName(), u"DoneText"_s, u"%1 rows imported."_s).arg(import.rowsAdded()));
+    Result_Label->setText(windowText(objectName(), u"DoneText"_s, u"%1 rows imported."_s).arg(import.rowsAdded()));
     Dialogs::showMessage(this, Result_Label->text());
     return true;
 }

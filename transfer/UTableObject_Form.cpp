@@ -1,6 +1,6 @@
 #include "transfer/UTableObject_Form.h"
 
-#include "admin/AdminTexts.h"
+#include "app/WindowTexts.h"
 #include "app/Umain.h"
 #include "browser/BrowserTree.h"
 #include "platform/DialogFrame.h"
@@ -43,13 +43,13 @@ TFTableObject_Form::TFTableObject_Form(QWidget *parent) : QDialog(parent)
     outer->addWidget(Tableobject_Tree1, 1);
     auto *row = new QHBoxLayout;
     row->addStretch(1);
-    CloseBtn = admin::rowButton(this, row, "CloseBtn", "&Close");
+    CloseBtn = rowButton(this, row, "CloseBtn", "&Close");
     outer->addLayout(row);
     connect(CloseBtn, &QPushButton::clicked, this, &QDialog::reject);
     connect(Tableobject_Tree1, &QTreeWidget::itemClicked, this, [this](QTreeWidgetItem *n) { Tableobject_Tree1Click(n); });
     connect(Tableobject_Tree1, &QTreeWidget::itemDoubleClicked, this, &TFTableObject_Form::Tableobject_Tree1DblClick);
     Tableobject_Tree1->installEventFilter(this);
-    admin::translateAdminWindow(this, {}, {});
+    translateWindowTexts(this, {}, {});
     m_failed = !FormShow();
 }
 

@@ -1,6 +1,6 @@
 // The main window's export and import commands.
 
-#include "admin/AdminTexts.h"
+#include "app/WindowTexts.h"
 #include "app/Umain.h"
 #include "transfer/UExportProcess.h"
 #include "transfer/UExportText.h"
@@ -10,11 +10,11 @@
 
 namespace halvora {
 
-void TFmain::ExportFile_BtnClick() { admin::showModalWindow(new TFExportText(this)); }
+void TFmain::ExportFile_BtnClick() { showModalWindow(new TFExportText(this)); }
 
-void TFmain::Export_BtnClick() { admin::showModalWindow(new TFExportProcess(this)); }
+void TFmain::Export_BtnClick() { showModalWindow(new TFExportProcess(this)); }
 
-void TFmain::Import_BtnClick() { admin::showModalWindow(new TFImportProcess(this)); }
+void TFmain::Import_BtnClick() { showModalWindow(new TFImportProcess(this)); }
 
 void TFmain::connectTransferCommands()
 {

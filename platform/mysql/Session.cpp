@@ -2,7 +2,7 @@
 
 #include "platform/FileFailure.h"
 #include "platform/LanguageSource.h"
-#include "sql/SqlLexer.h"
+#include "platform/mysql/SqlLexer.h"
 
 #include <errmsg.h>
 #include <mariadb_ctype.h>

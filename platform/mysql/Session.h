@@ -24,7 +24,7 @@
 
 #include "platform/mysql/Charset.h"
 #include "platform/mysql/ResultSet.h"
-#include "sql/SqlQuoting.h"
+#include "platform/mysql/SqlQuoting.h"
 
 #include <QString>
 #include <QStringList>

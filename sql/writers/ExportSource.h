@@ -6,7 +6,7 @@
 // a copy of the result.
 
 #include "platform/mysql/ResultSet.h"
-#include "transfer/ImportReaders.h"
+#include "platform/TextEncoding.h"
 
 #include <QByteArray>
 #include <QString>

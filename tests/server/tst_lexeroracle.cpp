@@ -27,8 +27,8 @@
 
 #include "platform/mysql/Session.h"
 #include "sql/ScriptRun.h"
-#include "sql/SqlLexer.h"
-#include "sql/StatementSplitter.h"
+#include "platform/mysql/SqlLexer.h"
+#include "platform/mysql/StatementSplitter.h"
 #include "support/TestServer.h"
 
 #include <QRandomGenerator>

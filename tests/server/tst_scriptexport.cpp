@@ -5,7 +5,7 @@
 // disk, a refused INSERT.
 
 #include "platform/mysql/Session.h"
-#include "sql/StatementSplitter.h"
+#include "platform/mysql/StatementSplitter.h"
 #include "support/TestServer.h"
 #include "transfer/ScriptExport.h"
 

@@ -18,7 +18,7 @@
 
 #include "browser/SchemaScript.h"
 #include "platform/mysql/Session.h"
-#include "sql/StatementSplitter.h"
+#include "platform/mysql/StatementSplitter.h"
 #include "support/GeneralLog.h"
 #include "support/TestServer.h"
 #include "support/TrapFixture.h"

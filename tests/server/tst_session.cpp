@@ -5,7 +5,7 @@
 #include "platform/mysql/Session.h"
 #include "sql/QueryParams.h"
 #include "sql/ScriptRun.h"
-#include "sql/StatementSplitter.h"
+#include "platform/mysql/StatementSplitter.h"
 #include "support/GeneralLog.h"
 #include "support/TestServer.h"
 #include "support/TrapFixture.h"

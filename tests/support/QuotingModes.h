@@ -2,7 +2,7 @@
 // The four quoting modes a session can be in, for tables of cases that read one text in each.
 
 #include "platform/mysql/Session.h"
-#include "sql/SqlQuoting.h"
+#include "platform/mysql/SqlQuoting.h"
 
 #include <QtTest/QTest>
 

@@ -9,7 +9,7 @@
 #include "app/Umain.h"
 #include "platform/Dialogs.h"
 #include "platform/EditorFactory.h"
-#include "sql/SqlLexer.h"
+#include "platform/mysql/SqlLexer.h"
 #include "sql/UParam.h"
 #include "sql/USQL.h"
 #include "sql/UScript.h"

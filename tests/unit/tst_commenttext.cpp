@@ -6,7 +6,7 @@
 #include "browser/ObjectBrowserRules.h"
 #include "browser/SchemaScript.h"
 #include "browser/TableDesignRules.h"
-#include "sql/StatementSplitter.h"
+#include "platform/mysql/StatementSplitter.h"
 #include "support/TrapFixture.h"
 
 #include <QTest>

@@ -4,7 +4,7 @@
 // captions.
 
 #include "app/SessionRules.h"
-#include "sql/SqlLexer.h"
+#include "platform/mysql/SqlLexer.h"
 #include "support/QuotingModes.h"
 
 #include <QDir>

@@ -12,8 +12,8 @@
 //   that span lines;
 // - long input: many statements, and one statement holding a huge string.
 
-#include "sql/SqlLexer.h"
-#include "sql/StatementSplitter.h"
+#include "platform/mysql/SqlLexer.h"
+#include "platform/mysql/StatementSplitter.h"
 #include "support/QuotingModes.h"
 
 #include <QtTest/QTest>

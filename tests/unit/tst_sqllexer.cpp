@@ -6,7 +6,7 @@
 // tokens cover the text exactly, end to end. A second table gives the line and column of each
 // token after strings, names and comments that span lines.
 
-#include "sql/SqlLexer.h"
+#include "platform/mysql/SqlLexer.h"
 #include "support/QuotingModes.h"
 
 #include <QtTest/QTest>

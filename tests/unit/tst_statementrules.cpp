@@ -5,7 +5,7 @@
 
 #include "sql/ImplicitCommit.h"
 #include "sql/ServerText.h"
-#include "sql/SqlLexer.h"
+#include "platform/mysql/SqlLexer.h"
 #include "support/QuotingModes.h"
 
 #include <QtTest>

@@ -1,7 +1,8 @@
 #pragma once
-// Texts and button rows of the administration windows: texts from the language file: the window's own texts by
-// object name, and those the generic localizer leaves to their owners (page titles, list
-// column captions), each with its English design text when the file has none.
+// Texts and button rows of the dialog windows (accounts, host status, export and import):
+// texts from the language file: the window's own texts by object name, and those the generic
+// localizer leaves to their owners (page titles, list column captions), each with its English
+// design text when the file has none.
 
 #include "app/AppTexts.h"
 
@@ -14,13 +15,11 @@ class QTabWidget;
 class QTreeWidget;
 class QWidget;
 
-namespace halvora::admin {
-
-using halvora::windowText;
+namespace halvora {
 
 // The window's texts by object name, then its page titles ("<page>.Caption") and the column
 // captions of the given lists ("<list>.Columns[n].Caption").
-void translateAdminWindow(QWidget *window, const QList<QTabWidget *> &pages, const QList<QTreeWidget *> &lists);
+void translateWindowTexts(QWidget *window, const QList<QTabWidget *> &pages, const QList<QTreeWidget *> &lists);
 
 // A push button of a window's button row, named for the language file; Enter does not press it.
 QPushButton *rowButton(QWidget *window, QBoxLayout *row, const char *name, const char *caption);
@@ -29,4 +28,4 @@ QPushButton *rowButton(QWidget *window, QBoxLayout *row, const char *name, const
 // scripted (tests) it opens without a modal loop of its own and frees itself on close.
 void showModalWindow(QDialog *window);
 
-} // namespace halvora::admin
+} // namespace halvora

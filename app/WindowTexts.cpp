@@ -1,4 +1,4 @@
-#include "admin/AdminTexts.h"
+#include "app/WindowTexts.h"
 
 #include "app/Umain.h"
 #include "platform/Dialogs.h"
@@ -12,9 +12,9 @@
 #include <QTabWidget>
 #include <QTreeWidget>
 
-namespace halvora::admin {
+namespace halvora {
 
-void translateAdminWindow(QWidget *window, const QList<QTabWidget *> &pages, const QList<QTreeWidget *> &lists)
+void translateWindowTexts(QWidget *window, const QList<QTabWidget *> &pages, const QList<QTreeWidget *> &lists)
 {
     const QString section = window->objectName();
     if (Fmain && Fmain->LangSource)
@@ -55,4 +55,4 @@ void showModalWindow(QDialog *window)
     delete guard.data();
 }
 
-} // namespace halvora::admin
+} // namespace halvora

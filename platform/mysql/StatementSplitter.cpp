@@ -1,4 +1,4 @@
-#include "sql/StatementSplitter.h"
+#include "platform/mysql/StatementSplitter.h"
 
 #include <algorithm>
 

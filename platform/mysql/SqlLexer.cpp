@@ -1,4 +1,4 @@
-#include "sql/SqlLexer.h"
+#include "platform/mysql/SqlLexer.h"
 
 #include <QtCore/QStringList>
 

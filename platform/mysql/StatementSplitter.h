@@ -35,7 +35,7 @@
 // that the end leaves open is delivered as written (also when it is all the statement
 // holds), so that the server refuses it as it would refuse the whole text.
 
-#include "sql/SqlLexer.h"
+#include "platform/mysql/SqlLexer.h"
 
 #include <QtCore/QString>
 #include <QtCore/QStringView>

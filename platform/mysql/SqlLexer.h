@@ -35,7 +35,7 @@
 // line-break token or inside a string, a quoted name or a comment that spans lines. Columns count UTF-16 code units
 // from the start of the line, from 0.
 
-#include "sql/SqlQuoting.h"
+#include "platform/mysql/SqlQuoting.h"
 
 #include <QtCore/QString>
 #include <QtCore/QStringView>
