@@ -7,6 +7,7 @@
 
 #include "app/UDM.h"
 #include "bench_common.h"
+#include "bench_window.h"
 #include "browser/UTable.h"
 #include "platform/mysql/Session.h"
 #include "sql/HalvDBGrid.h"
@@ -28,13 +29,9 @@ namespace {
 
 constexpr int kBlobBytes = 10 * 1000 * 1000;
 
-bool ensureBlobTable(Session &s, const Options &o)
+bool ensureBlobTable(Session &s)
 {
-    const QString db = Session::quoteIdentifier(o.database);
-    SqlError err;
     const QStringList steps{
-        u"CREATE DATABASE IF NOT EXISTS "_s + db + u" CHARACTER SET utf8mb4"_s,
-        u"USE "_s + db,
         u"DROP TABLE IF EXISTS blobrows"_s,
         u"CREATE TABLE blobrows (id INT NOT NULL PRIMARY KEY, b LONGBLOB)"_s,
         // Binary bytes, UTF-8 text with line ends, and a small value, twice over.
@@ -43,13 +40,7 @@ bool ensureBlobTable(Session &s, const Options &o)
         u"UPDATE blobrows SET b = REPEAT(b, %1) WHERE id = 1"_s.arg(kBlobBytes / 1000),
         u"INSERT INTO blobrows SELECT id + 3, b FROM blobrows"_s,
     };
-    for (const QString &sql : steps) {
-        if (!s.exec(sql, &err)) {
-            std::fprintf(stderr, "%s: %s\n", qPrintable(sql.left(80)), qPrintable(err.text));
-            return false;
-        }
-    }
-    return true;
+    return execSteps(s, steps, u"making the table of BLOBs"_s);
 }
 
 void key(QWidget *w, Qt::Key k)
@@ -64,32 +55,18 @@ void key(QWidget *w, Qt::Key k)
 
 int benchBlob(const QStringList &args)
 {
-    Options o;
-    if (!parseOptions(args, o)) {
-        std::fprintf(stderr, "usage: halvora_bench blob [--host H] [--port P] [--user U] [--password W] "
-                             "[--server-env FILE] [--database DB] [--runs N]\n");
-        return 2;
-    }
+    ServerRun run;
+    if (const int rc = run.start(args, "blob", ServerRun::Setup::Connect))
+        return rc;
+    auto &[o, client, session] = run;
     const auto app = offscreenApplication();
-    const QString client = clientProgram();
-    Session session;
-    SqlError err;
-    if (client.isEmpty() || !session.connect(o.server, &err)) {
-        std::fprintf(stderr, "no client program or no connection: %s\n", qPrintable(err.text));
-        return 1;
-    }
-    if (!ensureBlobTable(session, o))
+    if (!ensureBlobTable(session))
         return 1;
 
     TDM dm;
-    SessionSlot *slot = dm.OraSession(1);
-    ConnectParams params = o.server;
-    params.database = o.database;
-    QString error;
-    if (!dm.connectSlot(slot, params, true, &error)) {
-        std::fprintf(stderr, "cannot connect the session: %s\n", qPrintable(error));
+    SessionSlot *slot = connectFirstSlot(dm, o);
+    if (!slot)
         return 1;
-    }
     TFTable w(SessionRef(slot), {o.database, u"blobrows"_s});
     w.resize(1280, 800);
     w.show();

@@ -10,6 +10,7 @@
 #include <QtWidgets/QApplication>
 
 #include <cstdio>
+#include <cstring>
 #include <vector>
 
 #include <fcntl.h>
@@ -25,6 +26,8 @@ using namespace Qt::StringLiterals;
 namespace halvora::bench {
 
 const QString kTable = u"grid_rows"_s;
+const QString kTableColumns = u"id INT NOT NULL PRIMARY KEY, name VARCHAR(40) NOT NULL, at DATETIME(6) NOT NULL, "
+                              u"amount DECIMAL(12,2) NOT NULL, note TEXT NULL"_s;
 
 qint64 procStatusBytes(const char *key)
 {
@@ -93,6 +96,65 @@ bool parseOptions(const QStringList &args, Options &o)
     return !p.user.isEmpty() && p.port > 0 && o.rows > 0 && !o.database.isEmpty();
 }
 
+namespace {
+
+struct ServerCommand {
+    const char *name;
+    const char *operand;  // what comes before the options, with its blank
+    unsigned options;
+};
+
+const ServerCommand kServerCommands[] = {
+    {"grid", "", kRows | kRuns | kRegenerate | kScreenshot},
+    {"export", "", kRows | kRuns | kRegenerate},
+    {"export-sql", "", kRows | kRuns | kRegenerate},
+    {"import", "", kRows | kRuns | kRegenerate},
+    {"filter", "", kRows | kRuns | kRegenerate},
+    {"table", "", kRows | kRuns},
+    {"script", "[FILE] ", kRuns},
+    {"wide", "", kRuns | kRegenerate},
+    {"grids", "", kRuns | kRegenerate},
+    {"blob", "", kRuns},
+};
+
+} // namespace
+
+QByteArray serverUsage(const char *command)
+{
+    for (const ServerCommand &c : kServerCommands) {
+        if (std::strcmp(c.name, command) != 0)
+            continue;
+        QByteArray line = QByteArray(c.name) + ' ' + c.operand +
+                          "[--host H] [--port P] [--user U] [--password W] [--server-env FILE] [--database DB]";
+        if (c.options & kRows) line += " [--rows N]";
+        if (c.options & kRuns) line += " [--runs N]";
+        if (c.options & kRegenerate) line += " [--regenerate]";
+        if (c.options & kScreenshot) line += " [--screenshot PNG]";
+        return line;
+    }
+    return {};
+}
+
+int printUsage(const char *command)
+{
+    std::fprintf(stderr, "usage: halvora_bench %s\n"
+                         "  (or HALVORA_BENCH_HOST, _PORT, _USER, _PASSWORD in the environment)\n",
+                 serverUsage(command).constData());
+    return 2;
+}
+
+bool execSteps(Session &s, const QStringList &steps, const QString &what)
+{
+    SqlError err;
+    for (const QString &sql : steps) {
+        if (!s.exec(sql, &err)) {
+            std::fprintf(stderr, "%s failed: %s\n", qPrintable(what), qPrintable(err.text));
+            return false;
+        }
+    }
+    return true;
+}
+
 bool useDatabase(Session &s, const Options &o)
 {
     const QString db = Session::quoteIdentifier(o.database);
@@ -109,7 +171,6 @@ bool ensureTable(Session &s, const Options &o)
 {
     if (!useDatabase(s, o))
         return false;
-    SqlError err;
     if (!o.regenerate) {
         auto count = s.open(u"SELECT COUNT(*) FROM "_s + kTable);
         if (count && count->rowCount() == 1 && count->text(0, 0).toLongLong() == o.rows)
@@ -121,9 +182,7 @@ bool ensureTable(Session &s, const Options &o)
     t.start();
     const QStringList steps{
         u"DROP TABLE IF EXISTS "_s + kTable,
-        u"CREATE TABLE "_s + kTable + u" (id INT NOT NULL PRIMARY KEY, name VARCHAR(40) NOT NULL, "
-            u"at DATETIME(6) NOT NULL, amount DECIMAL(12,2) NOT NULL, note TEXT NULL) "
-            u"ENGINE=InnoDB DEFAULT CHARSET=utf8mb4"_s,
+        u"CREATE TABLE "_s + kTable + u" ("_s + kTableColumns + u") ENGINE=InnoDB DEFAULT CHARSET=utf8mb4"_s,
         // Korean names and addresses, microseconds that vary, one note in five NULL.
         u"INSERT INTO "_s + kTable + u" SELECT seq, "
             u"CONCAT(ELT(1 + seq % 8, '김철수', '이영희', '박민준', '최서연', '정하늘', '강지우', "
@@ -134,12 +193,8 @@ bool ensureTable(Session &s, const Options &o)
             u"IF(seq % 5 = 0, NULL, CONCAT('메모 ', REPEAT('가나다', seq % 4), ' note ', seq)) "
             u"FROM seq_1_to_"_s + QString::number(o.rows),
     };
-    for (const QString &sql : steps) {
-        if (!s.exec(sql, &err)) {
-            std::fprintf(stderr, "generating failed: %s\n", qPrintable(err.text));
-            return false;
-        }
-    }
+    if (!execSteps(s, steps, u"generating"_s))
+        return false;
     std::printf("generated in %.1f s\n", double(t.elapsed()) / 1000);
     return true;
 }
@@ -277,6 +332,14 @@ bool connectRun(const Options &o, Session &session, QString *client)
 bool prepareRun(const Options &o, Session &session, QString *client)
 {
     return connectRun(o, session, client) && ensureTable(session, o);
+}
+
+int ServerRun::start(const QStringList &args, const char *command, Setup setup)
+{
+    if (!parseOptions(args, o))
+        return printUsage(command);
+    const bool ready = setup == Setup::Table ? prepareRun(o, session, &client) : connectRun(o, session, &client);
+    return ready ? 0 : 1;
 }
 
 std::unique_ptr<QApplication> offscreenApplication()

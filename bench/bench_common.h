@@ -17,6 +17,8 @@ class QApplication;
 namespace halvora::bench {
 
 extern const QString kTable;
+// The columns of kTable, as CREATE TABLE lists them.
+extern const QString kTableColumns;
 
 // A value of /proc/self/status ("VmHWM", "VmRSS") in bytes.
 qint64 procStatusBytes(const char *key);
@@ -34,6 +36,19 @@ struct Options {
 };
 
 bool parseOptions(const QStringList &args, Options &o);
+
+// The benchmarks that run against a server: each takes the server's options and some of
+// these, listed in its usage line (all of them are read; the line names those it uses).
+enum OptionSet : unsigned { kRows = 1, kRuns = 2, kRegenerate = 4, kScreenshot = 8 };
+// "NAME [operand] [--host H] ... [--database DB]" and the command's own options; empty for a
+// command that takes no server.
+QByteArray serverUsage(const char *command);
+// "usage: halvora_bench " and the command's usage line on standard error; returns 2, the exit
+// code of a bad command line.
+int printUsage(const char *command);
+// Runs the steps in turn; the first failing one prints "what failed: the server's error" and
+// ends it.
+bool execSteps(Session &s, const QStringList &steps, const QString &what);
 // Creates the benchmark database when it is missing and makes it the current one.
 bool useDatabase(Session &s, const Options &o);
 // Creates the table when it is missing or has another number of rows.
@@ -75,6 +90,19 @@ bool connectRun(const Options &o, Session &session, QString *client);
 // What both benchmarks do first: finds the client program, connects the session and makes
 // sure the table is there; false (with the reason printed) when any of it fails.
 bool prepareRun(const Options &o, Session &session, QString *client);
+
+// What a benchmark against a server starts with: its options read, the client program found,
+// the session connected with the benchmark database current and, for Setup::Table, the
+// generated table there.
+struct ServerRun {
+    enum class Setup { Connect, Table };
+    Options o;
+    QString client;
+    Session session;
+    // 0 when the benchmark may go on, else its exit code: 2 after printing the command's
+    // usage for bad options, 1 (with the reason printed) when the set-up fails.
+    int start(const QStringList &args, const char *command, Setup setup = Setup::Table);
+};
 
 // The application of a benchmark that shows windows: offscreen, unless QT_QPA_PLATFORM names
 // another platform.

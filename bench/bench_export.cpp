@@ -48,16 +48,10 @@ WriterRun runWriter(Write write)
 
 int benchExport(const QStringList &args)
 {
-    Options o;
-    if (!parseOptions(args, o)) {
-        std::fprintf(stderr, "usage: halvora_bench export [--host H] [--port P] [--user U] [--password W] "
-                             "[--server-env FILE] [--database DB] [--rows N] [--runs N] [--regenerate]\n");
-        return 2;
-    }
-    QString client;
-    Session session;
-    if (!prepareRun(o, session, &client))
-        return 1;
+    ServerRun run;
+    if (const int rc = run.start(args, "export"))
+        return rc;
+    auto &[o, client, session] = run;
     SqlError err;
     const QString sql = u"SELECT id, name, at, amount, note FROM "_s + kTable + u" ORDER BY id"_s;
     std::printf("server %s, %d rows: %s\n", qPrintable(session.serverVersion()), o.rows, qPrintable(sql));

@@ -10,6 +10,7 @@
 #include "app/UDM.h"
 #include "app/Umain.h"
 #include "bench_common.h"
+#include "bench_window.h"
 #include "browser/UFilterBox.h"
 #include "sql/HalvDBGrid.h"
 
@@ -47,29 +48,16 @@ bool chooseOnce(const Options &o, double *seconds, int *rows)
 
 int benchFilter(const QStringList &args)
 {
-    Options o;
-    if (!parseOptions(args, o)) {
-        std::fprintf(stderr, "usage: halvora_bench filter [--host H] [--port P] [--user U] [--password W] "
-                             "[--server-env FILE] [--database DB] [--rows N] [--runs N] [--regenerate]\n");
-        return 2;
-    }
+    ServerRun run;
+    if (const int rc = run.start(args, "filter"))
+        return rc;
+    auto &[o, client, session] = run;
+    session.disconnect();  // the window has a session of its own
     const auto app = offscreenApplication();
-
-    QString client;
-    {
-        Session setup;
-        if (!prepareRun(o, setup, &client))
-            return 1;
-    }
     DM = new TDM;
     auto *main = new TFmain;
-    ConnectParams params = o.server;
-    params.database = o.database;
-    QString error;
-    if (!DM->connectSlot(DM->OraSession(1), params, true, &error)) {
-        std::fprintf(stderr, "cannot connect slot 1: %s\n", qPrintable(error));
+    if (!connectFirstSlot(*DM, o))
         return 1;
-    }
     const QString sql = u"SELECT * FROM "_s + kTable;
     std::printf("server %s, %d rows; ours: the filter window choosing %s.%s; theirs: mariadb --batch -e \"%s\"\n",
                 qPrintable(DM->OraSession(1)->session()->serverVersion()), o.rows, qPrintable(o.database),

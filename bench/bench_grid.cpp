@@ -258,21 +258,13 @@ bool benchOneResult(Session &session, const Options &o, const QString &client, c
 
 int benchGrid(const QStringList &args)
 {
-    Options o;
-    if (!parseOptions(args, o)) {
-        std::fprintf(stderr,
-                     "usage: halvora_bench grid [--host H] [--port P] [--user U] [--password W] "
-                     "[--server-env FILE] [--database DB] [--rows N] [--runs N] [--regenerate] [--screenshot PNG]\n"
-                     "  (or HALVORA_BENCH_HOST, _PORT, _USER, _PASSWORD in the environment)\n");
-        return 2;
-    }
+    ServerRun run;
+    if (const int rc = run.start(args, "grid"))
+        return rc;
+    auto &[o, client, session] = run;
     const auto app = offscreenApplication();
     const QString floor = storeFloorProgram();
-    if (floor.isEmpty())
-        return 1;
-    QString client;
-    Session session;
-    if (!prepareRun(o, session, &client) || !ensureShortTable(session, o))
+    if (floor.isEmpty() || !ensureShortTable(session, o))
         return 1;
     std::printf("server %s, %d rows\n", qPrintable(session.serverVersion()), o.rows);
     malloc_trim(0);

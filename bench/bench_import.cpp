@@ -133,16 +133,10 @@ Run theirs(const QString &client, const Options &o, const QString &path)
 
 int benchImport(const QStringList &args)
 {
-    Options o;
-    if (!parseOptions(args, o)) {
-        std::fprintf(stderr, "usage: halvora_bench import [--host H] [--port P] [--user U] [--password W] "
-                             "[--server-env FILE] [--database DB] [--rows N] [--runs N] [--regenerate]\n");
-        return 2;
-    }
-    QString client;
-    Session session;
-    if (!prepareRun(o, session, &client))
-        return 1;
+    ServerRun run;
+    if (const int rc = run.start(args, "import"))
+        return rc;
+    auto &[o, client, session] = run;
     QTemporaryDir dir;
     const QString csv = dir.filePath(u"rows.csv"_s);
     if (!writeCsv(session, csv)) {

@@ -18,8 +18,10 @@
 // 1.6 times as slow from one start of the benchmark to the next.
 //
 // A new benchmark is a function taking the arguments after its name and returning the exit
-// code, plus one row in kCommands.
+// code, plus one row in kCommands; one against a server also a row in kServerCommands
+// (bench_common.cpp), which names its options, and ServerRun::start for its set-up.
 
+#include "bench_common.h"
 #include "platform/mysql/StatementSplitter.h"
 
 #include <QtCore/QElapsedTimer>
@@ -229,7 +231,7 @@ int benchSplit(const QStringList &args)
 
 struct Command {
     const char *name;
-    const char *usage;
+    const char *usage;  // a command against a server: what it does (its options come from serverUsage)
     int (*run)(const QStringList &args);
 };
 
@@ -237,61 +239,42 @@ const Command kCommands[] = {
     {"split", "split [FILE | --generate MB]   statements and MB/s of the statement splitter "
               "(default: a generated 4 MB script)",
      benchSplit},
-    {"grid", "grid [--host H] [--port P] [--user U] [--password W] [--server-env FILE] "
-             "[--database DB] [--rows N] [--runs N] [--regenerate]\n"
-             "         one SELECT of a generated 1,000,000-row table through the Run path "
+    {"grid", "one SELECT of a generated 1,000,000-row table through the Run path "
              "(result, model, grid shown) against mariadb --batch, mariadb --batch --quick and a "
              "store-only floor, sides alternating (default 3 runs): times, peak memory, ratios",
      benchGrid},
-    {"export", "export [--host H] [--port P] [--user U] [--password W] [--server-env FILE] "
-               "[--database DB] [--rows N] [--runs N]\n"
-               "         the open 1,000,000-row result written as XML and HTML to /dev/null against "
+    {"export", "the open 1,000,000-row result written as XML and HTML to /dev/null against "
                "mariadb --xml and --html: times, memory, ratios",
      benchExport},
-    {"export-sql", "export-sql [--host H] [--port P] [--user U] [--password W] [--server-env FILE] "
-                   "[--database DB] [--rows N] [--runs N] [--regenerate]\n"
-                   "         the grid table plus a VARBINARY column copied as an SQL script to a file "
+    {"export-sql", "the grid table plus a VARBINARY column copied as an SQL script to a file "
                    "against mariadb-dump --hex-blob to a file: times, peak memory, ratio",
      benchSqlExport},
-    {"import", "import [--host H] [--port P] [--user U] [--password W] [--server-env FILE] "
-               "[--database DB] [--rows N] [--runs N] [--regenerate]\n"
-               "         the grid table's rows as CSV imported through prepared batched INSERTs "
+    {"import", "the grid table's rows as CSV imported through prepared batched INSERTs "
                "against LOAD DATA LOCAL INFILE through mariadb --local-infile=1: times, memory, ratio",
      benchImport},
     {"history", "history [--entries N] [--runs N]   the login history at N entries (default 10,000): "
                 "loading the list, saving a login, removing rows and passwords",
      benchHistory},
-    {"filter", "filter [--host H] [--port P] [--user U] [--password W] [--server-env FILE] "
-               "[--database DB] [--rows N] [--runs N]\n"
-               "         the filter window choosing the 1,000,000-row table, offscreen, against "
+    {"filter", "the filter window choosing the 1,000,000-row table, offscreen, against "
                "mariadb --batch -e \"SELECT * FROM t\": times, peak memory, ratios",
      benchFilter},
-    {"table", "table [--host H] [--port P] [--user U] [--password W] [--server-env FILE] "
-              "[--database DB] [--rows N] [--runs N]\n"
-              "         the table window on the generated 1,000,000-row table against mariadb --batch, "
+    {"table", "the table window on the generated 1,000,000-row table against mariadb --batch, "
               "and the DDL print of 1,000 tables against mariadb-dump --no-data: times, memory, ratios",
      benchTable},
-    {"script", "script [FILE] [--host H] [--port P] [--user U] [--password W] [--server-env FILE] "
-               "[--database DB]\n"
-               "         a script through the script window's run function, monitor hook off and on, "
+    {"script", "a script through the script window's run function, monitor hook off and on, "
                "against mariadb --batch < file (default: 100,000 generated INSERT and UPDATE "
                "statements in one transaction): times, ratios, memory",
      benchScript},
-    {"wide", "wide [--host H] [--port P] [--user U] [--password W] [--server-env FILE] [--database DB] "
-             "[--runs N] [--regenerate]\n"
-             "         2.8 million INT cells in 10, 130 and 300 columns through the Run path (grid fitted, "
+    {"wide", "2.8 million INT cells in 10, 130 and 300 columns through the Run path (grid fitted, "
              "shown, painted) against mariadb --batch: times, ratios, ms per column",
      benchWide},
-    {"grids", "grids [--host H] [--port P] [--user U] [--password W] [--server-env FILE] [--database DB] "
-              "[--runs N]\n"
-              "         one SQL-window run of 10, 100 and 1,000 one-row SELECTs, a grid each, against "
+    {"grids", "one SQL-window run of 10, 100 and 1,000 one-row SELECTs, a grid each, against "
               "mariadb --batch < file: times, ms per grid",
      benchGrids},
     {"editor", "editor [--mb N]   a keystroke at the end of an N MB text (default 20) and the repaint "
                "after it, with QScintilla's accessible object and with the plain one: times",
      benchEditor},
-    {"blob", "blob [--host H] [--port P] [--user U] [--password W] [--server-env FILE] [--database DB] [--runs N]\n"
-             "         a row move in the table window over rows holding 10 MB BLOBs, the BLOB pane on its Image "
+    {"blob", "a row move in the table window over rows holding 10 MB BLOBs, the BLOB pane on its Image "
              "and its Text tab, against mariadb --batch reading one such value: times, the slowest move",
      benchBlob},
 };
@@ -299,8 +282,13 @@ const Command kCommands[] = {
 int usage()
 {
     std::fprintf(stderr, "usage: halvora_bench COMMAND [ARGS]\n");
-    for (const Command &c : kCommands)
-        std::fprintf(stderr, "  %s\n", c.usage);
+    for (const Command &c : kCommands) {
+        const QByteArray options = bench::serverUsage(c.name);
+        if (options.isEmpty())
+            std::fprintf(stderr, "  %s\n", c.usage);
+        else
+            std::fprintf(stderr, "  %s\n         %s\n", options.constData(), c.usage);
+    }
     return 2;
 }
 

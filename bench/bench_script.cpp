@@ -122,18 +122,11 @@ int benchScript(const QStringList &argsIn)
     QString file;
     if (!args.isEmpty() && !args.first().startsWith(u"--"_s))
         file = args.takeFirst();
-    Options o;
-    o.database = u"halvora_bench"_s;
-    if (!parseOptions(args, o)) {
-        std::fprintf(stderr, "script: bad options (a server is needed: --host --port --user --password or "
-                             "--server-env)\n");
-        return 2;
-    }
+    ServerRun run;
+    if (const int rc = run.start(args, "script", ServerRun::Setup::Connect))
+        return rc;
+    auto &[o, client, session] = run;
     const auto app = offscreenApplication();
-    QString client;
-    Session session;
-    if (!connectRun(o, session, &client))
-        return 1;
 
     QString text;
     QString scriptPath = file;

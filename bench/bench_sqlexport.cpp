@@ -30,24 +30,19 @@ const QString kSmallTable = u"script_rows_tenth"_s;
 
 bool ensureScriptTables(Session &s, const Options &o)
 {
-    SqlError err;
     for (const auto &[table, rows] : {std::pair{kScriptTable, o.rows}, std::pair{kSmallTable, o.rows / 10}}) {
         auto count = s.open(u"SELECT COUNT(*) FROM "_s + table);
         if (!o.regenerate && count && count->rowCount() == 1 && count->text(0, 0).toLongLong() == rows)
             continue;
         const QStringList steps{
             u"DROP TABLE IF EXISTS "_s + table,
-            u"CREATE TABLE "_s + table + u" (id INT NOT NULL PRIMARY KEY, name VARCHAR(40) NOT NULL, "
-                u"at DATETIME(6) NOT NULL, amount DECIMAL(12,2) NOT NULL, note TEXT NULL, bin VARBINARY(32) NULL) "
+            u"CREATE TABLE "_s + table + u" ("_s + kTableColumns + u", bin VARBINARY(32) NULL) "
                 u"ENGINE=InnoDB DEFAULT CHARSET=utf8mb4"_s,
             u"INSERT INTO "_s + table + u" SELECT id, name, at, amount, note, "
                 u"IF(id % 7 = 0, NULL, UNHEX(SHA2(id, 256))) FROM "_s + kTable + u" WHERE id <= "_s +
                 QString::number(rows)};
-        for (const QString &sql : steps)
-            if (!s.exec(sql, &err)) {
-                std::fprintf(stderr, "generating %s failed: %s\n", qPrintable(table), qPrintable(err.text));
-                return false;
-            }
+        if (!execSteps(s, steps, u"generating "_s + table))
+            return false;
     }
     return true;
 }
@@ -140,15 +135,11 @@ Run reload(Session &s, const QString &client, const Options &o, const QString &d
 
 int benchSqlExport(const QStringList &args)
 {
-    Options o;
-    if (!parseOptions(args, o)) {
-        std::fprintf(stderr, "usage: halvora_bench export-sql [--host H] [--port P] [--user U] [--password W] "
-                             "[--server-env FILE] [--database DB] [--rows N] [--runs N] [--regenerate]\n");
-        return 2;
-    }
-    QString client;
-    Session session;
-    if (!prepareRun(o, session, &client) || !ensureScriptTables(session, o))
+    ServerRun run;
+    if (const int rc = run.start(args, "export-sql"))
+        return rc;
+    auto &[o, client, session] = run;
+    if (!ensureScriptTables(session, o))
         return 1;
     QString dump = QStandardPaths::findExecutable(u"mariadb-dump"_s);
     if (dump.isEmpty())

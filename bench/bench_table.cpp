@@ -7,6 +7,7 @@
 
 #include "app/UDM.h"
 #include "bench_common.h"
+#include "bench_window.h"
 #include "browser/SchemaScript.h"
 #include "browser/UTable.h"
 #include "platform/mysql/Session.h"
@@ -56,18 +57,11 @@ bool ensureDdlDatabase(Session &s, const QString &database, int count)
 
 int benchTable(const QStringList &args)
 {
-    Options o;
-    if (!parseOptions(args, o)) {
-        std::fprintf(stderr, "usage: halvora_bench table [--host H] [--port P] [--user U] [--password W] "
-                             "[--server-env FILE] [--database DB] [--rows N] [--runs N]\n");
-        return 2;
-    }
+    ServerRun run;
+    if (const int rc = run.start(args, "table"))
+        return rc;
+    auto &[o, client, session] = run;
     const auto app = offscreenApplication();
-
-    Session session;
-    QString client;
-    if (!prepareRun(o, session, &client))
-        return 1;
     const QString dump = QStandardPaths::findExecutable(u"mariadb-dump"_s);
     if (dump.isEmpty()) {
         std::fprintf(stderr, "no mariadb-dump program found\n");
@@ -79,14 +73,9 @@ int benchTable(const QStringList &args)
 
     // The window's session: a slot of the data module, as the login dialog makes it.
     TDM dm;
-    SessionSlot *slot = dm.OraSession(1);
-    ConnectParams params = o.server;
-    params.database = o.database;
-    QString error;
-    if (!dm.connectSlot(slot, params, true, &error)) {
-        std::fprintf(stderr, "cannot connect the session: %s\n", qPrintable(error));
+    SessionSlot *slot = connectFirstSlot(dm, o);
+    if (!slot)
         return 1;
-    }
     const QString sql = u"SELECT * FROM "_s + kTable;
     std::printf("server %s, %d rows: %s\n", qPrintable(session.serverVersion()), o.rows, qPrintable(sql));
     runClient(client, o, sql, "--batch");  // warms the server's buffer pool

@@ -66,30 +66,16 @@ void alternately(int i, A first, B second)
     }
 }
 
-bool parseOrUsage(const QStringList &args, Options &o, const char *name)
-{
-    if (parseOptions(args, o))
-        return true;
-    std::fprintf(stderr,
-                 "usage: halvora_bench %s [--host H] [--port P] [--user U] [--password W] "
-                 "[--server-env FILE] [--database DB] [--runs N] [--regenerate]\n",
-                 name);
-    return false;
-}
-
 } // namespace
 
 int benchWide(const QStringList &args)
 {
-    Options o;
-    if (!parseOrUsage(args, o, "wide"))
-        return 2;
+    ServerRun run;
+    if (const int rc = run.start(args, "wide", ServerRun::Setup::Connect))
+        return rc;
+    auto &[o, client, session] = run;
     const auto app = offscreenApplication();
-    QString client;
-    Session session;
     const int widths[] = {10, 130, 300};
-    if (!connectRun(o, session, &client))
-        return 1;
     for (int columns : widths)
         if (!ensureWideTable(session, o, columns))
             return 1;
@@ -116,15 +102,12 @@ int benchWide(const QStringList &args)
 
 int benchGrids(const QStringList &args)
 {
-    Options o;
-    if (!parseOrUsage(args, o, "grids"))
-        return 2;
+    ServerRun run;
+    if (const int rc = run.start(args, "grids", ServerRun::Setup::Connect))
+        return rc;
+    auto &[o, client, session] = run;
+    session.disconnect();  // the program's window has a session of its own
     const auto app = offscreenApplication();
-    const QString client = clientProgram();
-    if (client.isEmpty()) {
-        std::fprintf(stderr, "no mariadb client program found\n");
-        return 1;
-    }
     auto script = [](int n) {
         QString s;
         for (int i = 1; i <= n; ++i)

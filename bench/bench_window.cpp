@@ -27,6 +27,19 @@ double processCpuSeconds()
     return double(ts.tv_sec) + double(ts.tv_nsec) / 1e9;
 }
 
+SessionSlot *connectFirstSlot(TDM &dm, const Options &o)
+{
+    SessionSlot *slot = dm.OraSession(1);
+    ConnectParams params = o.server;
+    params.database = o.database;
+    QString error;
+    if (!dm.connectSlot(slot, params, true, &error)) {
+        std::fprintf(stderr, "cannot connect the session: %s\n", qPrintable(error));
+        return nullptr;
+    }
+    return slot;
+}
+
 bool ProgramWindow::start(const Options &o, const QString &text, Kind kind)
 {
     if (!m_home.isValid())
@@ -45,13 +58,8 @@ bool ProgramWindow::start(const Options &o, const QString &text, Kind kind)
     for (Tflogin *dialog : m_main->findChildren<Tflogin *>())
         dialog->close();
     QCoreApplication::processEvents();
-    QString error;
-    ConnectParams params = o.server;
-    params.database = o.database;
-    if (!DM->connectSlot(DM->OraSession(1), params, true, &error)) {
-        std::fprintf(stderr, "the main window could not connect: %s\n", qPrintable(error));
+    if (!connectFirstSlot(*DM, o))
         return false;
-    }
     if (kind == Kind::Script) {
         m_main->plsqlNew_BtnClick();
         m_script = qobject_cast<TFScript *>(m_main->activeChild());

@@ -9,6 +9,8 @@
 #include <QtCore/QTemporaryDir>
 
 namespace halvora {
+class SessionSlot;
+class TDM;
 class TFmain;
 class TFScript;
 class TFSQL;
@@ -19,6 +21,10 @@ namespace halvora::bench {
 // The processor time this process has used (user and system): what our side itself spends,
 // steady on a busy machine, where the wall-clock time also holds the server's work and waits.
 double processCpuSeconds();
+
+// Slot 1 of the data module connected to o.database, as the login dialog connects it; null
+// (with the reason printed) when the connect fails.
+SessionSlot *connectFirstSlot(TDM &dm, const Options &o);
 
 class ProgramWindow {
 public:
