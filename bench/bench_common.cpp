@@ -9,11 +9,13 @@
 #include <QtCore/QTemporaryFile>
 #include <QtWidgets/QApplication>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <vector>
 
 #include <fcntl.h>
+#include <sched.h>
 #include <spawn.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -340,6 +342,29 @@ int ServerRun::start(const QStringList &args, const char *command, Setup setup)
         return printUsage(command);
     const bool ready = setup == Setup::Table ? prepareRun(o, session, &client) : connectRun(o, session, &client);
     return ready ? 0 : 1;
+}
+
+double median(QList<double> values)
+{
+    if (values.isEmpty())
+        return 0;
+    std::sort(values.begin(), values.end());
+    const qsizetype n = values.size();
+    return n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
+}
+
+QString allowedProcessors(int *count)
+{
+    cpu_set_t set;
+    CPU_ZERO(&set);
+    QStringList cpus;
+    if (sched_getaffinity(0, sizeof set, &set) == 0)
+        for (int c = 0; c < CPU_SETSIZE; ++c)
+            if (CPU_ISSET(c, &set))
+                cpus << QString::number(c);
+    if (count)
+        *count = int(cpus.size());
+    return cpus.join(u',');
 }
 
 std::unique_ptr<QApplication> offscreenApplication()

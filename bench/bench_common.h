@@ -127,18 +127,27 @@ struct GridRun {
 // painted (1280 x 800); with measureScroll, 200 random jumps and repaints as well.
 GridRun runGridPath(Session &s, const QString &sql, bool measureScroll = false, const QString &screenshot = {});
 
-// The best (shortest) time and the highest peak of one side over its runs.
+// The best (shortest) time and the highest peak of one side over its runs; every time, in
+// the order of the runs.
 struct Side {
     const char *label;
     double best = 0;
     qint64 peak = 0;
     int runs = 0;
+    QList<double> times;
     void add(double seconds, qint64 peakBytes)
     {
         best = runs == 0 ? seconds : qMin(best, seconds);
         peak = qMax(peak, peakBytes);
         ++runs;
+        times << seconds;
     }
 };
+
+// The middle value (of an even count, the mean of the two middle ones); 0 for none.
+double median(QList<double> values);
+// The processors this process may run on, as taskset lists them ("2,5"); the programs it
+// starts inherit them.
+QString allowedProcessors(int *count = nullptr);
 
 } // namespace halvora::bench

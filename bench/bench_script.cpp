@@ -9,8 +9,10 @@
 // - the program's own script window (the main window shown offscreen, connected, a script
 //   window holding the text, its Run command), with the monitor pane hidden and shown, the
 //   time running to the end of the pane's repaint: what the user waits for.
-// The sides take turns over --runs rounds (default 3); each line is the best time, each ratio
-// is against the client's best of the same run. With FILE the same, on that file.
+// The sides take turns over --runs rounds (default 3); each line gives the median and the best
+// time, and the ratio of each round to the client's time in that round with their median.
+// Pinned (taskset -c A,B on this program; the client inherits it), both sides share the same
+// two processors. With FILE the same, on that file.
 
 #include "app/SessionRules.h"
 #include "bench_common.h"
@@ -154,11 +156,17 @@ int benchScript(const QStringList &argsIn)
         return 1;
     }
 
+    int processors = 0;
+    const QString cpus = allowedProcessors(&processors);
+    std::printf("processors: %s%s\n", qPrintable(cpus),
+                processors == 2 ? "" : "  (pin this program and the client to two: taskset -c A,B halvora_bench script ...)");
+
     Side tool{"mariadb --batch < file"}, off{"RunScript, hook off"}, on{"RunScript, monitor text"};
     Side hidden{"script window, monitor hidden"}, shown{"script window, monitor shown"};
+    // Processor time of each of our sides, run by run.
+    QList<double> cpuOff, cpuOn, cpuHidden, cpuShown, panes;
     OurRun first;
     qint64 lines = 0;
-    double paneBest = 0, cpuOff = 0, cpuOn = 0, cpuHidden = 0, cpuShown = 0;
     bool ok = true;
     for (int i = 0; i < o.runs && ok; ++i) {
         std::vector<std::function<void()>> steps{
@@ -172,26 +180,26 @@ int benchScript(const QStringList &argsIn)
                 if (i == 0)
                     first = r;
                 off.add(r.seconds, r.peakGrowth);
-                cpuOff = off.runs == 1 ? r.cpu : qMin(cpuOff, r.cpu);
+                cpuOff << r.cpu;
             },
             [&] {
                 const OurRun r = runOurs(session, text, true);
                 on.add(r.seconds, r.peakGrowth);
-                cpuOn = on.runs == 1 ? r.cpu : qMin(cpuOn, r.cpu);
+                cpuOn << r.cpu;
             },
             [&] {
                 bool windowOk = false;
                 double pane = 0, cpu = 0;
                 hidden.add(program.run(false, &windowOk, &pane, &cpu), 0);
-                cpuHidden = hidden.runs == 1 ? cpu : qMin(cpuHidden, cpu);
+                cpuHidden << cpu;
                 ok = ok && windowOk;
             },
             [&] {
                 bool windowOk = false;
                 double pane = 0, cpu = 0;
                 shown.add(program.run(true, &windowOk, &pane, &cpu), 0);
-                cpuShown = shown.runs == 1 ? cpu : qMin(cpuShown, cpu);
-                paneBest = shown.runs == 1 ? pane : qMin(paneBest, pane);
+                cpuShown << cpu;
+                panes << pane;
                 lines = program.monitorLines();
                 ok = ok && windowOk;
             },
@@ -208,16 +216,57 @@ int benchScript(const QStringList &argsIn)
                 first.result.failures, lines);
     for (const QString &e : first.errors)
         std::printf("  %s\n", qPrintable(e));
-    std::printf("\n%d rounds, sides alternating; best time, ratio to the client's best\n", o.runs);
-    std::printf("%-34s %9.3f s  (peak %.1f MB)\n", tool.label, tool.best, mb(tool.peak));
-    const double cpus[] = {cpuOff, cpuOn, cpuHidden, cpuShown};
+    // Each round's ratio is against the client's time in the same round; the figure to go by
+    // is the median of those ratios.
+    const auto ratios = [&tool](const Side &side) {
+        QList<double> r;
+        for (qsizetype i = 0; i < side.times.size() && i < tool.times.size(); ++i)
+            r << side.times[i] / tool.times[i];
+        return r;
+    };
+    const auto list = [](const QList<double> &values) {
+        QString s;
+        for (double v : values)
+            s += QString::asprintf(" %.3f", v);
+        return s;
+    };
+    std::printf("\n%d rounds, sides alternating; times: median and best; ratio: to the client's time in the "
+                "same round, the median and each round's\n",
+                o.runs);
+    std::printf("%-32s %8s %8s %8s   %s\n", "", "median", "best", "ratio", "rounds");
+    std::printf("%-32s %8.3f %8.3f %8s  %s   (peak %.1f MB)\n", tool.label, median(tool.times), tool.best, "",
+                qPrintable(list(tool.times)), mb(tool.peak));
+    const QList<double> *cpu[] = {&cpuOff, &cpuOn, &cpuHidden, &cpuShown};
     int k = 0;
-    for (const Side *side : {&off, &on, &hidden, &shown})
-        std::printf("%-34s %9.3f s  ratio %.3f   (processor %.3f s)\n", side->label, side->best,
-                    side->best / tool.best, cpus[k++]);
-    std::printf("monitor shown / hidden (script window)   ratio %.3f   (processor %.3f)\n", shown.best / hidden.best,
-                cpuShown / cpuHidden);
-    std::printf("  of it the pane taking the text and repainting after the run: %.3f s\n", paneBest);
+    for (const Side *side : {&off, &on, &hidden, &shown}) {
+        const QList<double> r = ratios(*side);
+        std::printf("%-32s %8.3f %8.3f %8.3f  %s   (processor, median %.3f s)\n", side->label, median(side->times),
+                    side->best, median(r), qPrintable(list(r)), median(*cpu[k++]));
+    }
+    QList<double> shownToHidden;
+    for (qsizetype i = 0; i < shown.times.size() && i < hidden.times.size(); ++i)
+        shownToHidden << shown.times[i] / hidden.times[i];
+    std::printf("monitor shown / hidden (script window), median ratio %.3f  (processor %.3f)\n", median(shownToHidden),
+                median(cpuShown) / median(cpuHidden));
+    std::printf("  of it the pane taking the text and repainting after the run, median: %.3f s\n", median(panes));
+    // The monitor's own cost, apart from the server's time: the statements as a run sends them.
+    QStringList statements;
+    {
+        StatementSplitter splitter(text);
+        SplitStatement s;
+        while (splitter.next(s))
+            statements << s.text;
+    }
+    QList<double> alone, alonePane;
+    for (int i = 0; i < o.runs; ++i) {
+        double pane = 0;
+        alone << program.monitorAlone(statements, &pane);
+        alonePane << pane;
+    }
+    std::printf("monitor alone (no server), %lld statements logged, taken and painted, median: %.3f s, "
+                "%.2f us a statement; of it the pane after the last one %.3f s\n",
+                static_cast<long long>(statements.size()), median(alone), median(alone) * 1e6 / double(statements.size()),
+                median(alonePane));
     std::printf("memory: RunScript's peak growth %.1f MB with the hook off, %.1f MB with the monitor text\n",
                 mb(off.peak), mb(on.peak));
     return ok && !first.result.splitFailed ? 0 : 1;

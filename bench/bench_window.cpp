@@ -114,6 +114,25 @@ double ProgramWindow::run(bool monitor, bool *ok, double *paneSeconds, double *c
     return seconds;
 }
 
+double ProgramWindow::monitorAlone(const QStringList &statements, double *paneSeconds)
+{
+    m_main->options.ShowSQLHistory = true;
+    m_main->Monitor_Panel->setVisible(true);
+    m_main->monitorPanes.at(0)->clear();
+    QCoreApplication::processEvents();
+    // What the session's statement hook does for each statement (the data module's log).
+    const QString pane = QStringLiteral("Monitor1");
+    QElapsedTimer t;
+    t.start();
+    for (const QString &sql : statements)
+        DM->LogMonitorEvent(sql, pane);
+    const qint64 logged = t.nsecsElapsed();
+    QCoreApplication::processEvents();
+    m_main->repaint();
+    *paneSeconds = double(t.nsecsElapsed() - logged) / 1e9;
+    return double(t.nsecsElapsed()) / 1e9;
+}
+
 qint64 ProgramWindow::monitorLines() const { return m_main->monitorPanes.at(0)->lines(); }
 
 } // namespace halvora::bench

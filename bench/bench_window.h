@@ -37,6 +37,10 @@ public:
     // have taken the result and painted: the seconds in all, in paneSeconds those after the
     // command returned, in cpu the processor time. ok is false when a message was shown.
     double run(bool monitor, bool *ok, double *paneSeconds, double *cpu);
+    // The monitor pane's own work for a run of `statements`, without a server: each text given
+    // to the session's statement hook as a run sends it, then the pane taking them and
+    // painting. The seconds in all; in paneSeconds those of the pane after the last text.
+    double monitorAlone(const QStringList &statements, double *paneSeconds);
     // Another text in the same window.
     void setText(const QString &text);
     qint64 monitorLines() const;
