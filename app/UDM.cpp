@@ -218,9 +218,9 @@ void TDM::LogMonitorEvent(const QString &sql, const QString &monitorName)
     // The stamp tells the keep-alive, which counts minutes, that the session is in use:
     // renewing it once a second rather than for every statement of a script is enough.
     const qint64 now = QDateTime::currentMSecsSinceEpoch();
-    QDateTime &stamp = m_lastActivity[size_t(n)];
-    if (!stamp.isValid() || now - stamp.toMSecsSinceEpoch() >= 1000)
-        stamp = QDateTime::fromMSecsSinceEpoch(now, Qt::UTC);
+    qint64 &stamp = m_lastActivity[size_t(n)];
+    if (now - stamp >= 1000)
+        stamp = now;
 }
 
 void TDM::Timer1Timer()
@@ -236,10 +236,10 @@ void TDM::Timer1Timer()
         }
         if (slot->session()->isStreaming())  // a ping now would break the read in progress
             continue;
-        const QDateTime last = m_lastActivity[size_t(n)];
-        if (last.isValid() && last.msecsTo(now) <= kKeepAliveMs)
+        const qint64 last = m_lastActivity[size_t(n)];
+        if (last && now.toMSecsSinceEpoch() - last <= kKeepAliveMs)
             continue;
-        m_lastActivity[size_t(n)] = now;
+        m_lastActivity[size_t(n)] = now.toMSecsSinceEpoch();
         // The ping waits at most the connect timeout: a server that does not answer by then
         // counts as lost, like one that closed the connection.
         SqlError err;

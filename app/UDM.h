@@ -90,8 +90,12 @@ public:
     void LogMonitorEvent(const QString &sql, const QString &monitorName);
     void Timer1Timer();
 
-    QDateTime lastActivity(int n) const { return m_lastActivity.at(size_t(n)); }
-    void setLastActivity(int n, const QDateTime &t) { m_lastActivity.at(size_t(n)) = t; }
+    QDateTime lastActivity(int n) const
+    {
+        const qint64 ms = m_lastActivity.at(size_t(n));
+        return ms ? QDateTime::fromMSecsSinceEpoch(ms, Qt::UTC) : QDateTime();
+    }
+    void setLastActivity(int n, const QDateTime &t) { m_lastActivity.at(size_t(n)) = t.isValid() ? t.toMSecsSinceEpoch() : 0; }
     QTimer *Timer1 = nullptr;
 
 Q_SIGNALS:
@@ -111,7 +115,9 @@ private:
 
     std::array<SessionSlot *, kSlots + 1> m_slots{};  // [1..5]
     std::array<std::unique_ptr<Session>, kSlots + 1> m_retired{};
-    std::array<QDateTime, kSlots + 1> m_lastActivity{};
+    // When each slot last sent a statement, in milliseconds since the epoch (0: never): a
+    // plain number, since every statement of a script renews it.
+    std::array<qint64, kSlots + 1> m_lastActivity{};
     std::array<bool, kSlots + 1> m_pingErrorShown{};
 };
 

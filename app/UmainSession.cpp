@@ -224,8 +224,7 @@ void TFmain::flushMonitorPanes()
         const long length = pane->length();  // in bytes; the last byte tells the line end
         const bool needBreak = length > 0 && pane->SendScintilla(QsciScintilla::SCI_GETCHARAT, length - 1) != '\n';
         const int first = qMax(0, pane->lines() - 1) + (needBreak ? 1 : 0);
-        for (const auto &[line, mode] : batch.starts)
-            startEditorSegment(pane, first + line, mode);
+        startEditorSegments(pane, first, batch.starts);
         // The pane is read-only to the user; the log writes past that, keeping no undo step.
         const bool readOnly = pane->isReadOnly();
         pane->setReadOnly(false);

@@ -22,6 +22,7 @@
 #include <QAccessibleWidget>
 
 #include <algorithm>
+#include <array>
 #include <vector>
 
 #include <QSet>
@@ -184,14 +185,18 @@ public:
 
     // The text from `line` on (to the next segment) is read apart, in `quoting`: each
     // statement a monitor pane logs was sent in the mode its session had then.
-    void startSegment(int line, SqlQuoting quoting)
+    void startSegments(int first, const std::vector<std::pair<int, SqlQuoting>> &starts)
     {
-        // Segments are kept in line order; a new one drops those from its line on (a log
-        // adds them at its end, one per statement, so this is an append).
-        const auto from = std::lower_bound(m_segments.begin(), m_segments.end(), line,
+        if (starts.empty())
+            return;
+        // Segments are kept in line order; new ones drop those from the first one's line on
+        // (a log adds them at its end, one per statement, so this is an append).
+        const auto from = std::lower_bound(m_segments.begin(), m_segments.end(), first + starts.front().first,
                                            [](const Segment &s, int l) { return s.first < l; });
         m_segments.erase(from, m_segments.end());
-        m_segments.emplace_back(line, quoting);
+        m_segments.reserve(m_segments.size() + starts.size());
+        for (const auto &[line, quoting] : starts)
+            m_segments.emplace_back(first + line, quoting);
     }
 
     void styleText(int start, int end) override
@@ -996,16 +1001,50 @@ void setEditorQuoting(QsciScintilla *editor, SqlQuoting quoting)
     }
 }
 
+namespace {
+
+// Whether the editor's text holds `word` (given in lower case: ASCII letters, digits, '_') in
+// any case. Searched in the editor's own UTF-8 bytes, without copying them into a text: no
+// byte of another character is an ASCII one. A script of many megabytes is read this way
+// after every run.
+bool editorTextMentions(QsciScintilla *editor, QByteArrayView word)
+{
+    const qsizetype m = word.size();
+    const qsizetype n = editor->length();
+    const auto *bytes = reinterpret_cast<const char *>(editor->SendScintilla(QsciScintillaBase::SCI_GETCHARACTERPOINTER));
+    if (!bytes || m == 0 || n < m)
+        return false;
+    const auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? char(c + 32) : c; };
+    // Horspool: the shift for the text's byte under the word's last place, both cases alike.
+    std::array<qsizetype, 256> shift;
+    shift.fill(m);
+    for (qsizetype k = 0; k + 1 < m; ++k) {
+        const char c = word[k];
+        shift[uchar(c)] = m - 1 - k;
+        if (c >= 'a' && c <= 'z')
+            shift[uchar(c - 32)] = m - 1 - k;
+    }
+    for (qsizetype at = 0; at + m <= n; at += shift[uchar(bytes[at + m - 1])]) {
+        qsizetype k = m - 1;
+        while (k >= 0 && lower(bytes[at + k]) == word[k])
+            --k;
+        if (k < 0)
+            return true;
+    }
+    return false;
+}
+
+} // namespace
+
 void planEditorQuoting(QsciScintilla *editor)
 {
     auto *h = editor ? dynamic_cast<SqlHighlighter *>(editor->lexer()) : nullptr;
     const int role = editor ? editor->property("editorRole").toInt() : -1;
     if (!h || (role != int(EditorRole::Sql) && role != int(EditorRole::Script)))
         return;
-    const QString text = editor->text();
     std::vector<std::pair<int, SqlQuoting>> plan;
-    if (text.contains(QLatin1String("sql_mode"), Qt::CaseInsensitive))
-        plan = QuotingPlan(text, h->quoting());
+    if (editorTextMentions(editor, "sql_mode"))
+        plan = QuotingPlan(editor->text(), h->quoting());
     h->setPlan(std::move(plan));
 }
 
@@ -1020,10 +1059,10 @@ void followSessionQuoting(QsciScintilla *editor, const Session *session)
     setEditorQuoting(editor, session ? session->quoting() : Session::offlineQuoting());
 }
 
-void startEditorSegment(QsciScintilla *editor, int line, SqlQuoting quoting)
+void startEditorSegments(QsciScintilla *editor, int first, const std::vector<std::pair<int, SqlQuoting>> &starts)
 {
     if (auto *h = editor ? dynamic_cast<SqlHighlighter *>(editor->lexer()) : nullptr)
-        h->startSegment(line, quoting);
+        h->startSegments(first, starts);
 }
 
 HighlightClass highlightClass(int style)

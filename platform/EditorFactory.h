@@ -26,6 +26,9 @@
 #include <QFont>
 #include <QString>
 
+#include <utility>
+#include <vector>
+
 class QWidget;
 class QsciScintilla;
 
@@ -78,9 +81,10 @@ void followSessionQuoting(QsciScintilla *editor, const Session *session);
 // it (QuotingPlan). Done on every change of mode and once typing pauses; other editors keep
 // one mode (or the segments a monitor pane sets).
 void planEditorQuoting(QsciScintilla *editor);
-// A monitor pane: the text from `line` on was sent in `quoting` and is read apart from the
-// text before it (a segment before `line` ends there; later ones are dropped).
-void startEditorSegment(QsciScintilla *editor, int line, SqlQuoting quoting);
+// A monitor pane: for each start (in line order), the text from line `first` + its line on
+// was sent in its mode and is read apart from the text before it (a segment before the
+// first start's line ends there; later ones are dropped).
+void startEditorSegments(QsciScintilla *editor, int first, const std::vector<std::pair<int, SqlQuoting>> &starts);
 
 // What a highlighting style shows a character as.
 enum class HighlightClass { Plain, Word, Keyword, Name, String, Number, Operator, Comment, CodeMarker, Invalid };

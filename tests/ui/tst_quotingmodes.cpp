@@ -507,11 +507,20 @@ private Q_SLOTS:
     }
 
     // Before anything runs, the SQL and script editors colour each statement in the mode it
-    // will run in: a SET of sql_mode in the text changes the mode of what follows it.
+    // will run in: a SET of sql_mode in the text changes the mode of what follows it, however
+    // the variable's name is written and whatever text comes before it.
+    void editorsColourEachStatementInTheModeItWillRunIn_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::newRow("lower case") << u"SET sql_mode = 'NO_BACKSLASH_ESCAPES';\nSELECT 'a\\' AS x;\n"
+                                       "SET sql_mode = DEFAULT;\nSELECT 'b\\'' AS y -- c"_s;
+        QTest::newRow("mixed case, after Hangul") << u"-- 모드 바꿈\nSET @@SESSION.SQL_MODE = 'NO_BACKSLASH_ESCAPES';\n"
+                                                     "SELECT 'a\\' AS x;\nSet Sql_Mode = DEFAULT;\nSELECT 'b\\'' AS y -- c"_s;
+    }
+
     void editorsColourEachStatementInTheModeItWillRunIn()
     {
-        const QString text = u"SET sql_mode = 'NO_BACKSLASH_ESCAPES';\nSELECT 'a\\' AS x;\nSET sql_mode = DEFAULT;\n"
-                             "SELECT 'b\\'' AS y -- c"_s;
+        QFETCH(QString, text);
         TFSQL *w = sqlWindow();
         QTest::keyClick(test::focusedOr(window), Qt::Key_M, Qt::ControlModifier);
         auto *script = qobject_cast<TFScript *>(window->activeChild());
