@@ -1,7 +1,10 @@
 // The table window against the test server, driven by keys and clicks: opening from both
 // browser tabs, editing through the grid and the navigator (also rows without a key that
 // differ only by case, accent or trailing blank), the column, index and script tabs, the
-// BLOB pane, re-reading after a USE elsewhere, and the closing question.
+// BLOB pane, re-reading after a USE elsewhere, and the closing question. The writes run over
+// the trap fixture's hostile tables where they apply; their evidence is the server's: the
+// statements the window's connection sent (general log) and every table's definition and
+// checksum before and after.
 
 #include "app/UDM.h"
 #include "app/Umain.h"
@@ -14,8 +17,10 @@
 #include "sql/HalvDBGrid.h"
 #include "sql/ResultModel.h"
 #include "sql/USQL.h"
+#include "support/TrapFixture.h"
 #include "support/UiTestCase.h"
 #include "support/ValueTable.h"
+#include "support/WriteEvidence.h"
 
 #include <QApplication>
 #include <QBuffer>
@@ -43,6 +48,7 @@ namespace {
 
 const QString kDb = QStringLiteral("halvora_t_tablewin");
 const QString kOther = QStringLiteral("halvora_t_tablewin_other");
+const QString kTraps = QStringLiteral("halvora_t_tablewin_traps");
 
 // A picture of each kind; Qt writes no GIF, so the GIF is a 1x1 one of bytes.
 QByteArray picture(const char *format)
@@ -83,9 +89,9 @@ class TestTableWindow : public test::UiTestCase {
     }
 
     // Opens the table window from a browser tab through the table menu's Open command.
-    TFTable *open(const QString &table, int page = 0)
+    TFTable *open(const QString &table, int page = 0, const QString &db = kDb)
     {
-        if (!test::openTableMenu(window, page, kDb, table))
+        if (!test::openTableMenu(window, page, db, table))
             return nullptr;
         QTreeWidget *tree = page == 0 ? window->Object_Tree : window->AllObject_Tree;
         test::click(tree->viewport(), Qt::RightButton, tree->visualItemRect(tree->currentItem()).center());
@@ -113,15 +119,41 @@ class TestTableWindow : public test::UiTestCase {
 
     void typeInto(THalvDBGrid *g, int row, int column, const QString &text) { QVERIFY(test::typeIntoCell(g, row, column, text)); }
 
+    // Clicks a cell. The BLOB pane follows the current cell (shown or hidden): the click made
+    // the cell current, and what the change queued has run, before anything is asserted.
     void focusCell(THalvDBGrid *g, int row, int column)
     {
         g->setFocus();
-        QTest::mouseClick(g->viewport(), Qt::LeftButton, {}, g->visualRect(g->model()->index(row, column)).center());
-        QTest::qWait(20);  // the BLOB pane's layout
+        const QModelIndex cell = g->model()->index(row, column);
+        QTest::mouseClick(g->viewport(), Qt::LeftButton, {}, g->visualRect(cell).center());
+        QCOMPARE(g->currentIndex(), cell);
+        QCoreApplication::sendPostedEvents();
     }
 
+    // Every database a write could reach: the test's own and the trap fixture's.
+    const QStringList m_databases{kDb, kOther, kTraps, test::trapOtherDb(kTraps), test::trapVictimDb(kTraps)};
+    test::ServerSnapshot snapshot() const { return test::takeSnapshot(server, m_databases); }
+    QStringList changedSince(const test::ServerSnapshot &before) const
+    {
+        return test::snapshotChanges(before, snapshot());
+    }
+    qulonglong connectionId() const { return slot->session()->connectionId(); }
+    // `db`.`table` as the test spells it.
+    static QString qualified(const QString &table, const QString &db = kTraps)
+    {
+        return test::backquoted(db) + '.' + test::backquoted(table);
+    }
+    static QString tableChanged(const QString &table, const QString &db = kTraps) { return db + '.' + table + ": rows"; }
+    void noBoxes() { QVERIFY2(Dialogs::shownTexts().isEmpty(), qPrintable(Dialogs::shownTexts().join('\n'))); }
+
 private Q_SLOTS:
-    void initTestCase() { QVERIFY(setUpProgram({kDb, kOther})); }
+    void initTestCase()
+    {
+        QVERIFY(setUpProgram({kDb, kOther}));
+        QVERIFY(test::enableGeneralLog(server));
+        QVERIFY(test::buildTrapDatabase(server, kTraps));
+    }
+    void cleanupTestCase() { test::dropTrapDatabase(server, kTraps); }
 
     void init()
     {
@@ -169,35 +201,64 @@ private Q_SLOTS:
         QCOMPARE(t->Index_TreeList->headerItem()->text(2), QStringLiteral("키 이름"));
     }
 
+    // Every hostile name, as the table and as its edited column (columns named like keywords
+    // beside it), in a database that is not the session's.
+    void editInsertDeleteWithAKey_data()
+    {
+        test::addHostileNameRows(kTraps);
+        QTest::newRow("named like its database") << kTraps;
+    }
     void editInsertDeleteWithAKey()
     {
-        TFTable *t = open("t");
+        QFETCH(QString, name);
+        const QString &table = name;
+        const QString q = qualified(table), column = test::backquoted(table);
+        const test::ServerSnapshot before = snapshot();
+        TFTable *t = open(table, 1, kTraps);
         QVERIFY(t);
+        test::SentStatements sent;
+        QVERIFY(sent.start(server, connectionId()));
         THalvDBGrid *g = t->All_DBGrid;
-        typeInto(g, 1, 1, "deux");
+        typeInto(g, 0, 1, "deux");
         QCOMPARE(t->statusText(TFTable::MessagePanel), window->message(106));
         QTest::mouseClick(nav(t, DataNavigator::Post), Qt::LeftButton);
         QCOMPARE(t->statusText(TFTable::MessagePanel), window->message(107));
-        QCOMPARE(scalar("SELECT name FROM t WHERE id = 2"), "deux");
+        QCOMPARE(test::firstValue(server, "SELECT " + column + " FROM " + q + " WHERE id = 1"), "deux");
 
         QTest::mouseClick(nav(t, DataNavigator::Insert), Qt::LeftButton);
         QCOMPARE(t->statusText(TFTable::MessagePanel), window->message(105));
-        typeInto(g, 2, 0, "3");
-        typeInto(g, 2, 1, "three");
+        typeInto(g, 1, 0, "3");
+        typeInto(g, 1, 1, "three");
         QTest::mouseClick(nav(t, DataNavigator::Post), Qt::LeftButton);
-        QCOMPARE(scalar("SELECT name FROM t WHERE id = 3"), "three");
+        QCOMPARE(test::firstValue(server, "SELECT " + column + " FROM " + q + " WHERE id = 3"), "three");
 
         focusCell(g, 0, 0);
         Dialogs::queueAnswers({Dialogs::Answer::Ok});
         QTest::mouseClick(nav(t, DataNavigator::Delete), Qt::LeftButton);
-        QCOMPARE(scalar("SELECT COUNT(*) FROM t"), "2");
-        QCOMPARE(scalar("SELECT COUNT(*) FROM t WHERE id = 1"), "0");
+        QCOMPARE(test::firstValue(server, "SELECT COUNT(*) FROM " + q), "1");
+        QCOMPARE(test::firstValue(server, "SELECT COUNT(*) FROM " + q + " WHERE id = 1"), "0");
+
+        // Exactly these statements: each write names its row by the key, each row written is
+        // read back by it (a new key counted first); nothing else changed.
+        const QString read = "SELECT `id`," + column + (table == kTraps ? "" : ",`order`,`key`") + " FROM " + q + " WHERE `id`=";
+        QCOMPARE(sent.all(), QStringList({
+                     "UPDATE " + q + " SET " + column + "='deux' WHERE `id`='1'",
+                     read + "'1' LIMIT 2",
+                     "SELECT COUNT(*) FROM " + q + " WHERE `id`='3'",
+                     "INSERT INTO " + q + " (`id`," + column + ") VALUES ('3','three')",
+                     read + "'3' LIMIT 2",
+                     "DELETE FROM " + q + " WHERE `id`='1'",
+                 }));
+        QCOMPARE(changedSince(before), QStringList{tableChanged(table)});
     }
 
     void keylessRowsEachEditHitsItsOwnRow()
     {
+        const test::ServerSnapshot before = snapshot();
         TFTable *t = open("k");
         QVERIFY(t);
+        test::SentStatements sent;
+        QVERIFY(sent.start(server, connectionId()));
         THalvDBGrid *g = t->All_DBGrid;
         QCOMPARE(g->recordCount(), 4);
         const QStringList now{"a1", "A2", "a3", "x4"};  // the keys type ASCII only
@@ -206,6 +267,14 @@ private Q_SLOTS:
             QTest::mouseClick(nav(t, DataNavigator::Post), Qt::LeftButton);
             QVERIFY2(Dialogs::shownTexts().isEmpty(), qPrintable(Dialogs::shownTexts().join('\n')));
         }
+        // Each UPDATE names the row shown by its bytes ('a', 'A', 'a ', 'á'), one row at most.
+        const QStringList was{"61", "41", "6120", "C3A1"};
+        QStringList expected;
+        for (int r = 0; r < 4; ++r)
+            expected << "UPDATE " + qualified("k", kDb) + " SET `s`='" + now.at(r) +
+                            "' WHERE CAST(CONVERT(`s` USING utf8mb4) AS BINARY) <=> X'" + was.at(r) + "' LIMIT 1";
+        QCOMPARE(sent.writes(), expected);
+        QCOMPARE(changedSince(before), QStringList{tableChanged("k", kDb)});
         Session s;
         QVERIFY(s.connect(test::connectParams(server, kDb)));
         auto rows = s.open("SELECT s FROM k ORDER BY s COLLATE utf8mb4_bin");
@@ -257,10 +326,15 @@ private Q_SLOTS:
                 five = r;
         QVERIFY(five >= 0);
         QCOMPARE(t->All_DBGrid->resultModel()->cellText(five, 1), "five");
+        const test::ServerSnapshot before = snapshot();
+        test::SentStatements sent;
+        QVERIFY(sent.start(server, connectionId()));
         typeInto(t->All_DBGrid, five, 1, "cinq");
         QTest::mouseClick(nav(t, DataNavigator::Post), Qt::LeftButton);
         QCOMPARE(scalar("SELECT name FROM t WHERE id = 5"), "cinq");
         QCOMPARE(scalar("SELECT name FROM t WHERE id = 9", kOther), "other");
+        QCOMPARE(sent.writes(), QStringList{"UPDATE " + qualified("t", kDb) + " SET `name`='cinq' WHERE `id`='5'"});
+        QCOMPARE(changedSince(before), QStringList{tableChanged("t", kDb)});
     }
 
     // The value table's rows as bytes (HEX of each value's own text, NULL apart).
@@ -445,20 +519,28 @@ private Q_SLOTS:
         QCOMPARE(t->showsPicture(), shown);
     }
 
+    // The BLOB of all 256 byte values (the trap row 3) shown in the pane's tabs, then another
+    // column of the row edited: the one write sets that column only.
     void viewingNeverAltersABlob()
     {
-        exec("INSERT INTO b VALUES (1, 'x', X'00FF80FE00', 'm')");
-        TFTable *t = open("b");
+        const QString blob = test::firstValue(server, "SELECT HEX(b) FROM " + qualified("vals") + " WHERE id = 3");
+        QCOMPARE(blob.size(), 512);
+        const test::ServerSnapshot before = snapshot();
+        TFTable *t = open("vals", 1, kTraps);
         QVERIFY(t);
-        focusCell(t->All_DBGrid, 0, 2);
+        test::SentStatements sent;
+        QVERIFY(sent.start(server, connectionId()));
+        focusCell(t->All_DBGrid, 2, 2);
         t->Blob_PageControl->setCurrentWidget(t->Text_TabSheet);
         QVERIFY(t->SQLBlob_DBMemo->isReadOnly());  // not UTF-8
         t->Blob_PageControl->setCurrentWidget(t->Image_TabSheet);
-        typeInto(t->All_DBGrid, 0, 1, "y");
+        typeInto(t->All_DBGrid, 2, 1, "y");
         QTest::mouseClick(nav(t, DataNavigator::Post), Qt::LeftButton);
-        QVERIFY2(Dialogs::shownTexts().isEmpty(), qPrintable(Dialogs::shownTexts().join('\n')));
-        QCOMPARE(scalar("SELECT HEX(data) FROM b"), "00FF80FE00");
-        QCOMPARE(scalar("SELECT note FROM b"), "y");
+        noBoxes();
+        QCOMPARE(test::firstValue(server, "SELECT HEX(b) FROM " + qualified("vals") + " WHERE id = 3"), blob);
+        QCOMPARE(test::firstValue(server, "SELECT s FROM " + qualified("vals") + " WHERE id = 3"), "y");
+        QCOMPARE(sent.writes(), QStringList{"UPDATE " + qualified("vals") + " SET `s`='y' WHERE `id`='3'"});
+        QCOMPARE(changedSince(before), QStringList{tableChanged("vals")});
     }
 
     void blobOpenAndClear_data()
@@ -468,11 +550,12 @@ private Q_SLOTS:
         QTest::newRow(".JPEG") << "p.JPEG" << true;
         QTest::newRow(".txt") << "n.txt" << false;
     }
+    // Into the BLOB of the trap row whose every value is NULL (id 1), then cleared again: two
+    // writes of that column in that row, and the table back as it was.
     void blobOpenAndClear()
     {
         QFETCH(QString, file);
         QFETCH(bool, imageTab);
-        exec("INSERT INTO b VALUES (1, 'x', NULL, 'm')");
         QTemporaryDir dir;
         const QByteArray bytes = imageTab ? picture("JPEG") : QByteArray("plain text");
         {
@@ -480,16 +563,21 @@ private Q_SLOTS:
             QVERIFY(f.open(QIODevice::WriteOnly));
             f.write(bytes);
         }
-        TFTable *t = open("b");
+        const QString blob = "SELECT IFNULL(HEX(b), 'null') FROM " + qualified("vals") + " WHERE id = 1";
+        const test::ServerSnapshot before = snapshot();
+        TFTable *t = open("vals", 1, kTraps);
         QVERIFY(t);
+        test::SentStatements sent;
+        QVERIFY(sent.start(server, connectionId()));
         focusCell(t->All_DBGrid, 0, 2);
         Dialogs::queueFileNames({dir.filePath(file)});
         QTest::mouseClick(t->OpenImage_Btn, Qt::LeftButton);
         QCOMPARE(t->Blob_PageControl->currentWidget(), imageTab ? t->Image_TabSheet : t->Text_TabSheet);
         QCOMPARE(t->editable()->state(), EditableResult::State::Edit);
-        QCOMPARE(scalar("SELECT data IS NULL FROM b"), "1");  // not posted
+        QCOMPARE(test::firstValue(server, blob), "null");  // not posted
         QTest::mouseClick(nav(t, DataNavigator::Post), Qt::LeftButton);
-        QCOMPARE(scalar("SELECT HEX(data) FROM b"), QString::fromLatin1(bytes.toHex().toUpper()));
+        const QString hex = QString::fromLatin1(bytes.toHex().toUpper());
+        QCOMPARE(test::firstValue(server, blob), hex);
 
         Dialogs::queueFileNames({dir.filePath("saved.dat")});
         QTest::mouseClick(t->SaveImage_Btn, Qt::LeftButton);
@@ -499,7 +587,12 @@ private Q_SLOTS:
 
         QTest::mouseClick(t->ClearImage_Btn, Qt::LeftButton);
         QTest::mouseClick(nav(t, DataNavigator::Post), Qt::LeftButton);
-        QCOMPARE(scalar("SELECT data IS NULL FROM b"), "1");
+        QCOMPARE(test::firstValue(server, blob), "null");
+        QCOMPARE(sent.writes(), QStringList({
+                     "UPDATE " + qualified("vals") + " SET `b`=X'" + hex + "' WHERE `id`='1'",
+                     "UPDATE " + qualified("vals") + " SET `b`=NULL WHERE `id`='1'",
+                 }));
+        QCOMPARE(changedSince(before), QStringList());
     }
 
     void closingWithAnUnpostedInsert_data()
@@ -520,26 +613,45 @@ private Q_SLOTS:
         Dialogs::queueAnswers({Dialogs::Answer(answer)});
         QPointer<TFTable> guard(t);
         QApplication::setActiveWindow(window);
-        QTest::qWait(20);
+        QTRY_VERIFY(window->action("CloseTab_Btn")->isEnabled());
+        const test::ServerSnapshot before = snapshot();
+        test::SentStatements sent;
+        QVERIFY(sent.start(server, connectionId()));
         QTest::keyClick(test::focusedOr(t), Qt::Key_F4, Qt::ControlModifier);
         QCOMPARE(Dialogs::shownTexts().value(0), window->message(45));
         QTRY_VERIFY(!guard);
         QCOMPARE(scalar("SELECT COUNT(*) FROM t"), count);
+        const bool posted = answer == int(Dialogs::Answer::Yes);
+        QCOMPARE(sent.writes(), posted ? QStringList{"INSERT INTO " + qualified("t", kDb) + " (`id`) VALUES ('7')"} : QStringList());
+        QCOMPARE(changedSince(before), posted ? QStringList{tableChanged("t", kDb)} : QStringList());
     }
 
+    // A key another row holds: the post on close fails, so the close is refused. A close that
+    // went through would have hidden the window and asked for its deletion before the key
+    // returned; the deletion is carried out before looking, so that no wait decides it.
     void failingPostOnCloseKeepsTheWindow()
     {
-        TFTable *t = open("t");
+        const test::ServerSnapshot before = snapshot();
+        TFTable *t = open("cust", 1, kTraps);
         QVERIFY(t);
         QTest::mouseClick(nav(t, DataNavigator::Insert), Qt::LeftButton);
-        typeInto(t->All_DBGrid, 2, 0, "1");  // a duplicate key
+        typeInto(t->All_DBGrid, 3, 0, "3");
         Dialogs::queueAnswers({Dialogs::Answer::Yes});
         QPointer<TFTable> guard(t);
-        window->CloseTab_BtnClick();
-        QTest::qWait(50);
-        QVERIFY(guard);
+        QPointer<QWidget> frame(t->parentWidget());
+        QApplication::setActiveWindow(window);
+        QTRY_VERIFY(window->action("CloseTab_Btn")->isEnabled());
+        test::SentStatements sent;
+        QVERIFY(sent.start(server, connectionId()));
+        QTest::keyClick(test::focusedOr(t), Qt::Key_F4, Qt::ControlModifier);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QVERIFY(guard && frame);
+        QVERIFY(t->isVisible());
+        QVERIFY(window->MDIArea->subWindowList().contains(frame.data()));
         QCOMPARE(Dialogs::shownTexts().size(), 2);  // the question, then the server's error
         QCOMPARE(t->editable()->state(), EditableResult::State::Insert);
+        QCOMPARE(sent.writes(), QStringList{"INSERT INTO " + qualified("cust") + " (`id`) VALUES ('3')"});
+        QCOMPARE(changedSince(before), QStringList());
         t->editable()->cancel();
     }
 };
