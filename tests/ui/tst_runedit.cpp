@@ -1,6 +1,8 @@
 // Run & Edit and Explain Plan in an SQL window against the test server, driven by keys and
 // clicks: the editable grid with its navigator, the refusals, the unposted row when the grid
-// is replaced, and the plan list.
+// is replaced, and the plan list. Writes run over the trap fixture's hostile tables where they
+// apply; the evidence is the server's: what the window's connection sent (general log) and
+// every table's definition and checksum before and after.
 
 #include "app/UDM.h"
 #include "app/Umain.h"
@@ -11,7 +13,9 @@
 #include "sql/HalvDBGrid.h"
 #include "sql/ResultModel.h"
 #include "sql/USQL.h"
+#include "support/TrapFixture.h"
 #include "support/UiTestCase.h"
+#include "support/WriteEvidence.h"
 
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -28,6 +32,7 @@ class TestRunEdit : public test::UiTestCase {
     Q_OBJECT
 
     const QString db = QStringLiteral("halvora_t_runedit");
+    const QString traps = QStringLiteral("halvora_t_runedit_traps");
 
     THalvDBGrid *grid(TFSQL *w, int statement = 1) const
     {
@@ -56,8 +61,32 @@ class TestRunEdit : public test::UiTestCase {
     // Focuses a cell of the grid and types a new value, ended by Enter.
     void typeInto(THalvDBGrid *g, int row, int column, const QString &text) { QVERIFY(test::typeIntoCell(g, row, column, text)); }
 
+    // Evidence: every table of the databases a write could reach, and the statements the
+    // window's connection sent from start() on.
+    QStringList databases() const { return {db, traps, test::trapOtherDb(traps), test::trapVictimDb(traps)}; }
+    test::ServerSnapshot before;
+    test::SentStatements sent;
+    void start()
+    {
+        before = test::takeSnapshot(server, databases());
+        QVERIFY(sent.start(server, slot->session()->connectionId()));
+    }
+    QStringList writes() const { return sent.writes(); }
+    QStringList changed() const { return test::snapshotChanges(before, test::takeSnapshot(server, databases())); }
+    QString table(const QString &name, const QString &in = {}) const
+    {
+        return test::backquoted(in.isEmpty() ? db : in) + '.' + test::backquoted(name);
+    }
+    static QString rowsOf(const QString &database, const QString &name) { return database + '.' + name + ": rows"; }
+
 private Q_SLOTS:
-    void initTestCase() { QVERIFY(setUpProgram({db})); }
+    void initTestCase()
+    {
+        QVERIFY(setUpProgram({db}));
+        QVERIFY(test::enableGeneralLog(server));
+        QVERIFY(test::buildTrapDatabase(server, traps));
+    }
+    void cleanupTestCase() { test::dropTrapDatabase(server, traps); }
 
     void init()
     {
@@ -86,8 +115,11 @@ private Q_SLOTS:
     void updateGivesAnEmptyGrid()
     {
         TFSQL *w = sqlWindow();
+        start();
         press(w, "UPDATE t SET n = n + 1 WHERE id = 1", Qt::Key_F6);
         QVERIFY(Dialogs::shownTexts().isEmpty());
+        QCOMPARE(writes(), QStringList{"UPDATE t SET n = n + 1 WHERE id = 1"});
+        QCOMPARE(changed(), QStringList{rowsOf(db, "t")});
         THalvDBGrid *g = grid(w);
         QVERIFY(g);
         QCOMPARE(g->recordCount(), 0);  // "No Record"
@@ -110,6 +142,7 @@ private Q_SLOTS:
         QVERIFY(g->resultModel()->editable()->isEditable());
         QCOMPARE(w->statusText(TFSQL::MessagePanel), window->LangSource->text("DataNavigator", "KeyIndex").arg("PRIMARY"));
 
+        start();
         typeInto(g, 1, 1, QStringLiteral("deux"));
         QCOMPARE(g->resultModel()->editable()->state(), EditableResult::State::Edit);
         QVERIFY(navButton(w, DataNavigator::Post)->isEnabled());
@@ -122,6 +155,9 @@ private Q_SLOTS:
         typeInto(g, 2, 2, QString());
         QTest::keyClick(g, Qt::Key_Up);
         QCOMPARE(scalar("SELECT IFNULL(n, 'null') FROM t WHERE id = 3"), "null");
+        QCOMPARE(writes(), QStringList({"UPDATE " + table("t") + " SET `name`='deux' WHERE `id`='2'",
+                                        "UPDATE " + table("t") + " SET `n`=NULL WHERE `id`='3'"}));
+        QCOMPARE(changed(), QStringList{rowsOf(db, "t")});
 
         // Run on the same window: a read-only grid, the navigator hidden.
         press(w, "SELECT id, name FROM t", Qt::Key_F5);
@@ -145,9 +181,13 @@ private Q_SLOTS:
         press(w, "SELECT id, name FROM t ORDER BY id", Qt::Key_F6);
         typeInto(grid(w), 0, 1, "kept");
         Dialogs::queueAnswers({Dialogs::Answer(answer)});
+        start();
         press(w, "SELECT 1 AS x", Qt::Key_F5);
         QCOMPARE(Dialogs::shownTexts().value(0), window->message(45));
         QCOMPARE(scalar("SELECT name FROM t WHERE id = 1"), stored);
+        const bool posted = answer == int(Dialogs::Answer::Yes);
+        QCOMPARE(writes(), posted ? QStringList{"UPDATE " + table("t") + " SET `name`='kept' WHERE `id`='1'"} : QStringList());
+        QCOMPARE(changed(), posted ? QStringList{rowsOf(db, "t")} : QStringList());
         QCOMPARE(grid(w)->result()->field(0).name, "x");
     }
 
@@ -159,7 +199,12 @@ private Q_SLOTS:
         exec("DELETE FROM t WHERE id = 1");
         // Yes: the post fails (the row is gone); the run does not replace the grid.
         Dialogs::queueAnswers({Dialogs::Answer::Yes});
+        start();
         press(w, "SELECT 1 AS x", Qt::Key_F5);
+        // The one write named the row gone, and matched nothing; the statement typed was not run.
+        QCOMPARE(writes(), QStringList{"UPDATE " + table("t") + " SET `name`='gone' WHERE `id`='1'"});
+        QVERIFY(!sent.all().contains("SELECT 1 AS x"));
+        QCOMPARE(changed(), QStringList());
         const QStringList shown = Dialogs::shownTexts();
         QCOMPARE(shown.size(), 2);
         QCOMPARE(shown[1], window->LangSource->text("DataNavigator", "RowNotFound"));
@@ -187,29 +232,93 @@ private Q_SLOTS:
         QVERIFY(!navButton(w, DataNavigator::Delete)->isEnabled());
     }
 
+    // On the test's own table and on the trap table whose AUTO_INCREMENT column holds a 0 (the
+    // 0 is a row like any other: Delete removes it and nothing else).
+    void insertShowsTheNewIdAndDeleteAsks_data()
+    {
+        QTest::addColumn<QString>("database");
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("column");
+        QTest::addColumn<QStringList>("ids");  // of the first row, the new row, the first row after the delete
+        QTest::newRow("own table") << db << "t" << "name" << QStringList{"1", "4", "2"};
+        QTest::newRow("a row holding 0") << traps << "autoinc" << "v" << QStringList{"0", "3", "1"};
+    }
     void insertShowsTheNewIdAndDeleteAsks()
     {
+        QFETCH(QString, database);
+        QFETCH(QString, name);
+        QFETCH(QString, column);
+        QFETCH(QStringList, ids);
+        const QString q = table(name, database);
+        const auto count = [&] { return test::firstValue(server, "SELECT COUNT(*) FROM " + q); };
+        const QString rows = count();
         TFSQL *w = sqlWindow();
-        press(w, "SELECT id, name FROM t ORDER BY id", Qt::Key_F6);
+        press(w, "SELECT id, " + column + " FROM " + q + " ORDER BY id", Qt::Key_F6);
         THalvDBGrid *g = grid(w);
+        QVERIFY(g);
+        QCOMPARE(g->model()->index(0, 0).data().toString(), ids[0]);
+        start();
         QTest::mouseClick(navButton(w, DataNavigator::Insert), Qt::LeftButton);
-        QCOMPARE(g->recordCount(), 4);
-        typeInto(g, 3, 1, "four");
+        const int added = g->recordCount() - 1;
+        QCOMPARE(QString::number(added), rows);
+        typeInto(g, added, 1, "four");
         QTest::mouseClick(navButton(w, DataNavigator::Post), Qt::LeftButton);
         QVERIFY2(Dialogs::shownTexts().isEmpty(), qPrintable(Dialogs::shownTexts().join('\n')));
-        QCOMPARE(g->model()->index(3, 0).data().toString(), "4");
-        QCOMPARE(scalar("SELECT name FROM t WHERE id = 4"), "four");
+        QCOMPARE(g->model()->index(added, 0).data().toString(), ids[1]);
+        QCOMPARE(test::firstValue(server, "SELECT " + column + " FROM " + q + " WHERE id = " + ids[1]), "four");
 
         // Delete asks; Cancel keeps the row, Ok deletes it.
         g->setCurrentIndex(g->model()->index(0, 0));
         QTest::mouseClick(navButton(w, DataNavigator::Delete), Qt::LeftButton);
         QCOMPARE(Dialogs::shownTexts().value(0), window->LangSource->text("DataNavigator", "DeleteQuestion"));
-        QCOMPARE(scalar("SELECT COUNT(*) FROM t"), "4");
+        QCOMPARE(count(), QString::number(rows.toInt() + 1));
         Dialogs::queueAnswers({Dialogs::Answer::Ok});
         QTest::mouseClick(navButton(w, DataNavigator::Delete), Qt::LeftButton);
-        QCOMPARE(scalar("SELECT COUNT(*) FROM t"), "3");
-        QCOMPARE(g->recordCount(), 3);
-        QCOMPARE(g->model()->index(0, 0).data().toString(), "2");
+        QCOMPARE(count(), rows);
+        QCOMPARE(g->recordCount(), rows.toInt());
+        QCOMPARE(g->model()->index(0, 0).data().toString(), ids[2]);
+        QCOMPARE(writes(), QStringList({"INSERT INTO " + q + " (`" + column + "`) VALUES ('four')",
+                                        "DELETE FROM " + q + " WHERE `id`='" + ids[0] + "'"}));
+        QCOMPARE(changed(), QStringList{rowsOf(database, name)});
+    }
+
+    // A result of a table named with each hostile name (a column named so too, and columns
+    // named like keywords), in a database that is not the session's: the edit writes that row
+    // of that table, and nothing else.
+    void editsTheTableOfAHostileName_data()
+    {
+        test::addHostileNameRows(traps);
+    }
+    void editsTheTableOfAHostileName()
+    {
+        QFETCH(QString, name);
+        const QString q = table(name, traps), column = test::backquoted(name);
+        TFSQL *w = sqlWindow();
+        const QString select = "SELECT * FROM " + q;
+        start();
+        press(w, select, Qt::Key_F6);
+        THalvDBGrid *g = grid(w);
+        QVERIFY(g && g->resultModel()->editable()->isEditable());
+        typeInto(g, 0, 1, "new");
+        typeInto(g, 0, 3, "7");
+        QTest::mouseClick(navButton(w, DataNavigator::Post), Qt::LeftButton);
+        QVERIFY2(Dialogs::shownTexts().isEmpty(), qPrintable(Dialogs::shownTexts().join('\n')));
+        QCOMPARE(test::firstValue(server, "SELECT CONCAT_WS('|', id, " + column + ", `order`, `key`) FROM " + q), "1|new|1|7");
+        // Exactly: the statement typed; the catalogue reads that make the result editable, the
+        // names as string literals (the read of the triggers names sql_mode, so the session
+        // layer reads the mode after it); the UPDATE naming the row by its key; the row read back.
+        const QString db = test::escapedLiteral(traps), literal = test::escapedLiteral(name);
+        QCOMPARE(sent.all(), QStringList({
+                     select,
+                     "SELECT TABLE_TYPE FROM information_schema.TABLES WHERE TABLE_SCHEMA = " + db + " AND TABLE_NAME = " + literal,
+                     "SHOW KEYS FROM " + q,
+                     "SELECT ACTION_TIMING, EVENT_MANIPULATION, ACTION_STATEMENT, SQL_MODE FROM information_schema.TRIGGERS "
+                     "WHERE EVENT_OBJECT_SCHEMA = " + db + " AND EVENT_OBJECT_TABLE = " + literal,
+                     "SELECT @@SESSION.sql_mode",
+                     "UPDATE " + q + " SET " + column + "='new',`key`='7' WHERE `id`='1'",
+                     "SELECT `id`," + column + ",`order`,`key` FROM " + q + " WHERE `id`='1' LIMIT 2",
+                 }));
+        QCOMPARE(changed(), QStringList{rowsOf(traps, name)});
     }
 
     // ---- Explain Plan ------------------------------------------------------------------
