@@ -1,6 +1,8 @@
 // The filter window against the test server: choosing a table, ticking and sorting columns,
 // conditions (values never change the statement), Run and Show SQL, the refusals, the table
-// named with its database, and a session that is gone.
+// named with its database, and a session that is gone. A filter is a read: its evidence is the
+// one statement the server received (general log) and the rows it gave, also over the trap
+// fixture's tables of hostile names, which stay unchanged.
 
 #include "app/UDM.h"
 #include "app/Umain.h"
@@ -8,7 +10,9 @@
 #include "browser/UFilterBox.h"
 #include "platform/Dialogs.h"
 #include "sql/HalvDBGrid.h"
+#include "support/TrapFixture.h"
 #include "support/UiTestCase.h"
+#include "support/WriteEvidence.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -18,6 +22,7 @@
 #include <QGuiApplication>
 #include <QInputMethodEvent>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QStatusBar>
@@ -31,6 +36,7 @@ using namespace halvora;
 
 namespace {
 const QString kDb = QStringLiteral("halvora_t_filter");
+const QString kTraps = QStringLiteral("halvora_t_filter_traps");
 }
 
 class TestFilterBox : public test::UiTestCase {
@@ -123,6 +129,29 @@ class TestFilterBox : public test::UiTestCase {
         }
     }
 
+    // The filter window on `table` of `db` through the table menu's Query Filter command in
+    // the All Object tree, as a user opens it on a table of another database.
+    TFFilterBox *openFilterOn(const QString &db, const QString &table)
+    {
+        if (!test::openTableMenu(window, 1, db, table))
+            return nullptr;
+        QTreeWidget *tree = window->AllObject_Tree;
+        test::click(tree->viewport(), Qt::RightButton, tree->visualItemRect(tree->currentItem()).center());
+        QMenu *menu = window->Treeview_Popupmenu;
+        if (!menu->isVisible())
+            return nullptr;
+        QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(window->action("QueryFilterTable_Btn")).center());
+        if (!QTest::qWaitFor([this] { return filter() != nullptr; }, 2000))
+            return nullptr;
+        window->activateWindow();
+        return QTest::qWaitForWindowActive(window) ? filter() : nullptr;
+    }
+
+    // What the window's connection sent from start(): the statements, in order.
+    test::SentStatements sent;
+    void start() { QVERIFY(sent.start(server, slot->session()->connectionId())); }
+    QStringList statementsSent() const { return sent.all(); }
+
     QStringList column(TFFilterBox *f, int c) const
     {
         QStringList out;
@@ -143,7 +172,11 @@ private Q_SLOTS:
                  QStringLiteral("CREATE TABLE %1.`we``ird` (`c``d` INT)").arg(db),
                  QStringLiteral("INSERT INTO %1.`we``ird` VALUES (10),(20)").arg(db),
              }));
+        QVERIFY(test::enableGeneralLog(server));
+        QVERIFY(test::buildTrapDatabase(server, kTraps));
     }
+
+    void cleanupTestCase() { test::dropTrapDatabase(server, kTraps); }
 
     void init()
     {
@@ -243,9 +276,45 @@ private Q_SLOTS:
         QVERIFY(f);
         chooseTable(f, QStringLiteral("people"));
         addCondition(f, QStringLiteral("name"), op, value);
+        start();
         QTest::mouseClick(f->RunSQL_Btn, Qt::LeftButton);
         QVERIFY2(Dialogs::shownTexts().isEmpty(), qPrintable(Dialogs::shownTexts().join('|')));
         QCOMPARE(column(f, 1), names);
+        // The server received the one statement the window shows, as it shows it.
+        QCOMPARE(statementsSent(), QStringList{f->statement()});
+    }
+
+    // A table of each hostile name, its column named so too (and columns named like keywords),
+    // filtered on that column for the value its one row holds (LIKE where the value holds a
+    // line break, which a line box cannot take): the server receives exactly the statement
+    // expected, the row comes back, and no table changes.
+    void filtersATableOfAHostileName_data()
+    {
+        test::addHostileNameRows(kTraps);
+    }
+    void filtersATableOfAHostileName()
+    {
+        QFETCH(QString, name);
+        const QStringList databases{kTraps, test::trapOtherDb(kTraps), test::trapVictimDb(kTraps)};
+        const test::ServerSnapshot before = test::takeSnapshot(server, databases);
+        TFFilterBox *f = openFilterOn(kTraps, name);
+        QVERIFY(f);
+        QCOMPARE(f->table(), (TableRef{kTraps, name}));
+        const QString value = name.left(20);
+        const bool lineBreak = value.contains('\n');
+        const QString typed = lineBreak ? QString(value).replace('\n', '%') : value;
+        addCondition(f, name, lineBreak ? QStringLiteral("LIKE") : QStringLiteral("="), typed);
+        start();
+        QTest::mouseClick(f->RunSQL_Btn, Qt::LeftButton);
+        QVERIFY2(Dialogs::shownTexts().isEmpty(), qPrintable(Dialogs::shownTexts().join('|')));
+        const QString quoted = test::backquoted(name);
+        QCOMPARE(statementsSent(), QStringList{"SELECT `id`," + quoted + ",`order`,`key`\nFROM " + test::backquoted(kTraps) +
+                                               '.' + quoted + "\nWHERE " + quoted +
+                                               (lineBreak ? " LIKE " : " = ") + test::escapedLiteral(typed)});
+        // The one row, its value as the server gave it (the grid shows a line break as a blank).
+        QCOMPARE(column(f, 0), QStringList{"1"});
+        QCOMPARE(f->All_DBGrid->result()->text(0, 1), value);
+        QCOMPARE(test::snapshotChanges(before, test::takeSnapshot(server, databases)), QStringList());
     }
 
     void noColumnTickedAndASecondTable()
