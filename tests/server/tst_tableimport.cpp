@@ -1,10 +1,14 @@
 // Importing a CSV file into a table of the test server: the values arrive exactly, a refused
 // row stops the run with its line and leaves the table as it was, and the user's own
-// uncommitted work survives a failed import.
+// uncommitted work survives a failed import. Over the trap fixture (hostile names, tables
+// without a key, defaults, triggers, generated columns, FLOAT and DOUBLE, a foreign key into
+// another database) under each session state: the general log holds exactly the statements
+// of the run, and no other table changes.
 
 #include "platform/mysql/Session.h"
 #include "support/TestServer.h"
 #include "support/TrapFixture.h"
+#include "support/WriteEvidence.h"
 #include "transfer/ImportReaders.h"
 #include "transfer/TableImport.h"
 
@@ -16,6 +20,7 @@ using namespace Qt::StringLiterals;
 
 namespace {
 const QString kDb = u"halvora_t_import"_s;
+const QString kTraps = u"halvora_t_import_traps"_s;
 
 const QByteArray kCsv = "id,name,flag,amount,note\r\n"
                         "1,\"Kim, Chulsoo\",True,12.50,\"line1\r\nline2\"\r\n"
@@ -36,17 +41,17 @@ class TestTableImport : public QObject {
         std::optional<ResultSet> rs = s.open(sql);
         return rs && rs->rowCount() ? rs->text(0, 0) : u"<none>"_s;
     }
-    QList<ImportField> fields(const QString &table)
+    QList<ImportField> fields(const QString &table, const QString &db = kDb)
     {
         QList<ImportField> out;
-        std::optional<ResultSet> rs = s.open(u"SHOW FIELDS FROM "_s + kDb + u'.' + table);
+        std::optional<ResultSet> rs = s.open(u"SHOW FIELDS FROM "_s + test::backquoted(db) + u'.' + test::backquoted(table));
         for (int r = 0; rs && r < rs->rowCount(); ++r)
             out << importFieldFromFields(rs->text(r, 0), rs->text(r, 1), rs->text(r, 2), rs->text(r, 5));
         return out;
     }
     // Runs the whole import; the failed line (0 when it all went in).
     qint64 import(const QString &table, const QByteArray &csv, int batch, QString *error = nullptr, quint64 *kept = nullptr,
-                  Session *on = nullptr)
+                  Session *on = nullptr, const QString &db = kDb)
     {
         Session &session = on ? *on : s;
         QBuffer buffer;
@@ -55,8 +60,8 @@ class TestTableImport : public QObject {
         CsvReader reader(buffer, CsvFormat{});
         QStringList header, record;
         reader.next(header);
-        const QList<ImportField> f = fields(table);
-        TableImport imp(session, kDb, table, f, mapColumns(f, header, int(header.size())), batch);
+        const QList<ImportField> f = fields(table, db);
+        TableImport imp(session, db, table, f, mapColumns(f, header, int(header.size())), batch);
         if (!imp.begin())
             return -1;
         qint64 line = 0;
@@ -69,6 +74,22 @@ class TestTableImport : public QObject {
         if (kept)
             *kept = imp.rowsKept();
         return imp.failedLine();
+    }
+
+    // The trap fixture and the general log, made by the first run over them.
+    bool m_trapsBuilt = false;
+    bool trapsReady()
+    {
+        if (!m_trapsBuilt)
+            m_trapsBuilt = test::enableGeneralLog(server) && test::buildTrapDatabase(server, kTraps);
+        return m_trapsBuilt;
+    }
+
+    static QByteArray csvField(const QString &text)
+    {
+        QString doubled = text;
+        doubled.replace(u'"', u"\"\""_s);
+        return (u'"' + doubled + u'"').toUtf8();
     }
 
 private Q_SLOTS:
@@ -258,7 +279,156 @@ private Q_SLOTS:
         QCOMPARE(rs->text(0, 0), u"cp1251"_s);
     }
 
-    void cleanupTestCase() { test::dropDatabases(server, {kDb}); }
+    // One file into one table of the trap fixture, on a session of its own in one of the trap
+    // states: what the run stored (a refused run: nothing), exactly the statements of the run in
+    // the general log, and no other table changed, the victim database still there.
+    void overTrapTables_data()
+    {
+        QTest::addColumn<QStringList>("state");  // statements that put the session into its state
+        QTest::addColumn<QString>("table");
+        QTest::addColumn<QByteArray>("csv");
+        QTest::addColumn<QString>("check");  // reads back what the run stored; empty for a refused run
+        QTest::addColumn<QString>("stored");
+        QTest::addColumn<QString>("insert");  // the INSERT's columns and values, as the server logs its execution
+        QTest::addColumn<qint64>("failedLine");
+        // Every hostile name as the table and its column, with columns named like keywords
+        // beside it; the table named like its database has no such columns.
+        QStringList names = test::trapNames();
+        names << test::victimName(test::trapVictimDb(kTraps)) << kTraps;
+        for (const QString &name : std::as_const(names)) {
+            const bool keywords = name != kTraps;
+            const QString q = test::backquoted(name);
+            QTest::addRow("name %s", qPrintable(name))
+                << QStringList() << name << (u"id,"_s.toUtf8() + csvField(name) + (keywords ? ",order,key\n2,v,3,4\n" : "\n2,v\n"))
+                << u"SELECT CONCAT_WS('|', id, %1%3) FROM %2.%1 WHERE id = 2"_s.arg(q, test::backquoted(kTraps),
+                                                                                  keywords ? u", `order`, `key`"_s : QString())
+                << (keywords ? u"2|v|3|4"_s : u"2|v"_s)
+                << (keywords ? u"(`id`,%1,`order`,`key`) VALUES ('2','v','3','4')"_s : u"(`id`,%1) VALUES ('2','v')"_s).arg(q)
+                << qint64(0);
+        }
+        // The table shapes, each row its own key; those a session state can change (a text
+        // holding a quote and a backslash, a refused row, a 0 in an AUTO_INCREMENT column) under
+        // every state. (Not the time zone: no column here holds a time.)
+        struct Shape {
+            const char *name, *table, *csv, *check, *stored, *insert;
+            qint64 failedLine;
+            bool everyState;
+        };
+        const Shape shapes[] = {
+            {"no key, defaults", "nokey", "a,b\n%1,\"x'\\y\"\n", "SELECT CONCAT_WS('|', a, b, c) FROM %2 WHERE a = %1",
+             "%1|x'\\y|42", "(`a`,`b`) VALUES ('%1',%3)", 0, true},
+            {"insert trigger", "trig", "id,v\n%1,1\n", "SELECT v FROM %2 WHERE id = %1", "101", "(`id`,`v`) VALUES ('%1','1')", 0, false},
+            {"trigger moves the key", "trk", "id,v\n%1,new\n", "SELECT v FROM %2 WHERE id = %1 + 100", "new", "(`id`,`v`) VALUES ('%1','new')", 0, false},
+            {"generated columns", "gen", "id,a,b,c\n%1,5,0,0\n", "SELECT CONCAT_WS('|', a, b, c) FROM %2 WHERE id = %1",
+             "5|10|6", "(`id`,`a`) VALUES ('%1','5')", 0, false},
+            {"FLOAT and DOUBLE", "fl", "f,d\n0.3333334,%1.25\n",
+             "SELECT CONCAT_WS('|', CAST(f AS DOUBLE), d) FROM %2 WHERE d = %1.25", "0.33333340287208557|%1.25",
+             "(`f`,`d`) VALUES ('0.3333334','%1.25')", 0, false},
+            {"trailing blank", "ci", "id,s\n%1,a \n", "SELECT HEX(s) FROM %2 WHERE id = %1", "6120", "(`id`,`s`) VALUES ('%1','a ')", 0, false},
+            {"BIT", "bits", "id,b,b1\n%1,1023,1\n", "SELECT CONCAT_WS('|', b + 0, b1 + 0) FROM %2 WHERE id = %1", "1023|1",
+             "(`id`,`b`,`b1`) VALUES ('%1',1023,1)", 0, false},
+            {"system versioned", "versioned", "id,v\n%1,1\n", "SELECT v FROM %2 WHERE id = %1", "1", "(`id`,`v`) VALUES ('%1','1')", 0, false},
+            {"a zero stays zero (refused: taken)", "autoinc", "id,v\n0,zero\n", "", "", "(`id`,`v`) VALUES ('0','zero')", 2, true},
+            {"foreign key into another database (refused)", "child", "id,pid\n%1,3\n", "", "", "(`id`,`pid`) VALUES ('%1','3')", 2, true},
+        };
+        int key = 100;
+        QList<test::TrapSessionState> states = test::trapSessionStates();
+        states.removeIf([](const test::TrapSessionState &s) { return s.name.contains(u"time zone"_s); });
+        states.prepend({u"as the session starts"_s, {}});
+        for (const test::TrapSessionState &state : std::as_const(states))
+            for (const Shape &shape : shapes) {
+                if (!state.statements.isEmpty() && !shape.everyState)
+                    continue;
+                const QString k = QString::number(++key);
+                const QString table = test::backquoted(kTraps) + u'.' + test::backquoted(QString::fromLatin1(shape.table));
+                const auto fill = [&](const char *text) {
+                    QString s = QString::fromUtf8(text);
+                    return s.contains(u"%2"_s) ? s.arg(k, table) : s.contains(u"%1"_s) ? s.replace(u"%1"_s, k) : s;
+                };
+                QTest::addRow("%s, %s", shape.name, qPrintable(state.name))
+                    << state.statements << QString::fromLatin1(shape.table) << fill(shape.csv).toUtf8() << fill(shape.check)
+                    << fill(shape.stored) << fill(shape.insert) << shape.failedLine;
+            }
+    }
+    void overTrapTables()
+    {
+        QFETCH(QStringList, state);
+        QFETCH(QString, table);
+        QFETCH(QByteArray, csv);
+        QFETCH(QString, check);
+        QFETCH(QString, stored);
+        QFETCH(QString, insert);
+        QFETCH(qint64, failedLine);
+        QVERIFY(trapsReady());
+        Session on;
+        QVERIFY(on.connect(test::connectParams(server, u"mysql"_s)));
+        for (const QString &sql : state)
+            QVERIFY(on.exec(sql));
+        std::optional<ResultSet> was = on.open(u"SELECT @@autocommit, @@SESSION.sql_mode"_s);
+        QVERIFY(was && was->rowCount() == 1);
+        const bool autocommit = was->text(0, 0) == u"1"_s;
+        const QString mode = was->text(0, 1);
+        const QStringList databases{kTraps, test::trapOtherDb(kTraps), test::trapVictimDb(kTraps)};
+        const test::ServerSnapshot before = test::takeSnapshot(server, databases);
+        test::SentStatements sent;
+        QVERIFY(sent.start(server, on.connectionId()));
+
+        QString error;
+        QCOMPARE(import(table, csv, 500, &error, nullptr, &on, kTraps), failedLine);
+        QCOMPARE(error.isEmpty(), failedLine == 0);
+
+        // The run: its one read, the mode that keeps a 0 (the flag put last, the mode given
+        // back), the transaction or savepoint, the INSERT, and the end that fits the outcome;
+        // nothing else. (The session layer's own reads of the mode after a statement that
+        // names it are not the run's.)
+        const QString q = test::backquoted(kTraps) + u'.' + test::backquoted(table);
+        QStringList flags = mode.split(u',', Qt::SkipEmptyParts);
+        flags.removeAll(u"NO_AUTO_VALUE_ON_ZERO"_s);
+        const QString importMode = (flags << u"NO_AUTO_VALUE_ON_ZERO"_s).join(u',');
+        const bool setMode = importMode != mode;
+        QStringList expected{u"SELECT @@autocommit, @@SESSION.sql_mode, (SELECT e.TRANSACTIONS FROM information_schema.TABLES t "
+                             "JOIN information_schema.ENGINES e ON e.ENGINE = t.ENGINE WHERE t.TABLE_SCHEMA = %1 AND "
+                             "t.TABLE_NAME = %2)"_s.arg(test::escapedLiteral(kTraps), test::escapedLiteral(table))};
+        const QString restore = u"SET SESSION sql_mode = "_s + test::escapedLiteral(mode);
+        if (setMode)
+            expected << u"SET SESSION sql_mode = "_s + test::escapedLiteral(importMode);
+        expected << (autocommit ? u"START TRANSACTION"_s : u"SAVEPOINT halvora_import"_s);
+        // The server logs a text parameter as a literal of the session's mode (here x'\y).
+        if (insert.contains(u"%3"_s))
+            insert = insert.arg(mode.contains(u"NO_BACKSLASH_ESCAPES"_s) ? u"'x''\\y'"_s : test::escapedLiteral(u"x'\\y"_s));
+        expected << u"INSERT INTO %1 %2"_s.arg(q, insert);
+        if (failedLine == 0) {
+            if (setMode)
+                expected << restore;
+            if (!autocommit)
+                expected << u"RELEASE SAVEPOINT halvora_import"_s;
+            expected << u"COMMIT"_s;
+        } else {
+            expected << (autocommit ? u"ROLLBACK"_s : u"ROLLBACK TO SAVEPOINT halvora_import"_s);
+            if (setMode)
+                expected << restore;
+        }
+        QStringList sentByRun = sent.all();
+        sentByRun.removeAll(u"SELECT @@SESSION.sql_mode"_s);
+        if (table == u" lead"_s)
+            QEXPECT_FAIL("", "a header field is compared trimmed: a column whose name starts with a blank is never mapped", Abort);
+        QCOMPARE(sentByRun, expected);
+
+        // What the file holds, in that table only; the definitions all as they were.
+        const QStringList changed = test::snapshotChanges(before, test::takeSnapshot(server, databases));
+        if (failedLine == 0) {
+            QCOMPARE(test::firstValue(server, check), stored);
+            QCOMPARE(changed, QStringList{kTraps + u'.' + table + u": rows"_s});
+        } else {
+            QCOMPARE(changed, QStringList());
+        }
+    }
+
+    void cleanupTestCase()
+    {
+        test::dropDatabases(server, {kDb});
+        test::dropTrapDatabase(server, kTraps);
+    }
 };
 
 QTEST_GUILESS_MAIN(TestTableImport)
