@@ -10,6 +10,7 @@
 #include "browser/UFilterBox.h"
 #include "platform/Dialogs.h"
 #include "sql/HalvDBGrid.h"
+#include "support/TableMenuSteps.h"
 #include "support/TrapFixture.h"
 #include "support/UiTestCase.h"
 #include "support/WriteEvidence.h"
@@ -22,7 +23,6 @@
 #include <QGuiApplication>
 #include <QInputMethodEvent>
 #include <QLineEdit>
-#include <QMenu>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QStatusBar>
@@ -133,14 +133,8 @@ class TestFilterBox : public test::UiTestCase {
     // the All Object tree, as a user opens it on a table of another database.
     TFFilterBox *openFilterOn(const QString &db, const QString &table)
     {
-        if (!test::openTableMenu(window, 1, db, table))
+        if (!test::clickTableMenuCommand(window, 1, db, table, QStringLiteral("QueryFilterTable_Btn")))
             return nullptr;
-        QTreeWidget *tree = window->AllObject_Tree;
-        test::click(tree->viewport(), Qt::RightButton, tree->visualItemRect(tree->currentItem()).center());
-        QMenu *menu = window->Treeview_Popupmenu;
-        if (!menu->isVisible())
-            return nullptr;
-        QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(window->action("QueryFilterTable_Btn")).center());
         if (!QTest::qWaitFor([this] { return filter() != nullptr; }, 2000))
             return nullptr;
         window->activateWindow();

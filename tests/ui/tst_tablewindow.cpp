@@ -17,6 +17,7 @@
 #include "sql/HalvDBGrid.h"
 #include "sql/ResultModel.h"
 #include "sql/USQL.h"
+#include "support/TableMenuSteps.h"
 #include "support/TrapFixture.h"
 #include "support/UiTestCase.h"
 #include "support/ValueTable.h"
@@ -91,15 +92,8 @@ class TestTableWindow : public test::UiTestCase {
     // Opens the table window from a browser tab through the table menu's Open command.
     TFTable *open(const QString &table, int page = 0, const QString &db = kDb)
     {
-        if (!test::openTableMenu(window, page, db, table))
+        if (!test::clickTableMenuCommand(window, page, db, table, "Open1"))
             return nullptr;
-        QTreeWidget *tree = page == 0 ? window->Object_Tree : window->AllObject_Tree;
-        test::click(tree->viewport(), Qt::RightButton, tree->visualItemRect(tree->currentItem()).center());
-        QMenu *menu = window->Treeview_Popupmenu;
-        if (!menu->isVisible())
-            return nullptr;
-        QAction *open = window->action("Open1");
-        QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(open).center());
         for (int i = 0; i < 200 && !qobject_cast<TFTable *>(window->activeChild()); ++i)
             QTest::qWait(10);
         auto *t = qobject_cast<TFTable *>(window->activeChild());
@@ -211,10 +205,9 @@ private Q_SLOTS:
     void editInsertDeleteWithAKey()
     {
         QFETCH(QString, name);
-        const QString &table = name;
-        const QString q = qualified(table), column = test::backquoted(table);
+        const QString q = qualified(name), column = test::backquoted(name);
         const test::ServerSnapshot before = snapshot();
-        TFTable *t = open(table, 1, kTraps);
+        TFTable *t = open(name, 1, kTraps);
         QVERIFY(t);
         test::SentStatements sent;
         QVERIFY(sent.start(server, connectionId()));
@@ -240,7 +233,7 @@ private Q_SLOTS:
 
         // Exactly these statements: each write names its row by the key, each row written is
         // read back by it (a new key counted first); nothing else changed.
-        const QString read = "SELECT `id`," + column + (table == kTraps ? "" : ",`order`,`key`") + " FROM " + q + " WHERE `id`=";
+        const QString read = "SELECT `id`," + column + (name == kTraps ? "" : ",`order`,`key`") + " FROM " + q + " WHERE `id`=";
         QCOMPARE(sent.all(), QStringList({
                      "UPDATE " + q + " SET " + column + "='deux' WHERE `id`='1'",
                      read + "'1' LIMIT 2",
@@ -249,7 +242,7 @@ private Q_SLOTS:
                      read + "'3' LIMIT 2",
                      "DELETE FROM " + q + " WHERE `id`='1'",
                  }));
-        QCOMPARE(changedSince(before), QStringList{tableChanged(table)});
+        QCOMPARE(changedSince(before), QStringList{tableChanged(name)});
     }
 
     void keylessRowsEachEditHitsItsOwnRow()
