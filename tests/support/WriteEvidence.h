@@ -29,8 +29,7 @@ inline ServerSnapshot takeSnapshot(const ServerInfo &info, const QStringList &da
 {
     ServerSnapshot out;
     Session s;
-    SqlError err;
-    if (!s.connect(connectParams(info), &err)) {
+    if (SqlError err; !s.connect(connectParams(info), &err)) {
         qWarning("snapshot: %s", qPrintable(err.text));
         return out;
     }
@@ -44,8 +43,7 @@ inline ServerSnapshot takeSnapshot(const ServerInfo &info, const QStringList &da
         out.missing.removeAll(present->text(r, 0));
     const auto tables = s.open(QStringLiteral("SELECT TABLE_SCHEMA, TABLE_NAME FROM information_schema.TABLES WHERE TABLE_SCHEMA IN (%1) "
                                               "ORDER BY TABLE_SCHEMA, TABLE_NAME")
-                                   .arg(quoted.join(QLatin1Char(','))),
-                               &err);
+                                   .arg(quoted.join(QLatin1Char(','))));
     QStringList keys, names;
     for (int r = 0; tables && r < tables->rowCount(); ++r) {
         const QString name = Session::quoteIdentifier(tables->text(r, 0)) + QLatin1Char('.') +
