@@ -62,13 +62,25 @@ QList<int> mapColumns(const QList<ImportField> &fields, const QStringList &heade
 {
     QList<int> map;
     bool anyByName = false;
+    // A column is found by its name as the header writes it; only where no header field holds
+    // it exactly are blanks around both ignored ("id, name" headers). A name may begin with a
+    // blank, and trimming it first would leave such a column unmapped.
+    const auto find = [&header](const QString &name, bool trimmed) {
+        for (qsizetype c = 0; c < header.size(); ++c) {
+            const bool same = trimmed ? header[c].trimmed().compare(name.trimmed(), Qt::CaseInsensitive) == 0
+                                      : header[c].compare(name, Qt::CaseInsensitive) == 0;
+            if (same)
+                return int(c);
+        }
+        return -1;
+    };
     for (const ImportField &f : fields) {
         int found = -1;
-        for (qsizetype c = 0; c < header.size() && !f.generated; ++c)
-            if (header[c].trimmed().compare(f.name, Qt::CaseInsensitive) == 0) {
-                found = int(c);
-                break;
-            }
+        if (!f.generated) {
+            found = find(f.name, false);
+            if (found < 0)
+                found = find(f.name, true);
+        }
         anyByName = anyByName || found >= 0;
         map << found;
     }

@@ -410,8 +410,6 @@ private Q_SLOTS:
         }
         QStringList sentByRun = sent.all();
         sentByRun.removeAll(u"SELECT @@SESSION.sql_mode"_s);
-        if (table == u" lead"_s)
-            QEXPECT_FAIL("", "a header field is compared trimmed: a column whose name starts with a blank is never mapped", Abort);
         QCOMPARE(sentByRun, expected);
 
         // What the file holds, in that table only; the definitions all as they were.
