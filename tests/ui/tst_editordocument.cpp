@@ -9,7 +9,6 @@
 #include "support/UiTestCase.h"
 
 #include <QApplication>
-#include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
 #include <QTest>
@@ -22,12 +21,6 @@ using Dialogs::Answer;
 Q_DECLARE_METATYPE(QList<Dialogs::Answer>)
 
 namespace {
-
-bool writeBytes(const QString &path, const QByteArray &bytes)
-{
-    QFile f(path);
-    return f.open(QIODevice::WriteOnly | QIODevice::Truncate) && f.write(bytes) == bytes.size();
-}
 
 // The window kinds: the key that opens one.
 const struct {
@@ -110,9 +103,9 @@ private Q_SLOTS:
         QTemporaryDir dir;
         const QString target = dir.filePath(QStringLiteral("doc.sql"));  // where a write goes
         const QString plain = dir.filePath(QStringLiteral("plain.txt"));
-        QVERIFY(writeBytes(plain, "x"));
+        test::writeText(plain, "x");
         if (!existing.isNull())
-            QVERIFY(writeBytes(target, existing));
+            test::writeText(target, existing);
         const QString path = chosen.isEmpty() ? QString() : dir.filePath(chosen);
 
         QsciScintilla *editor = newWindow(kind);
