@@ -488,10 +488,16 @@ bool Session::readResult(MYSQL_RES *res, const std::function<bool()> &read, SqlE
             m_streaming = false;
             if (returned && !readError)
                 return;  // the caller drains, reporting what fails there
-            if (lost)
-                closeLost();
-            else
-                drain(nullptr);
+            // This may run while an exception leaves: nothing may escape from here. Where even
+            // the draining fails, the connection's state is unknown and it is closed.
+            try {
+                if (lost)
+                    closeLost();
+                else
+                    drain(nullptr);
+            } catch (...) {
+                closeHandle();
+            }
         });
         if (!read()) {
             readError = SqlError{mysql_errno(m_mysql), m_resultCodec.decode(mysql_error(m_mysql))};
