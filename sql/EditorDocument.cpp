@@ -18,6 +18,18 @@ namespace {
 const QString kSqlFilter = QStringLiteral("SQL Files (*.sql);;All Files (*)");
 } // namespace
 
+std::optional<QString> askSqlSavePath(QWidget *parent, const QString &title, const QString &start,
+                                      const QString &overwriteQuestion)
+{
+    const std::optional<QString> path = Dialogs::getSaveFileName(parent, title, start, kSqlFilter, QStringLiteral("sql"));
+    if (!path || path->isEmpty())
+        return std::nullopt;
+    if (QFileInfo::exists(*path) &&
+        Dialogs::ask(parent, overwriteQuestion.arg(*path), Dialogs::Buttons::YesNoCancel) != Dialogs::Answer::Yes)
+        return std::nullopt;
+    return path;
+}
+
 EditorDocument::EditorDocument(ChildWindow *window, QsciScintilla *editor, QString &fileName, Setup setup)
     : m_window(window), m_editor(editor), m_fileName(fileName), m_setup(std::move(setup))
 {
@@ -85,16 +97,10 @@ bool EditorDocument::saveAs()
     const QString start = !isUntitled()                   ? m_fileName
                           : m_setup.untitledSaveAsOffersName ? m_window->documentName()
                                                              : QString();
-    const std::optional<QString> path = Dialogs::getSaveFileName(
-        m_window, text("SaveDialog.Title", QStringLiteral("Save As")), start, kSqlFilter, QStringLiteral("sql"));
-    if (!path || path->isEmpty())
-        return false;
-    if (QFileInfo::exists(*path)) {
-        const QString question = text("OverwriteQuestion", QStringLiteral("OK to overwrite %1")).arg(*path);
-        if (Dialogs::ask(m_window, question, Dialogs::Buttons::YesNoCancel) != Dialogs::Answer::Yes)
-            return false;
-    }
-    if (!write(*path, m_editor->text()))
+    const std::optional<QString> path =
+        askSqlSavePath(m_window, text("SaveDialog.Title", QStringLiteral("Save As")), start,
+                       text("OverwriteQuestion", QStringLiteral("OK to overwrite %1")));
+    if (!path || !write(*path, m_editor->text()))
         return false;
     takeFile(*path, true);
     return true;

@@ -8,12 +8,20 @@
 #include <QString>
 
 #include <functional>
+#include <optional>
 
+class QWidget;
 class QsciScintilla;
 
 namespace halvora {
 
 class ChildWindow;
+
+// The save dialog for an SQL text (default suffix "sql") starting at `start`, then, for a file
+// that exists, `overwriteQuestion` (%1: the path) with Yes, No and Cancel: the path to write,
+// or nothing when the dialog was cancelled or the answer was not Yes.
+std::optional<QString> askSqlSavePath(QWidget *parent, const QString &title, const QString &start,
+                                      const QString &overwriteQuestion);
 
 class EditorDocument {
 public:
