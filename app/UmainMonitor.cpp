@@ -10,13 +10,13 @@
 #include "platform/IniFile.h"
 #include "platform/LanguageSource.h"
 #include "sql/EditorCommands.h"
+#include "sql/EditorDocument.h"
 #include "sql/SqlTextFile.h"
 #include "sql/USQL.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QCursor>
-#include <QFileInfo>
 #include <QKeyEvent>
 #include <QMenu>
 #include <QSplitter>
@@ -236,18 +236,13 @@ bool TFmain::mSave_BtnClick()
     QsciScintilla *pane = focusedMonitorPane();
     if (!pane)
         return false;
-    const auto path = Dialogs::getSaveFileName(this, LangSource->text(QStringLiteral("Fmain"), QStringLiteral("SaveDialog.Title")),
-                                               QString(), QStringLiteral("SQL Files (*.sql);;All Files (*)"),
-                                               QStringLiteral("sql"));
-    if (!path || path->isEmpty())
+    QString question = LangSource->text(QStringLiteral("Fmain"), QStringLiteral("OverwriteQuestion"));
+    if (question.isEmpty())
+        question = QStringLiteral("OK to overwrite %1");
+    const std::optional<QString> path = askSqlSavePath(
+        this, LangSource->text(QStringLiteral("Fmain"), QStringLiteral("SaveDialog.Title")), QString(), question);
+    if (!path)
         return false;
-    if (QFileInfo::exists(*path)) {
-        QString question = LangSource->text(QStringLiteral("Fmain"), QStringLiteral("OverwriteQuestion"));
-        if (question.isEmpty())
-            question = QStringLiteral("OK to overwrite %1");
-        if (Dialogs::ask(this, question.arg(*path), Dialogs::Buttons::YesNoCancel) != Dialogs::Answer::Yes)
-            return false;
-    }
     QString error;
     if (SqlTextFile::write(*path, pane->text(), &error))
         return true;

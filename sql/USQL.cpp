@@ -8,8 +8,8 @@
 #include "platform/LanguageSource.h"
 #include "platform/Localizer.h"
 #include "sql/EditorCommands.h"
+#include "sql/EditorDocument.h"
 #include "sql/HalvDBGrid.h"
-#include "sql/SqlTextFile.h"
 
 #include <QAction>
 #include <QCloseEvent>
@@ -17,7 +17,6 @@
 #include <QCursor>
 #include <QDateTime>
 #include <QDragMoveEvent>
-#include <QFileInfo>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLocale>
@@ -45,7 +44,6 @@ namespace halvora {
 namespace {
 
 const QString kSqlSection = QStringLiteral("FSQL");
-const QString kSqlFilter = QStringLiteral("SQL Files (*.sql);;All Files (*)");
 constexpr int kDataPage = 0;
 constexpr int kPlanPage = 1;
 
@@ -137,6 +135,10 @@ void TFSQL::buildEditor()
     SQL_RichEdit->setContextMenuPolicy(Qt::CustomContextMenu);
     SQL_RichEdit->installEventFilter(this);
     SQL_RichEdit->viewport()->installEventFilter(this);
+
+    m_document = std::make_unique<EditorDocument>(this, SQL_RichEdit, FileName, EditorDocument::Setup{kSqlSection});
+    m_document->saveStateChanged = [this] { updateSaveMark(); };
+    m_document->loaded = [this](const QString &path) { Q_EMIT fileOpened(path); };
 
     connect(SQL_RichEdit, &QsciScintilla::cursorPositionChanged, this, [this] { updateCaretPanel(); });
     connect(SQL_RichEdit, &QsciScintilla::modificationChanged, this, [this] { updateSaveMark(); });
@@ -661,84 +663,13 @@ void TFSQL::redo_BtnClick() { SQL_RichEdit->redo(); }
 // ------------------------------------------------------------------------------------------
 // Files
 
-void TFSQL::setFileCaption(const QString &path)
-{
-    setChildCaption(this, fileCaption(this, path), true);
-}
+bool TFSQL::Open_BtnClick() { return m_document->open(); }
 
-bool TFSQL::Open_BtnClick()
-{
-    const QString folder = isUntitled() ? QString() : QFileInfo(FileName).absolutePath();
-    const std::optional<QString> path =
-        Dialogs::getOpenFileName(this, text("OpenDialog.Title", QStringLiteral("Open")), folder, kSqlFilter);
-    if (!path || path->isEmpty())
-        return false;
-    return openFile(*path);
-}
+bool TFSQL::openFile(const QString &path) { return m_document->load(path); }
 
-bool TFSQL::openFile(const QString &path)
-{
-    SqlTextFile::Decoded file;
-    QString error;
-    if (!SqlTextFile::read(path, &file, &error)) {
-        Dialogs::showMessage(this,
-                             text("OpenFailed", QStringLiteral("The file %1 could not be read: %2")).arg(path, error),
-                             Dialogs::Kind::Error);
-        return false;
-    }
-    replaceEditorText(SQL_RichEdit, file.text);
-    FileName = path;
-    SQL_RichEdit->setModified(false);
-    updateSaveMark();
-    setDocumentName(path);
-    setFileCaption(path);
-    Q_EMIT fileOpened(path);
-    return true;
-}
+bool TFSQL::Save_BtnClick() { return m_document->save(); }
 
-bool TFSQL::writeTo(const QString &path)
-{
-    QString error;
-    if (SqlTextFile::write(path, SQL_RichEdit->text(), &error))
-        return true;
-    Dialogs::showMessage(this,
-                         text("SaveFailed", QStringLiteral("The file %1 could not be written: %2")).arg(path, error),
-                         Dialogs::Kind::Error);
-    return false;
-}
-
-bool TFSQL::Save_BtnClick()
-{
-    if (isUntitled())
-        return SaveAs_BtnClick();
-    if (!writeTo(FileName))
-        return false;
-    SQL_RichEdit->setModified(false);
-    updateSaveMark();
-    return true;
-}
-
-bool TFSQL::SaveAs_BtnClick()
-{
-    const QString start = isUntitled() ? QString() : FileName;
-    const std::optional<QString> path = Dialogs::getSaveFileName(
-        this, text("SaveDialog.Title", QStringLiteral("Save As")), start, kSqlFilter, QStringLiteral("sql"));
-    if (!path || path->isEmpty())
-        return false;
-    if (QFileInfo::exists(*path)) {
-        const QString question = text("OverwriteQuestion", QStringLiteral("OK to overwrite %1")).arg(*path);
-        if (Dialogs::ask(this, question, Dialogs::Buttons::YesNoCancel) != Dialogs::Answer::Yes)
-            return false;
-    }
-    if (!writeTo(*path))
-        return false;
-    FileName = *path;
-    SQL_RichEdit->setModified(false);
-    updateSaveMark();
-    setDocumentName(*path);
-    setFileCaption(*path);
-    return true;
-}
+bool TFSQL::SaveAs_BtnClick() { return m_document->saveAs(); }
 
 // ------------------------------------------------------------------------------------------
 // Printing
@@ -767,7 +698,7 @@ bool TFSQL::queryClose()
         return false;
     // The same question whether or not the window's session is still connected: saving the
     // text needs no server, and Cancel must keep the text in every case.
-    return askToSaveOnClose(SQL_RichEdit->isModified(), message(36) + documentName() + message(37),
+    return askToSaveOnClose(m_document->isModified(), message(36) + documentName() + message(37),
                             [this] { return Save_BtnClick(); });
 }
 

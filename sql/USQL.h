@@ -12,6 +12,8 @@
 
 #include <Qsci/qsciscintilla.h>
 
+#include <memory>
+
 class QAction;
 class QLabel;
 class QMenu;
@@ -26,6 +28,7 @@ class QTreeWidget;
 namespace halvora {
 
 class DataNavigator;
+class EditorDocument;
 class THalvDBGrid;
 enum class ExportFormat;
 
@@ -198,8 +201,6 @@ private:
 
     void updateCaretPanel();
     void updateSaveMark();
-    void setFileCaption(const QString &path);
-    bool writeTo(const QString &path);
     void changeCase(bool upper);
     bool handleEditorKey(QKeyEvent *event);
     void pageChanged(int index);
@@ -213,6 +214,7 @@ private:
     QHash<QString, QAction *> m_commands;  // by lower-case object name
     QProgressBar *m_gauge = nullptr;
     QPointer<QWidget> m_lastFocus;
+    std::unique_ptr<EditorDocument> m_document;  // the file behind SQL_RichEdit
 };
 
 } // namespace halvora

@@ -7,8 +7,8 @@
 #include "platform/Icons.h"
 #include "platform/LanguageSource.h"
 #include "sql/EditorCommands.h"
+#include "sql/EditorDocument.h"
 #include "sql/ScriptRun.h"
-#include "sql/SqlTextFile.h"
 #include "sql/TextSearch.h"
 
 #include <QAction>
@@ -16,7 +16,6 @@
 #include <QClipboard>
 #include <QCloseEvent>
 #include <QCursor>
-#include <QFileInfo>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QKeyEvent>
@@ -25,7 +24,6 @@
 #include <QMenu>
 #include <QPlainTextEdit>
 #include <QProgressBar>
-#include <QSaveFile>
 #include <QScreen>
 #include <QSplitter>
 #include <QStatusBar>
@@ -42,7 +40,6 @@ namespace halvora {
 namespace {
 
 const QString kScriptSection = QStringLiteral("FScript");
-const QString kSqlFilter = QStringLiteral("SQL Files (*.sql);;All Files (*)");
 const QString kTextFilter = QStringLiteral("Text Files (*.txt);;All Files (*)");
 constexpr int kErrorPage = 0;
 
@@ -93,6 +90,12 @@ void TFScript::buildEditor()
     SQL_RichEdit->setMarginSensitivity(0, true);
     SQL_RichEdit->setContextMenuPolicy(Qt::CustomContextMenu);
     SQL_RichEdit->installEventFilter(this);
+
+    // An opened file leaves the windows-list entry with the text it had.
+    m_document = std::make_unique<EditorDocument>(
+        this, SQL_RichEdit, FileName,
+        EditorDocument::Setup{kScriptSection, /*openRenamesListEntry=*/false, /*untitledSaveAsOffersName=*/true});
+    m_document->saveStateChanged = [this] { updateSaveMark(); };
 
     connect(SQL_RichEdit, &QsciScintilla::cursorPositionChanged, this, [this] { updateCaretPanel(); });
     connect(SQL_RichEdit, &QsciScintilla::modificationChanged, this, [this] { updateSaveMark(); });
@@ -433,88 +436,19 @@ bool TFScript::Save_Btn1Click()
         this, text("SaveDialog.Title", QStringLiteral("Save As")), QString(), kTextFilter, QStringLiteral("txt"));
     if (!path || path->isEmpty())
         return false;
-    QString error;
-    if (SqlTextFile::write(*path, Output_Memo->toPlainText(), &error))
-        return true;
-    Dialogs::showMessage(this, text("SaveFailed", QStringLiteral("The file %1 could not be written: %2")).arg(*path, error),
-                         Dialogs::Kind::Error);
-    return false;
+    return m_document->write(*path, Output_Memo->toPlainText());
 }
 
 // ------------------------------------------------------------------------------------------
 // Files
 
-bool TFScript::Open_BtnClick()
-{
-    const QString folder = isUntitled() ? QString() : QFileInfo(FileName).absolutePath();
-    const std::optional<QString> path =
-        Dialogs::getOpenFileName(this, text("OpenDialog.Title", QStringLiteral("Open")), folder, kSqlFilter);
-    if (!path || path->isEmpty())
-        return false;
-    return openFile(*path);
-}
+bool TFScript::Open_BtnClick() { return m_document->open(); }
 
-bool TFScript::openFile(const QString &path)
-{
-    SqlTextFile::Decoded file;
-    QString error;
-    if (!SqlTextFile::read(path, &file, &error)) {
-        Dialogs::showMessage(this, text("OpenFailed", QStringLiteral("The file %1 could not be read: %2")).arg(path, error),
-                             Dialogs::Kind::Error);
-        return false;
-    }
-    replaceEditorText(SQL_RichEdit, file.text);
-    FileName = path;
-    SQL_RichEdit->setModified(false);
-    updateSaveMark();
-    setDocumentName(path);
-    // The windows-list entry keeps the text it had.
-    setChildCaption(this, fileCaption(this, path), false);
-    return true;
-}
+bool TFScript::openFile(const QString &path) { return m_document->load(path); }
 
-bool TFScript::writeTo(const QString &path)
-{
-    QString error;
-    if (SqlTextFile::write(path, SQL_RichEdit->text(), &error))
-        return true;
-    Dialogs::showMessage(this, text("SaveFailed", QStringLiteral("The file %1 could not be written: %2")).arg(path, error),
-                         Dialogs::Kind::Error);
-    return false;
-}
+bool TFScript::Save_BtnClick() { return m_document->save(); }
 
-bool TFScript::Save_BtnClick()
-{
-    if (isUntitled())
-        return SaveAs_BtnClick();
-    if (!writeTo(FileName))
-        return false;
-    SQL_RichEdit->setModified(false);
-    updateSaveMark();
-    return true;
-}
-
-bool TFScript::SaveAs_BtnClick()
-{
-    const std::optional<QString> path =
-        Dialogs::getSaveFileName(this, text("SaveDialog.Title", QStringLiteral("Save As")),
-                                 isUntitled() ? documentName() : FileName, kSqlFilter, QStringLiteral("sql"));
-    if (!path || path->isEmpty())
-        return false;
-    if (QFileInfo::exists(*path)) {
-        const QString question = text("OverwriteQuestion", QStringLiteral("OK to overwrite %1")).arg(*path);
-        if (Dialogs::ask(this, question, Dialogs::Buttons::YesNoCancel) != Dialogs::Answer::Yes)
-            return false;
-    }
-    if (!writeTo(*path))
-        return false;
-    FileName = *path;
-    setDocumentName(*path);
-    setChildCaption(this, fileCaption(this, *path), true);
-    SQL_RichEdit->setModified(false);
-    updateSaveMark();
-    return true;
-}
+bool TFScript::SaveAs_BtnClick() { return m_document->saveAs(); }
 
 // ------------------------------------------------------------------------------------------
 // Closing
@@ -523,7 +457,7 @@ bool TFScript::queryClose()
 {
     // Saving needs no server: the same three answers with or without a session, and the
     // window closes only when the text is saved or the user chose not to save it.
-    return askToSaveOnClose(SQL_RichEdit->isModified(),
+    return askToSaveOnClose(m_document->isModified(),
                             text("CloseQuestion", QStringLiteral("Save change to %1 ?")).arg(documentName()),
                             [this] { return Save_BtnClick(); });
 }

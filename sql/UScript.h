@@ -12,6 +12,8 @@
 #include <QPointer>
 #include <QString>
 
+#include <memory>
+
 class QAction;
 class QLabel;
 class QMenu;
@@ -26,6 +28,7 @@ class QsciScintilla;
 
 namespace halvora {
 
+class EditorDocument;
 class TextFindDialog;
 
 class TFScript : public ChildWindow {
@@ -102,7 +105,6 @@ private:
     void updateCaretPanel();
     void updateSaveMark();
     void showFailure(const QString &text, int line, int column);
-    bool writeTo(const QString &path);
     QString text(const char *key, const QString &fallback) const;
     QString message(int n) const;
 
@@ -113,6 +115,7 @@ private:
     QHash<QString, QAction *> m_commands;
     QProgressBar *m_gauge = nullptr;
     QPointer<TextFindDialog> m_findDialog;
+    std::unique_ptr<EditorDocument> m_document;  // the file behind SQL_RichEdit
 };
 
 } // namespace halvora

@@ -4,6 +4,8 @@
 #include "platform/LanguageSource.h"
 #include "platform/mysql/SqlLexer.h"
 
+#include <QScopeGuard>
+
 #include <errmsg.h>
 #include <mariadb_ctype.h>
 #include <mysql.h>
@@ -472,6 +474,40 @@ bool Session::drain(SqlError *err)
     return status > 0 ? fail(err) : true;
 }
 
+bool Session::readResult(MYSQL_RES *res, const std::function<bool()> &read, SqlError *err)
+{
+    std::optional<SqlError> readError;
+    {
+        bool returned = false;
+        bool lost = false;
+        m_streaming = true;
+        const auto end = qScopeGuard([&] {
+            if (!returned)  // an exception is leaving `read`
+                lost = connectionLost(m_mysql);
+            mysql_free_result(res);
+            m_streaming = false;
+            if (returned && !readError)
+                return;  // the caller drains, reporting what fails there
+            // This may run while an exception leaves: nothing may escape from here. Where even
+            // the draining fails, the connection's state is unknown and it is closed.
+            try {
+                if (lost)
+                    closeLost();
+                else
+                    drain(nullptr);
+            } catch (...) {
+                closeHandle();
+            }
+        });
+        if (!read()) {
+            readError = SqlError{mysql_errno(m_mysql), m_resultCodec.decode(mysql_error(m_mysql))};
+            lost = connectionLost(m_mysql);
+        }
+        returned = true;
+    }
+    return readError ? fail(err, readError->number, readError->text) : true;
+}
+
 std::optional<quint64> Session::exec(const QString &sql, SqlError *err)
 {
     const BusySpan busy(*this);  // one blocking call
@@ -512,28 +548,13 @@ std::optional<ResultSet> Session::open(const QString &sql, SqlError *err)
         MYSQL_RES *res = mysql_use_result(m_mysql);
         if (!res)
             return fail(err), std::nullopt;
-        bool ok;
         try {
-            ok = rs.read(m_mysql, res);
+            if (!readResult(res, [&] { return rs.read(m_mysql, res); }, err))
+                return std::nullopt;
         } catch (const std::bad_alloc &) {
-            mysql_free_result(res);  // skips the remaining rows
-            drain(nullptr);
             fail(err, CR_OUT_OF_MEMORY, connectionText("NoMemoryResult", "Out of memory reading the result"));
             return std::nullopt;
         }
-        if (!ok) {
-            // Keep the error of the read; freeing and draining must not replace it.
-            SqlError readError{mysql_errno(m_mysql), m_resultCodec.decode(mysql_error(m_mysql))};
-            const bool lost = connectionLost(m_mysql);
-            mysql_free_result(res);
-            if (lost)
-                closeLost();
-            else
-                drain(nullptr);
-            fail(err, readError.number, readError.text);
-            return std::nullopt;
-        }
-        mysql_free_result(res);
     }
     if (!drain(err))
         return std::nullopt;
@@ -556,32 +577,19 @@ std::optional<quint64> Session::stream(const QString &sql, const FieldsHandler &
         MYSQL_RES *res = mysql_use_result(m_mysql);
         if (!res)
             return fail(err), std::nullopt;
-        m_streaming = true;
-        if (onFields)
-            onFields(ResultSet::readFields(res, m_resultCodec));
-        bool stopped = false;
-        while (MYSQL_ROW row = mysql_fetch_row(res)) {
-            ++rows;
-            if (!onRow(row, mysql_fetch_lengths(res))) {
-                stopped = true;
-                break;
+        const auto read = [&] {
+            if (onFields)
+                onFields(ResultSet::readFields(res, m_resultCodec));
+            while (MYSQL_ROW row = mysql_fetch_row(res)) {
+                ++rows;
+                if (!onRow(row, mysql_fetch_lengths(res)))
+                    return true;  // stopped: the rest is skipped
             }
-        }
-        // An unbuffered result ends with a null row on error as well as at its end.
-        if (!stopped && mysql_errno(m_mysql)) {
-            SqlError readError{mysql_errno(m_mysql), m_resultCodec.decode(mysql_error(m_mysql))};
-            const bool lost = connectionLost(m_mysql);
-            mysql_free_result(res);
-            m_streaming = false;
-            if (lost)
-                closeLost();
-            else
-                drain(nullptr);
-            fail(err, readError.number, readError.text);
+            // An unbuffered result ends with a null row on error as well as at its end.
+            return mysql_errno(m_mysql) == 0;
+        };
+        if (!readResult(res, read, err))
             return std::nullopt;
-        }
-        mysql_free_result(res);  // skips what was not read
-        m_streaming = false;
     }
     if (!drain(err))
         return std::nullopt;

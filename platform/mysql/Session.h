@@ -32,6 +32,7 @@
 #include <optional>
 
 struct st_mysql;
+struct st_mysql_res;
 
 namespace halvora {
 
@@ -256,6 +257,14 @@ private:
     bool send(const QString &sql, SqlError *err);    // hook + mysql_real_query
     bool skipResult(SqlError *err);                   // the current result set, unread
     bool drain(SqlError *err);                        // every further result, skipped
+    // Reads the unbuffered result `res` through `read`, which returns false when the rows
+    // ended on an error of the connection. However the read ends, also by an exception out of
+    // `read`, the result is freed (which skips the rows not read) and isStreaming() is false
+    // again. After a failed read or an exception the results after it are drained, or a lost
+    // connection closed, so that the connection takes the next statement; the read's error is
+    // kept before that cleanup (which would replace it) and recorded. An exception goes on to
+    // the caller.
+    bool readResult(st_mysql_res *res, const std::function<bool()> &read, SqlError *err);
     void closeHandle();
     void closeLost();                                 // the connection is gone: close it, note lost changes
     void noteTransactionEnd();                        // the server status of the last answer

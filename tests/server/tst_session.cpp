@@ -1,6 +1,6 @@
 // The session layer against the private test server: connecting, result storage, escaping
-// and quoting through real statements, multi-result draining, transactions and lost
-// connections.
+// and quoting through real statements, multi-result draining, a streamed read whose handler
+// throws, transactions and lost connections.
 
 #include "platform/mysql/Session.h"
 #include "sql/QueryParams.h"
@@ -15,6 +15,8 @@
 #include <QtTest>
 
 #include <mysql.h>
+
+#include <stdexcept>
 
 using namespace halvora;
 using namespace Qt::StringLiterals;
@@ -80,6 +82,8 @@ private Q_SLOTS:
     void procedureResultsAreDrained();
     void failureLeavesSessionUsable_data();
     void failureLeavesSessionUsable();
+    void throwingHandlerLeavesSessionUsable_data();
+    void throwingHandlerLeavesSessionUsable();
     void transactions();
     void transactionHoldsChanges_data();
     void transactionHoldsChanges();
@@ -844,10 +848,16 @@ void TestSession::failureLeavesSessionUsable()
     Session s;
     CONNECT(s, params());
     EXEC(s, "SET SESSION max_recursive_iterations = 1000000");
-    for (const bool useOpen : {false, true}) {
+    enum Call { Exec, Open, Stream };
+    for (const Call call : {Exec, Open, Stream}) {
         SqlError err;
-        const bool ok = useOpen ? s.open(sql, &err).has_value() : s.exec(sql, &err).has_value();
+        const bool ok = call == Exec ? s.exec(sql, &err).has_value()
+                        : call == Open
+                            ? s.open(sql, &err).has_value()
+                            : s.stream(sql, {}, [](const char *const *, const unsigned long *) { return true; }, &err)
+                                  .has_value();
         QVERIFY(!ok);
+        QVERIFY(!s.isStreaming());
         if (number)
             QCOMPARE(err.number, number);
         QVERIFY(err.number != 0);
@@ -859,6 +869,69 @@ void TestSession::failureLeavesSessionUsable()
         QCOMPARE(s.errorNumber(), 0u);
         QCOMPARE(scalar(s, "SELECT 'ok'"), QStringLiteral("ok"));
     }
+}
+
+void TestSession::throwingHandlerLeavesSessionUsable_data()
+{
+    QTest::addColumn<QString>("sql");
+    QTest::addColumn<int>("throwAt");  // 0: the fields handler throws; n: the handler of row n
+    const QString many = QStringLiteral("SELECT seq FROM seq_1_to_5000");
+    QTest::newRow("fields of a long result") << many << 0;
+    QTest::newRow("first row of a long result") << many << 1;
+    QTest::newRow("a later row of a long result") << many << 4000;
+    QTest::newRow("last row") << QStringLiteral("SELECT 1 UNION SELECT 2") << 2;
+    // A CALL leaves more results behind the one being read.
+    QTest::newRow("first row of a CALL's first result") << QStringLiteral("CALL two_sets_more()") << 1;
+}
+
+// The row (or fields) handler of stream() throws: the exception reaches the caller, and the
+// session is left as after a finished read: not reading, with the rest of the result and any
+// later results gone, so that the next statements run (no "commands out of sync").
+void TestSession::throwingHandlerLeavesSessionUsable()
+{
+    QFETCH(QString, sql);
+    QFETCH(int, throwAt);
+    Session s;
+    CONNECT(s, params());
+    EXEC(s, "CREATE OR REPLACE PROCEDURE two_sets_more() BEGIN SELECT 1 AS a UNION SELECT 2; SELECT 3 AS b; END");
+
+    int rows = 0;
+    bool thrown = false;
+    try {
+        s.stream(
+            sql,
+            [&](const std::vector<Field> &) {
+                if (throwAt == 0)
+                    throw std::runtime_error("fields refused");
+            },
+            [&](const char *const *, const unsigned long *) {
+                if (++rows == throwAt)
+                    throw std::runtime_error("row refused");
+                return true;
+            });
+    } catch (const std::runtime_error &) {
+        thrown = true;
+    }
+    QVERIFY(thrown);
+    QVERIFY(!s.isStreaming());
+    QVERIFY(s.isConnected());
+
+    // The next statements on the same session, each kind of call.
+    SqlError err;
+    QVERIFY2(s.exec("DO 1", &err), qPrintable(err.text));
+    QCOMPARE(scalar(s, "SELECT 'ok'"), QStringLiteral("ok"));
+    QStringList streamed;
+    const auto n = s.stream(
+        "SELECT seq FROM seq_7_to_9", {},
+        [&](const char *const *cells, const unsigned long *lengths) {
+            streamed << QString::fromUtf8(cells[0], qsizetype(lengths[0]));
+            return true;
+        },
+        &err);
+    QVERIFY2(n, qPrintable(err.text));
+    QCOMPARE(*n, quint64(3));
+    QCOMPARE(streamed, (QStringList{"7", "8", "9"}));
+    QCOMPARE(s.errorNumber(), 0u);
 }
 
 void TestSession::transactions()

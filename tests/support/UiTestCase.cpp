@@ -6,7 +6,9 @@
 #include "sql/HalvDBGrid.h"
 #include "sql/USQL.h"
 
+#include <QAction>
 #include <QApplication>
+#include <QMenu>
 #include <QTest>
 
 #include <Qsci/qsciscintilla.h>
@@ -14,6 +16,23 @@
 namespace halvora::test {
 
 TFSQL *UiTestCase::sqlWindow() const { return window ? qobject_cast<TFSQL *>(window->activeChild()) : nullptr; }
+
+void UiTestCase::chooseFromMenu(QWidget *from, Qt::Key letter, const char *actionName)
+{
+    QAction *target = window->action(QString::fromLatin1(actionName));
+    QVERIFY(target && target->isEnabled());
+    from->setFocus();
+    QTRY_VERIFY(from->hasFocus());
+    QTest::keyClick(from, letter, Qt::AltModifier);
+    QTRY_VERIFY(QApplication::activePopupWidget());
+    auto *menu = qobject_cast<QMenu *>(QApplication::activePopupWidget());
+    QVERIFY(menu);
+    for (int i = 0; i < 60 && menu->activeAction() != target; ++i)
+        QTest::keyClick(menu, Qt::Key_Down);
+    QCOMPARE(menu->activeAction(), target);
+    QTest::keyClick(menu, Qt::Key_Return);
+    QTRY_VERIFY(!QApplication::activePopupWidget());
+}
 
 void UiTestCase::focusEditor(TFSQL *w, const QString &text)
 {

@@ -38,6 +38,10 @@ protected:
     // The active child window when it is an SQL window; else null.
     TFSQL *sqlWindow() const;
 
+    // The main window's command `actionName` chosen from the menu bar by keys pressed in
+    // `from`: Alt and the menu's letter, Down until the item is highlighted, Return.
+    void chooseFromMenu(QWidget *from, Qt::Key letter, const char *actionName);
+
     // `text` in the window's editor, and the editor focused in the active main window with the
     // commands' enabled state (which follows on the next event-loop turn) up to date.
     void focusEditor(TFSQL *w, const QString &text);

@@ -63,25 +63,6 @@ class TestGridTransactions : public test::UiTestCase {
     }
     QStringList sent(unsigned long id) { return test::generalLogStatements(server, id, m_mark); }
 
-    // The command chosen from the menu bar by keys pressed in `from`: Alt and the menu's
-    // letter, Down until the item is highlighted, Return.
-    void chooseFromMenu(QWidget *from, Qt::Key letter, const char *actionName)
-    {
-        QAction *target = window->action(QString::fromLatin1(actionName));
-        QVERIFY(target && target->isEnabled());
-        from->setFocus();
-        QTRY_VERIFY(from->hasFocus());
-        QTest::keyClick(from, letter, Qt::AltModifier);
-        QTRY_VERIFY(QApplication::activePopupWidget());
-        auto *menu = qobject_cast<QMenu *>(QApplication::activePopupWidget());
-        QVERIFY(menu);
-        for (int i = 0; i < 60 && menu->activeAction() != target; ++i)
-            QTest::keyClick(menu, Qt::Key_Down);
-        QCOMPARE(menu->activeAction(), target);
-        QTest::keyClick(menu, Qt::Key_Return);
-        QTRY_VERIFY(!QApplication::activePopupWidget());
-    }
-
     THalvDBGrid *runEdit(const QString &sql)
     {
         TFSQL *w = sqlWindow();
