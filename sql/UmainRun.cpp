@@ -348,15 +348,13 @@ bool TFmain::PrepareRunStatement(TFSQL *window, Session &session, const RunState
     const int w = window->windowNumber();
     const int i = statement.number;
     THalvDBGrid *grid = nullptr;
+    QWidget *panel = nullptr;
     if (statement.returnsRows || progress.edit) {
-        // The splitter above the new panel is the one below the previous panel, and takes
-        // that panel's statement number.
-        const QString above =
-            area->count() > 0 ? area->widget(area->count() - 1)->property("statement").toString() : QString();
-        // Made hidden and then put into the area: the splitter walks all its shown panels for
-        // every panel added, which made a run of many grids quadratic. They show together at the
-        // end of the run.
-        auto *panel = new QWidget;
+        // The panel is made beside the area, hidden, and joins it once its grid holds the
+        // result: the splitter walks all its shown panels for every panel added, and Qt walks
+        // all the panels beside a grid's for much of what the grid does while it is set up.
+        // The caller shows the area's panels.
+        panel = new QWidget(area->parentWidget());
         panel->hide();
         panel->setProperty("statement", suffix(w, i));
         panel->setObjectName(QStringLiteral("DBGridPanel_") + suffix(w, i));
@@ -379,9 +377,6 @@ bool TFmain::PrepareRunStatement(TFSQL *window, Session &session, const RunState
         grid->setMinimumHeight(1);
         layout->addWidget(grid);
         panel->setMinimumHeight(gridHeaderAndRowHeight(grid));  // again once the result is in
-        area->addWidget(panel);
-        if (!above.isEmpty())
-            area->handle(area->indexOf(panel))->setObjectName(QStringLiteral("Splitter_") + above);
         window->bindResultGrid(grid);
         connect(grid, &THalvDBGrid::currentRecordChanged, window, [window, grid](int record, int total) {
             // The focused grid's, and the editable grid's also while the focus is elsewhere
@@ -392,8 +387,16 @@ bool TFmain::PrepareRunStatement(TFSQL *window, Session &session, const RunState
         window->SQL_CenterPanel->setVisible(progress.edit);
     }
     const bool goOn = RunWindowStatement(window, session, statement, grid, progress);
-    if (grid)
+    if (panel) {
         grid->settlePendingWork();
+        // The splitter above the new panel is the one below the previous panel, and takes
+        // that panel's statement number.
+        const QString above =
+            area->count() > 0 ? area->widget(area->count() - 1)->property("statement").toString() : QString();
+        area->addWidget(panel);
+        if (!above.isEmpty())
+            area->handle(area->indexOf(panel))->setObjectName(QStringLiteral("Splitter_") + above);
+    }
     return goOn;
 }
 
