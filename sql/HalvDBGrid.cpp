@@ -8,6 +8,7 @@
 #include "sql/dxGridBlockSelection.h"
 #include "platform/RecordHeader.h"
 
+#include <QAbstractEventDispatcher>
 #include <QContextMenuEvent>
 #include <QCoreApplication>
 #include <QMouseEvent>
@@ -19,6 +20,7 @@
 #include <QPainter>
 #include <QStyledItemDelegate>
 #include <QStyleOptionHeader>
+#include <QTimerEvent>
 
 #include <algorithm>
 #include <cmath>
@@ -304,6 +306,22 @@ void THalvDBGrid::setResult(std::shared_ptr<const ResultSet> result)
     }
     m_recordHeader->viewport()->update();
     Q_EMIT currentRecordChanged(recordNumber(), recordCount());
+}
+
+void THalvDBGrid::settlePendingWork()
+{
+    for (QAbstractItemView *view : {static_cast<QAbstractItemView *>(this), static_cast<QAbstractItemView *>(m_sortHeader),
+                                    static_cast<QAbstractItemView *>(m_recordHeader)}) {
+        view->doItemsLayout();
+        // A zero-interval timer is due at once: it is delivered now rather than at the next
+        // turn of the event loop (each handler stops its own timer).
+        if (QAbstractEventDispatcher *dispatcher = QAbstractEventDispatcher::instance(view->thread()))
+            for (const QAbstractEventDispatcher::TimerInfo &timer : dispatcher->registeredTimers(view))
+                if (timer.interval == 0) {
+                    QTimerEvent due(timer.timerId);
+                    QCoreApplication::sendEvent(view, &due);
+                }
+    }
 }
 
 void THalvDBGrid::setNumberEmptyResult(bool on)

@@ -87,6 +87,13 @@ public:
     // The rows the best fit reads for a result of rowCount rows (sorted, no duplicates).
     static std::vector<int> fitSampleRows(int rowCount, int firstVisible, int lastVisible);
 
+    // Does now what the grid has left for the event loop since it was set up: the item layouts
+    // of the grid and its headers, and the zero-interval timers they started. For grids built
+    // while the caller holds the event loop (a run of many statements): Qt searches its whole
+    // list of timers each time a view restarts one, and a hidden view lays itself out again
+    // when it is shown.
+    void settlePendingWork();
+
     // Records: the count, and the focused record's number from 1 (0 when none is focused).
     int recordCount() const;
     int recordNumber() const;

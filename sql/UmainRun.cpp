@@ -14,6 +14,7 @@
 #include "sql/DataNavigator.h"
 #include "sql/HalvDBGrid.h"
 #include "sql/OrderBy.h"
+#include "sql/QueryParams.h"
 #include "sql/RunReport.h"
 #include "platform/mysql/StatementSplitter.h"
 #include "sql/UQueryBuilder.h"
@@ -32,6 +33,7 @@
 #include <QPlainTextEdit>
 #include <QScrollArea>
 #include <QSplitter>
+#include <QStatusBar>
 #include <QTabWidget>
 #include <QVBoxLayout>
 
@@ -69,6 +71,39 @@ int gridHeaderAndRowHeight(THalvDBGrid *grid)
 {
     return grid->horizontalHeader()->sizeHint().height() + grid->verticalHeader()->defaultSectionSize() +
            2 * grid->frameWidth();
+}
+
+// Every widget that shows asks to be painted later, and Qt takes each such widget on its own,
+// looking at every panel beside it: for a thousand panels, a million looks. The widgets of the
+// panels out of view need no painting now (a panel that comes into view is painted as the area
+// moves under it), so their requests are dropped as they are delivered; the area itself and the
+// panels in view are painted as they ask.
+class OutOfViewPaints : public QObject {
+public:
+    OutOfViewPaints(QSplitter *area, const QRect &inView) : m_area(area), m_inView(inView) {}
+
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() != QEvent::UpdateLater || !watched->isWidgetType())
+            return false;
+        // The panel or splitter handle the widget lies in, if it lies in the area.
+        auto *w = static_cast<QWidget *>(watched);
+        while (w && w->parentWidget() != m_area)
+            w = w->parentWidget();
+        return w && !w->geometry().intersects(m_inView);
+    }
+
+private:
+    QSplitter *m_area;
+    QRect m_inView;
+};
+
+void dropOutOfViewPaints(QSplitter *area, QWidget *viewport)
+{
+    OutOfViewPaints filter(area, QRect(area->mapFrom(viewport, QPoint(0, 0)), viewport->size()));
+    qApp->installEventFilter(&filter);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::UpdateLater);
+    qApp->removeEventFilter(&filter);
 }
 
 } // namespace
@@ -234,8 +269,17 @@ void TFmain::runSqlWindow(TFSQL *window)
             notSent << statement.sql;
             continue;
         }
+        // The status bar takes its texts without painting them, as nothing else paints while
+        // the run holds the event loop; a statement that asks for parameters shows it as it is
+        // under the dialog.
+        window->SQL_StatusBar->setUpdatesEnabled(!ScanQueryParams(statement.sql, session->quoting()).isEmpty());
         if (!PrepareRunStatement(window, *session, statement, area, areaHeight, progress))
             break;  // the parameter dialog was cancelled
+        // Qt leaves work for the event loop with every widget it makes (polish and layout
+        // requests, queued calls), and searches all that is waiting each time a widget asks for
+        // more or goes away. The run holds the event loop to its end, so what each statement
+        // left is done before the next grid is made.
+        QCoreApplication::sendPostedEvents();
         if (!session->isConnected() && !window->SessionTab.session()) {
             // What the transaction held went with the connection: the user is told, not only
             // of the statements that were never sent.
@@ -244,10 +288,18 @@ void TFmain::runSqlWindow(TFSQL *window)
             session = nullptr;
         }
     }
+    window->SQL_StatusBar->setUpdatesEnabled(true);
     if (!notSent.isEmpty())
         ErrorList << notSentEntry(message(kNotSentMessage), notSent);
     followSessionQuoting(window->SQL_RichEdit, window->SessionTab.session());
 
+    // The panels are laid out while the area is still hidden, and the area then shows them at
+    // their places: a grid moved or resized once it shows marks itself for painting, and
+    // Qt's painting of each marked widget looks at every panel beside it.
+    for (int k = 0; k < area->count(); ++k)
+        area->widget(k)->show();
+    area->hide();
+    area->refresh();  // the splitter's handles and size limits, once for all panels
     scroll->show();
     // Each panel but the last is the area's height divided by n (every statement of the run
     // counted, rows or not); the last takes what is left below the splitters.
@@ -270,6 +322,11 @@ void TFmain::runSqlWindow(TFSQL *window)
         sizes << qMax(area->widget(panels - 1)->minimumHeight(), rest);
         area->setSizes(sizes);
     }
+    // The scroll area shows or hides its scroll bar through a queued call: done now, so that the
+    // area does not narrow under the panels once they show.
+    QCoreApplication::sendPostedEvents(scroll, QEvent::MetaCall);
+    area->show();
+    dropOutOfViewPaints(area, scroll->viewport());
 
     window->statementCount = count;
     if (progress.cancelled) {
@@ -291,12 +348,14 @@ bool TFmain::PrepareRunStatement(TFSQL *window, Session &session, const RunState
     const int w = window->windowNumber();
     const int i = statement.number;
     THalvDBGrid *grid = nullptr;
+    QWidget *panel = nullptr;
     if (statement.returnsRows || progress.edit) {
-        // The splitter above the new panel is the one below the previous panel, and takes
-        // that panel's statement number.
-        const QString above =
-            area->count() > 0 ? area->widget(area->count() - 1)->property("statement").toString() : QString();
-        auto *panel = new QWidget(area);
+        // The panel is made beside the area, hidden, and joins it once its grid holds the
+        // result: the splitter walks all its shown panels for every panel added, and Qt walks
+        // all the panels beside a grid's for much of what the grid does while it is set up.
+        // The caller shows the area's panels.
+        panel = new QWidget(area->parentWidget());
+        panel->hide();
         panel->setProperty("statement", suffix(w, i));
         panel->setObjectName(QStringLiteral("DBGridPanel_") + suffix(w, i));
         panel->setToolTip(resultPanelCaption(statement.sql, statement.quoting));
@@ -318,9 +377,6 @@ bool TFmain::PrepareRunStatement(TFSQL *window, Session &session, const RunState
         grid->setMinimumHeight(1);
         layout->addWidget(grid);
         panel->setMinimumHeight(gridHeaderAndRowHeight(grid));  // again once the result is in
-        area->addWidget(panel);
-        if (!above.isEmpty())
-            area->handle(area->indexOf(panel))->setObjectName(QStringLiteral("Splitter_") + above);
         window->bindResultGrid(grid);
         connect(grid, &THalvDBGrid::currentRecordChanged, window, [window, grid](int record, int total) {
             // The focused grid's, and the editable grid's also while the focus is elsewhere
@@ -330,7 +386,18 @@ bool TFmain::PrepareRunStatement(TFSQL *window, Session &session, const RunState
         });
         window->SQL_CenterPanel->setVisible(progress.edit);
     }
-    return RunWindowStatement(window, session, statement, grid, progress);
+    const bool goOn = RunWindowStatement(window, session, statement, grid, progress);
+    if (panel) {
+        grid->settlePendingWork();
+        // The splitter above the new panel is the one below the previous panel, and takes
+        // that panel's statement number.
+        const QString above =
+            area->count() > 0 ? area->widget(area->count() - 1)->property("statement").toString() : QString();
+        area->addWidget(panel);
+        if (!above.isEmpty())
+            area->handle(area->indexOf(panel))->setObjectName(QStringLiteral("Splitter_") + above);
+    }
+    return goOn;
 }
 
 bool TFmain::RunWindowStatement(TFSQL *window, Session &session, const RunStatement &statement, THalvDBGrid *grid,

@@ -137,6 +137,8 @@ void TFmain::runEditWindow(TFSQL *window, const QString &statement)
     RunProgress progress{1, 0, false};
     progress.edit = true;
     PrepareRunStatement(window, *session, split.statements.front(), area, window->SQL_GridPanel->height(), progress);
+    for (int k = 0; k < area->count(); ++k)
+        area->widget(k)->show();
     window->statementCount = 1;
     followSessionQuoting(window->SQL_RichEdit, window->SessionTab.session());
     if (progress.cancelled)

@@ -133,6 +133,7 @@ private Q_SLOTS:
         press(w, "SELECT id, name, n FROM t ORDER BY id", Qt::Key_F6);
         THalvDBGrid *g = grid(w);
         QVERIFY(g);
+        QTRY_VERIFY(g->isVisible());
         QCOMPARE(g->mode(), GridMode::RunEdit);
         // The run is over: the editor takes keys again and Run & Edit can run again.
         QCOMPARE(w->runningMark(), TFSQL::kMarkIdle);
