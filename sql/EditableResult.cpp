@@ -691,7 +691,7 @@ QString EditableResult::literal(const Session &s, int column, const CellValue &v
     default:
         break;
     }
-    const QByteArray escaped = s.escapeBytes(v.bytes);
+    const QByteArray escaped = s.escapeBytes(v.bytes, &m_result->codec());
     if (escaped.isEmpty() && !v.bytes.isEmpty() && ok)
         *ok = false;
     return QLatin1Char('\'') + m_result->codec().decode(escaped) + QLatin1Char('\'');

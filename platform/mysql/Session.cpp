@@ -140,6 +140,38 @@ bool namesSqlMode(QStringView sql)
     return false;
 }
 
+// Whether a statement is a SET that may change the connection's character sets: SET NAMES,
+// SET CHARACTER SET (or CHARSET), SET [@@][SESSION.]character_set_… . A quick look: the first
+// word, then the words that can only matter there.
+bool namesCharset(QStringView sql)
+{
+    SqlLexer lexer(sql);
+    SqlToken first;
+    if (!lexer.nextRunCode(first) || !first.isWord(sql, QLatin1StringView("SET")))
+        return false;
+    return sql.contains(QLatin1StringView("names"), Qt::CaseInsensitive) ||
+           sql.contains(QLatin1StringView("charset"), Qt::CaseInsensitive) ||
+           sql.contains(QLatin1StringView("character"), Qt::CaseInsensitive);
+}
+
+// The session variables the session follows: their changes are reported through session-state
+// tracking and read again where a statement may have changed them without a report.
+constexpr QLatin1StringView kFollowed[] = {
+    QLatin1StringView("sql_mode"),
+    QLatin1StringView("character_set_client"),
+    QLatin1StringView("character_set_results"),
+};
+constexpr unsigned kSqlModeBit = 1u << 0;
+constexpr unsigned kCharsetBits = (1u << 1) | (1u << 2);
+constexpr unsigned kBinaryCollation = 63;
+
+// A character_set_results under which the server sends every column in its own set, unconverted.
+bool unconvertedResults(const QString &results)
+{
+    return results.isEmpty() || results.compare(QLatin1String("NULL"), Qt::CaseInsensitive) == 0 ||
+           results.compare(QLatin1String("binary"), Qt::CaseInsensitive) == 0;
+}
+
 // Errors after which the connection is gone for good (no automatic reconnect).
 bool connectionLost(MYSQL *m)
 {
@@ -266,10 +298,18 @@ bool Session::fail(SqlError *err, unsigned number, const QString &text)
 bool Session::fail(SqlError *err)
 {
     fail(err, mysql_errno(m_mysql), m_resultCodec.decode(mysql_error(m_mysql)));
-    if (connectionLost(m_mysql))
+    if (connectionLost(m_mysql)) {
         closeLost();
-    else
-        noteTransactionEnd();  // a failed statement may end the transaction (a deadlock)
+        return false;
+    }
+    noteTransactionEnd();  // a failed statement may end the transaction (a deadlock)
+    if (m_followedMentioned) {
+        // A procedure that failed may have changed them before it failed. The error stays the
+        // statement's own.
+        const SqlError kept = m_error;
+        readFollowedIfPending();
+        m_error = kept;
+    }
     return false;
 }
 
@@ -380,7 +420,9 @@ bool Session::connect(const ConnectParams &params, SqlError *err)
         closeHandle();
         return false;
     }
+    m_serverClient = m_serverResults = params.charset;  // the handshake sets all three
     keepResultsWhole();
+    takeResultsSet();
 
     std::optional<ResultSet> version = open(QStringLiteral("SELECT VERSION()"), err);
     if (!version) {
@@ -392,7 +434,7 @@ bool Session::connect(const ConnectParams &params, SqlError *err)
     m_quoting = SqlQuoting{};
     m_quoting.setServerVersion(m_serverVersion);
     lastSeenServer().setServerVersion(m_serverVersion);
-    startModeTracking();
+    startFollowing();
     unsigned status = 0;
     mariadb_get_infov(m_mysql, MARIADB_CONNECTION_SERVER_STATUS, &status);
     m_lastEscapeFlag = status & SERVER_STATUS_NO_BACKSLASH_ESCAPES;
@@ -444,11 +486,15 @@ bool Session::send(const QString &sql, SqlError *err)
         m_hook(sql);
     if (!m_mysql)  // the hook may have closed the session
         return fail(err, CR_SERVER_GONE_ERROR, notConnectedText());
+    // Set before the statement is sent: one that fails (a procedure that raised an error)
+    // may have changed them before it failed.
+    const bool unnamed = mayChangeModeUnnamed(sql);
+    m_followedReported = 0;
+    m_followedMentioned = (namesSqlMode(sql) || unnamed ? kSqlModeBit : 0u) |
+                          (namesCharset(sql) || unnamed ? kCharsetBits : 0u);
     if (mysql_real_query(m_mysql, bytes->constData(), (unsigned long)bytes->size()) != 0)
         return fail(err);
-    m_modeReported = false;
-    m_modeMentioned = namesSqlMode(sql) || mayChangeModeUnnamed(sql);
-    noteTrackedMode();
+    noteTrackedVariables();
     return true;
 }
 
@@ -467,7 +513,7 @@ bool Session::drain(SqlError *err)
     // mysql_next_result: 0 another result follows, -1 no more, > 0 an error (then no more).
     int status;
     while ((status = mysql_next_result(m_mysql)) == 0) {
-        noteTrackedMode();
+        noteTrackedVariables();
         if (mysql_field_count(m_mysql) > 0 && !skipResult(err))
             return false;
     }
@@ -518,7 +564,7 @@ std::optional<quint64> Session::exec(const QString &sql, SqlError *err)
     std::optional<quint64> affected;
     int status;
     do {
-        noteTrackedMode();  // each result's answer may report a change (a CALL's last one)
+        noteTrackedVariables();  // each result's answer may report a change (a CALL's last one)
         if (mysql_field_count(m_mysql) == 0) {
             if (!affected)
                 affected = mysql_affected_rows(m_mysql);
@@ -528,7 +574,7 @@ std::optional<quint64> Session::exec(const QString &sql, SqlError *err)
     } while ((status = mysql_next_result(m_mysql)) == 0);
     if (status > 0)
         return fail(err), std::nullopt;
-    readModeIfPending();
+    readFollowedIfPending();
     succeed(err);
     return affected.value_or(0);
 }
@@ -539,7 +585,7 @@ std::optional<ResultSet> Session::open(const QString &sql, SqlError *err)
     if (!send(sql, err))
         return std::nullopt;
     ResultSet rs;
-    rs.m_codec = TextCodec(m_resultCodec.charset());
+    rs.m_codec = TextCodec(m_resultCodec.charset());  // also for the column names
     if (mysql_field_count(m_mysql) == 0) {
         rs.m_affected = mysql_affected_rows(m_mysql);
     } else {
@@ -555,10 +601,12 @@ std::optional<ResultSet> Session::open(const QString &sql, SqlError *err)
             fail(err, CR_OUT_OF_MEMORY, connectionText("NoMemoryResult", "Out of memory reading the result"));
             return std::nullopt;
         }
+        if (m_rawResults)
+            rs.m_codec = codecOfFields(rs.m_fields);
     }
     if (!drain(err))
         return std::nullopt;
-    readModeIfPending();
+    readFollowedIfPending();
     succeed(err);
     return rs;
 }
@@ -593,7 +641,7 @@ std::optional<quint64> Session::stream(const QString &sql, const FieldsHandler &
     }
     if (!drain(err))
         return std::nullopt;
-    readModeIfPending();
+    readFollowedIfPending();
     succeed(err);
     return rows;
 }
@@ -677,9 +725,10 @@ QString Session::escapeString(const QString &value) const
     return escapeText(value, quoting().backslashEscapes);
 }
 
-QByteArray Session::escapeBytes(QByteArrayView value) const
+QByteArray Session::escapeBytes(QByteArrayView value, const TextCodec *bytesSet) const
 {
-    const MARIADB_CHARSET_INFO *charset = m_mysql ? mariadb_get_charset_by_name(mysql_character_set_name(m_mysql)) : nullptr;
+    const QByteArray name = (bytesSet ? bytesSet : &m_resultCodec)->charset().toLatin1();
+    const MARIADB_CHARSET_INFO *charset = mariadb_get_charset_by_name(name.constData());
     return escapeByteText(value, quoting().backslashEscapes, charset);
 }
 
@@ -727,22 +776,67 @@ std::optional<QStringList> Session::quietRow(const QString &sql)
         }
         mysql_free_result(res);
     }
-    noteTrackedMode();
+    noteTrackedVariables();
     return row;
 }
 
 void Session::keepResultsWhole()
 {
     // The server converts results to character_set_results and puts "?" for what that set
-    // cannot hold, without a warning: results in utf8mb4 keep every character. Statements
-    // stay in the connection's set (its literals, its escaping). Bytes read are escaped again
-    // for a write (escapeBytes): a set whose escaping reads multi-byte characters keeps its
-    // results in its own set, so that the two never differ.
-    m_resultCodec = TextCodec(m_codec.charset());
-    if (m_codec.isUtf8() || m_codec.isMultiByte())
+    // cannot hold, without a warning: results in utf8mb4 keep every character, and no row is
+    // named in an edit by a "?" that stands for another character. Statements stay in the
+    // connection's set (its literals, its escaping). A multi-byte connection set keeps its
+    // results in its own set, as its escaping reads such characters. Results the server sends
+    // unconverted (NULL, binary: the user's choice) are read in their columns' sets.
+    if (unconvertedResults(m_serverResults) || m_serverResults.startsWith(QLatin1String("utf8"), Qt::CaseInsensitive))
+        return;
+    if (m_codec.isMultiByte() && m_serverResults.compare(m_codec.charset(), Qt::CaseInsensitive) == 0)
         return;
     if (quietRow(QStringLiteral("SET SESSION character_set_results = utf8mb4")))
-        m_resultCodec = TextCodec(QStringLiteral("utf8mb4"));
+        m_serverResults = QStringLiteral("utf8mb4");
+}
+
+void Session::takeResultsSet()
+{
+    m_rawResults = unconvertedResults(m_serverResults);
+    // Unconverted results: the column names and the server's texts come in its system set
+    // (UTF-8); the rows of each result in the set of its text columns (codecOfFields()).
+    m_resultCodec = TextCodec(m_rawResults ? QStringLiteral("utf8mb4") : m_serverResults);
+}
+
+TextCodec Session::codecOfFields(const std::vector<Field> &fields) const
+{
+    // Unconverted, each text column comes in its own set. Where they share one, the result is
+    // read in it and its bytes are escaped in it for a write, so nothing changes on the way
+    // back. Text columns of different sets are read as UTF-8 (see resultCodec()).
+    QString shared;
+    for (const Field &f : fields) {
+        if (f.charsetNumber == kBinaryCollation || f.charsetNumber == 0)
+            continue;
+        const MARIADB_CHARSET_INFO *info = mariadb_get_charset_by_nr(f.charsetNumber);
+        const QString name = info ? QString::fromLatin1(info->csname) : QString();
+        if (name.isEmpty() || (!shared.isEmpty() && shared.compare(name, Qt::CaseInsensitive) != 0))
+            return TextCodec(QStringLiteral("utf8mb4"));
+        shared = name;
+    }
+    return TextCodec(shared.isEmpty() ? QStringLiteral("utf8mb4") : shared);
+}
+
+void Session::followCharsets()
+{
+    // The set the server now reads statements in, and the one it sends results in. A new
+    // connection set (SET NAMES, SET CHARACTER SET) is taken as the Encoding option's choice
+    // is: statements go in it, and results in a set that would turn characters into "?"
+    // (which SET NAMES of a single-byte set asks for, and a procedure's SET NAMES leaves
+    // behind, while the server gives the caller's character_set_client back) are asked for
+    // in utf8mb4 again (keepResultsWhole()).
+    if (!std::exchange(m_charsetsNews, false) || !m_mysql)
+        return;
+    if (!m_serverClient.isEmpty() && m_serverClient.compare(m_codec.charset(), Qt::CaseInsensitive) != 0)
+        m_codec = TextCodec(m_serverClient);
+    keepResultsWhole();
+    takeResultsSet();
+    m_charsetsNews = false;  // the program's own change above is taken already
 }
 
 bool Session::useCharset(const QString &charset, SqlError *err)
@@ -753,7 +847,10 @@ bool Session::useCharset(const QString &charset, SqlError *err)
     if (mysql_set_character_set(m_mysql, charset.toLatin1().constData()) != 0)
         return fail(err);
     m_codec = TextCodec(charset);
+    m_serverClient = m_serverResults = charset;
     keepResultsWhole();
+    takeResultsSet();
+    m_charsetsNews = false;
     return succeed(err);
 }
 
@@ -779,37 +876,57 @@ Session::WholeTextSpan::~WholeTextSpan()
     }
 }
 
-void Session::startModeTracking()
+void Session::takeFollowed(int variable, const QString &value)
+{
+    if (variable == 0) {
+        takeSqlMode(value);
+        return;
+    }
+    (variable == 1 ? m_serverClient : m_serverResults) = value;
+    m_charsetsNews = true;
+}
+
+void Session::startFollowing()
 {
     // The statements of this set-up are the program's own: they go past the statement hook.
     takeSqlMode(QString());
-    m_modeTracked = false;
-    // Both in one query where the server tracks session state (MariaDB 10.2, MySQL 5.7 on).
-    std::optional<QStringList> row =
-        quietRow(QStringLiteral("SELECT @@SESSION.sql_mode, @@SESSION.session_track_system_variables"));
+    m_tracked = false;
+    // All in one query where the server tracks session state (MariaDB 10.2, MySQL 5.7 on).
+    std::optional<QStringList> row = quietRow(
+        QStringLiteral("SELECT @@SESSION.sql_mode, @@SESSION.character_set_client, "
+                       "@@SESSION.character_set_results, @@SESSION.session_track_system_variables"));
     if (!row)
-        row = quietRow(QStringLiteral("SELECT @@SESSION.sql_mode"));
-    if (!row || row->isEmpty())
+        row = quietRow(QStringLiteral("SELECT @@SESSION.sql_mode, @@SESSION.character_set_client, "
+                                      "@@SESSION.character_set_results"));
+    if (!row || row->size() < int(std::size(kFollowed)))
         return;
-    takeSqlMode(row->at(0));
-    if (row->size() < 2)
+    for (int v = 0; v < int(std::size(kFollowed)); ++v)
+        takeFollowed(v, row->at(v));
+    followCharsets();
+    if (row->size() <= int(std::size(kFollowed)))
         return;
-    const QString tracked = row->at(1).trimmed();
-    bool already = tracked == QLatin1String("*");
-    for (const QString &n : tracked.split(QLatin1Char(','), Qt::SkipEmptyParts))
-        already = already || n.trimmed().compare(QLatin1String("sql_mode"), Qt::CaseInsensitive) == 0;
-    if (already) {
-        m_modeTracked = true;
+    const QString tracked = row->at(int(std::size(kFollowed))).trimmed();
+    QStringList missing;
+    for (const QLatin1StringView name : kFollowed) {
+        bool already = tracked == QLatin1String("*");
+        for (const QString &n : tracked.split(QLatin1Char(','), Qt::SkipEmptyParts))
+            already = already || n.trimmed().compare(name, Qt::CaseInsensitive) == 0;
+        if (!already)
+            missing << name;
+    }
+    if (missing.isEmpty()) {
+        m_tracked = true;
         return;
     }
-    const QString list = tracked.isEmpty() ? QStringLiteral("sql_mode") : tracked + QStringLiteral(",sql_mode");
-    m_modeTracked =
-        quietRow(QStringLiteral("SET SESSION session_track_system_variables = ") + quoteString(list)).has_value();
+    const QStringList list = (tracked.isEmpty() ? QStringList() : QStringList{tracked}) + missing;
+    m_tracked = quietRow(QStringLiteral("SET SESSION session_track_system_variables = ") +
+                         quoteString(list.join(QLatin1Char(','))))
+                    .has_value();
 }
 
-void Session::noteTrackedMode()
+void Session::noteTrackedVariables()
 {
-    if (!m_mysql || !m_modeTracked)
+    if (!m_mysql || !m_tracked)
         return;
     // System variables come as pairs: a name, then its value.
     const char *data = nullptr;
@@ -820,33 +937,51 @@ void Session::noteTrackedMode()
         const QByteArray name(data, qsizetype(length));
         if (mysql_session_track_get_next(m_mysql, SESSION_TRACK_SYSTEM_VARIABLES, &data, &length) != 0)
             return;
-        if (name.compare("sql_mode", Qt::CaseInsensitive) == 0) {
-            takeSqlMode(QString::fromLatin1(data, qsizetype(length)));
-            m_modeReported = true;
+        for (int v = 0; v < int(std::size(kFollowed)); ++v) {
+            if (name.compare(QByteArrayView(kFollowed[v].data(), kFollowed[v].size()), Qt::CaseInsensitive) == 0) {
+                takeFollowed(v, QString::fromLatin1(data, qsizetype(length)));
+                m_followedReported |= 1u << v;
+            }
         }
     } while (mysql_session_track_get_next(m_mysql, SESSION_TRACK_SYSTEM_VARIABLES, &data, &length) == 0);
 }
 
-void Session::readModeIfPending()
+void Session::readFollowedIfPending()
 {
-    // A statement that names sql_mode, or may change it without naming it (CALL, EXECUTE, a
-    // compound statement), and for which the server reported no sql_mode (no tracking, or a
-    // form the server does not track, such as SET @@sql_mode = …) may still have changed it:
-    // read it on the side, past the statement hook, once its results are gone. So also when
-    // the server's flag for NO_BACKSLASH_ESCAPES turned (a stored function or a trigger that
-    // set the mode): the flag itself is not the mode.
+    // A statement that names a followed variable, or may change it without naming it (CALL,
+    // EXECUTE, a compound statement), and for which the server reported no value (no tracking,
+    // or a form the server does not track, such as SET @@sql_mode = …) may still have changed
+    // it: read it on the side, past the statement hook, once its results are gone. So also
+    // sql_mode when the server's flag for NO_BACKSLASH_ESCAPES turned (a stored function or a
+    // trigger that set the mode): the flag itself is not the mode.
     unsigned status = 0;
     if (m_mysql)
         mariadb_get_infov(m_mysql, MARIADB_CONNECTION_SERVER_STATUS, &status);
     const bool flag = status & SERVER_STATUS_NO_BACKSLASH_ESCAPES;
-    const bool flagTurned = flag != m_lastEscapeFlag;
+    if (flag != m_lastEscapeFlag)
+        m_followedMentioned |= kSqlModeBit;
     m_lastEscapeFlag = flag;
-    const bool read = (m_modeMentioned || flagTurned) && !m_modeReported && m_mysql;
-    m_modeMentioned = false;
-    if (!read)
-        return;
-    if (const auto row = quietRow(QStringLiteral("SELECT @@SESSION.sql_mode")); row && !row->isEmpty())
-        takeSqlMode(row->at(0));
+    // The character sets are read as a pair, where the server reported neither.
+    unsigned pending = m_followedMentioned & ~m_followedReported & kSqlModeBit;
+    if ((m_followedMentioned & kCharsetBits) && !(m_followedReported & kCharsetBits))
+        pending |= kCharsetBits;
+    m_followedMentioned = 0;
+    QStringList names;
+    QList<int> asked;
+    for (int v = 0; v < int(std::size(kFollowed)); ++v) {
+        if (pending & (1u << v)) {
+            names << QStringLiteral("@@SESSION.") + kFollowed[v];
+            asked << v;
+        }
+    }
+    if (m_mysql && !names.isEmpty()) {
+        if (const auto row = quietRow(QStringLiteral("SELECT ") + names.join(QStringLiteral(", ")));
+            row && row->size() == asked.size()) {
+            for (qsizetype i = 0; i < asked.size(); ++i)
+                takeFollowed(asked[i], row->at(i));
+        }
+    }
+    followCharsets();
 }
 
 QString Session::lastInfo() const

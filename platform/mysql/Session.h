@@ -175,10 +175,12 @@ public:
     // leaves stale): backslash escapes of NUL, \n, \r, \, ', " and Ctrl+Z, or under
     // NO_BACKSLASH_ESCAPES a doubled "'" alone. Not connected: the default mode.
     QString escapeString(const QString &value) const;
-    // The bytes of a value (in the connection's character set) escaped the same way, for a
-    // value read from a result and written back byte for byte; a multi-byte character of
-    // that set is never escaped inside.
-    QByteArray escapeBytes(QByteArrayView value) const;
+    // The bytes of a value escaped the same way, for a value read from a result and written
+    // back byte for byte: the bytes are in `bytesSet` (the result's codec; the session's
+    // resultCodec() when null), and a multi-byte character of that set is never escaped
+    // inside. The escaped bytes are then decoded in that set and the statement encoded in
+    // the connection's (codec()), so the escaping reads them in the set they are in.
+    QByteArray escapeBytes(QByteArrayView value, const TextCodec *bytesSet = nullptr) const;
     // "'" + escapeString(value) + "'".
     QString quoteString(const QString &value) const;
     // For the pattern of LIKE (default escape character "\"): first "\", "%" and "_" get a "\"
@@ -197,7 +199,7 @@ public:
     // (asked for at connect), and from @@sql_mode read again (past the statement hook) where
     // the server reported nothing after a statement that names sql_mode or may change it
     // without naming it (CALL, EXECUTE, compound statements), or after which the server's
-    // NO_BACKSLASH_ESCAPES flag turned. The flag alone is never taken for the mode: a stored
+    // NO_BACKSLASH_ESCAPES flag turned. The character sets are followed the same way (codec()). The flag alone is never taken for the mode: a stored
     // program that sets the mode leaves it set after the server has restored the caller's.
     // The server's version, for versioned comments, from connect.
     // While disconnected: offlineQuoting().
@@ -208,13 +210,23 @@ public:
     // (unknown before the first connect).
     static SqlQuoting offlineQuoting();
 
-    // Statements go to the server in the connection's character set; codec() refuses text
-    // that it cannot hold (send() then fails, naming the character, and sends nothing).
+    // Statements go to the server in the connection's character set (character_set_client);
+    // codec() refuses text that it cannot hold (send() then fails, naming the character, and
+    // sends nothing). The set chosen at connect or by useCharset(), and after a statement
+    // that changed character_set_client (the user's SET NAMES, SET CHARACTER SET, a procedure
+    // that ran one) the set the server reports, so that text is always sent in the set the
+    // server reads.
     const TextCodec &codec() const { return m_codec; }
     // Results (rows, names, the server's error texts) come back in utf8mb4 whatever the
     // connection's character set, so that reading never loses a character the server holds.
     // The connection's own set where the server cannot do that, and for the multi-byte sets
-    // (TextCodec::isMultiByte), whose escaping must see bytes of their own set.
+    // (TextCodec::isMultiByte), whose escaping must see bytes of their own set. Always the
+    // set the server reports: where a statement of the user's (SET NAMES, SET
+    // character_set_results, a procedure) leaves results in a set that turns characters into
+    // "?", the session asks for utf8mb4 again, quietly. Where it is NULL or binary (each
+    // column sent unconverted, in its own set, as the user asked) this is utf8mb4, for the
+    // names and the server's texts, and each result set is read in the set its text columns
+    // share (ResultSet::codec()), as UTF-8 where they differ.
     const TextCodec &resultCodec() const { return m_resultCodec; }
     // Switches the connection's character set (SET NAMES through the client library, so that
     // escaping follows it). False with the error when the server refuses it.
@@ -273,10 +285,15 @@ private:
     bool watchLink(SqlError *err);                    // socket options and the ping's watch
     // The quoting mode: reads sql_mode and asks the server to report its changes (connect);
     // takes a reported change after each answer; re-reads where nothing is reported.
-    void startModeTracking();
-    void noteTrackedMode();
-    void readModeIfPending();
+    // The same for the character sets (followCharsets() takes what was read or reported).
+    void startFollowing();
+    void noteTrackedVariables();
+    void readFollowedIfPending();
+    void takeFollowed(int variable, const QString &value);  // an index of the followed names
     void takeSqlMode(QStringView sqlMode);
+    void followCharsets();
+    void takeResultsSet();  // the result codec for m_serverResults
+    TextCodec codecOfFields(const std::vector<Field> &fields) const;
     static SqlQuoting &lastSeenServer();
     // Runs a statement of the program's own, past the statement hook; its first row (empty
     // for none), or nothing when it fails.
@@ -296,14 +313,18 @@ private:
     BusyHook m_busyHeard;   // the hook that heard the start of the outermost one
     TextCodec m_codec;
     TextCodec m_resultCodec;
-    void keepResultsWhole();  // results in utf8mb4 where the connection's set is another
+    void keepResultsWhole();  // results in utf8mb4 where the server's set would lose characters
     bool m_streaming = false;
     SqlQuoting m_quoting;          // the session's sql_mode, as far as quotes go; the version
     QString m_sqlMode;             // the session's sql_mode as the server wrote it
     bool m_lastEscapeFlag = false; // the NO_BACKSLASH_ESCAPES flag of the last answer
-    bool m_modeTracked = false;    // the server reports changes of sql_mode
-    bool m_modeMentioned = false;  // the statement being answered names sql_mode
-    bool m_modeReported = false;   // the server reported sql_mode in its answer
+    bool m_tracked = false;           // the server reports changes of the followed variables
+    unsigned m_followedMentioned = 0; // those the statement being answered may change (bits)
+    unsigned m_followedReported = 0;  // those the server reported in its answer (bits)
+    QString m_serverClient;           // character_set_client, as last reported or read
+    QString m_serverResults;          // character_set_results; empty for NULL
+    bool m_charsetsNews = false;      // either was reported or read since they were followed
+    bool m_rawResults = false;        // character_set_results is NULL or binary
     void noteTransactionState();  // the state the last answer reported, if any
     void forgetTransactionState();  // a new connection, or none
     bool m_tracksTransactionState = false;

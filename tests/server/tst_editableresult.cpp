@@ -25,6 +25,7 @@ class TestEditableResult : public QObject {
     test::ServerInfo server;
     Session s;
     Session other;
+    bool m_trapBuilt = false;
 
     ConnectParams params() const { return test::connectParams(server, kDb); }
 
@@ -144,6 +145,12 @@ private Q_SLOTS:
     {
         s.disconnect();
         other.disconnect();
+    }
+
+    void cleanupTestCase()
+    {
+        if (m_trapBuilt)
+            test::dropTrapDatabase(server, kDb + "_trap");
     }
 
     void valuesSurvive_data() { test::addValueTableCases(); }
@@ -295,6 +302,131 @@ private Q_SLOTS:
         posted = k.post(cp);
         QVERIFY2(!posted, qPrintable(posted.server.text));
         QCOMPARE(cli("SELECT CONCAT(v, n) FROM encnk ORDER BY n"), QStringList({"?0", "á7"}));
+    }
+
+    void userCharacterSets_data()
+    {
+        QTest::addColumn<QString>("connectSet");
+        QTest::addColumn<QStringList>("statements");
+        QTest::addColumn<QString>("client");  // the encoder's set afterwards
+        QTest::addColumn<QString>("held");    // text that set holds
+        QTest::addColumn<QString>("unheld");  // text it cannot hold; empty: none
+        struct Case {
+            const char *name;
+            const char *connectSet;
+            QStringList statements;
+            const char *client, *held, *unheld;
+        };
+        const QList<Case> cases{
+            {"SET NAMES latin1", "utf8mb4", {"SET NAMES latin1"}, "latin1", "café", "한"},
+            {"SET NAMES cp1251", "utf8mb4", {"SET NAMES cp1251"}, "cp1251", "Ёлка", "é"},
+            {"SET NAMES utf8mb4 on cp1251", "cp1251", {"SET NAMES utf8mb4"}, "utf8mb4", "한😀é", ""},
+            {"SET NAMES … COLLATE", "utf8mb4", {"SET NAMES 'latin1' COLLATE 'latin1_bin'"}, "latin1", "café", "Ё"},
+            {"SET CHARACTER SET", "utf8mb4", {"SET CHARACTER SET latin1"}, "latin1", "café", "한"},
+            {"SET CHARSET", "utf8mb4", {"SET CHARSET cp1251"}, "cp1251", "Ёлка", "한"},
+            {"SET character_set_client", "utf8mb4", {"SET @@session.character_set_client = cp1251"}, "cp1251", "Ёлка", "é"},
+            {"SET character_set_results = NULL", "utf8mb4", {"SET character_set_results = NULL"}, "utf8mb4", "한😀é", ""},
+            {"results NULL on cp1251", "cp1251", {"SET character_set_results = NULL"}, "cp1251", "Ёлка", "한"},
+            // The server gives the caller's character_set_client back after a procedure, and
+            // leaves character_set_results as the procedure set it.
+            {"CALL of SET NAMES", "utf8mb4", {"CALL set_names_latin1()"}, "utf8mb4", "한😀é", ""},
+            {"CALL of SET NAMES on cp1251", "cp1251", {"CALL set_names_latin1()"}, "cp1251", "Ёлка", "é"},
+            {"CALL failing after SET NAMES", "utf8mb4", {"!CALL set_names_and_fail()"}, "utf8mb4", "한😀é", ""},
+            {"SET character_set_results = latin1", "utf8mb4", {"SET character_set_results = latin1"}, "utf8mb4", "한😀é", ""},
+            {"PREPARE, EXECUTE", "utf8mb4", {"PREPARE sn FROM 'SET NAMES cp1251'", "EXECUTE sn"}, "cp1251", "Ёлка", "é"},
+            {"EXECUTE IMMEDIATE", "utf8mb4", {"EXECUTE IMMEDIATE 'SET NAMES latin1'"}, "latin1", "café", "한"},
+            {"compound block", "utf8mb4", {"BEGIN NOT ATOMIC SET NAMES cp1251; END"}, "cp1251", "Ёлка", "한"},
+        };
+        for (const bool tracked : {true, false}) {
+            for (const Case &c : cases) {
+                QStringList statements = c.statements;
+                if (!tracked)
+                    statements.prepend("SET SESSION session_track_system_variables = ''");
+                QTest::addRow("%s, %s", c.name, tracked ? "tracked" : "read again")
+                    << c.connectSet << statements << c.client << QString(c.held) << QString(c.unheld);
+            }
+        }
+    }
+
+    // After the user's own SET NAMES (or a statement that runs one), text goes to the server in
+    // the set it now reads and results are read in the set it sends them in: a typed value is
+    // stored as typed, text the set cannot hold is refused before anything is sent, the grid
+    // shows what is stored, and an edit of another column of a keyless row names that row
+    // only (the trap fixture's nokey table, beside rows holding the text misread and "?").
+    void userCharacterSets()
+    {
+        QFETCH(QString, connectSet);
+        QFETCH(QStringList, statements);
+        QFETCH(QString, client);
+        QFETCH(QString, held);
+        QFETCH(QString, unheld);
+        const QString trap = kDb + "_trap";
+        if (!m_trapBuilt) {
+            QVERIFY(test::buildTrapDatabase(server, trap));
+            m_trapBuilt = true;
+        }
+        const QString table = trap + ".nokey";
+        // Decoys: the typed text as its UTF-8 bytes read in latin1 and in cp1251, and "?".
+        const QByteArray utf8 = held.toUtf8();
+        exec("DELETE FROM " + table + " WHERE a >= 10");
+        exec("INSERT INTO " + table + " VALUES (10, " + s.quoteString(TextCodec("latin1").decode(utf8)) + ", 0), (10, " +
+             s.quoteString(TextCodec("cp1251").decode(utf8)) + ", 0), (10, '?', 0)");
+        exec("CREATE OR REPLACE PROCEDURE " + trap + ".set_names_latin1() SET NAMES latin1");
+        exec("CREATE OR REPLACE PROCEDURE " + trap + ".set_names_and_fail() BEGIN SET NAMES cp1251; "
+             "SIGNAL SQLSTATE '45000' SET MESSAGE_TEXT = 'failed'; END");
+        QVERIFY(test::enableGeneralLog(server));
+
+        ConnectParams p = test::connectParams(server, trap);
+        p.charset = connectSet;
+        Session u;
+        SqlError err;
+        QVERIFY2(u.connect(p, &err), qPrintable(err.text));
+        QVERIFY(u.exec("SET autocommit=1"));
+        for (const QString &st : statements) {
+            if (st.startsWith('!'))  // fails, after it changed the sets
+                QVERIFY(!u.exec(st.mid(1), &err));
+            else
+                QVERIFY2(u.exec(st, &err), qPrintable(st + ": " + err.text));
+        }
+        QCOMPARE(u.codec().charset().toLower(), client);
+
+        // Stored as typed.
+        QVERIFY2(u.exec("INSERT INTO nokey VALUES (11, " + u.quoteString(held) + ", 1)", &err), qPrintable(err.text));
+        QCOMPARE(cli("SELECT HEX(b) FROM " + table + " WHERE a = 11"), QStringList{QString::fromLatin1(utf8.toHex().toUpper())});
+        // Refused, nothing sent.
+        if (!unheld.isEmpty()) {
+            const QString sum = test::checksum(server, trap, "nokey");
+            const QString mark = test::generalLogMark(server);
+            QVERIFY(!u.exec("INSERT INTO nokey VALUES (12, " + u.quoteString(unheld) + ", 1)", &err));
+            QVERIFY2(err.text.contains(unheld) && err.text.contains(client, Qt::CaseInsensitive), qPrintable(err.text));
+            QCOMPARE(test::generalLogStatements(server, u.connectionId(), mark), QStringList());
+            QCOMPARE(test::checksum(server, trap, "nokey"), sum);
+        }
+        // The grid shows what is stored; an edit of c changes that row's c and nothing else.
+        std::optional<ResultSet> read = u.open("SELECT a, b, c FROM nokey WHERE a >= 10", &err);
+        QVERIFY2(read, qPrintable(err.text));
+        auto rs = std::make_shared<const ResultSet>(std::move(*read));
+        EditableResult e(rs);
+        QVERIFY(e.prepare(u));
+        QCOMPARE(e.key().kind, RowKeyKind::AllValues);
+        int row = -1;
+        for (int r = 0; r < e.recordCount(); ++r)
+            if (e.text(r, 0) == "11")
+                row = r;
+        QVERIFY(row >= 0);
+        QCOMPARE(e.text(row, 1), held);
+        QStringList expected = test::tableRows(server, trap, "nokey");
+        const QString before = "B|" + QString::fromLatin1(utf8.toHex().toUpper()) + "|1";
+        QCOMPARE(expected.removeAll(before), 1);
+        expected << "B|" + QString::fromLatin1(utf8.toHex().toUpper()) + "|7";
+        expected.sort();
+        const QString mark = test::generalLogMark(server);
+        QVERIFY(e.setText(row, 2, "7"));
+        const EditError posted = e.post(u);
+        QVERIFY2(!posted, qPrintable(posted.server.text + " / " +
+                                     test::generalLogStatements(server, u.connectionId(), mark).join(" / ")));
+        QCOMPARE(test::tableRows(server, trap, "nokey"), expected);
+        QVERIFY(u.exec("DELETE FROM nokey WHERE a >= 10"));
     }
 
     void duplicateRowsChangeOne()

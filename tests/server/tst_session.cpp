@@ -641,6 +641,28 @@ void TestSession::wholeTextSpan()
     Session utf8;
     CONNECT(utf8, params());
     QCOMPARE(scalar(utf8, "SELECT GROUP_CONCAT(v ORDER BY v SEPARATOR '|') FROM span"), u"Ёлка|한😀Ёлка"_s);
+
+    // The set the user chose with a statement of their own comes back the same way, tracked
+    // or read again.
+    for (const bool tracked : {true, false}) {
+        Session u;
+        CONNECT(u, params());
+        if (!tracked)
+            EXEC(u, "SET SESSION session_track_system_variables = ''");
+        EXEC(u, "SET NAMES cp1251");
+        QCOMPARE(u.codec().charset(), u"cp1251"_s);
+        {
+            const Session::WholeTextSpan whole(u);
+            QVERIFY(whole.ok());
+            QCOMPARE(u.codec().charset(), u"utf8mb4"_s);
+            EXEC(u, u"INSERT INTO span VALUES ('한')"_s);
+        }
+        QCOMPARE(scalar(u, "SELECT @@character_set_client"), u"cp1251"_s);
+        QCOMPARE(u.codec().charset(), u"cp1251"_s);
+        EXEC(u, u"DELETE FROM span WHERE v = 'Ёлка'"_s);
+        EXEC(u, "COMMIT");
+    }
+    QCOMPARE(scalar(utf8, "SELECT GROUP_CONCAT(v ORDER BY v SEPARATOR '|') FROM span"), u"한|한|한😀Ёлка"_s);
 }
 
 void TestSession::charsetForCode_data()

@@ -10,6 +10,7 @@
 #include "sql/DataNavigator.h"
 #include "sql/HalvDBGrid.h"
 #include "sql/ResultModel.h"
+#include "sql/UScript.h"
 #include "sql/USQL.h"
 #include "support/CommandWindow.h"
 #include "support/GeneralLog.h"
@@ -44,10 +45,11 @@ class TestConnectionEncoding : public test::UiTestCase {
     Q_OBJECT
 
     QTemporaryDir dir;
+    bool m_trapBuilt = false;
 
     QString charsetOfSession()
     {
-        auto rs = slot->session()->open(u"SELECT CONCAT(@@character_set_client, '/', @@character_set_results)"_s);
+        auto rs = slot->session()->open(u"SELECT CONCAT(@@character_set_client, '/', IFNULL(@@character_set_results, '<null>'))"_s);
         return rs && rs->rowCount() == 1 ? rs->text(0, 0) : u"<no row>"_s;
     }
 
@@ -106,6 +108,12 @@ private Q_SLOTS:
     }
 
     void cleanup() { stopWindow(); }
+
+    void cleanupTestCase()
+    {
+        if (m_trapBuilt)
+            test::dropTrapDatabase(server, kDb + u"_trap"_s);
+    }
 
     void sqlWindowStatements_data()
     {
@@ -179,6 +187,129 @@ private Q_SLOTS:
         QCOMPARE(rows(), u"1:ж 2:한 3:? 4:한😀 5:Ёж á"_s);
         QCOMPARE(charsetOfSession(), u"cp1251/utf8mb4"_s);
         delete w;
+    }
+
+    void usersOwnCharacterSet_data()
+    {
+        QTest::addColumn<bool>("script");         // typed in the script window, else the SQL window
+        QTest::addColumn<QString>("statements");  // what the user runs first
+        QTest::addColumn<QString>("held");        // text the set holds
+        QTest::addColumn<QString>("unheld");      // text it cannot hold; empty: none
+        QTest::addColumn<QString>("sets");        // the session's sets afterwards (client/results)
+        struct Case {
+            const char *name, *statements, *held, *unheld, *sets;
+        };
+        const QList<Case> cases{
+            {"SET NAMES latin1", "SET NAMES latin1", "café", "Ё", "latin1/utf8mb4"},
+            {"SET NAMES utf8mb4", "SET NAMES utf8mb4", "한😀é", "", "utf8mb4/utf8mb4"},
+            {"SET CHARACTER SET", "SET CHARACTER SET latin1", "café", "한", "latin1/utf8mb4"},
+            {"results NULL", "SET character_set_results = NULL", "Ёлка", "한", "cp1251/<null>"},
+            {"CALL", "CALL set_names_latin1()", "café", "한", "latin1/utf8mb4"},
+            {"PREPARE, EXECUTE", "PREPARE sn FROM 'SET NAMES utf8mb4';\nEXECUTE sn", "한😀é", "", "utf8mb4/utf8mb4"},
+        };
+        for (const bool script : {false, true})
+            for (const Case &c : cases)
+                QTest::addRow("%s, %s", c.name, script ? "script window" : "SQL window")
+                    << script << QString(c.statements) << QString(c.held) << QString(c.unheld) << QString(c.sets);
+    }
+
+    // The user's own SET NAMES (or a procedure or prepared statement that runs one) in the SQL
+    // or the script window, on a session connected in cp1251: a typed value is stored as typed,
+    // text the new set cannot hold is refused with nothing sent, the grid shows what is stored,
+    // and a Run & Edit post of another column of that keyless row (the trap fixture's nokey,
+    // beside rows holding the text misread and "?") changes that cell alone.
+    void usersOwnCharacterSet()
+    {
+        QFETCH(bool, script);
+        QFETCH(QString, statements);
+        QFETCH(QString, held);
+        QFETCH(QString, unheld);
+        QFETCH(QString, sets);
+        const QString trap = kDb + u"_trap"_s;
+        if (!m_trapBuilt) {
+            QVERIFY(test::buildTrapDatabase(server, trap));
+            m_trapBuilt = true;
+        }
+        const QByteArray utf8 = held.toUtf8();
+        const QString hex = QString::fromLatin1(utf8.toHex().toUpper());
+        QVERIFY(test::execOn(server, trap, u"DELETE FROM nokey WHERE a >= 10"_s));
+        QVERIFY(test::execOn(server, trap, u"INSERT INTO nokey VALUES (10, '%1', 0), (10, '%2', 0), (10, '?', 0)"_s
+                                                .arg(TextCodec(u"latin1"_s).decode(utf8), TextCodec(u"cp1251"_s).decode(utf8))));
+        QVERIFY(test::execOn(server, trap, u"CREATE OR REPLACE PROCEDURE set_names_latin1() SET NAMES latin1"_s));
+        const QString use = u"USE "_s + trap + u";\nSET autocommit=1;\n"_s + statements +
+                            u";\nINSERT INTO nokey VALUES (11, '"_s + held + u"', 1)"_s;
+        if (script) {
+            QTest::keyClick(test::focusedOr(window), Qt::Key_M, Qt::ControlModifier);
+            auto *sw = qobject_cast<TFScript *>(window->activeChild());
+            QVERIFY(sw);
+            sw->SQL_RichEdit->setText(use);
+            sw->SQL_RichEdit->setFocus();
+            QTest::qWait(10);
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_F5);
+            sw->close();
+        } else {
+            test::runByKey(sqlWindow(), use);
+        }
+        QVERIFY2(Dialogs::shownTexts().isEmpty(), qPrintable(Dialogs::shownTexts().join(u"\n"_s)));
+        QCOMPARE(charsetOfSession(), sets);
+        Session reader;
+        QVERIFY(reader.connect(test::connectParams(server, trap)));
+        auto stored = reader.open(u"SELECT HEX(b) FROM nokey WHERE a = 11"_s);
+        QVERIFY(stored && stored->rowCount() == 1);
+        QCOMPARE(stored->text(0, 0), hex);
+
+        TFSQL *w = sqlWindow();
+        if (!unheld.isEmpty()) {
+            Dialogs::clearShown();
+            const QString sum = test::checksum(server, trap, u"nokey"_s);
+            const QString mark = test::generalLogMark(server);
+            test::runByKey(w, u"INSERT INTO nokey VALUES (12, '"_s + unheld + u"', 1)"_s);
+            const QString shown = Dialogs::shownTexts().join(u"\n"_s);
+            QVERIFY2(shown.contains(unheld) && shown.contains(u"nothing was sent"_s), qPrintable(shown));
+            QCOMPARE(test::generalLogStatements(server, slot->session()->connectionId(), mark), QStringList());
+            QCOMPARE(test::checksum(server, trap, u"nokey"_s), sum);
+        }
+        Dialogs::clearShown();
+        press(w, u"SELECT a, b, c FROM nokey WHERE a >= 10 ORDER BY a, b"_s, Qt::Key_F6);
+        THalvDBGrid *g = w->findChildren<THalvDBGrid *>().value(0);
+        QVERIFY(g && g->resultModel()->editable());
+        QCOMPARE(g->resultModel()->cellText(3, 1), held);
+        QStringList expected = test::tableRows(server, trap, u"nokey"_s);
+        QCOMPARE(expected.removeAll(u"B|"_s + hex + u"|1"_s), 1);
+        expected << u"B|"_s + hex + u"|7"_s;
+        expected.sort();
+        const QString mark = test::generalLogMark(server);
+        QVERIFY(test::typeIntoCell(g, 3, 2, u"7"_s));
+        QTest::mouseClick(w->SQL_DBNavigator->button(DataNavigator::Post), Qt::LeftButton);
+        QVERIFY2(Dialogs::shownTexts().isEmpty(), qPrintable(Dialogs::shownTexts().join(u"\n"_s)));
+        QCOMPARE(test::tableRows(server, trap, u"nokey"_s), expected);
+        const QStringList sent = test::generalLogStatements(server, slot->session()->connectionId(), mark);
+        QVERIFY2(sent.filter(u"UPDATE"_s).size() == 1, qPrintable(sent.join(u"\n"_s)));
+    }
+
+    // An export after the user's own SET NAMES cp1251 gives the session that set back.
+    void exportAfterUsersSetNames()
+    {
+        test::runByKey(sqlWindow(), u"SET NAMES latin1"_s);
+        QCOMPARE(charsetOfSession(), u"latin1/utf8mb4"_s);
+        test::runByKey(sqlWindow(), u"SET NAMES cp1251"_s);
+        const QString path = dir.filePath(u"names.sql"_s);
+        auto *w = test::openFromCommand<TFExportText>(window, u"ExportFile_Btn"_s);
+        QVERIFY(w);
+        QTest::mouseClick(w->FileName_Edit, Qt::LeftButton);
+        QTest::keyClicks(w->FileName_Edit, path);
+        QTest::mouseClick(w->ExportStart_Btn, Qt::LeftButton);
+        QCOMPARE(Dialogs::shownTexts(), QStringList{window->message(122)});
+        delete w;
+        QCOMPARE(charsetOfSession(), u"cp1251/utf8mb4"_s);
+        QCOMPARE(slot->session()->codec().charset(), u"cp1251"_s);
+        // Text cp1251 holds goes over exactly; what it cannot hold is refused.
+        Dialogs::clearShown();
+        test::runByKey(sqlWindow(), u"INSERT INTO t VALUES (4, 'Ёлка')"_s);
+        QVERIFY2(Dialogs::shownTexts().isEmpty(), qPrintable(Dialogs::shownTexts().join(u"\n"_s)));
+        test::runByKey(sqlWindow(), u"INSERT INTO t VALUES (5, 'é')"_s);
+        QVERIFY(Dialogs::shownTexts().join(u"\n"_s).contains(u"cp1251; nothing was sent"_s));
+        QCOMPARE(rows(), u"1:ж 2:한 3:? 4:Ёлка"_s);
     }
 
     // The SQL-script export writes every name and value whole (not "?" and not a stop at a
