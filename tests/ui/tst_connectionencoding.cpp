@@ -204,7 +204,8 @@ private Q_SLOTS:
             {"SET NAMES utf8mb4", "SET NAMES utf8mb4", "한😀é", "", "utf8mb4/utf8mb4"},
             {"SET CHARACTER SET", "SET CHARACTER SET latin1", "café", "한", "latin1/utf8mb4"},
             {"results NULL", "SET character_set_results = NULL", "Ёлка", "한", "cp1251/<null>"},
-            {"CALL", "CALL set_names_latin1()", "café", "한", "latin1/utf8mb4"},
+            // The server gives the caller's character_set_client back after a procedure.
+            {"CALL", "CALL set_names_latin1()", "Ёлка", "é", "cp1251/utf8mb4"},
             {"PREPARE, EXECUTE", "PREPARE sn FROM 'SET NAMES utf8mb4';\nEXECUTE sn", "한😀é", "", "utf8mb4/utf8mb4"},
         };
         for (const bool script : {false, true})
@@ -238,6 +239,7 @@ private Q_SLOTS:
         QVERIFY(test::execOn(server, trap, u"CREATE OR REPLACE PROCEDURE set_names_latin1() SET NAMES latin1"_s));
         const QString use = u"USE "_s + trap + u";\nSET autocommit=1;\n"_s + statements +
                             u";\nINSERT INTO nokey VALUES (11, '"_s + held + u"', 1)"_s;
+        TFSQL *w = sqlWindow();
         if (script) {
             QTest::keyClick(test::focusedOr(window), Qt::Key_M, Qt::ControlModifier);
             auto *sw = qobject_cast<TFScript *>(window->activeChild());
@@ -246,9 +248,10 @@ private Q_SLOTS:
             sw->SQL_RichEdit->setFocus();
             QTest::qWait(10);
             QTest::keyClick(QApplication::focusWidget(), Qt::Key_F5);
-            sw->close();
+            window->MDIArea->setActiveSubWindow(window->subWindowOf(w));
+            QTRY_COMPARE(sqlWindow(), w);
         } else {
-            test::runByKey(sqlWindow(), use);
+            test::runByKey(w, use);
         }
         QVERIFY2(Dialogs::shownTexts().isEmpty(), qPrintable(Dialogs::shownTexts().join(u"\n"_s)));
         QCOMPARE(charsetOfSession(), sets);
@@ -258,7 +261,6 @@ private Q_SLOTS:
         QVERIFY(stored && stored->rowCount() == 1);
         QCOMPARE(stored->text(0, 0), hex);
 
-        TFSQL *w = sqlWindow();
         if (!unheld.isEmpty()) {
             Dialogs::clearShown();
             const QString sum = test::checksum(server, trap, u"nokey"_s);
