@@ -787,7 +787,14 @@ void Session::keepResultsWhole()
     // named in an edit by a "?" that stands for another character. Statements stay in the
     // connection's set (its literals, its escaping). A multi-byte connection set keeps its
     // results in its own set, as its escaping reads such characters. Results the server sends
-    // unconverted (NULL, binary: the user's choice) are read in their columns' sets.
+    // unconverted (NULL, binary: the user's choice) are read in their columns' sets: binary
+    // labels every column binary in the result's metadata, NULL names each column's own set,
+    // so binary is asked for as NULL (the bytes sent are the same).
+    if (m_serverResults.compare(QLatin1String("binary"), Qt::CaseInsensitive) == 0) {
+        if (quietRow(QStringLiteral("SET SESSION character_set_results = NULL")))
+            m_serverResults.clear();
+        return;
+    }
     if (unconvertedResults(m_serverResults) || m_serverResults.startsWith(QLatin1String("utf8"), Qt::CaseInsensitive))
         return;
     if (m_codec.isMultiByte() && m_serverResults.compare(m_codec.charset(), Qt::CaseInsensitive) == 0)

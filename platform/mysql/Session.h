@@ -224,7 +224,8 @@ public:
     // set the server reports: where a statement of the user's (SET NAMES, SET
     // character_set_results, a procedure) leaves results in a set that turns characters into
     // "?", the session asks for utf8mb4 again, quietly. Where it is NULL or binary (each
-    // column sent unconverted, in its own set, as the user asked) this is utf8mb4, for the
+    // column sent unconverted, in its own set, as the user asked; binary is asked for as
+    // NULL, which sends the same bytes and names each column's set) this is utf8mb4, for the
     // names and the server's texts, and each result set is read in the set its text columns
     // share (ResultSet::codec()), as UTF-8 where they differ.
     const TextCodec &resultCodec() const { return m_resultCodec; }

@@ -311,11 +311,13 @@ private Q_SLOTS:
         QTest::addColumn<QString>("client");  // the encoder's set afterwards
         QTest::addColumn<QString>("held");    // text that set holds
         QTest::addColumn<QString>("unheld");  // text it cannot hold; empty: none
+        QTest::addColumn<QString>("name");    // the table of the trap database
         struct Case {
             const char *name;
             const char *connectSet;
             QStringList statements;
             const char *client, *held, *unheld;
+            const char *table = "nokey";
         };
         const QList<Case> cases{
             {"SET NAMES latin1", "utf8mb4", {"SET NAMES latin1"}, "latin1", "café", "한"},
@@ -327,6 +329,8 @@ private Q_SLOTS:
             {"SET character_set_client", "utf8mb4", {"SET @@session.character_set_client = cp1251"}, "cp1251", "Ёлка", "é"},
             {"SET character_set_results = NULL", "utf8mb4", {"SET character_set_results = NULL"}, "utf8mb4", "한😀é", ""},
             {"results NULL on cp1251", "cp1251", {"SET character_set_results = NULL"}, "cp1251", "Ёлка", "한"},
+            {"results NULL, latin1 column", "utf8mb4", {"SET character_set_results = NULL"}, "utf8mb4", "café", "", "nokey_latin1"},
+            {"results binary, latin1 column", "utf8mb4", {"SET character_set_results = binary"}, "utf8mb4", "café", "", "nokey_latin1"},
             // The server gives the caller's character_set_client back after a procedure, and
             // leaves character_set_results as the procedure set it.
             {"CALL of SET NAMES", "utf8mb4", {"CALL set_names_latin1()"}, "utf8mb4", "한😀é", ""},
@@ -343,7 +347,7 @@ private Q_SLOTS:
                 if (!tracked)
                     statements.prepend("SET SESSION session_track_system_variables = ''");
                 QTest::addRow("%s, %s", c.name, tracked ? "tracked" : "read again")
-                    << c.connectSet << statements << c.client << QString(c.held) << QString(c.unheld);
+                    << c.connectSet << statements << c.client << QString(c.held) << QString(c.unheld) << QString(c.table);
             }
         }
     }
@@ -360,17 +364,22 @@ private Q_SLOTS:
         QFETCH(QString, client);
         QFETCH(QString, held);
         QFETCH(QString, unheld);
+        QFETCH(QString, name);
         const QString trap = kDb + "_trap";
         if (!m_trapBuilt) {
             QVERIFY(test::buildTrapDatabase(server, trap));
+            exec("CREATE TABLE " + trap + ".nokey_latin1 (a INT, b VARCHAR(20), c INT) CHARACTER SET latin1");
             m_trapBuilt = true;
         }
-        const QString table = trap + ".nokey";
+        const QString table = trap + "." + name;
+        const TextCodec columnSet(name == "nokey" ? "utf8mb4" : "latin1");
         // Decoys: the typed text as its UTF-8 bytes read in latin1 and in cp1251, and "?".
         const QByteArray utf8 = held.toUtf8();
+        const QByteArray stored = *columnSet.encode(held);
         exec("DELETE FROM " + table + " WHERE a >= 10");
-        exec("INSERT INTO " + table + " VALUES (10, " + s.quoteString(TextCodec("latin1").decode(utf8)) + ", 0), (10, " +
-             s.quoteString(TextCodec("cp1251").decode(utf8)) + ", 0), (10, '?', 0)");
+        for (const QString &decoy : {TextCodec("latin1").decode(utf8), TextCodec("cp1251").decode(utf8), QString("?")})
+            if (columnSet.encode(decoy))
+                exec("INSERT INTO " + table + " VALUES (10, " + s.quoteString(decoy) + ", 0)");
         exec("CREATE OR REPLACE PROCEDURE " + trap + ".set_names_latin1() SET NAMES latin1");
         exec("CREATE OR REPLACE PROCEDURE " + trap + ".set_names_and_fail() BEGIN SET NAMES cp1251; "
              "SIGNAL SQLSTATE '45000' SET MESSAGE_TEXT = 'failed'; END");
@@ -391,19 +400,19 @@ private Q_SLOTS:
         QCOMPARE(u.codec().charset().toLower(), client);
 
         // Stored as typed.
-        QVERIFY2(u.exec("INSERT INTO nokey VALUES (11, " + u.quoteString(held) + ", 1)", &err), qPrintable(err.text));
-        QCOMPARE(cli("SELECT HEX(b) FROM " + table + " WHERE a = 11"), QStringList{QString::fromLatin1(utf8.toHex().toUpper())});
+        QVERIFY2(u.exec("INSERT INTO " + name + " VALUES (11, " + u.quoteString(held) + ", 1)", &err), qPrintable(err.text));
+        QCOMPARE(cli("SELECT HEX(b) FROM " + table + " WHERE a = 11"), QStringList{QString::fromLatin1(stored.toHex().toUpper())});
         // Refused, nothing sent.
         if (!unheld.isEmpty()) {
-            const QString sum = test::checksum(server, trap, "nokey");
+            const QString sum = test::checksum(server, trap, name);
             const QString mark = test::generalLogMark(server);
-            QVERIFY(!u.exec("INSERT INTO nokey VALUES (12, " + u.quoteString(unheld) + ", 1)", &err));
+            QVERIFY(!u.exec("INSERT INTO " + name + " VALUES (12, " + u.quoteString(unheld) + ", 1)", &err));
             QVERIFY2(err.text.contains(unheld) && err.text.contains(client, Qt::CaseInsensitive), qPrintable(err.text));
             QCOMPARE(test::generalLogStatements(server, u.connectionId(), mark), QStringList());
-            QCOMPARE(test::checksum(server, trap, "nokey"), sum);
+            QCOMPARE(test::checksum(server, trap, name), sum);
         }
         // The grid shows what is stored; an edit of c changes that row's c and nothing else.
-        std::optional<ResultSet> read = u.open("SELECT a, b, c FROM nokey WHERE a >= 10", &err);
+        std::optional<ResultSet> read = u.open("SELECT a, b, c FROM " + name + " WHERE a >= 10", &err);
         QVERIFY2(read, qPrintable(err.text));
         auto rs = std::make_shared<const ResultSet>(std::move(*read));
         EditableResult e(rs);
@@ -415,18 +424,18 @@ private Q_SLOTS:
                 row = r;
         QVERIFY(row >= 0);
         QCOMPARE(e.text(row, 1), held);
-        QStringList expected = test::tableRows(server, trap, "nokey");
-        const QString before = "B|" + QString::fromLatin1(utf8.toHex().toUpper()) + "|1";
+        QStringList expected = test::tableRows(server, trap, name);
+        const QString before = "B|" + QString::fromLatin1(stored.toHex().toUpper()) + "|1";
         QCOMPARE(expected.removeAll(before), 1);
-        expected << "B|" + QString::fromLatin1(utf8.toHex().toUpper()) + "|7";
+        expected << "B|" + QString::fromLatin1(stored.toHex().toUpper()) + "|7";
         expected.sort();
         const QString mark = test::generalLogMark(server);
         QVERIFY(e.setText(row, 2, "7"));
         const EditError posted = e.post(u);
         QVERIFY2(!posted, qPrintable(posted.server.text + " / " +
                                      test::generalLogStatements(server, u.connectionId(), mark).join(" / ")));
-        QCOMPARE(test::tableRows(server, trap, "nokey"), expected);
-        QVERIFY(u.exec("DELETE FROM nokey WHERE a >= 10"));
+        QCOMPARE(test::tableRows(server, trap, name), expected);
+        QVERIFY(u.exec("DELETE FROM " + name + " WHERE a >= 10"));
     }
 
     void duplicateRowsChangeOne()
