@@ -245,7 +245,10 @@ private Q_SLOTS:
 
         // F5 on the program and the text in one run.
         QStringList sent = sentDuring([&] { test::runByKey(w, program + u"\n/\n"_s + text); });
-        QCOMPARE(sent, (QStringList{program, text}));
+        // Between them the session's own read of the character sets, which a program may change
+        // without the server reporting it (past the monitor).
+        const QString charsetsRead = u"SELECT @@SESSION.character_set_client, @@SESSION.character_set_results"_s;
+        QCOMPARE(sent, (QStringList{program, charsetsRead, text}));
         Dialogs::clearShown();
 
         // A parameter's value after the program: one row, the text as typed.
@@ -276,7 +279,7 @@ private Q_SLOTS:
             },
             script->SessionTab.session());
         QVERIFY2(Dialogs::shownTexts().isEmpty(), qPrintable(Dialogs::shownTexts().join(u"\n"_s)));
-        QCOMPARE(sent, (QStringList{program, text}));
+        QCOMPARE(sent, (QStringList{program, charsetsRead, text}));
 
         // F6 on the text after the program ran alone.
         window->MDIArea->setActiveSubWindow(window->subWindowOf(w));
