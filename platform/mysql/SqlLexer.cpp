@@ -82,22 +82,6 @@ QString sqlModeWith(QStringView sqlMode, QStringView flag)
     return rest.isEmpty() ? flag.toString() : rest + u',' + flag.toString();
 }
 
-bool SqlToken::isTrivia() const
-{
-    return isSpace() || isComment();
-}
-
-bool SqlToken::isComment() const
-{
-    return kind == SqlTokenKind::LineComment || kind == SqlTokenKind::HashComment
-        || kind == SqlTokenKind::BlockComment;
-}
-
-bool SqlToken::isOperator(QStringView source, char16_t c) const
-{
-    return kind == SqlTokenKind::Operator && length == 1 && source[start].unicode() == c;
-}
-
 bool SqlToken::isWord(QStringView source, QLatin1StringView upperKeyword) const
 {
     return kind == SqlTokenKind::Word && SqlWordEquals(text(source), upperKeyword);

@@ -77,17 +77,24 @@ struct SqlToken {
 
     // Blanks, line breaks and comments: what the server skips. The markers of an executable
     // comment and hints are not trivia.
-    bool isTrivia() const;
+    bool isTrivia() const { return isSpace() || isComment(); }
     bool isSpace() const { return kind == SqlTokenKind::Blank || kind == SqlTokenKind::LineBreak; }
     // A comment the server ignores (executable comments are not among them).
-    bool isComment() const;
+    bool isComment() const
+    {
+        return kind == SqlTokenKind::LineComment || kind == SqlTokenKind::HashComment
+            || kind == SqlTokenKind::BlockComment;
+    }
     // The "/*!…" or "*/" around the code of an executable comment.
     bool isExecutableMarker() const
     {
         return kind == SqlTokenKind::ExecutableOpen || kind == SqlTokenKind::ExecutableClose;
     }
     // An operator token that is exactly `c` (for "(", ",", ".", "/", ":" …).
-    bool isOperator(QStringView source, char16_t c) const;
+    bool isOperator(QStringView source, char16_t c) const
+    {
+        return kind == SqlTokenKind::Operator && length == 1 && source[start].unicode() == c;
+    }
     // A word equal to `upperKeyword` (given in upper case), ignoring the case of A to Z only.
     bool isWord(QStringView source, QLatin1StringView upperKeyword) const;
 };
