@@ -2,6 +2,8 @@
 
 #include <QtCore/QStringList>
 
+#include <array>
+
 namespace halvora {
 
 namespace {
@@ -161,11 +163,13 @@ static qsizetype lexDigits(const char16_t *d, qsizetype n, qsizetype pos, bool *
     return pos;
 }
 
-qsizetype SqlLexer::lexQuoted(qsizetype pos, char16_t quote, bool backslashEscapes,
-                              bool *closed) const
+// `lineEnds`: whether the quoted text holds a line feed or a carriage return.
+qsizetype SqlLexer::lexQuoted(qsizetype pos, char16_t quote, bool backslashEscapes, bool *closed,
+                              bool *lineEnds) const
 {
     const char16_t *d = m_text.utf16();
     const qsizetype n = m_text.size();
+    bool breaks = false;
     qsizetype i = pos + 1;
     while (i < n) {
         const char16_t c = d[i];
@@ -175,14 +179,20 @@ qsizetype SqlLexer::lexQuoted(qsizetype pos, char16_t quote, bool backslashEscap
                 continue;
             }
             *closed = true;
+            *lineEnds = breaks;
             return i + 1;
         }
-        if (c == u'\\' && backslashEscapes)
+        if (c == u'\\' && backslashEscapes) {
+            if (i + 1 < n)
+                breaks |= d[i + 1] == u'\n' || d[i + 1] == u'\r';
             i += 2;
-        else
+        } else {
+            breaks |= c == u'\n' || c == u'\r';
             ++i;
+        }
     }
     *closed = false;
+    *lineEnds = breaks;
     return n;
 }
 
@@ -259,6 +269,7 @@ bool SqlLexer::next(SqlToken &token)
     SqlTokenKind kind = SqlTokenKind::Operator;
     bool unterminated = false;
     qsizetype end = start + 1;
+    bool lineEnds = true; // whether a string or a quoted name holds line ends
     const char16_t c = d[start];
     auto at = [&](qsizetype i) -> char16_t { return i < n ? d[i] : char16_t(0); };
 
@@ -282,7 +293,7 @@ bool SqlLexer::next(SqlToken &token)
     case u'`': {
         const bool name = c == u'`' || (c == u'"' && m_quoting.ansiQuotes);
         bool closed = false;
-        end = lexQuoted(start, c, !name && m_quoting.backslashEscapes, &closed);
+        end = lexQuoted(start, c, !name && m_quoting.backslashEscapes, &closed, &lineEnds);
         kind = name ? SqlTokenKind::QuotedName : SqlTokenKind::String;
         unterminated = !closed;
         break;
@@ -416,6 +427,9 @@ bool SqlLexer::next(SqlToken &token)
         break;
     case SqlTokenKind::String:
     case SqlTokenKind::QuotedName:
+        if (lineEnds)
+            countLines(start, end);
+        break;
     case SqlTokenKind::BlockComment:
     case SqlTokenKind::Hint:
     case SqlTokenKind::LineComment: // a lone "\r" inside
@@ -433,6 +447,87 @@ bool SqlLexer::next(SqlToken &token)
     }
     m_pos = end;
     return true;
+}
+
+namespace {
+
+// How skipPlainCode treats a character below 128; every character from 128 up is a word
+// character (PlainCode).
+enum PlainClass : quint8 { PlainCode, PlainSpace, PlainTab, PlainQuote, PlainStop };
+
+constexpr std::array<quint8, 128> makePlainClasses()
+{
+    std::array<quint8, 128> classes{};
+    for (int c = 0; c < 0x20; ++c)
+        classes[c] = PlainStop; // line breaks and invalid characters
+    classes[u' '] = PlainSpace;
+    classes[u'\t'] = PlainTab;
+    classes[u'\''] = PlainQuote;
+    classes[u'"'] = PlainQuote;
+    classes[u'`'] = PlainQuote;
+    // Comments, terminators, "->", and DEL.
+    for (char16_t c : {u'#', u'-', u'/', u';', char16_t(0x7f)})
+        classes[c] = PlainStop;
+    return classes;
+}
+
+constexpr std::array<quint8, 128> kPlainClasses = makePlainClasses();
+
+} // namespace
+
+void SqlLexer::skipPlainCode(qsizetype &codeStart, qsizetype &codeEnd, bool singleBlanks)
+{
+    codeStart = -1;
+    codeEnd = -1;
+    if (m_inExecutable) // "*" may close it
+        return;
+    const char16_t *d = m_text.utf16();
+    const qsizetype n = m_text.size();
+    const qsizetype begin = m_pos;
+    qsizetype i = begin;
+    qsizetype last = -1; // the end of the last character read that is no blank
+    quint8 previous = PlainCode;
+    while (i < n) {
+        const char16_t c = d[i];
+        const quint8 cls = c < 0x80 ? kPlainClasses[c] : quint8(PlainCode);
+        if (cls <= PlainTab) {
+            // A run of blanks is one token; with `singleBlanks` it must be one " ".
+            if (singleBlanks && cls != PlainCode && (cls == PlainTab || previous != PlainCode))
+                break;
+            ++i;
+            last = cls == PlainCode ? i : last;
+            previous = cls;
+        } else if (cls == PlainQuote) {
+            const bool name = c == u'`' || (c == u'"' && m_quoting.ansiQuotes);
+            bool closed = false;
+            bool lineEnds = false;
+            const qsizetype end = lexQuoted(i, c, !name && m_quoting.backslashEscapes, &closed, &lineEnds);
+            if (lineEnds)
+                countLines(i, end);
+            last = i = end;
+            previous = PlainCode;
+        } else {
+            break;
+        }
+    }
+    // A number's exponent takes its sign (1e-3, .5E-2): then the token that holds the "-"
+    // begins with the run of word characters and dots before it, which is left to next().
+    if (i < n && d[i] == u'-' && i > begin && (d[i - 1] == u'e' || d[i - 1] == u'E')) {
+        while (i > begin && (isSqlWordChar(d[i - 1]) || d[i - 1] == u'.'))
+            --i;
+        last = i;
+        while (last > begin && (d[last - 1] == u' ' || d[last - 1] == u'\t'))
+            --last;
+        if (last == begin)
+            last = -1;
+    }
+    m_pos = i;
+    if (last < 0)
+        return;
+    codeEnd = last;
+    codeStart = begin;
+    while (d[codeStart] == u' ' || d[codeStart] == u'\t')
+        ++codeStart;
 }
 
 bool SqlLexer::nextCode(SqlToken &token)

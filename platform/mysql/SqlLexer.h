@@ -111,6 +111,15 @@ public:
     // The same, also skipping the markers of executable comments: the code the server runs.
     bool nextRunCode(SqlToken &token);
 
+    // Reads on over plain code as next() would, without handing out its tokens: words,
+    // numbers, strings, quoted names, blanks and operators other than those beginning with "-"
+    // or "/". Stops before the first token of another kind (a comment, a line break, ";", an
+    // operator beginning with "-" or "/", an invalid character) or the end of the text; with
+    // `singleBlanks` also before a run of blanks other than one " ". Of the tokens read that are
+    // not blanks, `codeStart` receives where the first starts and `codeEnd` where the last ends
+    // (-1 each when there were none). Reads nothing inside an executable comment.
+    void skipPlainCode(qsizetype &codeStart, qsizetype &codeEnd, bool singleBlanks);
+
     // The quoting mode; a change applies from the next token on (a SET sql_mode read before
     // it changes how the statements after it read).
     SqlQuoting quoting() const { return m_quoting; }
@@ -128,7 +137,7 @@ public:
 
 private:
     qsizetype lexWord(qsizetype pos) const;
-    qsizetype lexQuoted(qsizetype pos, char16_t quote, bool backslashEscapes, bool *closed) const;
+    qsizetype lexQuoted(qsizetype pos, char16_t quote, bool backslashEscapes, bool *closed, bool *lineEnds) const;
     qsizetype lexToLineEnd(qsizetype pos) const;
     void countLines(qsizetype from, qsizetype to);
 

@@ -423,6 +423,45 @@ bool StatementSplitter::nextStripped(SplitStatement &statement, QString &strippe
     return true;
 }
 
+// Reads plain code (SqlLexer::skipPlainCode) into the statement being read, as advance() would
+// read its tokens one by one once the statement's head is read: its last token is code, and no
+// "-" ends it.
+void StatementSplitter::skipPlainCode(CommentStripper *stripper)
+{
+    const qsizetype from = m_lexer.position();
+    qsizetype codeStart = -1;
+    qsizetype codeEnd = -1;
+    m_lexer.skipPlainCode(codeStart, codeEnd, stripper != nullptr);
+    const qsizetype to = m_lexer.position();
+    if (stripper && to > from) {
+        // The blanks read are single " ", fed like their tokens; the code between them is
+        // copied as it stands, so it goes in as one piece.
+        SqlToken t;
+        t.kind = SqlTokenKind::Blank;
+        t.start = from;
+        t.length = (codeStart >= 0 ? codeStart : to) - from;
+        if (t.length > 0)
+            stripper->feed(t);
+        if (codeStart >= 0) {
+            t.kind = SqlTokenKind::Word;
+            t.start = codeStart;
+            t.length = codeEnd - codeStart;
+            stripper->feed(t);
+            t.kind = SqlTokenKind::Blank;
+            t.start = codeEnd;
+            t.length = to - codeEnd;
+            if (t.length > 0)
+                stripper->feed(t);
+        }
+    }
+    if (codeEnd >= 0) {
+        m_tailDashes = 0;
+        m_stmtEnd = codeEnd;
+        m_lastCodeEnd = codeEnd;
+        // m_lastCodeIsDot is read while the head is read only.
+    }
+}
+
 bool StatementSplitter::advance(SplitStatement &statement, qsizetype &length,
                                 CommentStripper *stripper)
 {
@@ -432,7 +471,14 @@ bool StatementSplitter::advance(SplitStatement &statement, qsizetype &length,
     if (m_stripper)
         m_stripper->reset();
     SqlToken t;
-    while (m_lexer.next(t)) {
+    while (true) {
+        // Once the head of a statement is read and no block is open, only a terminator, a
+        // comment, a "-" and the end of the statement matter: plain code up to the next of these
+        // is read in one go.
+        if (m_head == Head::Plain && !m_block)
+            skipPlainCode(stripper);
+        if (!m_lexer.next(t))
+            break;
         switch (t.kind) {
         case SqlTokenKind::LineBreak:
         case SqlTokenKind::Blank:

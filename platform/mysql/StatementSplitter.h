@@ -116,6 +116,7 @@ private:
     void readCreateClause(const SqlToken &t);
     bool lineRestIsBlank(qsizetype pos) const;
     bool advance(SplitStatement &statement, qsizetype &length, CommentStripper *stripper);
+    void skipPlainCode(CommentStripper *stripper);
     // `terminator`: the ";" or "/" that ends it; none at the end of the text.
     bool finishStatement(SplitStatement &statement, qsizetype &length, const SqlToken *terminator = nullptr);
     // What a statement cut inside an executable comment needs before and after it.
