@@ -13,6 +13,17 @@ inline bool isHexDigit(char16_t c)
 {
     return isDigit(c) || (c >= u'a' && c <= u'f') || (c >= u'A' && c <= u'F');
 }
+// isSqlWordChar by table, for the loops that read words.
+constexpr std::array<bool, 128> makeWordChars()
+{
+    std::array<bool, 128> chars{};
+    for (char16_t c = 0; c < 128; ++c)
+        chars[c] = isSqlWordChar(c);
+    return chars;
+}
+constexpr std::array<bool, 128> kWordChars = makeWordChars();
+inline bool isWordChar(char16_t c) { return c >= 0x80 || kWordChars[c]; }
+
 // A control character that no token outside strings, names and comments may hold.
 inline bool isInvalidChar(char16_t c)
 {
@@ -84,32 +95,11 @@ QString sqlModeWith(QStringView sqlMode, QStringView flag)
     return rest.isEmpty() ? flag.toString() : rest + u',' + flag.toString();
 }
 
-bool SqlToken::isWord(QStringView source, QLatin1StringView upperKeyword) const
-{
-    return kind == SqlTokenKind::Word && SqlWordEquals(text(source), upperKeyword);
-}
-
-bool SqlWordEquals(QStringView word, QLatin1StringView upperKeyword)
-{
-    if (word.size() != upperKeyword.size())
-        return false;
-    const char16_t *w = word.utf16();
-    const char *k = upperKeyword.data();
-    for (qsizetype i = 0; i < word.size(); ++i) {
-        char16_t c = w[i];
-        if (c >= u'a' && c <= u'z')
-            c = char16_t(c - 32);
-        if (c != char16_t(static_cast<unsigned char>(k[i])))
-            return false;
-    }
-    return true;
-}
-
 qsizetype SqlLexer::lexWord(qsizetype pos) const
 {
     const char16_t *d = m_text.utf16();
     const qsizetype n = m_text.size();
-    while (pos < n && isSqlWordChar(d[pos]))
+    while (pos < n && isWordChar(d[pos]))
         ++pos;
     return pos;
 }
@@ -122,7 +112,7 @@ static qsizetype lexDigits(const char16_t *d, qsizetype n, qsizetype pos, bool *
     *word = false;
     const qsizetype start = pos;
     auto wordEnd = [&](qsizetype i) {
-        while (i < n && isSqlWordChar(d[i]))
+        while (i < n && isWordChar(d[i]))
             ++i;
         return i;
     };

@@ -99,6 +99,28 @@ struct SqlToken {
     bool isWord(QStringView source, QLatin1StringView upperKeyword) const;
 };
 
+// `word` equals `upperKeyword` (upper case ASCII), ignoring the case of the letters A to Z.
+inline bool SqlWordEquals(QStringView word, QLatin1StringView upperKeyword)
+{
+    if (word.size() != upperKeyword.size())
+        return false;
+    const char16_t *w = word.utf16();
+    const char *k = upperKeyword.data();
+    for (qsizetype i = 0; i < word.size(); ++i) {
+        char16_t c = w[i];
+        if (c >= u'a' && c <= u'z')
+            c = char16_t(c - 32);
+        if (c != char16_t(static_cast<unsigned char>(k[i])))
+            return false;
+    }
+    return true;
+}
+
+inline bool SqlToken::isWord(QStringView source, QLatin1StringView upperKeyword) const
+{
+    return kind == SqlTokenKind::Word && length == upperKeyword.size() && SqlWordEquals(text(source), upperKeyword);
+}
+
 class SqlLexer
 {
 public:
@@ -155,8 +177,6 @@ private:
 // All tokens of `text`, in order.
 std::vector<SqlToken> TokenizeSql(QStringView text, SqlQuoting quoting = {});
 
-// `word` equals `upperKeyword` (upper case ASCII), ignoring the case of the letters A to Z.
-bool SqlWordEquals(QStringView word, QLatin1StringView upperKeyword);
 
 // A character of an unquoted name. MySQL allows every character from U+0080 up in names.
 constexpr bool isSqlWordChar(char16_t c)
