@@ -476,17 +476,16 @@ void SqlLexer::skipPlainCode(qsizetype &codeStart, qsizetype &codeEnd, bool sing
     const qsizetype begin = m_pos;
     qsizetype i = begin;
     qsizetype last = -1; // the end of the last character read that is no blank
-    quint8 previous = PlainCode;
     while (i < n) {
         const char16_t c = d[i];
         const quint8 cls = c < 0x80 ? kPlainClasses[c] : quint8(PlainCode);
         if (cls <= PlainTab) {
             // A run of blanks is one token; with `singleBlanks` it must be one " ".
-            if (singleBlanks && cls != PlainCode && (cls == PlainTab || previous != PlainCode))
+            if (singleBlanks && cls != PlainCode
+                && (cls == PlainTab || (i + 1 < n && (d[i + 1] == u' ' || d[i + 1] == u'\t'))))
                 break;
             ++i;
             last = cls == PlainCode ? i : last;
-            previous = cls;
         } else if (cls == PlainQuote) {
             const bool name = c == u'`' || (c == u'"' && m_quoting.ansiQuotes);
             bool closed = false;
@@ -495,7 +494,6 @@ void SqlLexer::skipPlainCode(qsizetype &codeStart, qsizetype &codeEnd, bool sing
             if (lineEnds)
                 countLines(i, end);
             last = i = end;
-            previous = PlainCode;
         } else {
             break;
         }
