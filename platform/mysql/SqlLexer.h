@@ -137,9 +137,11 @@ public:
     // numbers, strings, quoted names, blanks and operators other than those beginning with "-"
     // or "/". Stops before the first token of another kind (a comment, a line break, ";", an
     // operator beginning with "-" or "/", an invalid character) or the end of the text; with
-    // `singleBlanks` also before a run of blanks other than one " ". Of the tokens read that are
-    // not blanks, `codeStart` receives where the first starts and `codeEnd` where the last ends
-    // (-1 each when there were none). Reads nothing inside an executable comment.
+    // `singleBlanks` also before a run of blanks other than one " ". It may stop earlier, before
+    // the word characters of a number whose exponent takes a "-" (1e-3), which next() reads; it
+    // never stops inside a token. Of the tokens read that are not blanks, `codeStart` receives
+    // where the first starts and `codeEnd` where the last ends (-1 each when there were none).
+    // Reads nothing inside an executable comment.
     void skipPlainCode(qsizetype &codeStart, qsizetype &codeEnd, bool singleBlanks);
 
     // The quoting mode; a change applies from the next token on (a SET sql_mode read before
