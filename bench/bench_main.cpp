@@ -33,6 +33,7 @@
 #include <cstdio>
 #include <cstring>
 #include <ctime>
+#include <vector>
 
 #include <sys/resource.h>
 
@@ -202,6 +203,28 @@ void benchSplitText(const QString &source, const QString &text, qint64 bytes)
     report("split, streamed, where each statement stands (script window's cut):", ranges,
            u"%1 statements"_s.arg(cut));
 
+    // The same, every statement kept as where it stands, as the script window keeps its cut
+    // before it runs the first statement.
+    struct Cut {
+        qsizetype offset, length;
+        int line, column;
+    };
+    size_t cutKept = 0;
+    const Timing rangesKept = bestOf(5, [&] {
+        StatementSplitter splitter(text);
+        SplitStatement s;
+        qsizetype length = 0;
+        std::vector<Cut> cuts;
+        while (splitter.nextRange(s, length)) {
+            if (cuts.size() == cuts.capacity())
+                cuts.reserve(ExpectedStatementCount(cuts.size(), s.offset + length, text.size()));
+            cuts.push_back(Cut{s.offset, length, s.line, s.column});
+        }
+        cutKept = cuts.size();
+    });
+    report("split, every statement kept as where it stands (script window's cut):", rangesKept,
+           u"%1 statements"_s.arg(cutKept));
+
     // One statement at a time, each with its own text.
     size_t streamed = 0;
     const Timing stream = bestOf(5, [&] {
@@ -218,7 +241,7 @@ void benchSplitText(const QString &source, const QString &text, qint64 bytes)
         const SplitResult r = SplitStatements(text);
         count = r.statements.size();
     });
-    report("split, every statement kept:", split, u"%1 statements"_s.arg(count));
+    report("split, every statement kept with its text:", split, u"%1 statements"_s.arg(count));
 
     // An SQL-window run's way: every statement stripped, classified and counted; the run state
     // holds 1000, so a longer run is refused and only that many are kept.
