@@ -1,6 +1,6 @@
 // halvora_bench: benchmarks of the program's hot paths, one subcommand each.
 //
-//   halvora_bench split [FILE | --generate MB]
+//   halvora_bench split [FILE... | --generate MB]
 //   halvora_bench grid [--host H --port P --user U ...]   (bench_grid.cpp)
 //   halvora_bench export [--host H --port P --user U ...] (bench_export.cpp)
 //   halvora_bench history [--entries N] [--runs N]          (bench_history.cpp)
@@ -33,6 +33,7 @@
 #include <cstdio>
 #include <cstring>
 #include <ctime>
+#include <vector>
 
 #include <sys/resource.h>
 
@@ -136,45 +137,50 @@ QString generateScript(qint64 bytes)
     return s;
 }
 
-int benchSplit(const QStringList &args)
+// About `bytes` UTF-8 bytes of short INSERTs, one or two rows each, as a dump written one row
+// per statement or a log of hand-written inserts holds them: strings with doubled and escaped
+// quotes and ";" inside, a double-quoted string, and now and then a "--", "#" or "/* */"
+// comment, some of them hiding a ";".
+QString generateShortInserts(qint64 bytes)
 {
-    QString text;
-    qint64 bytes = 0;
-    QString source;
-    if (args.size() == 1 && !args[0].startsWith(u"--"_s)) {
-        QFile f(args[0]);
-        if (!f.open(QIODevice::ReadOnly)) {
-            std::fprintf(stderr, "cannot read %s: %s\n", qPrintable(args[0]),
-                         qPrintable(f.errorString()));
-            return 1;
+    QString s;
+    s.reserve(bytes + 4096);
+    for (int n = 0; s.size() < bytes; ++n) {
+        switch (n % 8) {
+        case 0:
+            s += u"INSERT INTO t1 VALUES (%1,'name %1','it''s');\n"_s.arg(n);
+            break;
+        case 1:
+            s += u"INSERT INTO t1 (a,b) VALUES (%1,\"dq \\\"x\\\"\"); -- row %1; done\n"_s.arg(n);
+            break;
+        case 2:
+            s += u"# row %1\nINSERT INTO t2 VALUES (%1,'a;b',NULL);\n"_s.arg(n);
+            break;
+        case 3:
+            s += u"INSERT /* one; */ INTO t2 VALUES (%1,'x\\'y',1.5);\n"_s.arg(n);
+            break;
+        case 4:
+            s += u"INSERT INTO `t 3` VALUES (%1,'%2'),(%3,'b');\n"_s.arg(n).arg(n % 977).arg(n + 1);
+            break;
+        case 5:
+            s += u"insert into t1 values (%1, 'plain text here', -%1, 0x1F);\n"_s.arg(n);
+            break;
+        case 6:
+            s += u"INSERT INTO t4 SET a=%1, b='c:\\\\dir', c=NOW();\n"_s.arg(n);
+            break;
+        default:
+            s += u"INSERT INTO t1 VALUES (%1,'z',2e3); # end; of row\n"_s.arg(n);
+            break;
         }
-        const QByteArray data = f.readAll();
-        bytes = data.size();
-        const Timing decode = bestOf(1, [&] { text = QString::fromUtf8(data); });
-        source = args[0];
-        std::printf("decode UTF-8: %.3f s\n", decode.cpu);
-    } else {
-        double mb = 4;
-        if (args.size() == 2 && args[0] == u"--generate"_s) {
-            bool ok = false;
-            mb = args[1].toDouble(&ok);
-            if (!ok || mb <= 0) {
-                std::fprintf(stderr, "--generate needs a size in MB\n");
-                return 2;
-            }
-        } else if (!args.isEmpty()) {
-            std::fprintf(stderr, "usage: halvora_bench split [FILE | --generate MB]\n");
-            return 2;
-        }
-        text = generateScript(qint64(mb * 1e6));
-        bytes = text.toUtf8().size();
-        source = u"generated script"_s;
     }
-    std::printf("input: %s, %.1f MB (%lld bytes of UTF-8)\n", qPrintable(source),
-                megabytes(bytes), static_cast<long long>(bytes));
+    return s; // ASCII: as many bytes as characters
+}
 
-    std::printf("(MB/s over processor time; page faults are first touches of fresh memory,\n"
-                " which is where most of the time of keeping every statement goes)\n");
+// The statement splitter over one text, in each way the program uses it.
+void benchSplitText(const QString &source, const QString &text, qint64 bytes)
+{
+    std::printf("\ninput: %s, %.1f MB (%lld bytes of UTF-8)\n", qPrintable(source), megabytes(bytes),
+                static_cast<long long>(bytes));
     auto report = [&](const char *what, const Timing &t, const QString &counts) {
         std::printf("%s\n  %s in %.3f s processor time (%.3f s wall), %ld page faults: "
                     "%.0f MB/s\n",
@@ -182,7 +188,44 @@ int benchSplit(const QStringList &args)
                     megabytes(bytes) / t.cpu);
     };
 
-    // The script window's way: one statement at a time, each with its own text.
+    // The script window's cut: where each statement stands, no text copied.
+    size_t cut = 0;
+    const Timing ranges = bestOf(5, [&] {
+        StatementSplitter splitter(text);
+        SplitStatement s;
+        qsizetype length = 0;
+        cut = 0;
+        while (splitter.nextRange(s, length))
+            ++cut;
+        if (splitter.error())
+            std::printf("split error: %s\n", qPrintable(splitter.error()->message));
+    });
+    report("split, streamed, where each statement stands (script window's cut):", ranges,
+           u"%1 statements"_s.arg(cut));
+
+    // The same, every statement kept as where it stands, as the script window keeps its cut
+    // before it runs the first statement.
+    struct Cut {
+        qsizetype offset, length;
+        int line, column;
+    };
+    size_t cutKept = 0;
+    const Timing rangesKept = bestOf(5, [&] {
+        StatementSplitter splitter(text);
+        SplitStatement s;
+        qsizetype length = 0;
+        std::vector<Cut> cuts;
+        while (splitter.nextRange(s, length)) {
+            if (cuts.size() == cuts.capacity())
+                cuts.reserve(ExpectedStatementCount(cuts.size(), s.offset + length, text.size()));
+            cuts.push_back(Cut{s.offset, length, s.line, s.column});
+        }
+        cutKept = cuts.size();
+    });
+    report("split, every statement kept as where it stands (script window's cut):", rangesKept,
+           u"%1 statements"_s.arg(cutKept));
+
+    // One statement at a time, each with its own text.
     size_t streamed = 0;
     const Timing stream = bestOf(5, [&] {
         StatementSplitter splitter(text);
@@ -190,17 +233,15 @@ int benchSplit(const QStringList &args)
         streamed = 0;
         while (splitter.next(s))
             ++streamed;
-        if (splitter.error())
-            std::printf("split error: %s\n", qPrintable(splitter.error()->message));
     });
-    report("split, one statement at a time (script window):", stream, u"%1 statements"_s.arg(streamed));
+    report("split, streamed, each statement's text in turn:", stream, u"%1 statements"_s.arg(streamed));
 
     size_t count = 0;
     const Timing split = bestOf(5, [&] {
         const SplitResult r = SplitStatements(text);
         count = r.statements.size();
     });
-    report("split, every statement kept:", split, u"%1 statements"_s.arg(count));
+    report("split, every statement kept with its text:", split, u"%1 statements"_s.arg(count));
 
     // An SQL-window run's way: every statement stripped, classified and counted; the run state
     // holds 1000, so a longer run is refused and only that many are kept.
@@ -226,6 +267,66 @@ int benchSplit(const QStringList &args)
     });
     report("split, strip and classify, every statement kept:", run,
            u"%1 statements (%2 return rows)"_s.arg(runCount).arg(rows));
+}
+
+bool benchSplitFile(const QString &path)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly)) {
+        std::fprintf(stderr, "cannot read %s: %s\n", qPrintable(path), qPrintable(f.errorString()));
+        return false;
+    }
+    const QByteArray data = f.readAll();
+    QString text;
+    const Timing decode = bestOf(1, [&] { text = QString::fromUtf8(data); });
+    std::printf("\ndecode UTF-8 of %s: %.3f s\n", qPrintable(path), decode.cpu);
+    benchSplitText(path, text, data.size());
+    return true;
+}
+
+int benchSplit(const QStringList &args)
+{
+    std::printf("(MB/s over the processor time of this thread, best of 5, so that a busy machine\n"
+                " counts less; page faults are first touches of fresh memory, which is where much\n"
+                " of the time of keeping every statement goes)\n");
+    if (!args.isEmpty() && !args[0].startsWith(u"--"_s)) {
+        for (const QString &path : args) {
+            if (!benchSplitFile(path))
+                return 1;
+        }
+        return 0;
+    }
+    double mb = 4;
+    if (args.size() == 2 && args[0] == u"--generate"_s) {
+        bool ok = false;
+        mb = args[1].toDouble(&ok);
+        if (!ok || mb <= 0) {
+            std::fprintf(stderr, "--generate needs a size in MB\n");
+            return 2;
+        }
+    } else if (!args.isEmpty()) {
+        std::fprintf(stderr, "usage: halvora_bench split [FILE... | --generate MB]\n");
+        return 2;
+    }
+    {
+        const QString text = generateScript(qint64(mb * 1e6));
+        benchSplitText(u"generated script"_s, text, text.toUtf8().size());
+    }
+    {
+        const QString text = generateShortInserts(qint64(mb * 1e6));
+        benchSplitText(u"generated short INSERTs"_s, text, text.size());
+    }
+    // The server's own scripts, where the server is installed: long help texts in strings, and
+    // stored programs.
+    for (const char *name : {"fill_help_tables.sql", "mysql_sys_schema.sql"}) {
+        for (const char *dir : {"/usr/share/mariadb/", "/usr/share/mysql/"}) {
+            const QString path = QString::fromLatin1(dir) + QString::fromLatin1(name);
+            if (QFile::exists(path)) {
+                benchSplitFile(path);
+                break;
+            }
+        }
+    }
     return 0;
 }
 
@@ -236,8 +337,9 @@ struct Command {
 };
 
 const Command kCommands[] = {
-    {"split", "split [FILE | --generate MB]   statements and MB/s of the statement splitter "
-              "(default: a generated 4 MB script)",
+    {"split", "split [FILE... | --generate MB]   statements and MB/s of the statement splitter "
+              "(default: a generated 4 MB script and 4 MB of short INSERTs, then the server's own "
+              "scripts where it is installed)",
      benchSplit},
     {"grid", "one SELECT of a generated 1,000,000-row table through the Run path "
              "(result, model, grid shown) against mariadb --batch, mariadb --batch --quick and a "

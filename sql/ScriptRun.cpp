@@ -170,6 +170,8 @@ ScriptRunResult RunScript(Session &session, QStringView text, const ScriptRunHoo
         SplitStatement s;
         qsizetype length = 0;
         while (check.nextRange(s, length)) {
+            if (cuts.size() == cuts.capacity())
+                cuts.reserve(ExpectedStatementCount(cuts.size(), s.offset + length, text.size()));
             CutStatement cut{s.offset, length, s.line, s.column};
             if (!check.lastIsVerbatim()) {
                 cut.rewritten = rewritten.size();

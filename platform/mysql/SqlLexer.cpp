@@ -2,6 +2,8 @@
 
 #include <QtCore/QStringList>
 
+#include <array>
+
 namespace halvora {
 
 namespace {
@@ -11,6 +13,17 @@ inline bool isHexDigit(char16_t c)
 {
     return isDigit(c) || (c >= u'a' && c <= u'f') || (c >= u'A' && c <= u'F');
 }
+// isSqlWordChar by table, for the loops that read words.
+constexpr std::array<bool, 128> makeWordChars()
+{
+    std::array<bool, 128> chars{};
+    for (char16_t c = 0; c < 128; ++c)
+        chars[c] = isSqlWordChar(c);
+    return chars;
+}
+constexpr std::array<bool, 128> kWordChars = makeWordChars();
+inline bool isWordChar(char16_t c) { return c >= 0x80 || kWordChars[c]; }
+
 // A control character that no token outside strings, names and comments may hold.
 inline bool isInvalidChar(char16_t c)
 {
@@ -82,48 +95,11 @@ QString sqlModeWith(QStringView sqlMode, QStringView flag)
     return rest.isEmpty() ? flag.toString() : rest + u',' + flag.toString();
 }
 
-bool SqlToken::isTrivia() const
-{
-    return isSpace() || isComment();
-}
-
-bool SqlToken::isComment() const
-{
-    return kind == SqlTokenKind::LineComment || kind == SqlTokenKind::HashComment
-        || kind == SqlTokenKind::BlockComment;
-}
-
-bool SqlToken::isOperator(QStringView source, char16_t c) const
-{
-    return kind == SqlTokenKind::Operator && length == 1 && source[start].unicode() == c;
-}
-
-bool SqlToken::isWord(QStringView source, QLatin1StringView upperKeyword) const
-{
-    return kind == SqlTokenKind::Word && SqlWordEquals(text(source), upperKeyword);
-}
-
-bool SqlWordEquals(QStringView word, QLatin1StringView upperKeyword)
-{
-    if (word.size() != upperKeyword.size())
-        return false;
-    const char16_t *w = word.utf16();
-    const char *k = upperKeyword.data();
-    for (qsizetype i = 0; i < word.size(); ++i) {
-        char16_t c = w[i];
-        if (c >= u'a' && c <= u'z')
-            c = char16_t(c - 32);
-        if (c != char16_t(static_cast<unsigned char>(k[i])))
-            return false;
-    }
-    return true;
-}
-
 qsizetype SqlLexer::lexWord(qsizetype pos) const
 {
     const char16_t *d = m_text.utf16();
     const qsizetype n = m_text.size();
-    while (pos < n && isSqlWordChar(d[pos]))
+    while (pos < n && isWordChar(d[pos]))
         ++pos;
     return pos;
 }
@@ -136,7 +112,7 @@ static qsizetype lexDigits(const char16_t *d, qsizetype n, qsizetype pos, bool *
     *word = false;
     const qsizetype start = pos;
     auto wordEnd = [&](qsizetype i) {
-        while (i < n && isSqlWordChar(d[i]))
+        while (i < n && isWordChar(d[i]))
             ++i;
         return i;
     };
@@ -177,11 +153,13 @@ static qsizetype lexDigits(const char16_t *d, qsizetype n, qsizetype pos, bool *
     return pos;
 }
 
-qsizetype SqlLexer::lexQuoted(qsizetype pos, char16_t quote, bool backslashEscapes,
-                              bool *closed) const
+// `lineEnds`: whether the quoted text holds a line feed or a carriage return.
+qsizetype SqlLexer::lexQuoted(qsizetype pos, char16_t quote, bool backslashEscapes, bool *closed,
+                              bool *lineEnds) const
 {
     const char16_t *d = m_text.utf16();
     const qsizetype n = m_text.size();
+    bool breaks = false;
     qsizetype i = pos + 1;
     while (i < n) {
         const char16_t c = d[i];
@@ -191,14 +169,20 @@ qsizetype SqlLexer::lexQuoted(qsizetype pos, char16_t quote, bool backslashEscap
                 continue;
             }
             *closed = true;
+            *lineEnds = breaks;
             return i + 1;
         }
-        if (c == u'\\' && backslashEscapes)
+        if (c == u'\\' && backslashEscapes) {
+            if (i + 1 < n)
+                breaks |= d[i + 1] == u'\n' || d[i + 1] == u'\r';
             i += 2;
-        else
+        } else {
+            breaks |= c == u'\n' || c == u'\r';
             ++i;
+        }
     }
     *closed = false;
+    *lineEnds = breaks;
     return n;
 }
 
@@ -275,6 +259,7 @@ bool SqlLexer::next(SqlToken &token)
     SqlTokenKind kind = SqlTokenKind::Operator;
     bool unterminated = false;
     qsizetype end = start + 1;
+    bool lineEnds = true; // whether a string or a quoted name holds line ends
     const char16_t c = d[start];
     auto at = [&](qsizetype i) -> char16_t { return i < n ? d[i] : char16_t(0); };
 
@@ -298,7 +283,7 @@ bool SqlLexer::next(SqlToken &token)
     case u'`': {
         const bool name = c == u'`' || (c == u'"' && m_quoting.ansiQuotes);
         bool closed = false;
-        end = lexQuoted(start, c, !name && m_quoting.backslashEscapes, &closed);
+        end = lexQuoted(start, c, !name && m_quoting.backslashEscapes, &closed, &lineEnds);
         kind = name ? SqlTokenKind::QuotedName : SqlTokenKind::String;
         unterminated = !closed;
         break;
@@ -432,6 +417,9 @@ bool SqlLexer::next(SqlToken &token)
         break;
     case SqlTokenKind::String:
     case SqlTokenKind::QuotedName:
+        if (lineEnds)
+            countLines(start, end);
+        break;
     case SqlTokenKind::BlockComment:
     case SqlTokenKind::Hint:
     case SqlTokenKind::LineComment: // a lone "\r" inside
@@ -449,6 +437,85 @@ bool SqlLexer::next(SqlToken &token)
     }
     m_pos = end;
     return true;
+}
+
+namespace {
+
+// How skipPlainCode treats a character below 128; every character from 128 up is a word
+// character (PlainCode).
+enum PlainClass : quint8 { PlainCode, PlainSpace, PlainTab, PlainQuote, PlainStop };
+
+constexpr std::array<quint8, 128> makePlainClasses()
+{
+    std::array<quint8, 128> classes{};
+    for (int c = 0; c < 0x20; ++c)
+        classes[c] = PlainStop; // line breaks and invalid characters
+    classes[u' '] = PlainSpace;
+    classes[u'\t'] = PlainTab;
+    classes[u'\''] = PlainQuote;
+    classes[u'"'] = PlainQuote;
+    classes[u'`'] = PlainQuote;
+    // Comments, terminators, "->", and DEL.
+    for (char16_t c : {u'#', u'-', u'/', u';', char16_t(0x7f)})
+        classes[c] = PlainStop;
+    return classes;
+}
+
+constexpr std::array<quint8, 128> kPlainClasses = makePlainClasses();
+
+} // namespace
+
+void SqlLexer::skipPlainCode(qsizetype &codeStart, qsizetype &codeEnd, bool singleBlanks)
+{
+    codeStart = -1;
+    codeEnd = -1;
+    if (m_inExecutable) // "*" may close it
+        return;
+    const char16_t *d = m_text.utf16();
+    const qsizetype n = m_text.size();
+    const qsizetype begin = m_pos;
+    qsizetype i = begin;
+    qsizetype last = -1; // the end of the last character read that is no blank
+    while (i < n) {
+        const char16_t c = d[i];
+        const quint8 cls = c < 0x80 ? kPlainClasses[c] : quint8(PlainCode);
+        if (cls <= PlainTab) {
+            // A run of blanks is one token; with `singleBlanks` it must be one " ".
+            if (singleBlanks && cls != PlainCode
+                && (cls == PlainTab || (i + 1 < n && (d[i + 1] == u' ' || d[i + 1] == u'\t'))))
+                break;
+            ++i;
+            last = cls == PlainCode ? i : last;
+        } else if (cls == PlainQuote) {
+            const bool name = c == u'`' || (c == u'"' && m_quoting.ansiQuotes);
+            bool closed = false;
+            bool lineEnds = false;
+            const qsizetype end = lexQuoted(i, c, !name && m_quoting.backslashEscapes, &closed, &lineEnds);
+            if (lineEnds)
+                countLines(i, end);
+            last = i = end;
+        } else {
+            break;
+        }
+    }
+    // A number's exponent takes its sign (1e-3, .5E-2): then the token that holds the "-"
+    // begins with the run of word characters and dots before it, which is left to next().
+    if (i < n && d[i] == u'-' && i > begin && (d[i - 1] == u'e' || d[i - 1] == u'E')) {
+        while (i > begin && (isSqlWordChar(d[i - 1]) || d[i - 1] == u'.'))
+            --i;
+        last = i;
+        while (last > begin && (d[last - 1] == u' ' || d[last - 1] == u'\t'))
+            --last;
+        if (last == begin)
+            last = -1;
+    }
+    m_pos = i;
+    if (last < 0)
+        return;
+    codeEnd = last;
+    codeStart = begin;
+    while (d[codeStart] == u' ' || d[codeStart] == u'\t')
+        ++codeStart;
 }
 
 bool SqlLexer::nextCode(SqlToken &token)

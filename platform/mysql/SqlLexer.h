@@ -77,20 +77,49 @@ struct SqlToken {
 
     // Blanks, line breaks and comments: what the server skips. The markers of an executable
     // comment and hints are not trivia.
-    bool isTrivia() const;
+    bool isTrivia() const { return isSpace() || isComment(); }
     bool isSpace() const { return kind == SqlTokenKind::Blank || kind == SqlTokenKind::LineBreak; }
     // A comment the server ignores (executable comments are not among them).
-    bool isComment() const;
+    bool isComment() const
+    {
+        return kind == SqlTokenKind::LineComment || kind == SqlTokenKind::HashComment
+            || kind == SqlTokenKind::BlockComment;
+    }
     // The "/*!…" or "*/" around the code of an executable comment.
     bool isExecutableMarker() const
     {
         return kind == SqlTokenKind::ExecutableOpen || kind == SqlTokenKind::ExecutableClose;
     }
     // An operator token that is exactly `c` (for "(", ",", ".", "/", ":" …).
-    bool isOperator(QStringView source, char16_t c) const;
+    bool isOperator(QStringView source, char16_t c) const
+    {
+        return kind == SqlTokenKind::Operator && length == 1 && source[start].unicode() == c;
+    }
     // A word equal to `upperKeyword` (given in upper case), ignoring the case of A to Z only.
     bool isWord(QStringView source, QLatin1StringView upperKeyword) const;
 };
+
+// `word` equals `upperKeyword` (upper case ASCII), ignoring the case of the letters A to Z.
+inline bool SqlWordEquals(QStringView word, QLatin1StringView upperKeyword)
+{
+    if (word.size() != upperKeyword.size())
+        return false;
+    const char16_t *w = word.utf16();
+    const char *k = upperKeyword.data();
+    for (qsizetype i = 0; i < word.size(); ++i) {
+        char16_t c = w[i];
+        if (c >= u'a' && c <= u'z')
+            c = char16_t(c - 32);
+        if (c != char16_t(static_cast<unsigned char>(k[i])))
+            return false;
+    }
+    return true;
+}
+
+inline bool SqlToken::isWord(QStringView source, QLatin1StringView upperKeyword) const
+{
+    return kind == SqlTokenKind::Word && length == upperKeyword.size() && SqlWordEquals(text(source), upperKeyword);
+}
 
 class SqlLexer
 {
@@ -103,6 +132,17 @@ public:
     bool nextCode(SqlToken &token);
     // The same, also skipping the markers of executable comments: the code the server runs.
     bool nextRunCode(SqlToken &token);
+
+    // Reads on over plain code as next() would, without handing out its tokens: words,
+    // numbers, strings, quoted names, blanks and operators other than those beginning with "-"
+    // or "/". Stops before the first token of another kind (a comment, a line break, ";", an
+    // operator beginning with "-" or "/", an invalid character) or the end of the text; with
+    // `singleBlanks` also before a run of blanks other than one " ". It may stop earlier, before
+    // the word characters of a number whose exponent takes a "-" (1e-3), which next() reads; it
+    // never stops inside a token. Of the tokens read that are not blanks, `codeStart` receives
+    // where the first starts and `codeEnd` where the last ends (-1 each when there were none).
+    // Reads nothing inside an executable comment.
+    void skipPlainCode(qsizetype &codeStart, qsizetype &codeEnd, bool singleBlanks);
 
     // The quoting mode; a change applies from the next token on (a SET sql_mode read before
     // it changes how the statements after it read).
@@ -121,7 +161,7 @@ public:
 
 private:
     qsizetype lexWord(qsizetype pos) const;
-    qsizetype lexQuoted(qsizetype pos, char16_t quote, bool backslashEscapes, bool *closed) const;
+    qsizetype lexQuoted(qsizetype pos, char16_t quote, bool backslashEscapes, bool *closed, bool *lineEnds) const;
     qsizetype lexToLineEnd(qsizetype pos) const;
     void countLines(qsizetype from, qsizetype to);
 
@@ -139,8 +179,6 @@ private:
 // All tokens of `text`, in order.
 std::vector<SqlToken> TokenizeSql(QStringView text, SqlQuoting quoting = {});
 
-// `word` equals `upperKeyword` (upper case ASCII), ignoring the case of the letters A to Z.
-bool SqlWordEquals(QStringView word, QLatin1StringView upperKeyword);
 
 // A character of an unquoted name. MySQL allows every character from U+0080 up in names.
 constexpr bool isSqlWordChar(char16_t c)

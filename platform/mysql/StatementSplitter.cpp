@@ -423,6 +423,45 @@ bool StatementSplitter::nextStripped(SplitStatement &statement, QString &strippe
     return true;
 }
 
+// Reads plain code (SqlLexer::skipPlainCode) into the statement being read, as advance() would
+// read its tokens one by one once the statement's head is read: its last token is code, and no
+// "-" ends it.
+void StatementSplitter::skipPlainCode(CommentStripper *stripper)
+{
+    const qsizetype from = m_lexer.position();
+    qsizetype codeStart = -1;
+    qsizetype codeEnd = -1;
+    m_lexer.skipPlainCode(codeStart, codeEnd, stripper != nullptr);
+    const qsizetype to = m_lexer.position();
+    if (stripper && to > from) {
+        // The blanks read are single " ", fed like their tokens; the code between them is
+        // copied as it stands, so it goes in as one piece.
+        SqlToken t;
+        t.kind = SqlTokenKind::Blank;
+        t.start = from;
+        t.length = (codeStart >= 0 ? codeStart : to) - from;
+        if (t.length > 0)
+            stripper->feed(t);
+        if (codeStart >= 0) {
+            t.kind = SqlTokenKind::Word;
+            t.start = codeStart;
+            t.length = codeEnd - codeStart;
+            stripper->feed(t);
+            t.kind = SqlTokenKind::Blank;
+            t.start = codeEnd;
+            t.length = to - codeEnd;
+            if (t.length > 0)
+                stripper->feed(t);
+        }
+    }
+    if (codeEnd >= 0) {
+        m_tailDashes = 0;
+        m_stmtEnd = codeEnd;
+        m_lastCodeEnd = codeEnd;
+        // m_lastCodeIsDot is read while the head is read only.
+    }
+}
+
 bool StatementSplitter::advance(SplitStatement &statement, qsizetype &length,
                                 CommentStripper *stripper)
 {
@@ -432,7 +471,14 @@ bool StatementSplitter::advance(SplitStatement &statement, qsizetype &length,
     if (m_stripper)
         m_stripper->reset();
     SqlToken t;
-    while (m_lexer.next(t)) {
+    while (true) {
+        // Once the head of a statement is read and no block is open, only a terminator, a
+        // comment, a "-" and the end of the statement matter: plain code up to the next of these
+        // is read in one go.
+        if (m_head == Head::Plain && !m_block)
+            skipPlainCode(stripper);
+        if (!m_lexer.next(t))
+            break;
         switch (t.kind) {
         case SqlTokenKind::LineBreak:
         case SqlTokenKind::Blank:
@@ -497,13 +543,64 @@ bool StatementSplitter::advance(SplitStatement &statement, qsizetype &length,
     return finishStatement(statement, length);
 }
 
+size_t ExpectedStatementCount(size_t count, qsizetype read, qsizetype total)
+{
+    // Until a few statements are read, the first ones say too little about the rest.
+    constexpr size_t kSample = 64;
+    if (count < kSample || read <= 0)
+        return std::max<size_t>(kSample, count * 2);
+    const double expected = double(count) * double(total) / double(read) * 1.1;
+    return std::max(size_t(expected) + kSample, count + count / 4);
+}
+
+namespace {
+
+// Statement texts kept together: each is a slice of a shared block, copied there with a NUL
+// after it as every QString has, instead of an allocation of its own. A text changed later
+// detaches from the block as any shared QString does.
+class StatementTexts
+{
+public:
+    QString add(QStringView text)
+    {
+        const qsizetype need = text.size() + 1;
+        if (m_used + need > m_block.size) {
+            QString block(std::max(need, kBlockSize), Qt::Uninitialized);
+            m_block = block.data_ptr();
+            m_used = 0;
+        }
+        char16_t *out = m_block.ptr + m_used;
+        std::copy_n(text.utf16(), text.size(), out);
+        out[text.size()] = 0;
+        m_used += need;
+        QString::DataPointer slice(m_block);
+        slice.ptr = out;
+        slice.size = text.size();
+        return QString(std::move(slice));
+    }
+
+private:
+    static constexpr qsizetype kBlockSize = 32 * 1024; // characters; below malloc's mmap threshold
+    QString::DataPointer m_block;
+    qsizetype m_used = 0;
+};
+
+} // namespace
+
 SplitResult SplitStatements(QStringView text, SqlQuoting quoting)
 {
     SplitResult result;
+    std::vector<SplitStatement> &statements = result.statements;
     StatementSplitter splitter(text, quoting);
+    StatementTexts texts;
     SplitStatement s;
-    while (splitter.next(s))
-        result.statements.push_back(std::move(s));
+    qsizetype length = 0;
+    while (splitter.nextRange(s, length)) {
+        s.text = splitter.lastIsVerbatim() ? texts.add(text.sliced(s.offset, length)) : splitter.lastText(s, length);
+        if (statements.size() == statements.capacity())
+            statements.reserve(ExpectedStatementCount(statements.size(), s.offset + length, text.size()));
+        statements.push_back(std::move(s));
+    }
     result.error = splitter.error();
     return result;
 }
@@ -573,6 +670,8 @@ RunSplit SplitForRun(QStringView text, int keep, SqlQuoting quoting)
         splitter.setQuoting(QuotingAfter(r.sql, r.quoting));
         if (++run.count > keep)
             continue;
+        if (run.statements.size() == run.statements.capacity())
+            run.statements.reserve(std::min<size_t>(ExpectedStatementCount(run.statements.size(), r.offset, text.size()), size_t(keep)));
         run.statements.push_back(std::move(r));
         r = RunStatement{};
     }

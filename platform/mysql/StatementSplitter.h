@@ -116,6 +116,7 @@ private:
     void readCreateClause(const SqlToken &t);
     bool lineRestIsBlank(qsizetype pos) const;
     bool advance(SplitStatement &statement, qsizetype &length, CommentStripper *stripper);
+    void skipPlainCode(CommentStripper *stripper);
     // `terminator`: the ";" or "/" that ends it; none at the end of the text.
     bool finishStatement(SplitStatement &statement, qsizetype &length, const SqlToken *terminator = nullptr);
     // What a statement cut inside an executable comment needs before and after it.
@@ -157,8 +158,14 @@ struct SplitResult {
     std::optional<SplitError> error;
 };
 
-// All statements of `text` (see StatementSplitter), read in one quoting mode.
+// All statements of `text` (see StatementSplitter), read in one quoting mode. The texts of
+// the statements share blocks of memory: one that is kept keeps its block.
 SplitResult SplitStatements(QStringView text, SqlQuoting quoting = {});
+
+// A capacity for a list of the statements of a text of `total` characters, when its first
+// `read` characters held `count`: the number the whole text is likely to hold, with room to
+// spare, and at least a step of growth.
+size_t ExpectedStatementCount(size_t count, qsizetype read, qsizetype total);
 
 // The statement without its comments, as Run sends it: comments are removed (executable
 // comments stay), every run of blanks becomes one blank, line breaks stay as "\n" each (the
