@@ -146,13 +146,26 @@ FileSizeLimit::~FileSizeLimit()
     std::signal(SIGXFSZ, m_oldHandler);
 }
 
-QString firstValue(const ServerInfo &info, const QString &sql)
+QString firstValue(Session &session, const QString &sql, int column)
+{
+    SqlError err;
+    const std::optional<ResultSet> rs = session.open(sql, &err);
+    if (!rs) {
+        qWarning().noquote() << sql << "failed:" << err.text;
+        return {};
+    }
+    return rs->rowCount() > 0 && column < rs->columnCount() ? rs->text(0, column) : QString();
+}
+
+QString firstValue(const ServerInfo &info, const QString &sql, const QString &database)
 {
     Session s;
-    if (!s.connect(connectParams(info, QStringLiteral("mysql"))))
+    SqlError err;
+    if (!s.connect(connectParams(info, database), &err)) {
+        qWarning().noquote() << "no connection to" << database << "for" << sql << ":" << err.text;
         return {};
-    std::optional<ResultSet> rs = s.open(sql);
-    return rs && rs->rowCount() && rs->columnCount() ? rs->text(0, 0) : QString();
+    }
+    return firstValue(s, sql);
 }
 
 } // namespace halvora::test
