@@ -26,6 +26,10 @@ ServerInfo testServer();
 // Parameters to connect to the test server's database.
 ConnectParams connectParams(const ServerInfo &info, const QString &database = QStringLiteral("mysql"));
 
+// Connects `session` with `params`, then runs `statements` on it in order. False, with the
+// failing step and the server's text as a warning, when there is no test server or a step fails.
+bool connectSession(Session &session, const ConnectParams &params, const QStringList &statements = {});
+
 // The value in `column` of the first row of `sql` run on `session`; empty for SQL NULL and when
 // the query returns no row or no result set. A failure gives an empty string too, with the
 // statement and the server's text as a warning.
