@@ -121,6 +121,22 @@ class TestWizards : public test::UiTestCase {
         return state;
     }
 
+    // Start pressed with the keys: the export dialog it opens, or null.
+    static ExportDialog *startExport(TFExportProcess *w)
+    {
+        w->Import_Start->setFocus();
+        QTest::keyClick(w->Import_Start, Qt::Key_Space);
+        return w->findChild<ExportDialog *>();
+    }
+    // The format in row `row` of the export dialog's list, chosen with the keys.
+    static void chooseFormat(ExportDialog *d, int row)
+    {
+        d->FormatList->setFocus();
+        QTest::keyClick(d->FormatList, Qt::Key_Home);
+        for (int i = 0; i < row; ++i)
+            QTest::keyClick(d->FormatList, Qt::Key_Down);
+    }
+
     static void typeInto(QLineEdit *edit, const QString &text)
     {
         QTest::mouseClick(edit, Qt::LeftButton);
@@ -177,14 +193,9 @@ private Q_SLOTS:
         pickInTheNextPicker(kTrap, table);
         QTest::mouseClick(w->ED_DestinationTable_Btn, Qt::LeftButton);
         QVERIFY2(w->Export_SQL->text().endsWith(test::stateKey(kTrap, table)), qPrintable(w->Export_SQL->text()));
-        w->Import_Start->setFocus();
-        QTest::keyClick(w->Import_Start, Qt::Key_Space);
-        QPointer<ExportDialog> dialog = w->findChild<ExportDialog *>();
+        QPointer<ExportDialog> dialog = startExport(w);
         QVERIFY(dialog);
-        dialog->FormatList->setFocus();
-        QTest::keyClick(dialog->FormatList, Qt::Key_Home);
-        for (int i = 0; i < 6; ++i)
-            QTest::keyClick(dialog->FormatList, Qt::Key_Down);
+        chooseFormat(dialog, 6);
         QCOMPARE(dialog->format(), ExportFormat::Csv);
         Dialogs::clearShown();
         typeInto(dialog->FileEdit, path);
@@ -505,12 +516,9 @@ private Q_SLOTS:
         QVERIFY(w);
         w->Export_SQL->setFocus();
         QTest::keyClicks(w->Export_SQL, u"SELECT * FROM halvora_t_wiz.t"_s);
-        w->Import_Start->setFocus();
-        QTest::keyClick(w->Import_Start, Qt::Key_Space);
-        QPointer<ExportDialog> dialog = w->findChild<ExportDialog *>();
+        QPointer<ExportDialog> dialog = startExport(w);
         QVERIFY(dialog);
-        dialog->FormatList->setFocus();
-        QTest::keyClick(dialog->FormatList, Qt::Key_Home);
+        chooseFormat(dialog, 0);
         QCOMPARE(dialog->format(), ExportFormat::Excel);
         typeInto(dialog->FileEdit, path);
         Dialogs::clearShown();
@@ -590,9 +598,7 @@ private Q_SLOTS:
         QVERIFY(x);
         x->Export_SQL->setFocus();
         QTest::keyClicks(x->Export_SQL, u"SELECT REPEAT('x', 300) AS v, 'a\\nb' AS w"_s);
-        x->Import_Start->setFocus();
-        QTest::keyClick(x->Import_Start, Qt::Key_Space);
-        QPointer<ExportDialog> dialog = x->findChild<ExportDialog *>();
+        QPointer<ExportDialog> dialog = startExport(x);
         QVERIFY(dialog);
         using Condition = std::function<std::unique_ptr<test::FileCondition>()>;
         const Condition locked = [this] { return test::FileCondition::lockedFolder(dir.filePath(u"locked"_s)); };
@@ -610,10 +616,7 @@ private Q_SLOTS:
                 qWarning("%s not tried: %s", qPrintable(c.file), qPrintable(made->why()));
                 continue;
             }
-            dialog->FormatList->setFocus();
-            QTest::keyClick(dialog->FormatList, Qt::Key_Home);
-            for (int i = 0; i < c.row; ++i)
-                QTest::keyClick(dialog->FormatList, Qt::Key_Down);
+            chooseFormat(dialog, c.row);
             QCOMPARE(dialog->format(), c.format);
             Dialogs::clearShown();
             typeInto(dialog->FileEdit, dir.filePath(c.file));
