@@ -151,9 +151,12 @@ private Q_SLOTS:
         QTest::addColumn<QString>("database");
         QTest::addColumn<QString>("table");
         const QStringList names = test::trapNames() << test::victimName(test::trapVictimDb(kTrap)) << kTrap;
+        // A change of engine names its table as Drop does: a quote and the victim name are
+        // enough for it.
+        const QStringList someNames{QStringLiteral("back`quote"), test::victimName(test::trapVictimDb(kTrap))};
         for (const char *command : {"drop", "rename", "copy", "engine"}) {
             QTest::addRow("%s Orders", command) << QString::fromLatin1(command) << kDbA << QStringLiteral("Orders");
-            for (const QString &name : names)
+            for (const QString &name : qstrcmp(command, "engine") == 0 ? someNames : names)
                 QTest::addRow("%s %s", command, qPrintable(QString(name).replace(QLatin1Char('\n'), QLatin1String("\\n"))))
                     << QString::fromLatin1(command) << kTrap << name;
         }

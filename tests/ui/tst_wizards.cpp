@@ -128,6 +128,17 @@ class TestWizards : public test::UiTestCase {
         QTest::keyClick(w->Import_Start, Qt::Key_Space);
         return w->findChild<ExportDialog *>();
     }
+    // The export wizard opened from its command, `sql` typed as its statement and Start
+    // pressed: the export dialog that opens, or null.
+    ExportDialog *exportStatement(const QString &sql)
+    {
+        auto *w = test::openFromCommand<TFExportProcess>(window, u"Export_Btn"_s);
+        if (!w)
+            return nullptr;
+        w->Export_SQL->setFocus();
+        QTest::keyClicks(w->Export_SQL, sql);
+        return startExport(w);
+    }
     // The format in row `row` of the export dialog's list, chosen with the keys.
     static void chooseFormat(ExportDialog *d, int row)
     {
@@ -512,11 +523,7 @@ private Q_SLOTS:
         const QString path = dir.filePath(u"rows.xlsx"_s);
         test::writeText(path, "old");
         QVERIFY(QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner));
-        auto *w = test::openFromCommand<TFExportProcess>(window, u"Export_Btn"_s);
-        QVERIFY(w);
-        w->Export_SQL->setFocus();
-        QTest::keyClicks(w->Export_SQL, u"SELECT * FROM halvora_t_wiz.t"_s);
-        QPointer<ExportDialog> dialog = startExport(w);
+        QPointer<ExportDialog> dialog = exportStatement(u"SELECT * FROM halvora_t_wiz.t"_s);
         QVERIFY(dialog);
         chooseFormat(dialog, 0);
         QCOMPARE(dialog->format(), ExportFormat::Excel);
@@ -594,11 +601,7 @@ private Q_SLOTS:
 
         // Exports: a value longer than DBF holds, a line break that SYLK cannot hold, a file in
         // a folder no file can be made in, a file and a workbook on a full disk.
-        auto *x = test::openFromCommand<TFExportProcess>(window, u"Export_Btn"_s);
-        QVERIFY(x);
-        x->Export_SQL->setFocus();
-        QTest::keyClicks(x->Export_SQL, u"SELECT REPEAT('x', 300) AS v, 'a\\nb' AS w"_s);
-        QPointer<ExportDialog> dialog = startExport(x);
+        QPointer<ExportDialog> dialog = exportStatement(u"SELECT REPEAT('x', 300) AS v, 'a\\nb' AS w"_s);
         QVERIFY(dialog);
         using Condition = std::function<std::unique_ptr<test::FileCondition>()>;
         const Condition locked = [this] { return test::FileCondition::lockedFolder(dir.filePath(u"locked"_s)); };
