@@ -279,8 +279,6 @@ private Q_SLOTS:
             QVERIFY2(sql.startsWith(into) || frame.contains(sql) || sql.startsWith(u"SET SESSION sql_mode = "_s), qPrintable(sql));
         QCOMPARE(test::firstValue(*session, u"SELECT @@SESSION.sql_mode"_s), mode);
         QVERIFY(othersThan(table) == others);
-        if (table.startsWith(u' '))
-            QEXPECT_FAIL("", "a file's header names are matched trimmed: a column named with a leading blank is left out", Continue);
         QCOMPARE(tableText(table), expected);
     }
 
