@@ -907,7 +907,7 @@ void TestSession::throwingHandlerLeavesSessionUsable()
     // The next statements on the same session, each kind of call.
     SqlError err;
     QVERIFY2(s.exec("DO 1", &err), qPrintable(err.text));
-    QCOMPARE(scalar(s, "SELECT 'ok'"), QStringLiteral("ok"));
+    QCOMPARE(test::firstValue(s, "SELECT 'ok'"), QStringLiteral("ok"));
     QStringList streamed;
     const auto n = s.stream(
         "SELECT seq FROM seq_7_to_9", {},
