@@ -43,13 +43,11 @@ private Q_SLOTS:
     void initTestCase()
     {
         server = testServer();
-        if (!server.valid())
-            QSKIP("no test server");
         QVERIFY(buildTrapDatabase(server, kDb));
-        QVERIFY(s.connect(connectParams(server, kDb)));
         // Enough rows that the 141 columns of `wide` need more than one batch statement.
-        QVERIFY(s.exec(u"INSERT INTO wide (id, c1, c140) SELECT seq, seq, -seq FROM seq_2_to_1000"_s));
-        QVERIFY(s.exec(u"SET autocommit = 0"_s));
+        QVERIFY(connectSession(s, connectParams(server, kDb),
+                               {u"INSERT INTO wide (id, c1, c140) SELECT seq, seq, -seq FROM seq_2_to_1000"_s,
+                                u"SET autocommit = 0"_s}));
     }
 
     void roundTrip_data()

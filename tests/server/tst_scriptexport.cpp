@@ -46,18 +46,7 @@ class TestScriptExport : public QObject {
     {
         SqlError err;
         QVERIFY2(on.exec(sql, &err).has_value(), qPrintable(sql + u": "_s + err.text));
-    }
-    QString value(Session &on, const QString &sql, int column = 0)
-    {
-        SqlError err;
-        std::optional<ResultSet> rs = on.open(sql, &err);
-        if (!rs || rs->rowCount() == 0) {
-            qWarning() << sql << err.text;
-            return QString();
-        }
-        return rs->text(0, column);
-    }
-    QList<ExportTable> listed()
+    }    QList<ExportTable> listed()
     {
         QList<ExportTable> out;
         std::optional<ResultSet> rs = s.open(u"SHOW FULL TABLES FROM "_s + Session::quoteIdentifier(kDb));
@@ -85,15 +74,15 @@ class TestScriptExport : public QObject {
             const QString a = Session::quoteIdentifier(kDb) + u'.' + Session::quoteIdentifier(t);
             const QString b = Session::quoteIdentifier(kCopy) + u'.' + Session::quoteIdentifier(t);
             // A view's text names its database: the copy's names the copy.
-            QCOMPARE(value(s, u"SHOW CREATE TABLE "_s + b, 1),
-                     value(s, u"SHOW CREATE TABLE "_s + a, 1).replace(Session::quoteIdentifier(kDb), Session::quoteIdentifier(kCopy)));
+            QCOMPARE(test::firstValue(s, u"SHOW CREATE TABLE "_s + b, 1),
+                     test::firstValue(s, u"SHOW CREATE TABLE "_s + a, 1).replace(Session::quoteIdentifier(kDb), Session::quoteIdentifier(kCopy)));
             if (t == u"a_view")
                 continue;
-            QCOMPARE(value(s, u"CHECKSUM TABLE "_s + b, 1), value(s, u"CHECKSUM TABLE "_s + a, 1));
-            QCOMPARE(value(s, u"CHECKSUM TABLE "_s + a, 1), sourceSums.value(t));
+            QCOMPARE(test::firstValue(s, u"CHECKSUM TABLE "_s + b, 1), test::firstValue(s, u"CHECKSUM TABLE "_s + a, 1));
+            QCOMPARE(test::firstValue(s, u"CHECKSUM TABLE "_s + a, 1), sourceSums.value(t));
         }
-        QCOMPARE(value(s, u"SELECT COUNT(*) FROM "_s + kCopy + u".vals"_s), u"3"_s);
-        QCOMPARE(value(s, u"SELECT COUNT(*) FROM "_s + kCopy + u".a_view"_s), u"3"_s);
+        QCOMPARE(test::firstValue(s, u"SELECT COUNT(*) FROM "_s + kCopy + u".vals"_s), u"3"_s);
+        QCOMPARE(test::firstValue(s, u"SELECT COUNT(*) FROM "_s + kCopy + u".a_view"_s), u"3"_s);
     }
     QHash<QString, QString> sourceSums;
 
@@ -114,13 +103,8 @@ private Q_SLOTS:
     void initTestCase()
     {
         server = test::testServer();
-        if (!server.valid())
-            QSKIP("no test server");
         QVERIFY(test::freshDatabases(server, {kDb}));
-        SqlError err;
-        QVERIFY2(s.connect(test::connectParams(server, u"mysql"_s), &err), qPrintable(err.text));
-        exec(s, u"USE "_s + kDb);
-        exec(s, u"SET SESSION sql_mode = 'STRICT_TRANS_TABLES'"_s);
+        QVERIFY(test::connectSession(s, test::connectParams(server, kDb), {u"SET SESSION sql_mode = 'STRICT_TRANS_TABLES'"_s}));
         exec(s, u"CREATE TABLE b_parent (id INT PRIMARY KEY) ENGINE=InnoDB"_s);
         exec(s, u"CREATE TABLE a_child (id INT PRIMARY KEY, p INT, FOREIGN KEY (p) REFERENCES b_parent(id)) ENGINE=InnoDB"_s);
         exec(s, u"INSERT INTO b_parent VALUES (1),(2)"_s);
@@ -147,10 +131,10 @@ private Q_SLOTS:
         exec(s, u"CREATE VIEW a_view AS SELECT id, han FROM vals"_s);
         for (const QString &t : kTables)
             if (t != u"a_view")
-                sourceSums[t] = value(s, u"CHECKSUM TABLE "_s + Session::quoteIdentifier(kDb) + u'.' +
+                sourceSums[t] = test::firstValue(s, u"CHECKSUM TABLE "_s + Session::quoteIdentifier(kDb) + u'.' +
                                              Session::quoteIdentifier(t), 1);
         // The CREATE text that is read must outgrow 4000 characters.
-        QVERIFY(value(s, u"SHOW CREATE TABLE wide"_s, 1).size() > 4000);
+        QVERIFY(test::firstValue(s, u"SHOW CREATE TABLE wide"_s, 1).size() > 4000);
         exec(s, u"USE mysql"_s);
     }
 
@@ -179,7 +163,7 @@ private Q_SLOTS:
             exec(replay, u"SET SESSION sql_mode = 'STRICT_TRANS_TABLES,NO_BACKSLASH_ESCAPES', SESSION time_zone = '+09:00'"_s);
             const QString settings = u"SELECT CONCAT_WS('|', @@SESSION.sql_mode, @@SESSION.time_zone, "
                                      "@@SESSION.foreign_key_checks, @@SESSION.character_set_client)"_s;
-            const QString before = value(replay, settings);
+            const QString before = test::firstValue(replay, settings);
             QFile f(path);
             QVERIFY(f.open(QIODevice::ReadOnly));
             const QString text = QString::fromUtf8(f.readAll());
@@ -193,7 +177,7 @@ private Q_SLOTS:
             }
             QVERIFY(!splitter.error());
             QVERIFY(n > 11);
-            QCOMPARE(value(replay, settings), before);
+            QCOMPARE(test::firstValue(replay, settings), before);
             // Foreign-key checks are on again: an orphan row is refused.
             SqlError err;
             QVERIFY(!replay.exec(u"INSERT INTO a_child VALUES (99, 12345)"_s, &err));
@@ -259,7 +243,7 @@ private Q_SLOTS:
         QVERIFY(other.connect(test::connectParams(server, u"mysql"_s)));
         QVERIFY(other.autocommit(false));
         exec(other, u"SET SESSION sql_mode = '%1', SESSION time_zone = '+09:00'"_s.arg(mode));
-        const QString before = value(other, u"SELECT @@SESSION.sql_mode"_s);
+        const QString before = test::firstValue(other, u"SELECT @@SESSION.sql_mode"_s);
         const TargetSetup setup = prepareTarget(s, kDb, other, kCopy);
         QVERIFY(setup.ok);
         ScriptStatementSink sink(other, s.codec(), {});
@@ -267,9 +251,9 @@ private Q_SLOTS:
         QVERIFY(r.ok);
         QCOMPARE(sink.failures(), 0);
         QVERIFY(restoreTarget(other, setup));
-        QCOMPARE(value(other, u"SELECT @@SESSION.foreign_key_checks"_s), u"1"_s);
-        QCOMPARE(value(other, u"SELECT @@SESSION.sql_mode"_s), before);
-        QCOMPARE(value(other, u"SELECT @@SESSION.time_zone"_s), u"+09:00"_s);
+        QCOMPARE(test::firstValue(other, u"SELECT @@SESSION.foreign_key_checks"_s), u"1"_s);
+        QCOMPARE(test::firstValue(other, u"SELECT @@SESSION.sql_mode"_s), before);
+        QCOMPARE(test::firstValue(other, u"SELECT @@SESSION.time_zone"_s), u"+09:00"_s);
         QVERIFY(other.commit());
         compareCopy();
     }
@@ -308,7 +292,7 @@ private Q_SLOTS:
         }
         for (const QString &t : kTables)
             if (t != u"a_view")
-                QCOMPARE(value(s, u"CHECKSUM TABLE "_s + Session::quoteIdentifier(kDb) + u'.' +
+                QCOMPARE(test::firstValue(s, u"CHECKSUM TABLE "_s + Session::quoteIdentifier(kDb) + u'.' +
                                       Session::quoteIdentifier(t), 1),
                          sourceSums.value(t));
     }
@@ -332,7 +316,7 @@ private Q_SLOTS:
         QVERIFY2(memo[0].contains(u"Duplicate"_s), qPrintable(memo[0]));
         QCOMPARE(memo[1], u"INSERT INTO `begin` VALUES(\"1\" ,\"x\")"_s);
         own.disconnect();
-        QCOMPARE(value(s, u"SELECT GROUP_CONCAT(`end` ORDER BY id) FROM "_s + kCopy + u".`begin`"_s), u"old,y"_s);
+        QCOMPARE(test::firstValue(s, u"SELECT GROUP_CONCAT(`end` ORDER BY id) FROM "_s + kCopy + u".`begin`"_s), u"old,y"_s);
     }
 
     // A write that fails midway is reported; the file that was there stays as it was.
@@ -370,11 +354,11 @@ private Q_SLOTS:
         QVERIFY2(n.has_value(), qPrintable(err.text));
         QCOMPARE(seen, 5);
         QVERIFY(!s.isStreaming());
-        QCOMPARE(value(s, u"SELECT 42"_s), u"42"_s);
+        QCOMPARE(test::firstValue(s, u"SELECT 42"_s), u"42"_s);
         // A failing statement reports, and the session goes on.
         QVERIFY(!s.stream(u"SELECT * FROM no_such_table_here"_s, {}, [](auto, auto) { return true; }, &err));
         QVERIFY(err.number != 0);
-        QCOMPARE(value(s, u"SELECT 43"_s), u"43"_s);
+        QCOMPARE(test::firstValue(s, u"SELECT 43"_s), u"43"_s);
     }
 
     void cleanupTestCase() { test::dropDatabases(server, {kDb, kCopy}); }

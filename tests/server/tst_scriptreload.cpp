@@ -55,17 +55,6 @@ class TestScriptReload : public QObject {
     QTemporaryDir dir;
     QList<ExportTable> tables;
 
-    QString value(Session &on, const QString &sql, int column = 0)
-    {
-        SqlError err;
-        std::optional<ResultSet> rs = on.open(sql, &err);
-        if (!rs || rs->rowCount() == 0) {
-            qWarning() << sql << err.text;
-            return QString();
-        }
-        return rs->text(0, column);
-    }
-
     // SHOW CREATE read with the table's own database current, so that a view's text names no
     // database and the source's and the copy's compare as they are.
     QString createText(const QString &db, const QString &table)
@@ -73,12 +62,12 @@ class TestScriptReload : public QObject {
         Session s;
         if (!s.connect(test::connectParams(server, db)))
             return QString();
-        return value(s, u"SHOW CREATE TABLE "_s + q(table), 1);
+        return test::firstValue(s, u"SHOW CREATE TABLE "_s + q(table), 1);
     }
 
     bool isVersioned(const QString &table)
     {
-        return value(source, u"SELECT TABLE_TYPE FROM information_schema.TABLES WHERE TABLE_SCHEMA = '%1' AND TABLE_NAME = %2"_s
+        return test::firstValue(source, u"SELECT TABLE_TYPE FROM information_schema.TABLES WHERE TABLE_SCHEMA = '%1' AND TABLE_NAME = %2"_s
                                  .arg(kDb, source.quoteString(table))) == u"SYSTEM VERSIONED";
     }
 
@@ -103,20 +92,16 @@ private Q_SLOTS:
     void initTestCase()
     {
         server = test::testServer();
-        if (!server.valid())
-            QSKIP("no test server");
         QVERIFY(test::buildTrapDatabase(server, kDb));
-        SqlError err;
-        QVERIFY2(source.connect(test::connectParams(server, kDb), &err), qPrintable(err.text));
         // The user's session: autocommit off as the program runs it, and modes of its own
         // that the export must neither write under nor leave changed.
-        QVERIFY(source.autocommit(false));
-        QVERIFY(source.exec(u"SET SESSION time_zone = '+09:00', SESSION sql_mode = 'ANSI_QUOTES,NO_BACKSLASH_ESCAPES'"_s));
+        const QString userModes = u"SET SESSION time_zone = '+09:00', SESSION sql_mode = 'ANSI_QUOTES,NO_BACKSLASH_ESCAPES'"_s;
         ConnectParams cp = test::connectParams(server, kDb);
+        QVERIFY(test::connectSession(source, cp, {userModes}));
+        QVERIFY(source.autocommit(false));
         cp.charset = u"cp1251"_s;
-        QVERIFY2(cp1251.connect(cp, &err), qPrintable(err.text));
+        QVERIFY(test::connectSession(cp1251, cp, {userModes}));
         QVERIFY(cp1251.autocommit(false));
-        QVERIFY(cp1251.exec(u"SET SESSION time_zone = '+09:00', SESSION sql_mode = 'ANSI_QUOTES,NO_BACKSLASH_ESCAPES'"_s));
         std::optional<ResultSet> rs = source.open(u"SHOW FULL TABLES FROM "_s + q(kDb));
         QVERIFY(rs);
         for (int r = 0; r < rs->rowCount(); ++r)
@@ -217,7 +202,7 @@ private Q_SLOTS:
         if (pending)
             QVERIFY(source.exec(u"INSERT INTO %1 VALUES (77)"_s.arg(parent)));
         QCOMPARE(source.inTransaction(), pending);
-        const QString before = value(source, kSettings) + value(source, kCharsets);
+        const QString before = test::firstValue(source, kSettings) + test::firstValue(source, kCharsets);
         const QStringList endsBefore = transactionStatements(source);
         ScriptExportOptions o;
         o.useLine = false;
@@ -235,7 +220,7 @@ private Q_SLOTS:
             QVERIFY(target.connect(tp));
             QVERIFY(target.autocommit(output == u"db"));
             QVERIFY(target.exec(kHostile));
-            const QString targetBefore = value(target, kSettings) + value(target, kCharsets);
+            const QString targetBefore = test::firstValue(target, kSettings) + test::firstValue(target, kCharsets);
             const TargetSetup setup = prepareTarget(source, kDb, target, copy);
             QVERIFY2(setup.ok, qPrintable(setup.statement + u": "_s + setup.error.text));
             QStringList failures;
@@ -245,10 +230,10 @@ private Q_SLOTS:
             QVERIFY2(r.ok, qPrintable(r.sourceStatement + u": "_s + r.sourceError.text + r.sinkError));
             QVERIFY2(failures.isEmpty(), qPrintable(failures.join(u'\n')));
             QVERIFY(restoreTarget(target, setup));
-            QCOMPARE(value(target, kSettings) + value(target, kCharsets), targetBefore);
+            QCOMPARE(test::firstValue(target, kSettings) + test::firstValue(target, kCharsets), targetBefore);
             QVERIFY(target.commit());
         }
-        QCOMPARE(value(source, kSettings) + value(source, kCharsets), before);
+        QCOMPARE(test::firstValue(source, kSettings) + test::firstValue(source, kCharsets), before);
 
         // The transaction: the user's stays open with its change, unseen by others; the
         // export's own is ended, so that the session holds no snapshot and no table lock.
@@ -258,10 +243,10 @@ private Q_SLOTS:
         if (pending) {
             QCOMPARE(ends, QStringList());
             QVERIFY(source.inTransaction());
-            QCOMPARE(value(source, pendingRow), u"1"_s);
+            QCOMPARE(test::firstValue(source, pendingRow), u"1"_s);
             QCOMPARE(test::firstValue(server, pendingRow), u"0"_s);
             QVERIFY(source.rollback());
-            QCOMPARE(value(source, pendingRow), u"0"_s);
+            QCOMPARE(test::firstValue(source, pendingRow), u"0"_s);
         } else {
             QCOMPARE(ends, (QStringList{u"START TRANSACTION WITH CONSISTENT SNAPSHOT"_s, u"COMMIT"_s}));
             QVERIFY(!source.inTransaction());
@@ -276,7 +261,7 @@ private Q_SLOTS:
             for (const QString &sql : {u"SET SESSION lock_wait_timeout = 2"_s, u"LOCK TABLES cust WRITE"_s, u"UNLOCK TABLES"_s,
                                        u"INSERT INTO %1 VALUES (78)"_s.arg(parent)})
                 QVERIFY2(other.exec(sql, &err), qPrintable(sql + u": "_s + err.text));
-            QCOMPARE(value(source, u"SELECT COUNT(*) FROM %1 WHERE id = 78"_s.arg(parent)), u"1"_s);
+            QCOMPARE(test::firstValue(source, u"SELECT COUNT(*) FROM %1 WHERE id = 78"_s.arg(parent)), u"1"_s);
             QVERIFY(other.exec(u"DELETE FROM %1 WHERE id = 78"_s.arg(parent)));
             QVERIFY(source.rollback());
         }

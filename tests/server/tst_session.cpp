@@ -30,18 +30,6 @@ class TestSession : public QObject {
     ConnectParams params(const QString &database) const { return test::connectParams(m_server, database); }
     ConnectParams params() const { return params(m_db); }
 
-    // The single value of a one-row, one-column query, or a failure.
-    static QString scalar(Session &s, const QString &sql)
-    {
-        SqlError err;
-        const auto rs = s.open(sql, &err);
-        if (!rs)
-            return QStringLiteral("<error %1: %2>").arg(err.number).arg(err.text);
-        if (rs->rowCount() != 1 || rs->columnCount() != 1)
-            return QStringLiteral("<%1 rows, %2 columns>").arg(rs->rowCount()).arg(rs->columnCount());
-        return rs->text(0, 0);
-    }
-
 private Q_SLOTS:
     void initTestCase();
     void cleanupTestCase();
@@ -130,15 +118,15 @@ void TestSession::connectReadsVersion()
     p.host = QStringLiteral("localhost");
     CONNECT(s, p);
     QVERIFY(s.isConnected());
-    QCOMPARE(s.serverVersion(), scalar(s, "SELECT VERSION()"));
+    QCOMPARE(s.serverVersion(), test::firstValue(s, "SELECT VERSION()"));
     QVERIFY2(s.serverVersion().contains(QLatin1Char('.')), qPrintable(s.serverVersion()));
-    QCOMPARE(scalar(s, "SELECT DATABASE()"), m_db);
-    QCOMPARE(scalar(s, "SELECT @@character_set_client"), QStringLiteral("utf8mb4"));
-    QCOMPARE(scalar(s, "SELECT @@character_set_results"), QStringLiteral("utf8mb4"));
+    QCOMPARE(test::firstValue(s, "SELECT DATABASE()"), m_db);
+    QCOMPARE(test::firstValue(s, "SELECT @@character_set_client"), QStringLiteral("utf8mb4"));
+    QCOMPARE(test::firstValue(s, "SELECT @@character_set_results"), QStringLiteral("utf8mb4"));
     // TCP even though the host could be reached through the socket.
-    QVERIFY(scalar(s, "SELECT HOST FROM information_schema.PROCESSLIST WHERE ID = CONNECTION_ID()")
+    QVERIFY(test::firstValue(s, "SELECT HOST FROM information_schema.PROCESSLIST WHERE ID = CONNECTION_ID()")
                 .startsWith(QLatin1String("127.0.0.1:")));
-    QCOMPARE(scalar(s, "SELECT CONNECTION_ID()"), QString::number(s.connectionId()));
+    QCOMPARE(test::firstValue(s, "SELECT CONNECTION_ID()"), QString::number(s.connectionId()));
     QVERIFY(s.ping());
     QCOMPARE(s.errorNumber(), 0u);
 
@@ -185,7 +173,7 @@ void TestSession::quotingFollowsTheSqlMode()
     EXEC(s, set);
     QCOMPARE(s.quoting().ansiQuotes, ansiQuotes);
     QCOMPARE(s.quoting().backslashEscapes, backslashEscapes);
-    QCOMPARE(mode(SqlQuoting::fromSqlMode(scalar(s, "SELECT @@sql_mode"))), mode(s.quoting()));
+    QCOMPARE(mode(SqlQuoting::fromSqlMode(test::firstValue(s, "SELECT @@sql_mode"))), mode(s.quoting()));
     // A statement that fails, or that only reads, keeps it.
     QVERIFY(!s.exec(u"SET sql_mode = 'NO_SUCH_MODE'"_s));
     QVERIFY(s.open(u"SELECT 1"_s));
@@ -247,14 +235,14 @@ void TestSession::modeAfterStoredProgram()
     while (statements.next(st))
         cut << st.sql;
     QCOMPARE(cut, QStringList{text});
-    QCOMPARE(scalar(s, cut.first()), u"a'; DELETE FROM victim; -- "_s);
+    QCOMPARE(test::firstValue(s, cut.first()), u"a'; DELETE FROM victim; -- "_s);
     EXEC(s, program);
     const ScriptRunResult run = RunScript(s, text);
     QCOMPARE(run.statements, 1);
     QCOMPARE(run.failures, 0);
     for (const QString &sent : test::generalLogStatements(m_server, s.connectionId(), mark))
         QVERIFY2(!sent.startsWith(u"DELETE"_s, Qt::CaseInsensitive), qPrintable(sent));
-    QCOMPARE(scalar(s, "SELECT COUNT(*) FROM victim"), u"2"_s);
+    QCOMPARE(test::firstValue(s, "SELECT COUNT(*) FROM victim"), u"2"_s);
 
     // A parameter's value comes back as typed, in one row.
     EXEC(s, program);
@@ -268,7 +256,7 @@ void TestSession::modeAfterStoredProgram()
     QCOMPARE(rs->text(0, 0), value);
     // Values written back byte for byte too.
     EXEC(s, program);
-    QCOMPARE(scalar(s, "SELECT '" + QString::fromUtf8(s.escapeBytes(value.toUtf8())) + "'"), value);
+    QCOMPARE(test::firstValue(s, "SELECT '" + QString::fromUtf8(s.escapeBytes(value.toUtf8())) + "'"), value);
 }
 
 void TestSession::connectFailure_data()
@@ -306,7 +294,7 @@ void TestSession::connectFailure()
 
     // The same object connects once the parameters are right.
     CONNECT(s, params());
-    QCOMPARE(scalar(s, "SELECT 1"), QStringLiteral("1"));
+    QCOMPARE(test::firstValue(s, "SELECT 1"), QStringLiteral("1"));
     QCOMPARE(s.errorNumber(), 0u);
     QVERIFY(s.errorText().isEmpty());
 }
@@ -518,10 +506,10 @@ void TestSession::unicodeRoundTrip()
     EXEC(s, "CREATE TABLE uni (id INT PRIMARY KEY, v VARCHAR(50)) CHARACTER SET utf8mb4");
     const QString korean = QStringLiteral("한국어 텍스트, 가나다 😀");
     EXEC(s, "INSERT INTO uni VALUES (1, " + s.quoteString(korean) + ")");
-    QCOMPARE(scalar(s, "SELECT v FROM uni WHERE id = 1"), korean);
+    QCOMPARE(test::firstValue(s, "SELECT v FROM uni WHERE id = 1"), korean);
     // The server sees characters, not bytes taken for Latin-1.
-    QCOMPARE(scalar(s, "SELECT CHAR_LENGTH(v) FROM uni WHERE id = 1"), QString::number(korean.size() - 1));
-    QCOMPARE(scalar(s, "SELECT id FROM uni WHERE v = " + s.quoteString(korean)), QStringLiteral("1"));
+    QCOMPARE(test::firstValue(s, "SELECT CHAR_LENGTH(v) FROM uni WHERE id = 1"), QString::number(korean.size() - 1));
+    QCOMPARE(test::firstValue(s, "SELECT id FROM uni WHERE v = " + s.quoteString(korean)), QStringLiteral("1"));
     // Names are text too.
     const auto rs = s.open("SELECT 1 AS " + Session::quoteIdentifier(QStringLiteral("열")));
     QVERIFY(rs);
@@ -555,10 +543,10 @@ void TestSession::connectionCharset()
     p.charset = charset;
     Session other;
     CONNECT(other, p);
-    QCOMPARE(scalar(other, "SELECT @@character_set_client"), charset);
+    QCOMPARE(test::firstValue(other, "SELECT @@character_set_client"), charset);
     EXEC(other, "INSERT INTO cs VALUES (" + other.quoteString(text) + ")");
-    QCOMPARE(scalar(other, "SELECT v FROM cs"), text);
-    QCOMPARE(scalar(utf8, "SELECT v FROM cs"), text);
+    QCOMPARE(test::firstValue(other, "SELECT v FROM cs"), text);
+    QCOMPARE(test::firstValue(utf8, "SELECT v FROM cs"), text);
 }
 
 void TestSession::unencodableTextIsRefused_data()
@@ -594,7 +582,7 @@ void TestSession::unencodableTextIsRefused()
     Session other;
     CONNECT(other, p);
     EXEC(other, "SET autocommit=1");
-    QCOMPARE(scalar(other, "SELECT v FROM enc WHERE id = 3"), text);
+    QCOMPARE(test::firstValue(other, "SELECT v FROM enc WHERE id = 3"), text);
     QStringList heard;
     other.setStatementHook([&](const QString &sql) { heard << sql; });
     const QString mark = test::generalLogMark(m_server);
@@ -614,7 +602,7 @@ void TestSession::unencodableTextIsRefused()
     QCOMPARE(test::generalLogStatements(m_server, other.connectionId(), mark), QStringList());
     QCOMPARE(test::checksum(m_server, m_db, u"enc"_s), sum);
     // The session goes on.
-    QCOMPARE(scalar(other, "SELECT COUNT(*) FROM enc"), u"3"_s);
+    QCOMPARE(test::firstValue(other, "SELECT COUNT(*) FROM enc"), u"3"_s);
 }
 
 void TestSession::wholeTextSpan()
@@ -630,17 +618,17 @@ void TestSession::wholeTextSpan()
     {
         const Session::WholeTextSpan whole(s);
         QVERIFY(whole.ok());
-        QCOMPARE(scalar(s, "SELECT @@character_set_client"), u"utf8mb4"_s);
+        QCOMPARE(test::firstValue(s, "SELECT @@character_set_client"), u"utf8mb4"_s);
         EXEC(s, u"INSERT INTO span VALUES ('한😀Ёлка')"_s);
     }
-    QCOMPARE(scalar(s, "SELECT @@character_set_client"), u"koi8r"_s);
-    QCOMPARE(scalar(s, "SELECT @@character_set_results"), u"utf8mb4"_s);
+    QCOMPARE(test::firstValue(s, "SELECT @@character_set_client"), u"koi8r"_s);
+    QCOMPARE(test::firstValue(s, "SELECT @@character_set_results"), u"utf8mb4"_s);
     QCOMPARE(s.codec().charset(), u"koi8r"_s);
     QVERIFY(!s.exec(u"INSERT INTO span VALUES ('한')"_s));
     EXEC(s, u"INSERT INTO span VALUES ('Ёлка')"_s);
     Session utf8;
     CONNECT(utf8, params());
-    QCOMPARE(scalar(utf8, "SELECT GROUP_CONCAT(v ORDER BY v SEPARATOR '|') FROM span"), u"Ёлка|한😀Ёлка"_s);
+    QCOMPARE(test::firstValue(utf8, "SELECT GROUP_CONCAT(v ORDER BY v SEPARATOR '|') FROM span"), u"Ёлка|한😀Ёлка"_s);
 
     // The set the user chose with a statement of their own comes back the same way, tracked
     // or read again.
@@ -657,12 +645,12 @@ void TestSession::wholeTextSpan()
             QCOMPARE(u.codec().charset(), u"utf8mb4"_s);
             EXEC(u, u"INSERT INTO span VALUES ('한')"_s);
         }
-        QCOMPARE(scalar(u, "SELECT @@character_set_client"), u"cp1251"_s);
+        QCOMPARE(test::firstValue(u, "SELECT @@character_set_client"), u"cp1251"_s);
         QCOMPARE(u.codec().charset(), u"cp1251"_s);
         EXEC(u, u"DELETE FROM span WHERE v = 'Ёлка'"_s);
         EXEC(u, "COMMIT");
     }
-    QCOMPARE(scalar(utf8, "SELECT GROUP_CONCAT(v ORDER BY v SEPARATOR '|') FROM span"), u"한|한|한😀Ёлка"_s);
+    QCOMPARE(test::firstValue(utf8, "SELECT GROUP_CONCAT(v ORDER BY v SEPARATOR '|') FROM span"), u"한|한|한😀Ёлка"_s);
 }
 
 void TestSession::charsetForCode_data()
@@ -725,7 +713,7 @@ void TestSession::escapedValues()
         QCOMPARE(rs->text(0, 0), value);
         QCOMPARE(rs->text(0, 1).toInt(), value.size());
     }
-    QCOMPARE(scalar(s, "SELECT COUNT(*) FROM esc WHERE v = " + s.quoteString(value)), QStringLiteral("3"));
+    QCOMPARE(test::firstValue(s, "SELECT COUNT(*) FROM esc WHERE v = " + s.quoteString(value)), QStringLiteral("3"));
 }
 
 void TestSession::localInfileIsRefused()
@@ -738,7 +726,7 @@ void TestSession::localInfileIsRefused()
     SqlError err;
     QVERIFY(!s.exec("LOAD DATA LOCAL INFILE '/etc/hostname' INTO TABLE li", &err));
     QVERIFY(err.number != 0);
-    QCOMPARE(scalar(s, "SELECT COUNT(*) FROM li"), QStringLiteral("0"));
+    QCOMPARE(test::firstValue(s, "SELECT COUNT(*) FROM li"), QStringLiteral("0"));
 }
 
 void TestSession::quoteIdentifier_data()
@@ -777,7 +765,7 @@ void TestSession::quotedIdentifierInRealTable()
     QCOMPARE(rs->field(0).name, column);
     QCOMPARE(rs->field(0).orgTable, table);
     QCOMPARE(rs->text(0, 0), QStringLiteral("7"));
-    QCOMPARE(scalar(s, "SELECT COUNT(*) FROM information_schema.TABLES WHERE TABLE_SCHEMA = DATABASE()"
+    QCOMPARE(test::firstValue(s, "SELECT COUNT(*) FROM information_schema.TABLES WHERE TABLE_SCHEMA = DATABASE()"
                        " AND TABLE_NAME = " + s.quoteString(table)),
              QStringLiteral("1"));
     EXEC(s, "DROP TABLE " + qt);
@@ -832,20 +820,20 @@ void TestSession::procedureResultsAreDrained()
     QCOMPARE(rs->rowCount(), 1);
     QCOMPARE(rs->field(1).name, QStringLiteral("b"));
     QCOMPARE(rs->text(0, 1), QStringLiteral("one"));
-    QCOMPARE(scalar(s, "SELECT 1"), QStringLiteral("1"));
+    QCOMPARE(test::firstValue(s, "SELECT 1"), QStringLiteral("1"));
 
     EXEC(s, "CALL two_sets()");
-    QCOMPARE(scalar(s, "SELECT 1"), QStringLiteral("1"));
+    QCOMPARE(test::firstValue(s, "SELECT 1"), QStringLiteral("1"));
 
     // An error after the first result fails the call (it is not success with half the work)
     // and still leaves the connection in step.
     SqlError err;
     QVERIFY(!s.open("CALL set_then_error()", &err));
     QCOMPARE(err.number, 1146u);
-    QCOMPARE(scalar(s, "SELECT 2"), QStringLiteral("2"));
+    QCOMPARE(test::firstValue(s, "SELECT 2"), QStringLiteral("2"));
     QVERIFY(!s.exec("CALL set_then_error()", &err));
     QCOMPARE(err.number, 1146u);
-    QCOMPARE(scalar(s, "SELECT 3"), QStringLiteral("3"));
+    QCOMPARE(test::firstValue(s, "SELECT 3"), QStringLiteral("3"));
     QVERIFY(s.isConnected());
 }
 
@@ -889,7 +877,7 @@ void TestSession::failureLeavesSessionUsable()
         QVERIFY(s.isConnected());
         QVERIFY2(s.exec("DO 1", &err), qPrintable(err.text));
         QCOMPARE(s.errorNumber(), 0u);
-        QCOMPARE(scalar(s, "SELECT 'ok'"), QStringLiteral("ok"));
+        QCOMPARE(test::firstValue(s, "SELECT 'ok'"), QStringLiteral("ok"));
     }
 }
 
@@ -941,7 +929,7 @@ void TestSession::throwingHandlerLeavesSessionUsable()
     // The next statements on the same session, each kind of call.
     SqlError err;
     QVERIFY2(s.exec("DO 1", &err), qPrintable(err.text));
-    QCOMPARE(scalar(s, "SELECT 'ok'"), QStringLiteral("ok"));
+    QCOMPARE(test::firstValue(s, "SELECT 'ok'"), QStringLiteral("ok"));
     QStringList streamed;
     const auto n = s.stream(
         "SELECT seq FROM seq_7_to_9", {},
@@ -967,18 +955,18 @@ void TestSession::transactions()
 
     QVERIFY(s.autocommit(false));
     QCOMPARE(s.exec("INSERT INTO tx VALUES (1), (2)"), std::optional<quint64>(2));
-    QCOMPARE(scalar(s, count), QStringLiteral("2"));
-    QCOMPARE(scalar(other, count), QStringLiteral("0"));
+    QCOMPARE(test::firstValue(s, count), QStringLiteral("2"));
+    QCOMPARE(test::firstValue(other, count), QStringLiteral("0"));
     QVERIFY(s.rollback());
-    QCOMPARE(scalar(s, count), QStringLiteral("0"));
+    QCOMPARE(test::firstValue(s, count), QStringLiteral("0"));
 
     EXEC(s, "INSERT INTO tx VALUES (3)");
     QVERIFY(s.commit());
-    QCOMPARE(scalar(other, count), QStringLiteral("1"));
+    QCOMPARE(test::firstValue(other, count), QStringLiteral("1"));
 
     QVERIFY(s.autocommit(true));
     EXEC(s, "INSERT INTO tx VALUES (4)");
-    QCOMPARE(scalar(other, count), QStringLiteral("2"));
+    QCOMPARE(test::firstValue(other, count), QStringLiteral("2"));
 }
 
 void TestSession::transactionHoldsChanges_data()
@@ -1143,7 +1131,7 @@ void TestSession::killedConnectionIsNotReopened()
     EXEC(killer, "KILL CONNECTION " + id);
     const QString alive = "SELECT COUNT(*) FROM information_schema.PROCESSLIST WHERE ID = " + id;
     QDeadlineTimer deadline(10000);
-    while (scalar(killer, alive) != "0" && !deadline.hasExpired())
+    while (test::firstValue(killer, alive) != "0" && !deadline.hasExpired())
         QThread::msleep(20);
 
     SqlError err;
@@ -1159,10 +1147,10 @@ void TestSession::killedConnectionIsNotReopened()
     // Only this test's database counts: other tests use the server at the same time.
     const QString ours = "SELECT COUNT(*) FROM information_schema.PROCESSLIST WHERE DB = " +
                          killer.quoteString(m_db) + " AND ID <> " + QString::number(killer.connectionId());
-    const QString before = scalar(killer, ours);
+    const QString before = test::firstValue(killer, ours);
     QVERIFY(!victim.ping(&err));
     QVERIFY(!victim.exec("SELECT 1", &err));
-    QCOMPARE(scalar(killer, ours), before);
+    QCOMPARE(test::firstValue(killer, ours), before);
 }
 
 QTEST_GUILESS_MAIN(TestSession)

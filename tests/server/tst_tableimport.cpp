@@ -96,11 +96,8 @@ private Q_SLOTS:
     void initTestCase()
     {
         server = test::testServer();
-        if (!server.valid())
-            QSKIP("no test server");
         QVERIFY(test::freshDatabases(server, {kDb}));
-        QVERIFY(s.connect(test::connectParams(server, u"mysql"_s)));
-        QVERIFY(s.exec(u"SET SESSION sql_mode = 'STRICT_TRANS_TABLES'"_s));
+        QVERIFY(test::connectSession(s, test::connectParams(server), {u"SET SESSION sql_mode = 'STRICT_TRANS_TABLES'"_s}));
     }
 
     void init()

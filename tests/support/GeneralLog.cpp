@@ -4,23 +4,13 @@
 
 #include <optional>
 
-#include <QRegularExpression>
-
-#include <optional>
-
 namespace halvora::test {
 
 bool enableGeneralLog(const ServerInfo &info)
 {
     Session s;
-    SqlError err;
-    if (!info.valid() || !s.connect(connectParams(info), &err) ||
-        !s.exec(QStringLiteral("SET GLOBAL log_output = 'TABLE'"), &err) ||
-        !s.exec(QStringLiteral("SET GLOBAL general_log = 1"), &err)) {
-        qWarning("general log: %s", qPrintable(err.text));
-        return false;
-    }
-    return true;
+    return connectSession(s, connectParams(info),
+                          {QStringLiteral("SET GLOBAL log_output = 'TABLE'"), QStringLiteral("SET GLOBAL general_log = 1")});
 }
 
 QString generalLogMark(const ServerInfo &info)
@@ -34,11 +24,9 @@ namespace {
 // log cannot be read.
 std::optional<ResultSet> logRows(const ServerInfo &info, Session &s, const QString &columns, const QString &where)
 {
-    SqlError err;
-    if (!info.valid() || !s.connect(connectParams(info), &err)) {
-        qWarning("general log: %s", qPrintable(err.text));
+    if (!connectSession(s, connectParams(info)))
         return std::nullopt;
-    }
+    SqlError err;
     // The log table is a CSV table: rows come back in the order they were written, which keeps
     // statements of one microsecond in order too.
     auto r = s.open(QStringLiteral("SELECT %1 FROM mysql.general_log WHERE %2").arg(columns, where), &err);
@@ -59,6 +47,19 @@ QStringList generalLogCommands(const ServerInfo &info, qulonglong threadId)
         const QString command = r->text(i, 0);
         out << (command == QLatin1String("Query") ? command + QStringLiteral(": ") + r->text(i, 1) : command);
     }
+    return out;
+}
+
+QStringList writeStatements(const QStringList &log)
+{
+    // A session asks the server for its transaction state before a statement that would end a
+    // transaction: that writes nothing either.
+    static const QRegularExpression read(QStringLiteral("^\\s*(SELECT|SHOW|SET SESSION session_track_transaction_info)\\b"),
+                                         QRegularExpression::CaseInsensitiveOption);
+    QStringList out;
+    for (const QString &sql : log)
+        if (!read.match(sql).hasMatch())
+            out << sql;
     return out;
 }
 

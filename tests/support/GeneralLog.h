@@ -20,6 +20,26 @@ QString generalLogMark(const ServerInfo &info);
 // sent, in the order the server logged them; with a mark, only those logged after it.
 QStringList generalLogStatements(const ServerInfo &info, qulonglong threadId, const QString &mark = {});
 
+// The statements of `log` that are no reads (all but SELECT, SHOW and a session's question for
+// its own transaction state): what a write path sent.
+QStringList writeStatements(const QStringList &log);
+
+// A stretch of the general log from the moment it is made: what one connection sent since.
+class LogStretch {
+public:
+    LogStretch(const ServerInfo &info, qulonglong threadId)
+        : m_info(info), m_threadId(threadId), m_mark(generalLogMark(info)) {}
+    // False when no mark could be read (the log says nothing then).
+    bool valid() const { return !m_mark.isEmpty(); }
+    QStringList statements() const { return generalLogStatements(m_info, m_threadId, m_mark); }
+    QStringList writes() const { return writeStatements(statements()); }
+
+private:
+    ServerInfo m_info;
+    qulonglong m_threadId;
+    QString m_mark;
+};
+
 // Every command that connection `threadId` sent, in the order the server received them:
 // "Query: <text>" for a statement, the command's name alone for the others ("Quit", "Ping").
 QStringList generalLogCommands(const ServerInfo &info, qulonglong threadId);

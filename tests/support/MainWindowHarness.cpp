@@ -99,12 +99,7 @@ bool typeIntoCell(THalvDBGrid *grid, int row, int column, const QString &text)
 bool execOn(const ServerInfo &server, const QString &database, const QString &sql)
 {
     Session s;
-    SqlError err;
-    if (!s.connect(connectParams(server, database), &err) || !s.exec(sql, &err)) {
-        qWarning("%s", qPrintable(err.text));
-        return false;
-    }
-    return true;
+    return connectSession(s, connectParams(server, database), {sql});
 }
 
 void whenModal(std::function<bool(QWidget *modal)> act)

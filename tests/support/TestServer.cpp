@@ -43,31 +43,35 @@ ConnectParams connectParams(const ServerInfo &info, const QString &database)
     return p;
 }
 
-bool freshDatabases(const ServerInfo &info, const QStringList &databases, const QStringList &statements)
+bool connectSession(Session &session, const ConnectParams &params, const QStringList &statements)
 {
-    if (!info.valid()) {
+    if (params.port <= 0 || params.user.isEmpty()) {
         qWarning("no test server: run the tests through ctest (fixture 'mariadb')");
         return false;
     }
-    Session admin;
     SqlError err;
-    if (!admin.connect(connectParams(info), &err)) {
+    if (!session.connect(params, &err)) {
         qWarning("cannot connect to the test server: %s", qPrintable(err.text));
         return false;
     }
+    for (const QString &sql : statements) {
+        if (!session.exec(sql, &err)) {
+            qWarning("%s: %s", qPrintable(sql.left(300)), qPrintable(err.text));
+            return false;
+        }
+    }
+    return true;
+}
+
+bool freshDatabases(const ServerInfo &info, const QStringList &databases, const QStringList &statements)
+{
     QStringList steps;
     for (const QString &db : databases)
         steps << QStringLiteral("DROP DATABASE IF EXISTS ") + Session::quoteIdentifier(db)
               << QStringLiteral("CREATE DATABASE ") + Session::quoteIdentifier(db) +
                      QStringLiteral(" CHARACTER SET utf8mb4");
-    steps << statements;
-    for (const QString &sql : steps) {
-        if (!admin.exec(sql, &err)) {
-            qWarning("%s: %s", qPrintable(sql), qPrintable(err.text));
-            return false;
-        }
-    }
-    return true;
+    Session admin;
+    return connectSession(admin, connectParams(info), steps + statements);
 }
 
 void dropDatabases(const ServerInfo &info, const QStringList &databases)
@@ -146,13 +150,26 @@ FileSizeLimit::~FileSizeLimit()
     std::signal(SIGXFSZ, m_oldHandler);
 }
 
-QString firstValue(const ServerInfo &info, const QString &sql)
+QString firstValue(Session &session, const QString &sql, int column)
+{
+    SqlError err;
+    const std::optional<ResultSet> rs = session.open(sql, &err);
+    if (!rs) {
+        qWarning().noquote() << sql << "failed:" << err.text;
+        return {};
+    }
+    return rs->rowCount() > 0 && column < rs->columnCount() ? rs->text(0, column) : QString();
+}
+
+QString firstValue(const ServerInfo &info, const QString &sql, const QString &database)
 {
     Session s;
-    if (!s.connect(connectParams(info, QStringLiteral("mysql"))))
+    SqlError err;
+    if (!s.connect(connectParams(info, database), &err)) {
+        qWarning().noquote() << "no connection to" << database << "for" << sql << ":" << err.text;
         return {};
-    std::optional<ResultSet> rs = s.open(sql);
-    return rs && rs->rowCount() && rs->columnCount() ? rs->text(0, 0) : QString();
+    }
+    return firstValue(s, sql);
 }
 
 } // namespace halvora::test

@@ -26,9 +26,17 @@ ServerInfo testServer();
 // Parameters to connect to the test server's database.
 ConnectParams connectParams(const ServerInfo &info, const QString &database = QStringLiteral("mysql"));
 
-// The first value of the first row of a query on a fresh connection to the test server;
-// empty when it fails or returns no row.
-QString firstValue(const ServerInfo &info, const QString &sql);
+// Connects `session` with `params`, then runs `statements` on it in order. False, with the
+// failing step and the server's text as a warning, when there is no test server or a step fails.
+bool connectSession(Session &session, const ConnectParams &params, const QStringList &statements = {});
+
+// The value in `column` of the first row of `sql` run on `session`; empty for SQL NULL and when
+// the query returns no row or no result set. A failure gives an empty string too, with the
+// statement and the server's text as a warning.
+QString firstValue(Session &session, const QString &sql, int column = 0);
+// The first value of the first row of `sql` on a fresh connection of its own to `database` of
+// the test server; the same as above otherwise.
+QString firstValue(const ServerInfo &info, const QString &sql, const QString &database = QStringLiteral("mysql"));
 
 // Makes each of `databases` fresh and empty on the test server (dropped when it is there,
 // then created with the character set utf8mb4), then runs `statements` in order, on a

@@ -27,26 +27,9 @@ QString allBytes()
     return QStringLiteral("X'%1'").arg(QString::fromLatin1(b.toHex()));
 }
 
-bool run(Session &s, const QStringList &statements)
+bool connectTo(Session &s, const ServerInfo &info, const QStringList &statements = {})
 {
-    SqlError err;
-    for (const QString &sql : statements) {
-        if (!s.exec(sql, &err)) {
-            qWarning("trap fixture: %s: %s", qPrintable(sql.left(300)), qPrintable(err.text));
-            return false;
-        }
-    }
-    return true;
-}
-
-bool connectTo(Session &s, const ServerInfo &info)
-{
-    SqlError err;
-    if (!info.valid() || !s.connect(connectParams(info), &err)) {
-        qWarning("trap fixture: cannot connect: %s", qPrintable(err.text));
-        return false;
-    }
-    return true;
+    return connectSession(s, connectParams(info), statements);
 }
 
 } // namespace
@@ -237,9 +220,6 @@ bool buildTrapDatabase(const ServerInfo &info, const QString &db)
     const QString other = trapOtherDb(db), victim = trapVictimDb(db);
     if (!freshDatabases(info, {db, other, victim}))
         return false;
-    Session s;
-    if (!connectTo(s, info))
-        return false;
     QStringList steps{
         QStringLiteral("SET SESSION sql_mode = 'STRICT_TRANS_TABLES,ERROR_FOR_DIVISION_BY_ZERO,NO_ENGINE_SUBSTITUTION'"),
         QStringLiteral("SET SESSION time_zone = '+00:00'"),
@@ -250,7 +230,8 @@ bool buildTrapDatabase(const ServerInfo &info, const QString &db)
     };
     for (const TrapTable &table : trapTables(db, other, victim))
         steps << table.create << table.inserts;
-    return run(s, steps);
+    Session s;
+    return connectTo(s, info, steps);
 }
 
 void dropTrapDatabase(const ServerInfo &info, const QString &db)
@@ -326,6 +307,73 @@ QString checksum(const ServerInfo &info, const QString &db, const QString &table
         return {};
     auto r = s.open(QStringLiteral("CHECKSUM TABLE %1.%2 EXTENDED").arg(q(db), q(table)));
     return r && r->rowCount() == 1 ? r->text(0, 1) : QString();
+}
+
+QString stateKey(const QString &db, const QString &table)
+{
+    return q(db) + QLatin1Char('.') + q(table);
+}
+
+QStringList trapDatabases(const QString &db)
+{
+    return {db, trapOtherDb(db), trapVictimDb(db)};
+}
+
+QMap<QString, QString> databaseState(const ServerInfo &info, const QStringList &databases)
+{
+    QMap<QString, QString> out;
+    Session s;
+    if (!connectTo(s, info))
+        return out;
+    QStringList names;
+    for (const QString &db : databases)
+        names << s.quoteString(db);
+    SqlError err;
+    const auto tables = s.open(QStringLiteral("SELECT TABLE_SCHEMA, TABLE_NAME, TABLE_TYPE FROM information_schema.TABLES "
+                                              "WHERE TABLE_SCHEMA IN (%1)")
+                                   .arg(names.join(QLatin1Char(','))),
+                               &err);
+    if (!tables) {
+        qWarning("trap fixture: tables of %s: %s", qPrintable(databases.join(QLatin1Char(','))), qPrintable(err.text));
+        return out;
+    }
+    for (int r = 0; r < tables->rowCount(); ++r) {
+        const QString key = stateKey(tables->text(r, 0), tables->text(r, 1));
+        QString state = firstValue(s, QStringLiteral("SHOW CREATE TABLE ") + key, 1);
+        if (tables->text(r, 2) != QLatin1String("VIEW"))
+            state += QStringLiteral("\nCHECKSUM ") + firstValue(s, QStringLiteral("CHECKSUM TABLE %1 EXTENDED").arg(key), 1);
+        out.insert(key, state);
+    }
+    return out;
+}
+
+bool restoreTrapDatabase(const ServerInfo &info, const QString &db, const QMap<QString, QString> &pristine)
+{
+    const QMap<QString, QString> now = databaseState(info, trapDatabases(db));
+    if (now == pristine)
+        return true;
+    const QString prefix = q(db) + QLatin1Char('.');
+    QStringList steps{QStringLiteral("SET SESSION sql_mode = 'STRICT_TRANS_TABLES,ERROR_FOR_DIVISION_BY_ZERO,NO_ENGINE_SUBSTITUTION'"),
+                      QStringLiteral("SET SESSION time_zone = '+00:00'"), QStringLiteral("USE ") + q(db)};
+    for (auto it = now.cbegin(); it != now.cend(); ++it) {
+        if (!it.key().startsWith(prefix) && pristine.value(it.key()) != it.value())
+            return buildTrapDatabase(info, db);
+        if (!pristine.contains(it.key()))
+            steps << (it.value().contains(QLatin1String("\nCHECKSUM ")) ? QStringLiteral("DROP TABLE ") : QStringLiteral("DROP VIEW ")) +
+                         it.key();
+    }
+    for (auto it = pristine.cbegin(); it != pristine.cend(); ++it)
+        if (!it.key().startsWith(prefix) && !now.contains(it.key()))
+            return buildTrapDatabase(info, db);
+    for (const TrapTable &t : trapTables(db, trapOtherDb(db), trapVictimDb(db))) {
+        const QString key = stateKey(db, t.name);
+        if (now.value(key) != pristine.value(key))
+            steps << (t.create.startsWith(QLatin1String("CREATE VIEW")) ? QStringLiteral("DROP VIEW IF EXISTS ")
+                                                                        : QStringLiteral("DROP TABLE IF EXISTS ")) + key
+                  << t.create << t.inserts;
+    }
+    Session s;
+    return connectTo(s, info, steps) && databaseState(info, trapDatabases(db)) == pristine;
 }
 
 bool databaseExists(const ServerInfo &info, const QString &db)

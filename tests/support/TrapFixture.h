@@ -7,6 +7,7 @@
 #include "support/TestServer.h"
 
 #include <QList>
+#include <QMap>
 #include <QString>
 #include <QStringList>
 
@@ -95,5 +96,22 @@ QString showCreate(const ServerInfo &info, const QString &db, const QString &tab
 QString checksum(const ServerInfo &info, const QString &db, const QString &table);
 // Whether the database exists.
 bool databaseExists(const ServerInfo &info, const QString &db);
+
+// What a write path must leave as it was beside what it writes: per table and view of
+// `databases`, keyed `db`.`table` (quoted), its SHOW CREATE text and, for a table, its
+// CHECKSUM TABLE ... EXTENDED. A table gone, added or changed shows as a key gone, added or a
+// value changed; a dropped database as its keys gone.
+QMap<QString, QString> databaseState(const ServerInfo &info, const QStringList &databases);
+// The key of a table in databaseState().
+QString stateKey(const QString &db, const QString &table);
+// The three databases of buildTrapDatabase(`db`).
+QStringList trapDatabases(const QString &db);
+
+// Puts the fixture back after a test that wrote to it: tables of `db` the fixture does not
+// have are dropped, and a table of the fixture that is gone or differs from `pristine` (the
+// databaseState() of trapDatabases() taken after buildTrapDatabase()) is made again; when
+// anything outside `db` differs, the whole fixture is built again. False, with a warning, when
+// a step fails.
+bool restoreTrapDatabase(const ServerInfo &info, const QString &db, const QMap<QString, QString> &pristine);
 
 } // namespace halvora::test

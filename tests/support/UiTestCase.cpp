@@ -10,6 +10,7 @@
 #include <QApplication>
 #include <QMenu>
 #include <QTest>
+#include <QTreeWidget>
 
 #include <Qsci/qsciscintilla.h>
 
@@ -68,6 +69,12 @@ TFTable *UiTestCase::openTableWindow(const QString &database, const QString &tab
         return nullptr;
     QTest::qWait(20);
     return t;
+}
+
+QTreeWidgetItem *UiTestCase::objectTreeTable(const QString &name) const
+{
+    QTreeWidgetItem *root = window->Object_Tree->topLevelItem(0);
+    return root && root->childCount() > 0 ? childNamed(root->child(0), name) : nullptr;
 }
 
 THalvDBGrid *UiTestCase::firstGrid(const TFSQL *w)

@@ -11,6 +11,8 @@
 #include <QString>
 #include <QStringList>
 
+class QTreeWidgetItem;
+
 namespace halvora {
 class SessionSlot;
 class TFmain;
@@ -50,6 +52,9 @@ protected:
     // The table window on `database`.`table`, opened as the table menu's Open command opens it
     // (set-up: the browser's own clicks are tested with the browser) and shown; null otherwise.
     TFTable *openTableWindow(const QString &database, const QString &table);
+    // The node of table `name` on the object tree (the browser's first tab, which shows the
+    // session's current database); null when there is none.
+    QTreeWidgetItem *objectTreeTable(const QString &name) const;
     // `database`.t made afresh as a keyed table of three rows (1 one, 2 two, 3 three), then the
     // main window started on `database` with autocommit off and an SQL window open: the start
     // of the tests that edit through a grid's keys.

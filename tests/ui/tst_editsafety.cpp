@@ -53,16 +53,6 @@ class TestEditSafety : public test::UiTestCase {
         return w->findChild<THalvDBGrid *>(QStringLiteral("dbgrid_%1_1").arg(w->windowNumber()));
     }
 
-    QString scalar(const QString &sql)
-    {
-        Session s;
-        if (!s.connect(test::connectParams(server, kDb)))
-            return QStringLiteral("<no connection>");
-        auto rs = s.open(sql);
-        return rs && rs->rowCount() == 1 ? (rs->isNull(0, 0) ? QStringLiteral("NULL") : rs->text(0, 0))
-                                         : QStringLiteral("<no row>");
-    }
-
     QStringList rows(const QString &table) { return test::tableRows(server, kDb, table); }
     // What the server holds, the program's open transaction included.
     QStringList rowsSeen(const QString &table) { return test::tableRows(server, kDb, table, true); }
@@ -72,9 +62,7 @@ class TestEditSafety : public test::UiTestCase {
         if (!s.connect(test::connectParams(server, kDb)) ||
             !s.exec("SET SESSION TRANSACTION ISOLATION LEVEL READ UNCOMMITTED"))
             return QStringLiteral("<no connection>");
-        auto rs = s.open(sql);
-        return rs && rs->rowCount() == 1 ? (rs->isNull(0, 0) ? QStringLiteral("NULL") : rs->text(0, 0))
-                                         : QStringLiteral("<no row>");
+        return test::firstValue(s, sql);
     }
 
     // A step run with autocommit on, or off and then rolled back with the Rollback command:
@@ -259,11 +247,11 @@ private Q_SLOTS:
         QVERIFY(test::typeIntoCell(g, 0, 1, "Z"));
         click(nav(sqlWindow(), DataNavigator::Post));
         noBoxes();
-        QCOMPARE(scalar(check), select.contains("cust") ? QStringLiteral("3X,5Z,7Y") : QStringLiteral("aX,bZ"));
+        QCOMPARE(test::firstValue(server, check, kDb), select.contains("cust") ? QStringLiteral("3X,5Z,7Y") : QStringLiteral("aX,bZ"));
         QCOMPARE(writes(sent()).size(), 1);
         // Delete removes the row shown, and only it.
         deleteRow(nav(sqlWindow(), DataNavigator::Delete));
-        QCOMPARE(scalar(check), select.contains("cust") ? QStringLiteral("3X,7Y") : QStringLiteral("aX"));
+        QCOMPARE(test::firstValue(server, check, kDb), select.contains("cust") ? QStringLiteral("3X,7Y") : QStringLiteral("aX"));
     }
 
     // ---- literals: typed text never leaves its quotes; rows are named by the server's values
@@ -292,8 +280,8 @@ private Q_SLOTS:
         QVERIFY(test::typeIntoCell(g, 0, 1, "new"));
         click(nav(sqlWindow(), DataNavigator::Post));
         noBoxes();
-        QCOMPARE(scalar("SELECT COUNT(*) FROM nokey WHERE b = 'new'"), "1");
-        QCOMPARE(scalar("SELECT COUNT(*) FROM nokey WHERE b = 'x'"), "1");
+        QCOMPARE(test::firstValue(server, "SELECT COUNT(*) FROM nokey WHERE b = 'new'", kDb), "1");
+        QCOMPARE(test::firstValue(server, "SELECT COUNT(*) FROM nokey WHERE b = 'x'", kDb), "1");
         const QStringList update = writes(sent());
         QCOMPARE(update.size(), 1);
         QVERIFY2(update.first().contains("`a` <=> 1 AND"), qPrintable(update.first()));
@@ -370,9 +358,9 @@ private Q_SLOTS:
         QVERIFY(test::typeIntoCell(g, row, 0, "99"));
         click(navigator->button(DataNavigator::Post));
         noBoxes();
-        QCOMPARE(scalar("SELECT COUNT(*) FROM nokey WHERE a = 99 AND b = 'a' AND c = 42"), "1");
-        QCOMPARE(scalar("SELECT COUNT(*) FROM nokey WHERE a = 2 AND b IS NULL AND c IS NULL"), "1");
-        QCOMPARE(scalar("SELECT COUNT(*) FROM nokey"), "4");
+        QCOMPARE(test::firstValue(server, "SELECT COUNT(*) FROM nokey WHERE a = 99 AND b = 'a' AND c = 42", kDb), "1");
+        QCOMPARE(test::firstValue(server, "SELECT COUNT(*) FROM nokey WHERE a = 2 AND b IS NULL AND c IS NULL", kDb), "1");
+        QCOMPARE(test::firstValue(server, "SELECT COUNT(*) FROM nokey", kDb), "4");
     }
 
     // ---- a row read back is the written row, or stale with its reason ---------------------
@@ -614,7 +602,7 @@ private Q_SLOTS:
         noBoxes();
         QCOMPARE(g->model()->index(0, 0).data().toString(), "6");
         QCOMPARE(g->model()->index(0, 1).data().toString(), "6");
-        QCOMPARE(scalar("SELECT GROUP_CONCAT(id, name ORDER BY id) FROM cust"), "5X,6X,7Y");
+        QCOMPARE(test::firstValue(server, "SELECT GROUP_CONCAT(id, name ORDER BY id) FROM cust", kDb), "5X,6X,7Y");
         QCOMPARE(writes(sent()).size(), 2);
     }
 
@@ -637,7 +625,7 @@ private Q_SLOTS:
         QTest::keyClicks(t->SQLBlob_DBMemo, "Y");
         click(nav(t, DataNavigator::Post));
         noBoxes();
-        QCOMPARE(scalar("SELECT HEX(b) FROM vals WHERE id = 4"), "0D0A0D59");
+        QCOMPARE(test::firstValue(server, "SELECT HEX(b) FROM vals WHERE id = 4", kDb), "0D0A0D59");
         QVERIFY(writes(sent()).value(0).contains("X'0D0A0D59'"));
     }
 
@@ -664,7 +652,7 @@ private Q_SLOTS:
         noBoxes();
         viewer->close();
         const int id = row + 1;
-        QCOMPARE(scalar(QStringLiteral("SELECT HEX(s) FROM vals WHERE id = %1").arg(id)),
+        QCOMPARE(test::firstValue(server, QStringLiteral("SELECT HEX(s) FROM vals WHERE id = %1").arg(id), kDb),
                  QString::fromLatin1((value + "Z").toUtf8().toHex().toUpper()));
     }
 
@@ -674,7 +662,7 @@ private Q_SLOTS:
     {
         QVERIFY(test::execOn(server, kDb, "CREATE TABLE big (id INT NOT NULL PRIMARY KEY, n INT, s LONGTEXT)"));
         QVERIFY(test::execOn(server, kDb, "INSERT INTO big VALUES (1, 0, REPEAT('ab\\r\\n', 2621440)), (2, 0, 'x\\r\\ny')"));
-        const QString digest = scalar("SELECT CONCAT(LENGTH(s), '/', MD5(s)) FROM big WHERE id = 1");
+        const QString digest = test::firstValue(server, "SELECT CONCAT(LENGTH(s), '/', MD5(s)) FROM big WHERE id = 1", kDb);
         QVERIFY(digest.startsWith("10485760/"));
         TFTable *t = openTable("big");
         QVERIFY(t);
@@ -695,7 +683,7 @@ private Q_SLOTS:
         QTest::keyClicks(viewer->DBMemo1, "Z");
         QTest::mouseClick(viewer->DBNavigator_1->button(DataNavigator::Post), Qt::LeftButton);
         noBoxes();
-        QCOMPARE(scalar("SELECT HEX(s) FROM big WHERE id = 2"), "780D0A795A");
+        QCOMPARE(test::firstValue(server, "SELECT HEX(s) FROM big WHERE id = 2", kDb), "780D0A795A");
         QTest::mouseClick(viewer->DBNavigator_1->button(DataNavigator::Prior), Qt::LeftButton);
         QVERIFY(viewer->DBMemo1->isReadOnly());
         viewer->close();
@@ -708,7 +696,7 @@ private Q_SLOTS:
         const QStringList w = writes(sent());
         QCOMPARE(w.size(), 1);
         QVERIFY2(w.front().size() < 200, qPrintable(w.front().left(200)));
-        QCOMPARE(scalar("SELECT CONCAT(n, '/', LENGTH(s), '/', MD5(s)) FROM big WHERE id = 1"), "5/" + digest);
+        QCOMPARE(test::firstValue(server, "SELECT CONCAT(n, '/', LENGTH(s), '/', MD5(s)) FROM big WHERE id = 1", kDb), "5/" + digest);
     }
 
     // ---- Refresh runs the grid's statement, never the editor's text ------------------------
@@ -775,7 +763,7 @@ private Q_SLOTS:
         QVERIFY(test::typeIntoCell(g, 1, 12, "0A0D0000"));
         click(nav(t, DataNavigator::Post));
         noBoxes();
-        QCOMPARE(scalar("SELECT CONCAT(HEX(vb), '/', BIN(bt), '/', HEX(bn)) FROM vals WHERE id = 2"),
+        QCOMPARE(test::firstValue(server, "SELECT CONCAT(HEX(vb), '/', BIN(bt), '/', HEX(bn)) FROM vals WHERE id = 2", kDb),
                  "00FF7F/1000000001/0A0D0000");
         // The grid shows byte columns as the digits their editor takes.
         QCOMPARE(g->model()->index(1, 13).data().toString(), "00FF7F");
@@ -795,7 +783,7 @@ private Q_SLOTS:
         QVERIFY(test::typeIntoCell(b->All_DBGrid, 0, 2, "5"));
         click(nav(b, DataNavigator::Post));
         noBoxes();
-        QCOMPARE(scalar("SELECT CONCAT(id, '/', HEX(v), '/', BIN(bt)) FROM binreq"), "1/0001/101");
+        QCOMPARE(test::firstValue(server, "SELECT CONCAT(id, '/', HEX(v), '/', BIN(bt)) FROM binreq", kDb), "1/0001/101");
     }
 
     // ---- exact numeric order ------------------------------------------------------------------
@@ -849,7 +837,7 @@ private Q_SLOTS:
             deleteRow(nav(t, DataNavigator::Delete));
             QCOMPARE(t->statusText(TFTable::RecordPanel), QStringLiteral("1 / %1").arg(left - 1));
         }
-        QCOMPARE(scalar("SELECT COUNT(*) FROM cust"), "1");
+        QCOMPARE(test::firstValue(server, "SELECT COUNT(*) FROM cust", kDb), "1");
 
         QVERIFY(test::execOn(server, kDb, "CREATE TABLE empty_t (id INT NOT NULL PRIMARY KEY, s VARCHAR(5))"));
         TFTable *e = openTable("empty_t");
@@ -903,7 +891,7 @@ private Q_SLOTS:
         QVERIFY(test::typeIntoCell(g, 3, 0, "5"));
         click(nav(t, DataNavigator::Post));
         noBoxes();
-        QCOMPARE(scalar("SELECT CONCAT('[', b, ']', c) FROM nokey WHERE a = 5"), "[]42");
+        QCOMPARE(test::firstValue(server, "SELECT CONCAT('[', b, ']', c) FROM nokey WHERE a = 5", kDb), "[]42");
     }
 
     void ctrlZeroSetsNull()
@@ -925,12 +913,12 @@ private Q_SLOTS:
         QTest::keyClick(g, Qt::Key_0, Qt::ControlModifier);
         click(nav(t, DataNavigator::Post));
         noBoxes();
-        QCOMPARE(scalar("SELECT GROUP_CONCAT(id, ':', IFNULL(name, 'null') ORDER BY id) FROM cust"), "3:null,5:null,7:Y");
+        QCOMPARE(test::firstValue(server, "SELECT GROUP_CONCAT(id, ':', IFNULL(name, 'null') ORDER BY id) FROM cust", kDb), "3:null,5:null,7:Y");
         // An empty value stays apart from NULL.
         QVERIFY(test::typeIntoCell(g, 2, 1, "y"));
         QVERIFY(test::typeIntoCell(g, 2, 1, QString()));
         click(nav(t, DataNavigator::Post));
-        QCOMPARE(scalar("SELECT CONCAT('[', name, ']') FROM cust WHERE id = 7"), "[]");
+        QCOMPARE(test::firstValue(server, "SELECT CONCAT('[', name, ']') FROM cust WHERE id = 7", kDb), "[]");
     }
 
     // ---- session states ---------------------------------------------------------------------
@@ -958,9 +946,9 @@ private Q_SLOTS:
         QCOMPARE(g->model()->index(3, 2).data().toString(), "42");
         if (commit)
             QVERIFY(slot->session()->exec("COMMIT").has_value());
-        QCOMPARE(scalar("SELECT GROUP_CONCAT(HEX(name) ORDER BY id) FROM cust"),
+        QCOMPARE(test::firstValue(server, "SELECT GROUP_CONCAT(HEX(name) ORDER BY id) FROM cust", kDb),
                  QStringList({"58", QString::fromLatin1(hostile.toUtf8().toHex().toUpper()), "59"}).join(','));
-        QCOMPARE(scalar("SELECT CONCAT(IFNULL(a, 'null'), '/', HEX(b), '/', c) FROM nokey WHERE c = 42"),
+        QCOMPARE(test::firstValue(server, "SELECT CONCAT(IFNULL(a, 'null'), '/', HEX(b), '/', c) FROM nokey WHERE c = 42", kDb),
                  "null/" + QString::fromLatin1(hostile.toUtf8().toHex().toUpper()) + "/42");
     }
 
@@ -999,7 +987,7 @@ private Q_SLOTS:
         viewer->close();
         if (commit)
             QVERIFY(slot->session()->exec("COMMIT").has_value());
-        QCOMPARE(scalar("SELECT CONCAT(HEX(b), '/', HEX(s)) FROM vals WHERE id = 4"),
+        QCOMPARE(test::firstValue(server, "SELECT CONCAT(HEX(b), '/', HEX(s)) FROM vals WHERE id = 4", kDb),
                  "0D0A0D" + hex + "/" + QString::fromLatin1(QByteArray("CR\r\nLF and lone\rCR").toHex().toUpper()) + hex);
     }
 };

@@ -46,7 +46,6 @@ class TestExportText : public test::UiTestCase {
             QTest::keyClick(box, Qt::Key_Up);
     }
 
-    QString value(const QString &sql) { return test::firstValue(harness.server(), sql); }
 
 private Q_SLOTS:
     void initTestCase()
@@ -118,7 +117,7 @@ private Q_SLOTS:
         const QStringList shown = Dialogs::shownTexts();
         QCOMPARE(shown.size(), 1);
         QVERIFY2(shown.first().startsWith(window->message(195).arg(u"zeros"_s).arg(2).left(20)), qPrintable(shown.first()));
-        QVERIFY2(shown.first().contains(value(u"SELECT @@GLOBAL.max_allowed_packet"_s)), qPrintable(shown.first()));
+        QVERIFY2(shown.first().contains(test::firstValue(server, u"SELECT @@GLOBAL.max_allowed_packet"_s)), qPrintable(shown.first()));
         QVERIFY(!QFile::exists(path));
         QVERIFY(!window->activeConnection()->inTransaction());
     }
@@ -154,14 +153,14 @@ private Q_SLOTS:
         choose(w->AnotherHost_ComboBox, prefix + kDb);
         QTest::mouseClick(w->ExportStart_Btn, Qt::LeftButton);
         QCOMPARE(Dialogs::shownTexts(), QStringList{window->message(138)});
-        QCOMPARE(value(u"SELECT COUNT(*) FROM "_s + kDb + u".t"_s), u"2"_s);
+        QCOMPARE(test::firstValue(server, u"SELECT COUNT(*) FROM "_s + kDb + u".t"_s), u"2"_s);
 
         Dialogs::clearShown();
         choose(w->AnotherHost_ComboBox, prefix + kOther);
         QTest::mouseClick(w->ExportStart_Btn, Qt::LeftButton);
         QCOMPARE(Dialogs::shownTexts(), QStringList{window->message(122)});
         QVERIFY(w->Error_Memo->toPlainText().isEmpty());
-        QCOMPARE(value(u"SELECT GROUP_CONCAT(IFNULL(v, 'null') ORDER BY id) FROM "_s + kOther + u".t"_s), u"null,a\"b"_s);
+        QCOMPARE(test::firstValue(server, u"SELECT GROUP_CONCAT(IFNULL(v, 'null') ORDER BY id) FROM "_s + kOther + u".t"_s), u"null,a\"b"_s);
     }
 
     void cleanupTestCase() { test::dropDatabases(server, {kDb, kOther, kBig}); }

@@ -54,12 +54,6 @@ class TestQueryBuilder : public test::UiTestCase {
         return b;
     }
 
-    QTreeWidgetItem *objectTable(const QString &name) const
-    {
-        QTreeWidgetItem *root = window->Object_Tree->topLevelItem(0);
-        return root && root->childCount() > 0 ? childNamed(root->child(0), name) : nullptr;
-    }
-
     // Drags a tree row onto the diagram as the window system delivers it: the tree's own drag
     // data, an enter, a move and (when the view takes it) the drop. True when it was taken.
     bool dragOnto(QTreeWidget *tree, QTreeWidgetItem *row, QueryDiagramView *view)
@@ -94,8 +88,8 @@ class TestQueryBuilder : public test::UiTestCase {
     // t and u on the diagram, t.y and u.b ticked, t.x = u.a drawn.
     bool tickAndJoinTwoTables(QueryDiagramView *view)
     {
-        if (!dragOnto(window->Object_Tree, objectTable(QStringLiteral("t")), view) ||
-            !dragOnto(window->Object_Tree, objectTable(QStringLiteral("u")), view))
+        if (!dragOnto(window->Object_Tree, objectTreeTable(QStringLiteral("t")), view) ||
+            !dragOnto(window->Object_Tree, objectTreeTable(QStringLiteral("u")), view))
             return false;
         QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, view->checkPoint(0, 1));  // t.y
         QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, view->checkPoint(1, 1));  // u.b
@@ -146,7 +140,7 @@ private Q_SLOTS:
         QVERIFY(!dragOnto(window->Object_Tree, root, view));
         QVERIFY(!dragOnto(window->Object_Tree, root->child(0), view));
         QVERIFY(view->model().isEmpty());
-        QVERIFY(dragOnto(window->Object_Tree, objectTable(QStringLiteral("t")), view));
+        QVERIFY(dragOnto(window->Object_Tree, objectTreeTable(QStringLiteral("t")), view));
         QCOMPARE(view->model().tables().size(), 1);
         QCOMPARE(view->model().tables().first().table, (TableRef{kDb, QStringLiteral("t")}));
         QCOMPARE(view->model().tables().first().columns, (QStringList{"x", "y"}));
@@ -199,7 +193,7 @@ private Q_SLOTS:
         window->options.MultiSelectRows = true;
         TFQueryBuilder *b = openBuilder();
         QVERIFY(b);
-        QVERIFY(dragOnto(window->Object_Tree, objectTable(QStringLiteral("t")), b->builder()));
+        QVERIFY(dragOnto(window->Object_Tree, objectTreeTable(QStringLiteral("t")), b->builder()));
         run();
         QVERIFY(b->dataPageVisible());
         THalvDBGrid *grid = b->All_DBGrid;
@@ -216,7 +210,7 @@ private Q_SLOTS:
         TFQueryBuilder *b = openBuilder();
         QVERIFY(b);
         QueryDiagramView *view = b->builder();
-        QVERIFY(dragOnto(window->Object_Tree, objectTable(QStringLiteral("t")), view));
+        QVERIFY(dragOnto(window->Object_Tree, objectTreeTable(QStringLiteral("t")), view));
         // The browser's command adds the selected table to the active builder.
         window->SelectedTableRef = {kDb, QStringLiteral("t")};
         window->action(QStringLiteral("QueryBuilderAdd_Btn"))->trigger();
@@ -237,7 +231,7 @@ private Q_SLOTS:
     {
         TFQueryBuilder *b = openBuilder();
         QVERIFY(b);
-        QVERIFY(dragOnto(window->Object_Tree, objectTable(QStringLiteral("u")), b->builder()));
+        QVERIFY(dragOnto(window->Object_Tree, objectTreeTable(QStringLiteral("u")), b->builder()));
         Session admin;
         QVERIFY(admin.connect(test::connectParams(server)));
         QVERIFY(admin.exec(QStringLiteral("ALTER TABLE %1.u RENAME TO %1.u_gone").arg(kDb)));
@@ -339,7 +333,7 @@ private Q_SLOTS:
         QVERIFY(slot);
         TFQueryBuilder *b = openBuilder();
         QVERIFY(b);
-        QVERIFY(dragOnto(window->Object_Tree, objectTable(QStringLiteral("t")), b->builder()));
+        QVERIFY(dragOnto(window->Object_Tree, objectTreeTable(QStringLiteral("t")), b->builder()));
         QCOMPARE(b->builder()->model().tables().first().columns, (QStringList{"x", "y"}));
         Session other;
         QVERIFY(other.connect(test::connectParams(server)));
@@ -356,7 +350,7 @@ private Q_SLOTS:
     {
         TFQueryBuilder *b = openBuilder();
         QVERIFY(b);
-        QVERIFY(dragOnto(window->Object_Tree, objectTable(QStringLiteral("u")), b->builder()));
+        QVERIFY(dragOnto(window->Object_Tree, objectTreeTable(QStringLiteral("u")), b->builder()));
         run();
         QVERIFY(b->dataPageVisible());
         QCOMPARE(b->All_DBGrid->recordCount(), 4);
@@ -386,7 +380,7 @@ private Q_SLOTS:
     {
         TFQueryBuilder *b = openBuilder();
         QVERIFY(b);
-        QVERIFY(dragOnto(window->Object_Tree, objectTable(QStringLiteral("t")), b->builder()));
+        QVERIFY(dragOnto(window->Object_Tree, objectTreeTable(QStringLiteral("t")), b->builder()));
         QTabBar *tabs = b->Builder_PageControl->tabBar();
         QTest::mouseClick(tabs, Qt::LeftButton, {}, tabs->tabRect(TFQueryBuilder::SqlPage).center());
         const QString statement = QStringLiteral("SELECT *\nFROM `halvora_t_builder`.`t` AS `t`");

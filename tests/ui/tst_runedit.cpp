@@ -39,15 +39,6 @@ class TestRunEdit : public test::UiTestCase {
         return w->findChild<THalvDBGrid *>(QStringLiteral("dbgrid_%1_%2").arg(w->windowNumber()).arg(statement));
     }
 
-    QString scalar(const QString &sql)
-    {
-        Session s;
-        if (!s.connect(test::connectParams(server, db)))
-            return QStringLiteral("<no connection>");
-        auto rs = s.open(sql);
-        return rs && rs->rowCount() == 1 ? rs->text(0, 0) : QStringLiteral("<no row>");
-    }
-
     void exec(const QString &sql)
     {
         Session s;
@@ -124,7 +115,7 @@ private Q_SLOTS:
         QVERIFY(g);
         QCOMPARE(g->recordCount(), 0);  // "No Record"
         QVERIFY(w->Message_Memo->toPlainText().contains("EXECUTE"));
-        QCOMPARE(scalar("SELECT n FROM t WHERE id = 1"), "11");
+        QCOMPARE(test::firstValue(server, "SELECT n FROM t WHERE id = 1", db), "11");
     }
 
     void editAndPostThenRunHidesTheNavigator()
@@ -149,13 +140,13 @@ private Q_SLOTS:
         QVERIFY(navButton(w, DataNavigator::Post)->isEnabled());
         QTest::mouseClick(navButton(w, DataNavigator::Post), Qt::LeftButton);
         QVERIFY2(Dialogs::shownTexts().isEmpty(), qPrintable(Dialogs::shownTexts().join('\n')));
-        QCOMPARE(scalar("SELECT name FROM t WHERE id = 2"), QStringLiteral("deux"));
+        QCOMPARE(test::firstValue(server, "SELECT name FROM t WHERE id = 2", db), QStringLiteral("deux"));
         QCOMPARE(g->model()->index(1, 1).data().toString(), QStringLiteral("deux"));
 
         // An emptied number is NULL; leaving the row posts it.
         typeInto(g, 2, 2, QString());
         QTest::keyClick(g, Qt::Key_Up);
-        QCOMPARE(scalar("SELECT IFNULL(n, 'null') FROM t WHERE id = 3"), "null");
+        QCOMPARE(test::firstValue(server, "SELECT IFNULL(n, 'null') FROM t WHERE id = 3", db), "null");
         QCOMPARE(writes(), QStringList({"UPDATE " + table("t") + " SET `name`='deux' WHERE `id`='2'",
                                         "UPDATE " + table("t") + " SET `n`=NULL WHERE `id`='3'"}));
         QCOMPARE(changed(), QStringList{rowsOf(db, "t")});
@@ -185,7 +176,7 @@ private Q_SLOTS:
         start();
         press(w, "SELECT 1 AS x", Qt::Key_F5);
         QCOMPARE(Dialogs::shownTexts().value(0), window->message(45));
-        QCOMPARE(scalar("SELECT name FROM t WHERE id = 1"), stored);
+        QCOMPARE(test::firstValue(server, "SELECT name FROM t WHERE id = 1", db), stored);
         const bool posted = answer == int(Dialogs::Answer::Yes);
         QCOMPARE(writes(), posted ? QStringList{"UPDATE " + table("t") + " SET `name`='kept' WHERE `id`='1'"} : QStringList());
         QCOMPARE(changed(), posted ? QStringList{rowsOf(db, "t")} : QStringList());

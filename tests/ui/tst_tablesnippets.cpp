@@ -41,12 +41,6 @@ const QString kRef = QStringLiteral("`Or'd``ers`");
 class TestTableSnippets : public test::UiTestCase {
     Q_OBJECT
 
-    QTreeWidgetItem *tableNode(const QString &name) const
-    {
-        QTreeWidgetItem *root = window->Object_Tree->topLevelItem(0);
-        return root ? childNamed(root->child(0), name) : nullptr;
-    }
-
     // The user's way to a menu item: a right click on the table's node opens the table menu,
     // a click on the item (in its submenu for the generators).
     void chooseFromTableMenu(QTreeWidget *tree, QTreeWidgetItem *node, const char *item)
@@ -71,7 +65,7 @@ class TestTableSnippets : public test::UiTestCase {
         QTest::qWait(1);
     }
 
-    void chooseForTable(const char *item) { chooseFromTableMenu(window->Object_Tree, tableNode(kTable), item); }
+    void chooseForTable(const char *item) { chooseFromTableMenu(window->Object_Tree, objectTreeTable(kTable), item); }
 
     TFSQL *newSqlWindow()
     {
@@ -110,7 +104,7 @@ private Q_SLOTS:
                                      {"CREATE TABLE " + Session::quoteIdentifier(kDb) + "." + kRef + " (Id INT, `Na\"me` TEXT, qty INT)",
                                       "CREATE TABLE " + Session::quoteIdentifier(kOtherDb) + ".T2 (a INT, b INT)"}));
         QVERIFY(startWindow(kDb, true, {1100, 800}));
-        QVERIFY(tableNode(kTable));
+        QVERIFY(objectTreeTable(kTable));
     }
 
     void cleanup() { stopWindow(); }

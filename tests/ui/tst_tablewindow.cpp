@@ -80,15 +80,6 @@ class TestTableWindow : public test::UiTestCase {
 
     void exec(const QString &sql, const QString &db = kDb) { QVERIFY(test::execOn(server, db, sql)); }
 
-    QString scalar(const QString &sql, const QString &db = kDb)
-    {
-        Session s;
-        if (!s.connect(test::connectParams(server, db)))
-            return QStringLiteral("<no connection>");
-        auto rs = s.open(sql);
-        return rs && rs->rowCount() == 1 ? rs->text(0, 0) : QStringLiteral("<no row>");
-    }
-
     // Opens the table window from a browser tab through the table menu's Open command.
     TFTable *open(const QString &table, int page = 0, const QString &db = kDb)
     {
@@ -324,8 +315,8 @@ private Q_SLOTS:
         QVERIFY(sent.start(server, connectionId()));
         typeInto(t->All_DBGrid, five, 1, "cinq");
         QTest::mouseClick(nav(t, DataNavigator::Post), Qt::LeftButton);
-        QCOMPARE(scalar("SELECT name FROM t WHERE id = 5"), "cinq");
-        QCOMPARE(scalar("SELECT name FROM t WHERE id = 9", kOther), "other");
+        QCOMPARE(test::firstValue(server, "SELECT name FROM t WHERE id = 5", kDb), "cinq");
+        QCOMPARE(test::firstValue(server, "SELECT name FROM t WHERE id = 9", kOther), "other");
         QCOMPARE(sent.writes(), QStringList{"UPDATE " + qualified("t", kDb) + " SET `name`='cinq' WHERE `id`='5'"});
         QCOMPARE(changedSince(before), QStringList{tableChanged("t", kDb)});
     }
@@ -613,7 +604,7 @@ private Q_SLOTS:
         QTest::keyClick(test::focusedOr(t), Qt::Key_F4, Qt::ControlModifier);
         QCOMPARE(Dialogs::shownTexts().value(0), window->message(45));
         QTRY_VERIFY(!guard);
-        QCOMPARE(scalar("SELECT COUNT(*) FROM t"), count);
+        QCOMPARE(test::firstValue(server, "SELECT COUNT(*) FROM t", kDb), count);
         const bool posted = answer == int(Dialogs::Answer::Yes);
         QCOMPARE(sent.writes(), posted ? QStringList{"INSERT INTO " + qualified("t", kDb) + " (`id`) VALUES ('7')"} : QStringList());
         QCOMPARE(changedSince(before), posted ? QStringList{tableChanged("t", kDb)} : QStringList());

@@ -1,13 +1,17 @@
 // The user manager against the test server, driven with clicks and keys: accounts are added,
 // changed, renamed and dropped through account statements; privileges on databases, tables and
 // columns are granted and revoked; a typed password never shows up where it could be read.
-// Every account a test creates is dropped again, also when the test fails.
+// The server's general log shows what the manager's session sent: the statements for the
+// account and the object the user chose and no other, the password only in the clause that
+// sets it, nothing at all for a refused change. Every account a test creates is dropped
+// again, also when the test fails.
 
 #include "admin/UUser.h"
 #include "app/UDM.h"
 #include "app/Umain.h"
 #include "platform/Dialogs.h"
 #include "support/CommandWindow.h"
+#include "support/GeneralLog.h"
 #include "support/UiTestCase.h"
 
 #include <QAction>
@@ -18,6 +22,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QStackedWidget>
 #include <QTabBar>
 #include <QTabWidget>
@@ -66,17 +71,11 @@ class TestUserManager : public test::UiTestCase {
     QString quote(const QString &v) const { return admin.quoteString(v); }
     QString account(const QString &user, const QString &host) const { return quote(user) + '@' + quote(host); }
 
-    // One value of the admin connection; a null string when there is no row.
-    QString value(const QString &sql)
-    {
-        const auto rows = admin.open(sql);
-        return rows && rows->rowCount() > 0 ? rows->text(0, 0) : QString();
-    }
-    int count(const QString &sql) { return value(sql).toInt(); }
-    QString hashOf(const QString &password) { return value("SELECT PASSWORD(" + quote(password) + ")"); }
+    int count(const QString &sql) { return test::firstValue(admin, sql).toInt(); }
+    QString hashOf(const QString &password) { return test::firstValue(admin, "SELECT PASSWORD(" + quote(password) + ")"); }
     QString storedHash(const QString &user, const QString &host)
     {
-        return value("SELECT Password FROM mysql.user WHERE User = " + quote(user) + " AND Host = " + quote(host));
+        return test::firstValue(admin, "SELECT Password FROM mysql.user WHERE User = " + quote(user) + " AND Host = " + quote(host));
     }
     bool exists(const QString &user, const QString &host)
     {
@@ -89,6 +88,25 @@ class TestUserManager : public test::UiTestCase {
         if (!ok)
             qWarning("%s: %s", qPrintable(sql), qPrintable(err.text));
         return ok;
+    }
+
+    // What the manager's session (slot 1) sends from now on.
+    test::LogStretch logFromNow() const { return test::LogStretch(server, slot->session()->connectionId()); }
+    static QString flush() { return QStringLiteral("FLUSH Privileges"); }
+    // Every statement the stretch wrote is the flush or one about `accounts` (as the subject of
+    // CREATE, ALTER, RENAME or DROP USER, or the grantee of GRANT and REVOKE); at least one was.
+    void onlyAbout(const test::LogStretch &log, const QStringList &accounts)
+    {
+        const QStringList writes = log.writes();
+        QVERIFY(!writes.filter(QRegularExpression(QStringLiteral("USER |GRANT |REVOKE "))).isEmpty());
+        for (const QString &sql : writes) {
+            bool about = sql == flush();
+            for (const QString &who : accounts)
+                about = about || sql.contains(QStringLiteral("USER ") + who) || sql.endsWith(QStringLiteral(" TO ") + who) ||
+                        sql.contains(QStringLiteral(" TO ") + who + QStringLiteral(" WITH GRANT OPTION")) ||
+                        sql.endsWith(QStringLiteral(" FROM ") + who);
+            QVERIFY2(about, qPrintable(sql));
+        }
     }
 
     void dropAccounts()
@@ -191,7 +209,8 @@ private Q_SLOTS:
     void initTestCase()
     {
         QVERIFY(setUpProgram());
-        QVERIFY(admin.connect(params()));
+        QVERIFY(test::connectSession(admin, params()));
+        QVERIFY(test::enableGeneralLog(server));
         for (const QString &sql :
              {QStringLiteral("DROP DATABASE IF EXISTS %1").arg(kDb), QStringLiteral("DROP DATABASE IF EXISTS %1").arg(kLookalike),
               QStringLiteral("CREATE DATABASE %1").arg(kDb), QStringLiteral("CREATE DATABASE %1").arg(kLookalike),
@@ -212,7 +231,7 @@ private Q_SLOTS:
         dropAccounts();
         QVERIFY(startWindow());
         window->options.ShowSQLHistory = true;
-        QVERIFY(harness.connect(1));
+        QVERIFY((slot = harness.connect(1)));
         Dialogs::clearShown();
     }
 
@@ -240,8 +259,10 @@ private Q_SLOTS:
         QFETCH(QString, user);
         QFETCH(QString, host);
         const QString password = QStringLiteral("Pw-%1-secret").arg(QTest::currentDataTag()[0]);
+        const QString who = account(user, host);
         TFUser *w = open();
         QVERIFY(w);
+        test::LogStretch log = logFromNow();
         QVERIFY(w->Password_Check->isChecked());
         QVERIFY(!w->Ok_Btn->isEnabled());
         QVERIFY(w->AddUser_Panel->isHidden());
@@ -262,16 +283,22 @@ private Q_SLOTS:
         QCOMPARE(w->focusWidget(), w->Password_Edit);
         QCOMPARE(w->state(), TFUser::RowState::Insert);
         QVERIFY(!exists(user, host));
+        QCOMPARE(log.writes(), QStringList());
 
         Dialogs::clearShown();
         type(w->ConfirmPW_Edit, password);
         clickButton(w->Ok_Btn);
+        // The account asked for, its one privilege and the flush; the password in the clause
+        // that sets it and in no other statement.
+        const QString created = "CREATE USER " + who + " IDENTIFIED BY " + quote(password);
+        QCOMPARE(log.writes(), QStringList({created, "GRANT SELECT ON *.* TO " + who, flush()}));
+        QCOMPARE(log.statements().filter(password), QStringList{created});
         QCOMPARE(Dialogs::shownTexts(), QStringList{window->message(27) + " FLUSH Privileges"});
         QVERIFY(exists(user, host));
         QCOMPARE(w->state(), TFUser::RowState::Browse);
         const QString hash = storedHash(user, host);
         QCOMPARE(hash, hashOf(password));
-        QCOMPARE(value("SELECT Select_priv FROM mysql.user WHERE User = " + quote(user) + " AND Host = " + quote(host)),
+        QCOMPARE(test::firstValue(admin, "SELECT Select_priv FROM mysql.user WHERE User = " + quote(user) + " AND Host = " + quote(host)),
                  QStringLiteral("Y"));
         if (host == QLatin1String("%")) {
             Session login;
@@ -279,14 +306,16 @@ private Q_SLOTS:
         }
         checkPasswordHidden(password);
 
-        // Only a privilege changes: the hash stays byte for byte.
+        // Only a privilege changes: the hash stays byte for byte, no password is sent.
         QVERIFY(selectUser(w, user, host));
         click(w->dxDBCheckEdit.at(8));  // Process
         QCOMPARE(w->state(), TFUser::RowState::Edit);
         QVERIFY(w->Ok_Btn->isEnabled());
+        log = logFromNow();
         clickButton(w->Ok_Btn);
+        QCOMPARE(log.writes(), QStringList({"GRANT PROCESS ON *.* TO " + who, flush()}));
         QCOMPARE(storedHash(user, host), hash);
-        QCOMPARE(value("SELECT Process_priv FROM mysql.user WHERE User = " + quote(user) + " AND Host = " + quote(host)),
+        QCOMPARE(test::firstValue(admin, "SELECT Process_priv FROM mysql.user WHERE User = " + quote(user) + " AND Host = " + quote(host)),
                  QStringLiteral("Y"));
 
         // Rename, with privileges held elsewhere that follow the account.
@@ -295,7 +324,10 @@ private Q_SLOTS:
         const QString renamed = user + "2";
         QVERIFY(selectUser(w, user, host));
         type(w->User_Edit, renamed);
+        log = logFromNow();
         clickButton(w->Ok_Btn);
+        const QString whoRenamed = account(renamed, host);
+        QCOMPARE(log.writes(), QStringList({"RENAME USER " + who + " TO " + whoRenamed, flush()}));
         QVERIFY(!exists(user, host));
         QVERIFY(exists(renamed, host));
         QCOMPARE(storedHash(renamed, host), hash);
@@ -304,7 +336,11 @@ private Q_SLOTS:
         const QString second = password + "2";
         QVERIFY(selectUser(w, renamed, host));
         type(w->Password_Edit, second);
+        log = logFromNow();
         clickButton(w->Ok_Btn);
+        const QString altered = "ALTER USER " + whoRenamed + " IDENTIFIED BY " + quote(second);
+        QCOMPARE(log.writes(), QStringList({altered, flush()}));
+        QCOMPARE(log.statements().filter(second), QStringList{altered});
         QCOMPARE(storedHash(renamed, host), hashOf(second));
         checkPasswordHidden(second);
 
@@ -312,8 +348,10 @@ private Q_SLOTS:
         QVERIFY(selectUser(w, renamed, host));
         Dialogs::clearShown();
         Dialogs::queueAnswers({Dialogs::Answer::Yes});
+        log = logFromNow();
         clickButton(w->DropUser_Btn);
         QCOMPARE(Dialogs::shownTexts().value(0), window->message(51) + "'" + renamed + "'@'" + host + "'" + window->message(52));
+        QCOMPARE(log.writes(), QStringList({"DROP USER " + whoRenamed, flush()}));
         const QString where = " WHERE User = " + quote(renamed) + " AND Host = " + quote(host);
         for (const char *table : {"user", "db", "tables_priv", "columns_priv"})
             QCOMPARE(count("SELECT COUNT(*) FROM mysql." + QString::fromLatin1(table) + where), 0);
@@ -341,7 +379,14 @@ private Q_SLOTS:
         type(w->Password_Edit, typed);
         type(w->ConfirmPW_Edit, typed);
         click(w->dxDBCheckEdit.at(0));
+        const test::LogStretch log = logFromNow();
         clickButton(w->Ok_Btn);
+        // The text typed goes as the hash it is, in that clause alone; after a refusal nothing
+        // follows.
+        const QString who = account(user, QStringLiteral("%"));
+        const QString created = "CREATE USER " + who + " IDENTIFIED WITH mysql_native_password AS " + quote(typed);
+        QCOMPARE(log.writes(), typedHash ? QStringList({created, "GRANT SELECT ON *.* TO " + who, flush()}) : QStringList{created});
+        QCOMPARE(log.statements().filter(typed), QStringList{created});
         if (typedHash) {
             QVERIFY(exists(user, QStringLiteral("%")));
             QCOMPARE(storedHash(user, QStringLiteral("%")), typed);
@@ -368,6 +413,7 @@ private Q_SLOTS:
         QVERIFY(w);
         QVERIFY(selectUser(w, QStringLiteral("halvora_grantee"), QStringLiteral("%")));
         const QString hash = storedHash(QStringLiteral("halvora_grantee"), QStringLiteral("%"));
+        const test::LogStretch log = logFromNow();
 
         // Add User while a row is changed: No discards, then the flush; nothing added.
         click(w->dxDBCheckEdit.at(1));
@@ -384,7 +430,7 @@ private Q_SLOTS:
         Dialogs::queueAnswers({Dialogs::Answer::Yes});
         clickButton(w->DropUser_Btn);
         QVERIFY(exists(QStringLiteral("halvora_grantee"), QStringLiteral("%")));
-        QCOMPARE(value("SELECT Insert_priv FROM mysql.user WHERE User = 'halvora_grantee'"), QStringLiteral("Y"));
+        QCOMPARE(test::firstValue(admin, "SELECT Insert_priv FROM mysql.user WHERE User = 'halvora_grantee'"), QStringLiteral("Y"));
         QCOMPARE(storedHash(QStringLiteral("halvora_grantee"), QStringLiteral("%")), hash);
 
         // Cancel asks, and discards on Yes; All Privileges sets the 14 boxes.
@@ -397,7 +443,10 @@ private Q_SLOTS:
         QCOMPARE(Dialogs::shownTexts(), QStringList{window->message(50)});
         QCOMPARE(w->state(), TFUser::RowState::Browse);
         QVERIFY(!w->dxDBCheckEdit.at(0)->isChecked());
-        QCOMPARE(value("SELECT Reload_priv FROM mysql.user WHERE User = 'halvora_grantee'"), QStringLiteral("N"));
+        QCOMPARE(test::firstValue(admin, "SELECT Reload_priv FROM mysql.user WHERE User = 'halvora_grantee'"), QStringLiteral("N"));
+        // Only the change saved on Yes was sent (the flush after the discard sends no change),
+        // and no password.
+        QCOMPARE(log.writes(), QStringList({flush(), "GRANT INSERT ON *.* TO 'halvora_grantee'@'%'", flush()}));
     }
 
     void noNameNoPassword()
@@ -405,6 +454,7 @@ private Q_SLOTS:
         const int anonymous = count(QStringLiteral("SELECT COUNT(*) FROM mysql.user WHERE User = ''"));
         TFUser *w = open();
         QVERIFY(w);
+        test::LogStretch log = logFromNow();
         // Add User, then Ok on the empty form: refused, the new row kept.
         clickButton(w->AddUser_Btn);
         clickButton(w->Ok_Btn);
@@ -423,6 +473,7 @@ private Q_SLOTS:
         QCOMPARE(w->state(), TFUser::RowState::Insert);
         QCOMPARE(w->focusWidget(), w->Password_Edit);
         QVERIFY(!exists(QStringLiteral("halvora_nopw"), QStringLiteral("%")));
+        QCOMPARE(log.writes(), QStringList());
 
         // Yes: the account the user asked for.
         Dialogs::clearShown();
@@ -435,7 +486,9 @@ private Q_SLOTS:
         QVERIFY(selectUser(w, QStringLiteral("halvora_nopw"), QStringLiteral("%")));
         type(w->User_Edit, QString());
         Dialogs::clearShown();
+        log = logFromNow();
         clickButton(w->Ok_Btn);
+        QCOMPARE(log.writes(), QStringList());
         QCOMPARE(Dialogs::shownTexts(), QStringList{window->message(181)});
         QCOMPARE(w->state(), TFUser::RowState::Edit);
         QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM mysql.user WHERE User = ''")), anonymous);
@@ -460,8 +513,10 @@ private Q_SLOTS:
         type(w->User_Edit, QStringLiteral("halvora_up"));
         type(w->Password_Edit, QStringLiteral("Up9pw"));
         type(w->ConfirmPW_Edit, QStringLiteral("Up9pw"));
+        const test::LogStretch log = logFromNow();
         clickButton(w->Ok_Btn);
         QVERIFY(exists(QStringLiteral("halvora_up"), storedHost));
+        onlyAbout(log, {account(QStringLiteral("halvora_up"), typedHost)});  // as typed: the server spells it
         // The account saved stays the current one, under the server's spelling.
         QVERIFY(w->currentRow() >= 0);
         QCOMPARE(w->users()[size_t(w->currentRow())].account(), (admin::Account{QStringLiteral("halvora_up"), storedHost}));
@@ -483,6 +538,7 @@ private Q_SLOTS:
         type(w->Password_Edit, QStringLiteral("New-pw1"));
         type(w->User_Edit, QStringLiteral("o'k2"));
         click(w->dxDBCheckEdit.at(1));  // Insert
+        const test::LogStretch log = logFromNow();
         clickButton(w->Ok_Btn);
         // The server's refusal, then the flush of what did change.
         QCOMPARE(Dialogs::shownTexts().size(), 2);
@@ -502,9 +558,11 @@ private Q_SLOTS:
         QVERIFY(!exists(QStringLiteral("o'k"), QStringLiteral("%")));
         QVERIFY(exists(QStringLiteral("o'k3"), QStringLiteral("%")));
         QCOMPARE(storedHash(QStringLiteral("o'k3"), QStringLiteral("%")), hashOf(QStringLiteral("New-pw1")));
-        QCOMPARE(value("SELECT Insert_priv FROM mysql.user WHERE User = 'o\\'k3'"), QStringLiteral("Y"));
+        QCOMPARE(test::firstValue(admin, "SELECT Insert_priv FROM mysql.user WHERE User = 'o\\'k3'"), QStringLiteral("Y"));
         QCOMPARE(storedHash(QStringLiteral("o'k2"), QStringLiteral("%")), hashOf(QStringLiteral("other")));
         QCOMPARE(w->state(), TFUser::RowState::Browse);
+        // The taken name was only ever the target of the refused rename.
+        onlyAbout(log, {account("o'k", "%"), account("o'k3", "%")});
     }
 
     void rolesAndNameLengths()
@@ -555,6 +613,7 @@ private Q_SLOTS:
         QVERIFY(w);
         QVERIFY(selectUser(w, QStringLiteral("halvora_grantee"), QStringLiteral("%")));
         showPage(w, 1);
+        const test::LogStretch log = logFromNow();
         QTreeWidgetItem *root = w->AllObject_Tree->topLevelItem(0);
         QVERIFY(root);
         QCOMPARE(root->text(0), QStringLiteral("halvora_grantee@%"));
@@ -576,13 +635,13 @@ private Q_SLOTS:
             QVERIFY(p.insertMode);
             click(p.boxes.at(0));
             clickButton(p.grantButton);
-            QCOMPARE(value("SELECT Db" + where), QStringLiteral("halvora\\_a\\_b"));
+            QCOMPARE(test::firstValue(admin, "SELECT Db" + where), QStringLiteral("halvora\\_a\\_b"));
             QVERIFY(!p.insertMode);
         }
         // Update mode: one more privilege, the row under the spelling found.
         toggleAndGrant(p, 1);
         QCOMPARE(count("SELECT COUNT(*)" + where), 1);
-        QCOMPARE(value("SELECT CONCAT(Select_priv, Insert_priv, Update_priv)" + where), QStringLiteral("YYN"));
+        QCOMPARE(test::firstValue(admin, "SELECT CONCAT(Select_priv, Insert_priv, Update_priv)" + where), QStringLiteral("YYN"));
         // The look-alike database gets nothing from a grant made here (a plain row made
         // elsewhere is a pattern that covers it).
         {
@@ -593,9 +652,9 @@ private Q_SLOTS:
         }
         // Grant option given and taken back.
         toggleAndGrant(p, 6);
-        QCOMPARE(value("SELECT Grant_priv" + where), QStringLiteral("Y"));
+        QCOMPARE(test::firstValue(admin, "SELECT Grant_priv" + where), QStringLiteral("Y"));
         toggleAndGrant(p, 6);
-        QCOMPARE(value("SELECT Grant_priv" + where), QStringLiteral("N"));
+        QCOMPARE(test::firstValue(admin, "SELECT Grant_priv" + where), QStringLiteral("N"));
         // Revoke: the row is gone, the boxes unchecked, the insert page shown.
         toggleAndGrant(p, 6);
         clickButton(p.revokeButton);
@@ -605,6 +664,11 @@ private Q_SLOTS:
         for (QCheckBox *box : std::as_const(p.boxes))
             QVERIFY(!box->isChecked());
         QVERIFY(!p.allBox->isChecked());
+        // Every grant and revoke named the grantee and the database as its row spells it.
+        onlyAbout(log, {grantee});
+        const QString on = plainRowFirst ? QStringLiteral(" ON `halvora_a_b`.* ") : QStringLiteral(" ON `halvora\\_a\\_b`.* ");
+        for (const QString &sql : log.writes())
+            QVERIFY2(sql == flush() || sql.contains(on), qPrintable(sql));
     }
 
     void tableAndColumnGrants()
@@ -618,6 +682,7 @@ private Q_SLOTS:
         QVERIFY(w);
         QVERIFY(selectUser(w, QStringLiteral("halvora_grantee"), QStringLiteral("%")));
         showPage(w, 1);
+        const test::LogStretch log = logFromNow();
         QTreeWidgetItem *db = child(w->AllObject_Tree->topLevelItem(0), QString::fromLatin1(kDb));
         QVERIFY(db);
         clickNode(w->AllObject_Tree, db);
@@ -638,15 +703,15 @@ private Q_SLOTS:
         click(tp.boxes.at(0));
         click(tp.boxes.at(2));
         clickButton(tp.grantButton);
-        QCOMPARE(value("SELECT Table_priv" + where), QStringLiteral("Select,Update,Show view"));
+        QCOMPARE(test::firstValue(admin, "SELECT Table_priv" + where), QStringLiteral("Select,Update,Show view"));
         toggleAndGrant(tp, 6);
-        QCOMPARE(value("SELECT Table_priv" + where), QStringLiteral("Select,Update,Grant,Show view"));
+        QCOMPARE(test::firstValue(admin, "SELECT Table_priv" + where), QStringLiteral("Select,Update,Grant,Show view"));
         toggleAndGrant(tp, 6);
-        QCOMPARE(value("SELECT Table_priv" + where), QStringLiteral("Select,Update,Show view"));
+        QCOMPARE(test::firstValue(admin, "SELECT Table_priv" + where), QStringLiteral("Select,Update,Show view"));
 
         // The table's Select taken back: the column grants below are what the user may read.
         toggleAndGrant(tp, 0);
-        QCOMPARE(value("SELECT Table_priv" + where), QStringLiteral("Update,Show view"));
+        QCOMPARE(test::firstValue(admin, "SELECT Table_priv" + where), QStringLiteral("Update,Show view"));
 
         // Columns: a backquote and Hangul in the name; the user may read those, not another.
         const QStringList columns = {QStringLiteral("c`q"), QStringLiteral("값")};
@@ -681,8 +746,12 @@ private Q_SLOTS:
         clickNode(w->AllObject_Tree, t);
         clickButton(tp.revokeButton);
         QCOMPARE(tp.pages->currentIndex(), 0);
-        QCOMPARE(value("SELECT Table_priv" + where).isEmpty(), true);
+        QCOMPARE(test::firstValue(admin, "SELECT Table_priv" + where).isEmpty(), true);
         QVERIFY(Dialogs::shownTexts().filter(window->message(7)).isEmpty());
+        // Every grant and revoke named the grantee and the table.
+        onlyAbout(log, {grantee});
+        for (const QString &sql : log.writes())
+            QVERIFY2(sql == flush() || sql.contains(QStringLiteral(" ON `halvora_a_b`.`t` ")), qPrintable(sql));
     }
 
     void panelFollowsTheKeys()
@@ -701,7 +770,9 @@ private Q_SLOTS:
         TFUser::GrantPanel &dp = w->panel(admin::Level::Database);
         clickButton(dp.addButton);
         Dialogs::clearShown();
+        const test::LogStretch log = logFromNow();
         clickButton(dp.grantButton);
+        QCOMPARE(log.writes(), QStringList());
         QCOMPARE(Dialogs::shownTexts(), QStringList{window->message(183)});
         QCOMPARE(count("SELECT COUNT(*) FROM mysql.db WHERE User = 'halvora_grantee'"), 0);
 
@@ -713,7 +784,7 @@ private Q_SLOTS:
         clickButton(tp.addButton);
         click(tp.boxes.at(0));
         clickButton(tp.grantButton);
-        QCOMPARE(value("SELECT Table_priv FROM mysql.tables_priv WHERE User = 'halvora_grantee' AND Table_name = 't'"),
+        QCOMPARE(test::firstValue(admin, "SELECT Table_priv FROM mysql.tables_priv WHERE User = 'halvora_grantee' AND Table_name = 't'"),
                  QStringLiteral("Select"));
         QCOMPARE(count("SELECT COUNT(*) FROM mysql.db WHERE User = 'halvora_grantee'"), 0);
 

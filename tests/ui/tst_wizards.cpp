@@ -1,6 +1,8 @@
 // The export and import wizards with the table picker, driven as a user would: the picker's
 // tree, a typed table name, the edited SELECT handed to the export dialog, a CSV file
-// imported, and a refused row reported with its line.
+// imported, and a refused row reported with its line. Over the trap fixture's hostile table
+// names, the evidence is the server's: what the program's session sent (general log), the
+// rows of the table written, and SHOW CREATE TABLE and CHECKSUM TABLE of every other table.
 
 #include "app/UDM.h"
 #include "app/Umain.h"
@@ -9,8 +11,11 @@
 #include "sql/ExportDialog.h"
 #include "support/CommandWindow.h"
 #include "support/FileConditions.h"
+#include "support/GeneralLog.h"
+#include "support/TrapFixture.h"
 #include "support/UiTestCase.h"
 #include "support/ZipParts.h"
+#include "transfer/ImportReaders.h"
 #include "transfer/UExportProcess.h"
 #include "transfer/UImportProcess.h"
 #include "transfer/UTableObject_Form.h"
@@ -38,14 +43,111 @@ using namespace Qt::StringLiterals;
 namespace {
 const QString kDb = u"halvora_t_wiz"_s;
 const QString kDotted = u"halvora_t.wiz"_s;
+const QString kTrap = u"halvora_t_wiztrap"_s;
 } // namespace
 
 class TestWizards : public test::UiTestCase {
     Q_OBJECT
 
     QTemporaryDir dir;
+    QMap<QString, QString> m_pristine;  // the trap fixture as built
 
-    QString value(const QString &sql) { return test::firstValue(harness.server(), sql); }
+    // The tables of the trap fixture the wizards are tried on: every hostile name, the victim
+    // name and the table named like its database.
+    static void addTrapTableRows()
+    {
+        QTest::addColumn<QString>("table");
+        const QStringList names = test::trapNames() << test::victimName(test::trapVictimDb(kTrap)) << kTrap;
+        for (const QString &name : names)
+            QTest::newRow(qPrintable(QString(name).replace(u'\n', u"\\n"_s))) << name;
+    }
+
+    // Answers the table picker that the next click opens: the table `table` of `database`,
+    // chosen with a double click as a user does.
+    static void pickInTheNextPicker(const QString &database, const QString &table)
+    {
+        test::whenModal([database, table](QWidget *modal) {
+            auto *picker = qobject_cast<TFTableObject_Form *>(modal);
+            if (!picker || !picker->isVisible())
+                return false;
+            QTreeWidget *tree = picker->Tableobject_Tree1;
+            QTreeWidgetItem *db = test::childNamed(tree->topLevelItem(0), database);
+            if (db) {
+                tree->scrollToItem(db);
+                tree->doItemsLayout();
+                QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, tree->visualItemRect(db).center());
+                db->setExpanded(true);
+            }
+            if (QTreeWidgetItem *node = test::childNamed(db, database + u'.' + table)) {  // listed as "db.table"
+                tree->scrollToItem(node);
+                tree->doItemsLayout();
+                const QPoint at = tree->visualItemRect(node).center();
+                QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, at);
+                QTest::mouseDClick(tree->viewport(), Qt::LeftButton, {}, at);
+            }
+            if (picker->isVisible())
+                picker->reject();  // the table was not found: the test fails below, it does not hang
+            return true;
+        });
+    }
+
+    // The rows of `table` of the fixture as text, the column names first.
+    QList<QStringList> tableText(const QString &table)
+    {
+        QList<QStringList> out;
+        Session s;
+        if (!test::connectSession(s, test::connectParams(server, kTrap)))
+            return out;
+        const auto rs = s.open(u"SELECT * FROM "_s + test::stateKey(kTrap, table) + u" ORDER BY 1"_s);
+        if (!rs)
+            return out;
+        QStringList names;
+        for (int c = 0; c < rs->columnCount(); ++c)
+            names << rs->field(c).name;
+        out << names;
+        for (int r = 0; r < rs->rowCount(); ++r) {
+            QStringList row;
+            for (int c = 0; c < rs->columnCount(); ++c)
+                row << rs->text(r, c);
+            out << row;
+        }
+        return out;
+    }
+    // The state of every table of the fixture but `table`.
+    QMap<QString, QString> othersThan(const QString &table) const
+    {
+        QMap<QString, QString> state = test::databaseState(server, test::trapDatabases(kTrap));
+        state.remove(test::stateKey(kTrap, table));
+        return state;
+    }
+
+    // Start pressed with the keys: the export dialog it opens, or null.
+    static ExportDialog *startExport(TFExportProcess *w)
+    {
+        w->Import_Start->setFocus();
+        QTest::keyClick(w->Import_Start, Qt::Key_Space);
+        return w->findChild<ExportDialog *>();
+    }
+    // The export wizard opened from its command, `sql` typed as its statement and Start
+    // pressed: the export dialog that opens, or null.
+    ExportDialog *exportStatement(const QString &sql)
+    {
+        auto *w = test::openFromCommand<TFExportProcess>(window, u"Export_Btn"_s);
+        if (!w)
+            return nullptr;
+        w->Export_SQL->setFocus();
+        QTest::keyClicks(w->Export_SQL, sql);
+        return startExport(w);
+    }
+    // The format in row `row` of the export dialog's list, chosen with the keys.
+    static void chooseFormat(ExportDialog *d, int row)
+    {
+        d->FormatList->setFocus();
+        QTest::keyClick(d->FormatList, Qt::Key_Home);
+        for (int i = 0; i < row; ++i)
+            QTest::keyClick(d->FormatList, Qt::Key_Down);
+    }
+
     static void typeInto(QLineEdit *edit, const QString &text)
     {
         QTest::mouseClick(edit, Qt::LeftButton);
@@ -64,6 +166,10 @@ private Q_SLOTS:
                                                        "flag TINYINT, note TEXT)"_s,
                               u"CREATE TABLE "_s + kDb + u".dates (id INT PRIMARY KEY, d DATE, dt DATETIME(3), tm TIME, "
                                                        "y YEAR, n DECIMAL(9,2))"_s}));
+        QVERIFY(test::buildTrapDatabase(server, kTrap));
+        m_pristine = test::databaseState(server, test::trapDatabases(kTrap));
+        QVERIFY(!m_pristine.isEmpty());
+        QVERIFY(test::enableGeneralLog(server));
     }
 
     void init()
@@ -76,6 +182,104 @@ private Q_SLOTS:
         for (QDialog *d : window->findChildren<QDialog *>())
             delete d;
         stopWindow();
+        QVERIFY(test::restoreTrapDatabase(server, kTrap, m_pristine));
+    }
+
+    // A hostile table picked in the export wizard: the proposed SELECT runs, the CSV file
+    // written reads back to the table's column names and values, and the session sent reads
+    // alone: no table of the fixture changed.
+    void exportsAHostileTable_data() { addTrapTableRows(); }
+    void exportsAHostileTable()
+    {
+        QFETCH(QString, table);
+        const QMap<QString, QString> before = test::databaseState(server, test::trapDatabases(kTrap));
+        const QList<QStringList> expected = tableText(table);
+        QCOMPARE(expected.size(), 2);
+        const QString path = dir.filePath(u"hostile.csv"_s);
+        QFile::remove(path);
+        auto *w = test::openFromCommand<TFExportProcess>(window, u"Export_Btn"_s);
+        QVERIFY(w);
+        const test::LogStretch log(server, slot->session()->connectionId());
+        QVERIFY(log.valid());
+        pickInTheNextPicker(kTrap, table);
+        QTest::mouseClick(w->ED_DestinationTable_Btn, Qt::LeftButton);
+        QVERIFY2(w->Export_SQL->text().endsWith(test::stateKey(kTrap, table)), qPrintable(w->Export_SQL->text()));
+        QPointer<ExportDialog> dialog = startExport(w);
+        QVERIFY(dialog);
+        chooseFormat(dialog, 6);
+        QCOMPARE(dialog->format(), ExportFormat::Csv);
+        Dialogs::clearShown();
+        typeInto(dialog->FileEdit, path);
+        QTest::keyClick(dialog->FileEdit, Qt::Key_Return);
+        QCOMPARE(Dialogs::shownTexts().value(0), u"1 rows were written to %1."_s.arg(path));
+        delete dialog;
+
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        CsvReader reader(file, CsvFormat{});
+        QList<QStringList> written;
+        for (QStringList record; reader.next(record);)
+            written << record;
+        QVERIFY2(reader.error().isEmpty(), qPrintable(reader.error()));
+        QCOMPARE(written, expected);
+        QCOMPARE(log.writes(), QStringList());
+        QVERIFY(test::databaseState(server, test::trapDatabases(kTrap)) == before);
+    }
+
+    // A CSV file imported into a hostile table picked in the import wizard: the rows arrive
+    // as the file holds them (values that look like SQL too), the session wrote into that table
+    // alone, and every other table of the fixture, the victim database's too, is unchanged.
+    void importsIntoAHostileTable_data() { addTrapTableRows(); }
+    void importsIntoAHostileTable()
+    {
+        QFETCH(QString, table);
+        const QMap<QString, QString> others = othersThan(table);
+        const QList<QStringList> before = tableText(table);
+        QCOMPARE(before.size(), 2);
+        const bool twoColumns = before.first().size() == 2;  // the table named like its database
+        const QString path = dir.filePath(u"hostile-in.csv"_s);
+        const QStringList values{u"'); DROP TABLE t; --"_s, u"a\"b`c\\d"_s};
+        // The header names the table's columns, so the wizard maps the file by name.
+        const auto line = [](const QStringList &fields) {
+            QStringList quoted;
+            for (const QString &v : fields)
+                quoted << u'"' + QString(v).replace(u'"', u"\"\""_s) + u'"';
+            return quoted.join(u',').toUtf8() + "\n";
+        };
+        QByteArray csv = line(before.first());
+        QList<QStringList> expected = before;
+        for (int i = 0; i < values.size(); ++i) {
+            QStringList row{QString::number(10 + i), values[i]};
+            if (!twoColumns)
+                row << QString::number(i) << QString::number(-i);
+            expected << row;
+            csv += line(row);
+        }
+        test::writeText(path, csv);
+        Session *session = slot->session();
+        const QString mode = test::firstValue(*session, u"SELECT @@SESSION.sql_mode"_s);
+        auto *w = test::openFromCommand<TFImportProcess>(window, u"Import_Btn"_s);
+        QVERIFY(w);
+        const test::LogStretch log(server, session->connectionId());
+        QVERIFY(log.valid());
+        pickInTheNextPicker(kTrap, table);
+        QTest::mouseClick(w->ED_DestinationTable_Btn, Qt::LeftButton);
+        typeInto(w->FileName_Edit, path);
+        QTest::keyClick(w->FileName_Edit, Qt::Key_Tab);
+        Dialogs::clearShown();
+        QTest::mouseClick(w->StartBtn, Qt::LeftButton);
+        QCOMPARE(Dialogs::shownTexts().value(0), u"2 rows imported."_s);
+        // The session wrote into that table alone, inside the import's savepoint and commit;
+        // the import's own sql_mode is set and put back as it was.
+        const QString into = u"INSERT INTO "_s + test::stateKey(kTrap, table) + u' ';
+        const QStringList writes = log.writes();
+        QVERIFY(!writes.filter(into).isEmpty());
+        const QStringList frame{u"SAVEPOINT halvora_import"_s, u"RELEASE SAVEPOINT halvora_import"_s, u"COMMIT"_s};
+        for (const QString &sql : writes)
+            QVERIFY2(sql.startsWith(into) || frame.contains(sql) || sql.startsWith(u"SET SESSION sql_mode = "_s), qPrintable(sql));
+        QCOMPARE(test::firstValue(*session, u"SELECT @@SESSION.sql_mode"_s), mode);
+        QVERIFY(othersThan(table) == others);
+        QCOMPARE(tableText(table), expected);
     }
 
     // A typed "db.t", the picker cancelled: the SELECT of that table, its odd column quoted.
@@ -175,7 +379,7 @@ private Q_SLOTS:
         QTest::mouseClick(w->StartBtn, Qt::LeftButton);
         QCOMPARE(Dialogs::shownTexts().value(0), u"3 rows imported."_s);
         // Committed when the wizard says so: read on a connection of its own, without a Commit.
-        QCOMPARE(value(u"SELECT GROUP_CONCAT(CONCAT_WS('|', id, name, IFNULL(flag, 'null'), note) ORDER BY id SEPARATOR '#') FROM "_s +
+        QCOMPARE(test::firstValue(server, u"SELECT GROUP_CONCAT(CONCAT_WS('|', id, name, IFNULL(flag, 'null'), note) ORDER BY id SEPARATOR '#') FROM "_s +
                        kDb + u".imp"_s),
                  u"1|a, \"b\"|1|x\ny#2|한글|0|#3|'); DROP TABLE imp; --|null|z"_s);
 
@@ -186,7 +390,7 @@ private Q_SLOTS:
         QVERIFY2(shown.startsWith(u"The import stopped at line 5 of the file"_s), qPrintable(shown));
         QVERIFY2(shown.contains(u"Duplicate"_s), qPrintable(shown));
         QVERIFY(window->activeConnection()->commit());
-        QCOMPARE(value(u"SELECT COUNT(*) FROM "_s + kDb + u".imp"_s), u"3"_s);
+        QCOMPARE(test::firstValue(server, u"SELECT COUNT(*) FROM "_s + kDb + u".imp"_s), u"3"_s);
     }
 
     // A workbook of two sheets: the second chosen in the wizard's sheet list; its date and
@@ -232,7 +436,7 @@ private Q_SLOTS:
         QTest::mouseClick(w->StartBtn, Qt::LeftButton);
         QCOMPARE(Dialogs::shownTexts().value(0), u"1 rows imported."_s);
         QVERIFY(window->activeConnection()->commit());
-        QCOMPARE(value(u"SELECT CONCAT_WS('|', id, d, dt, tm, y, n) FROM "_s + kDb + u".dates"_s),
+        QCOMPARE(test::firstValue(server, u"SELECT CONCAT_WS('|', id, d, dt, tm, y, n) FROM "_s + kDb + u".dates"_s),
                  u"1|2024-02-29|1999-12-31 23:59:30.250|18:30:00|2024|1234.50"_s);
     }
 
@@ -287,7 +491,7 @@ private Q_SLOTS:
         w->StartBtn->setFocus();
         QTest::keyClick(w->StartBtn, Qt::Key_Space);
         QCOMPARE(Dialogs::shownTexts().value(0), u"2 rows imported."_s);
-        QCOMPARE(value(u"SELECT GROUP_CONCAT(CONCAT_WS('|', id, name, IFNULL(flag, 'null')) ORDER BY id SEPARATOR '#') FROM "_s +
+        QCOMPARE(test::firstValue(server, u"SELECT GROUP_CONCAT(CONCAT_WS('|', id, name, IFNULL(flag, 'null')) ORDER BY id SEPARATOR '#') FROM "_s +
                        kDb + u".imp"_s),
                  u"1|x|null#2|y|null"_s);
 
@@ -317,16 +521,9 @@ private Q_SLOTS:
         const QString path = dir.filePath(u"rows.xlsx"_s);
         test::writeText(path, "old");
         QVERIFY(QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner));
-        auto *w = test::openFromCommand<TFExportProcess>(window, u"Export_Btn"_s);
-        QVERIFY(w);
-        w->Export_SQL->setFocus();
-        QTest::keyClicks(w->Export_SQL, u"SELECT * FROM halvora_t_wiz.t"_s);
-        w->Import_Start->setFocus();
-        QTest::keyClick(w->Import_Start, Qt::Key_Space);
-        QPointer<ExportDialog> dialog = w->findChild<ExportDialog *>();
+        QPointer<ExportDialog> dialog = exportStatement(u"SELECT * FROM halvora_t_wiz.t"_s);
         QVERIFY(dialog);
-        dialog->FormatList->setFocus();
-        QTest::keyClick(dialog->FormatList, Qt::Key_Home);
+        chooseFormat(dialog, 0);
         QCOMPARE(dialog->format(), ExportFormat::Excel);
         typeInto(dialog->FileEdit, path);
         Dialogs::clearShown();
@@ -402,13 +599,7 @@ private Q_SLOTS:
 
         // Exports: a value longer than DBF holds, a line break that SYLK cannot hold, a file in
         // a folder no file can be made in, a file and a workbook on a full disk.
-        auto *x = test::openFromCommand<TFExportProcess>(window, u"Export_Btn"_s);
-        QVERIFY(x);
-        x->Export_SQL->setFocus();
-        QTest::keyClicks(x->Export_SQL, u"SELECT REPEAT('x', 300) AS v, 'a\\nb' AS w"_s);
-        x->Import_Start->setFocus();
-        QTest::keyClick(x->Import_Start, Qt::Key_Space);
-        QPointer<ExportDialog> dialog = x->findChild<ExportDialog *>();
+        QPointer<ExportDialog> dialog = exportStatement(u"SELECT REPEAT('x', 300) AS v, 'a\\nb' AS w"_s);
         QVERIFY(dialog);
         using Condition = std::function<std::unique_ptr<test::FileCondition>()>;
         const Condition locked = [this] { return test::FileCondition::lockedFolder(dir.filePath(u"locked"_s)); };
@@ -426,10 +617,7 @@ private Q_SLOTS:
                 qWarning("%s not tried: %s", qPrintable(c.file), qPrintable(made->why()));
                 continue;
             }
-            dialog->FormatList->setFocus();
-            QTest::keyClick(dialog->FormatList, Qt::Key_Home);
-            for (int i = 0; i < c.row; ++i)
-                QTest::keyClick(dialog->FormatList, Qt::Key_Down);
+            chooseFormat(dialog, c.row);
             QCOMPARE(dialog->format(), c.format);
             Dialogs::clearShown();
             typeInto(dialog->FileEdit, dir.filePath(c.file));
@@ -443,7 +631,11 @@ private Q_SLOTS:
         delete dialog;
     }
 
-    void cleanupTestCase() { test::dropDatabases(server, {kDb, kDotted}); }
+    void cleanupTestCase()
+    {
+        test::dropDatabases(server, {kDb, kDotted});
+        test::dropTrapDatabase(server, kTrap);
+    }
 };
 
 QTEST_MAIN(TestWizards)
