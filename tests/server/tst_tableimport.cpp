@@ -178,22 +178,31 @@ private Q_SLOTS:
     void bitAndBytes_data()
     {
         QTest::addColumn<QByteArray>("csv");
+        QTest::addColumn<int>("batch");
         QTest::addColumn<qint64>("failedLine");
         QTest::addColumn<QString>("stored");
-        QTest::newRow("as exported") << QByteArray("id,bt,bn\n1,1,00FF\n2,1023,\n3,\\N,\\N\n") << qint64(0)
+        QTest::newRow("as exported") << QByteArray("id,bt,bn\n1,1,00FF\n2,1023,\n3,\\N,\\N\n") << 500 << qint64(0)
                                      << u"1:1:00FF#2:1023:#3:null:null"_s;
-        QTest::newRow("BIT not a number") << QByteArray("id,bt,bn\n1,1,00\n2,b'1',00\n") << qint64(3) << u""_s;
-        QTest::newRow("bytes not hexadecimal") << QByteArray("id,bt,bn\n1,1,00\n2,1,xyz\n") << qint64(3) << u""_s;
+        QTest::newRow("BIT not a number") << QByteArray("id,bt,bn\n1,1,00\n2,b'1',00\n") << 500 << qint64(3) << u""_s;
+        QTest::newRow("bytes not hexadecimal") << QByteArray("id,bt,bn\n1,1,00\n2,1,xyz\n") << 500 << qint64(3) << u""_s;
+        // The first statement (lines 2 and 3) is refused while the next records are read: its
+        // line is the stop, not the fault of the later record.
+        for (const QByteArray &later : {QByteArray("b'1',00"), QByteArray("1,xyz")})
+            QTest::newRow("refused row, then a fault, two rows a statement: " + later)
+                << QByteArray("id,bt,bn\n1,1,00\n1,1,00\n3,1,00\n4," + later + "\n") << 2 << qint64(3) << u""_s;
     }
     void bitAndBytes()
     {
         QFETCH(QByteArray, csv);
+        QFETCH(int, batch);
         QFETCH(qint64, failedLine);
         QFETCH(QString, stored);
         QVERIFY(s.exec(u"DROP TABLE IF EXISTS "_s + kDb + u".bits"_s));
         QVERIFY(s.exec(u"CREATE TABLE "_s + kDb + u".bits (id INT PRIMARY KEY, bt BIT(10), bn VARBINARY(4))"_s));
         QString error;
-        QCOMPARE(import(u"bits"_s, csv, 500, &error), failedLine);
+        QCOMPARE(import(u"bits"_s, csv, batch, &error), failedLine);
+        if (failedLine == 3 && batch == 2)
+            QVERIFY2(error.contains(u"Duplicate"_s), qPrintable(error));
         QCOMPARE(value(u"SELECT IFNULL(GROUP_CONCAT(CONCAT_WS(':', id, IFNULL(bt + 0, 'null'), IFNULL(HEX(bn), 'null')) "
                        "ORDER BY id SEPARATOR '#'), '') FROM "_s + kDb + u".bits"_s),
                  stored);
@@ -223,7 +232,8 @@ private Q_SLOTS:
         const QByteArray outOfRange = "id,name,flag\n1,a,1\n2,b,2\n3,c,300\n4,d,4\n";
         const QByteArray word = "id,name,amount\n1,a,1\n2,b,2\n3,c,abc\n";
         for (const QString &mode : {u""_s, u"NO_BACKSLASH_ESCAPES,ANSI_QUOTES"_s}) {
-            for (int batch : {500, 1}) {
+            // One statement; two rows a statement, the stop in the second; row by row.
+            for (int batch : {500, 2, 1}) {
                 const QByteArray tag = (mode.isEmpty() ? "'', " : "no backslash and ansi, ") + QByteArray::number(batch);
                 QTest::newRow("too long, " + tag) << mode << tooLong << batch << u"name"_s;
                 QTest::newRow("out of range, " + tag) << mode << outOfRange << batch << u"flag"_s;
