@@ -363,15 +363,19 @@ bool TableImport::begin()
     }
     SqlError err;
     std::optional<ResultSet> info = m_session.open(
-        u"SELECT @@autocommit, @@SESSION.sql_mode, (SELECT e.TRANSACTIONS FROM information_schema.TABLES t JOIN information_schema.ENGINES e "
+        u"SELECT @@autocommit, @@SESSION.sql_mode, @@max_allowed_packet, (SELECT e.TRANSACTIONS FROM information_schema.TABLES t JOIN information_schema.ENGINES e "
         "ON e.ENGINE = t.ENGINE WHERE t.TABLE_SCHEMA = "_s + m_session.quoteString(m_database) +
             u" AND t.TABLE_NAME = "_s + m_session.quoteString(m_table) + u")"_s,
         &err);
     if (!info || info->rowCount() < 1)
         return fail(0, err.text);
     m_transaction = info->text(0, 0) == u"1";
-    m_transactional = info->text(0, 2) != u"NO";
+    m_transactional = info->text(0, 3) != u"NO";
     m_sqlMode = info->text(0, 1);
+    // One statement travels in one packet of at most max_allowed_packet bytes; besides the
+    // values it holds a few bytes for each (types, lengths, the NULL map).
+    const qint64 packet = info->text(0, 2).toLongLong();
+    m_batchBytes = packet > 0 ? std::max(packet / 2, packet - (1 << 20)) : 0;
     // Rows of a table that cannot roll back go one at a time, so that a refused row is known
     // exactly and no row before it is sent twice.
     if (!m_transactional)
@@ -409,6 +413,15 @@ bool TableImport::add(const QStringList &record, qint64 line)
         return failRecord(line, fileReasonText("ExtraFields", u"The record holds %1 fields, more than the file's %2 columns: a delimiter or a quote is missing or stray."_s)
                               .arg(record.size())
                               .arg(m_fileColumns));
+    // The batch statement must fit the server's packet: with this record it might not (three
+    // bytes for each UTF-16 unit bound its text), so the rows before it go first.
+    if (m_batchBytes > 0 && !m_rows.lines.isEmpty()) {
+        qint64 bound = m_rows.bytes.size();
+        for (const int c : std::as_const(m_columns))
+            bound += 16 + 3 * (c < record.size() ? record.at(c).size() : 0);
+        if (bound > m_batchBytes && !flush())
+            return false;
+    }
     for (qsizetype i = 0; i < m_fields.size(); ++i) {
         const ImportField &f = m_fields[i];
         // A field the record lacks (a workbook row ends at its last cell) is NULL.

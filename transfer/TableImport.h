@@ -8,6 +8,8 @@
 // A run that completes is committed before it reports success (with auto-commit off, the
 // COMMIT also ends the transaction the session had open): what the wizard says was imported
 // is what other sessions see, and an Exit cannot lose it.
+// A batch statement holds at most batchRows rows and stays within the server's packet
+// (max_allowed_packet): rows of large values go in smaller statements.
 // While the server stores one batch statement, the caller reads and converts the records of
 // the next (the statement runs on a thread of the run's own; nothing else uses the connection
 // meanwhile, and every other call waits for it first). A failure is reported as if the batches
@@ -161,6 +163,7 @@ private:
     QList<int> m_columns;          // their file columns
     int m_batchRows;
     int m_fileColumns = 0;
+    qint64 m_batchBytes = 0;       // the most a batch's values may hold (0: no limit known)
     QString m_sqlMode;             // the session's, put back when the run ends
     bool m_modeSet = false;        // NO_AUTO_VALUE_ON_ZERO was added for the run
     bool m_transaction = false;    // START TRANSACTION (else a savepoint)

@@ -268,6 +268,27 @@ private Q_SLOTS:
         QCOMPARE(value(u"SELECT GROUP_CONCAT(CONCAT(id, ':', flag) ORDER BY id) FROM "_s + kDb + u".t_myisam"_s), u"1:1,2:2,3:127"_s);
     }
 
+    // Rows of large values: a batch statement stays within what the server takes in one
+    // packet (max_allowed_packet), so the file goes in whole as it would row by row.
+    void largeValuesStayWithinThePacket()
+    {
+        std::optional<ResultSet> rs = s.open(u"SELECT @@max_allowed_packet"_s);
+        QVERIFY(rs && rs->rowCount() == 1);
+        const qint64 packet = rs->text(0, 0).toLongLong();
+        QVERIFY(s.exec(u"DROP TABLE IF EXISTS "_s + kDb + u".big"_s));
+        QVERIFY(s.exec(u"CREATE TABLE "_s + kDb + u".big (id INT PRIMARY KEY, note LONGTEXT)"_s));
+        const qint64 size = 64 * 1024;
+        const int rows = int(packet / size) + 50;  // more than one packet's worth in one batch
+        QByteArray csv = "id,note\n";
+        for (int r = 1; r <= rows; ++r)
+            csv += QByteArray::number(r) + ',' + QByteArray(size, char('a' + r % 26)) + '\n';
+        QString error;
+        QCOMPARE(import(u"big"_s, csv, 500, &error), qint64(0));
+        QVERIFY2(error.isEmpty(), qPrintable(error));
+        QCOMPARE(value(u"SELECT CONCAT(COUNT(*), ':', SUM(LENGTH(note))) FROM "_s + kDb + u".big"_s),
+                 QString::number(rows) + u':' + QString::number(qint64(rows) * size));
+    }
+
     // A session whose connection encoding (cp1251) cannot hold Hangul or emoji: the file's
     // text arrives whole, and the session has its own encoding back afterwards.
     void connectionEncoding()
