@@ -417,7 +417,7 @@ private Q_SLOTS:
         flags.removeAll(u"NO_AUTO_VALUE_ON_ZERO"_s);
         const QString importMode = (flags << u"NO_AUTO_VALUE_ON_ZERO"_s).join(u',');
         const bool setMode = importMode != mode;
-        QStringList expected{u"SELECT @@autocommit, @@SESSION.sql_mode, (SELECT e.TRANSACTIONS FROM information_schema.TABLES t "
+        QStringList expected{u"SELECT @@autocommit, @@SESSION.sql_mode, @@max_allowed_packet, (SELECT e.TRANSACTIONS FROM information_schema.TABLES t "
                              "JOIN information_schema.ENGINES e ON e.ENGINE = t.ENGINE WHERE t.TABLE_SCHEMA = %1 AND "
                              "t.TABLE_NAME = %2)"_s.arg(test::escapedLiteral(kTraps), test::escapedLiteral(table))};
         const QString restore = u"SET SESSION sql_mode = "_s + test::escapedLiteral(mode);
