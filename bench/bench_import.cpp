@@ -1,9 +1,11 @@
 // halvora_bench import: the grid benchmark's rows as a CSV file read into a table through the
 // import path (CSV reader, prepared batched INSERTs in one transaction), against
 // `mariadb --local-infile=1` running LOAD DATA LOCAL INFILE on the same file in the same run.
-// Times, peak memory of our side, the ratio.
+// Times, peak memory of our side, the ratio; and where the processor time went: our process
+// and, when the server runs on this machine under this user, the server's for each side.
 
 #include "bench_common.h"
+#include "bench_window.h"
 #include "transfer/ImportReaders.h"
 #include "transfer/TableImport.h"
 
@@ -14,6 +16,8 @@
 #include <QtCore/QTemporaryDir>
 
 #include <cstdio>
+
+#include <unistd.h>
 
 using namespace halvora;
 using namespace halvora::bench;
@@ -71,13 +75,39 @@ struct Run {
     bool ok = false;
     double seconds = 0;
     qint64 peak = 0;
+    double cpu = 0;        // our process (ours only)
+    double serverCpu = -1; // the server process, when it can be read
 };
+
+// The processor time of the server process (user and system) from /proc, found through its
+// pid file; -1 when the server is not a readable process of this machine.
+double serverCpuSeconds(Session &s)
+{
+    static QString statPath;
+    if (statPath.isEmpty()) {
+        std::optional<ResultSet> rs = s.open(u"SELECT @@pid_file"_s);
+        QFile pidFile(rs && rs->rowCount() ? rs->text(0, 0) : QString());
+        if (!pidFile.open(QIODevice::ReadOnly))
+            return -1;
+        statPath = u"/proc/"_s + QString::fromLatin1(pidFile.readAll().trimmed()) + u"/stat"_s;
+    }
+    QFile stat(statPath);
+    if (!stat.open(QIODevice::ReadOnly))
+        return -1;
+    // After the ") " that closes the command name: fields 3 onwards; utime and stime are 14, 15.
+    const QByteArray text = stat.readAll();
+    const QList<QByteArray> f = text.mid(text.lastIndexOf(')') + 2).split(' ');
+    if (f.size() < 13)
+        return -1;
+    return double(f[11].toLongLong() + f[12].toLongLong()) / double(sysconf(_SC_CLK_TCK));
+}
 
 Run ours(Session &s, const Options &o, const QString &path)
 {
     Run run;
     resetPeakMemory();
     const qint64 before = procStatusBytes("VmRSS");
+    const double cpu0 = processCpuSeconds(), server0 = serverCpuSeconds(s);
     QElapsedTimer t;
     t.start();
     QFile file(path);
@@ -97,6 +127,8 @@ Run ours(Session &s, const Options &o, const QString &path)
         ok = imp.add(record, line);
     ok = ok && imp.finish();
     run.seconds = double(t.nsecsElapsed()) / 1e9;
+    run.cpu = processCpuSeconds() - cpu0;
+    run.serverCpu = server0 < 0 ? -1 : serverCpuSeconds(s) - server0;
     run.peak = procStatusBytes("VmHWM") - before;
     run.ok = ok;
     if (!ok)
@@ -104,7 +136,7 @@ Run ours(Session &s, const Options &o, const QString &path)
     return run;
 }
 
-Run theirs(const QString &client, const Options &o, const QString &path)
+Run theirs(Session &s, const QString &client, const Options &o, const QString &path)
 {
     Run run;
     QProcess p;
@@ -116,6 +148,7 @@ Run theirs(const QString &client, const Options &o, const QString &path)
                         kTarget +
                         u" CHARACTER SET utf8mb4 FIELDS TERMINATED BY ',' OPTIONALLY ENCLOSED BY '\"' "
                         "LINES TERMINATED BY '\\n' IGNORE 1 LINES"_s;
+    const double server0 = serverCpuSeconds(s);
     QElapsedTimer t;
     t.start();
     p.start(client, {u"--no-defaults"_s, u"--local-infile=1"_s, u"--host="_s + o.server.host,
@@ -123,6 +156,7 @@ Run theirs(const QString &client, const Options &o, const QString &path)
                      u"--default-character-set=utf8mb4"_s, o.database, u"-e"_s, sql});
     p.waitForFinished(-1);
     run.seconds = double(t.nsecsElapsed()) / 1e9;
+    run.serverCpu = server0 < 0 ? -1 : serverCpuSeconds(s) - server0;
     run.ok = p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
     if (!run.ok)
         std::fprintf(stderr, "%s failed: %s\n", qPrintable(client), p.readAllStandardError().constData());
@@ -149,12 +183,18 @@ int benchImport(const QStringList &args)
     for (int i = 0; i < o.runs; ++i) {
         if (!resetTarget(session))
             return 1;
-        const Run d = theirs(client, o, csv);
+        const Run d = theirs(session, client, o, csv);
         if (!resetTarget(session))
             return 1;
         const Run e = ours(session, o, csv);
         if (!d.ok || !e.ok)
             return 1;
+        std::printf("run %d: LOAD DATA %.3f s, import %.3f s: ratio %.2f; processor: import %.2f s", i + 1, d.seconds,
+                    e.seconds, e.seconds / d.seconds, e.cpu);
+        if (d.serverCpu >= 0 && e.serverCpu >= 0)
+            std::printf(", server for LOAD DATA %.2f s, for the import %.2f s", d.serverCpu, e.serverCpu);
+        std::printf("\n");
+        std::fflush(stdout);
         for (auto [slot, r] : {std::pair{&best[0], d}, std::pair{&best[1], e}}) {
             if (!slot->ok || r.seconds < slot->seconds)
                 slot->seconds = r.seconds;

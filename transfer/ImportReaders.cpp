@@ -77,6 +77,11 @@ bool CsvReader::next(QStringList &fields, qint64 *line)
     bool endOfRecord = false;
     qint64 quoteLine = 0;   // where the open quote stands
     while (!endOfRecord) {
+        // Plain characters go in as runs; every character that means something comes below.
+        if (quoted)
+            m_text.appendUntil(field, m_format.quote, u'\n', u'\r', m_format.quote);
+        else
+            m_text.appendUntil(field, m_format.delimiter, m_format.quote, u'\n', u'\r');
         if (!m_text.get(c)) {
             if (quoted && m_text.error().isEmpty()) {
                 m_error = fileReasonText("UnterminatedQuote", u"The quoted field that begins on line %1 has no closing quote: the rest of the file would run into it."_s)

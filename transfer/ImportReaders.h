@@ -41,6 +41,19 @@ public:
         c = m_buffer.at(m_pos);
         return true;
     }
+    // Appends the characters from here up to the first of the stops or the end of the decoded
+    // chunk, and moves past them: a run of plain characters at once instead of one by one.
+    void appendUntil(QString &out, QChar a, QChar b, QChar c, QChar d)
+    {
+        const QChar *from = m_buffer.constData() + m_pos, *end = m_buffer.constData() + m_buffer.size();
+        const QChar *to = from;
+        while (to != end && *to != a && *to != b && *to != c && *to != d)
+            ++to;
+        if (to != from) {
+            out.append(from, to - from);
+            m_pos += to - from;
+        }
+    }
     // A read failure or bytes the encoding rejects.
     QString error() const { return m_error; }
 

@@ -7,6 +7,10 @@
 
 #include <mysql.h>
 
+#include <condition_variable>
+#include <functional>
+#include <mutex>
+#include <thread>
 #include <vector>
 
 namespace halvora {
@@ -166,6 +170,121 @@ QString insertStatement(const QString &database, const QString &table, const QSt
     return sql;
 }
 
+namespace importbatch {
+// What the server said of one statement: the warning count comes with its OK packet.
+struct Outcome {
+    bool ok = false;
+    QByteArray error;
+    unsigned warnings = 0;
+};
+} // namespace importbatch
+
+using importbatch::Outcome;
+
+// The arrays must live until the statement has run.
+struct TableImport::Binding {
+    std::vector<MYSQL_BIND> binds;
+    std::vector<unsigned long> lengths;
+    std::vector<my_bool> nulls;
+
+    // The rows `first` to `first + count - 1` of `rows`.
+    void fill(const Rows &rows, qsizetype first, qsizetype count, const QList<ImportField> &fields)
+    {
+        const qsizetype k = fields.size();
+        const auto n = size_t(count * k);
+        binds.assign(n, MYSQL_BIND{});
+        lengths.resize(n);
+        nulls.resize(n);
+        const Rows::Value *values = rows.values.constData() + first * k;
+        char *const bytes = const_cast<char *>(rows.bytes.constData());
+        for (size_t i = 0; i < n; ++i) {
+            MYSQL_BIND &b = binds[i];
+            // BIT takes a number: the text "1" would be the byte 0x31.
+            const bool bit = fields[qsizetype(i) % k].isBit;
+            b.buffer_type = bit ? MYSQL_TYPE_LONGLONG : MYSQL_TYPE_STRING;
+            b.is_unsigned = bit;
+            static quint64 none = 0;  // the buffer of a NULL: never read
+            const Rows::Value v = values[i];
+            nulls[i] = v.size < 0;
+            lengths[i] = v.size < 0 ? 0 : (unsigned long)v.size;
+            b.buffer = v.size < 0 ? static_cast<void *>(&none) : bytes + v.offset;
+            b.buffer_length = v.size < 0 ? (unsigned long)sizeof none : lengths[i];
+            b.length = &lengths[i];
+            b.is_null = &nulls[i];
+        }
+    }
+
+    Outcome execute(MYSQL_STMT *st)
+    {
+        Outcome o;
+        o.ok = mysql_stmt_bind_param(st, binds.data()) == 0 && mysql_stmt_execute(st) == 0;
+        if (o.ok)
+            o.warnings = mysql_stmt_warning_count(st);
+        else
+            o.error = mysql_stmt_error(st);
+        return o;
+    }
+};
+
+struct TableImport::Sent {
+    Rows rows;
+    Binding binding;
+    Outcome outcome;
+    bool inFlight = false;
+};
+
+// One thread of the run that executes one batch statement at a time: the connection is
+// the caller's again once wait() has returned.
+class TableImport::Sender {
+public:
+    ~Sender()
+    {
+        {
+            std::lock_guard lock(m_mutex);
+            m_quit = true;
+        }
+        m_changed.notify_all();
+        if (m_thread.joinable())
+            m_thread.join();
+    }
+    void post(std::function<void()> job)
+    {
+        if (!m_thread.joinable())
+            m_thread = std::thread([this] { loop(); });
+        {
+            std::lock_guard lock(m_mutex);
+            m_job = std::move(job);
+        }
+        m_changed.notify_all();
+    }
+    void wait()
+    {
+        std::unique_lock lock(m_mutex);
+        m_changed.wait(lock, [this] { return !m_job; });
+    }
+
+private:
+    void loop()
+    {
+        std::unique_lock lock(m_mutex);
+        for (;;) {
+            m_changed.wait(lock, [this] { return m_quit || m_job; });
+            if (!m_job)
+                return;
+            lock.unlock();
+            m_job();
+            lock.lock();
+            m_job = nullptr;
+            m_changed.notify_all();
+        }
+    }
+    std::mutex m_mutex;
+    std::condition_variable m_changed;
+    std::function<void()> m_job;
+    bool m_quit = false;
+    std::thread m_thread;
+};
+
 TableImport::TableImport(Session &session, const QString &database, const QString &table,
                          const QList<ImportField> &fields, const QList<int> &mapping, int batchRows)
     : m_session(session), m_database(database), m_table(table), m_batchRows(std::max(1, batchRows))
@@ -180,6 +299,8 @@ TableImport::TableImport(Session &session, const QString &database, const QStrin
 
 TableImport::~TableImport()
 {
+    if (m_sent && m_sent->inFlight)
+        m_sender->wait();
     restoreMode();
     if (m_full)
         mysql_stmt_close(m_full);
@@ -213,6 +334,8 @@ void TableImport::restoreMode()
 
 void TableImport::abort()
 {
+    if (m_sent && std::exchange(m_sent->inFlight, false))
+        m_sender->wait();  // what it stored goes with the rest
     if (!m_started)
         return;
     m_started = false;
@@ -240,15 +363,19 @@ bool TableImport::begin()
     }
     SqlError err;
     std::optional<ResultSet> info = m_session.open(
-        u"SELECT @@autocommit, @@SESSION.sql_mode, (SELECT e.TRANSACTIONS FROM information_schema.TABLES t JOIN information_schema.ENGINES e "
+        u"SELECT @@autocommit, @@SESSION.sql_mode, @@max_allowed_packet, (SELECT e.TRANSACTIONS FROM information_schema.TABLES t JOIN information_schema.ENGINES e "
         "ON e.ENGINE = t.ENGINE WHERE t.TABLE_SCHEMA = "_s + m_session.quoteString(m_database) +
             u" AND t.TABLE_NAME = "_s + m_session.quoteString(m_table) + u")"_s,
         &err);
     if (!info || info->rowCount() < 1)
         return fail(0, err.text);
     m_transaction = info->text(0, 0) == u"1";
-    m_transactional = info->text(0, 2) != u"NO";
+    m_transactional = info->text(0, 3) != u"NO";
     m_sqlMode = info->text(0, 1);
+    // One statement travels in one packet of at most max_allowed_packet bytes; besides the
+    // values it holds a few bytes for each (types, lengths, the NULL map).
+    const qint64 packet = info->text(0, 2).toLongLong();
+    m_batchBytes = packet > 0 ? std::max(packet / 2, packet - (1 << 20)) : 0;
     // Rows of a table that cannot roll back go one at a time, so that a refused row is known
     // exactly and no row before it is sent twice.
     if (!m_transactional)
@@ -283,43 +410,51 @@ bool TableImport::add(const QStringList &record, qint64 line)
     if (!m_started)
         return false;
     if (m_fileColumns > 0 && record.size() > m_fileColumns)
-        return fail(line, fileReasonText("ExtraFields", u"The record holds %1 fields, more than the file's %2 columns: a delimiter or a quote is missing or stray."_s)
+        return failRecord(line, fileReasonText("ExtraFields", u"The record holds %1 fields, more than the file's %2 columns: a delimiter or a quote is missing or stray."_s)
                               .arg(record.size())
                               .arg(m_fileColumns));
+    // The batch statement must fit the server's packet: with this record it might not (three
+    // bytes for each UTF-16 unit bound its text), so the rows before it go first.
+    if (m_batchBytes > 0 && !m_rows.lines.isEmpty()) {
+        qint64 bound = m_rows.bytes.size();
+        for (const int c : std::as_const(m_columns))
+            bound += 16 + 3 * (c < record.size() ? record.at(c).size() : 0);
+        if (bound > m_batchBytes && !flush())
+            return false;
+    }
     for (qsizetype i = 0; i < m_fields.size(); ++i) {
         const ImportField &f = m_fields[i];
         // A field the record lacks (a workbook row ends at its last cell) is NULL.
         const std::optional<QString> v = importValue(record.value(m_columns[i]), f);
+        QByteArray &bytes = m_rows.bytes;
         if (!v) {
-            m_values << std::nullopt;
+            m_rows.values << Rows::Value{};
         } else if (f.isBit) {
             bool ok = false;
             const quint64 n = v->trimmed().toULongLong(&ok);
-            if (!ok) {
-                m_values.resize(m_values.size() - i);
-                return fail(line, fileReasonText("BitNotNumber", u"The value '%1' for the BIT column %2 is not a whole number."_s).arg(v->left(40), f.name));
-            }
-            m_values << QByteArray(reinterpret_cast<const char *>(&n), sizeof n);
+            if (!ok)
+                return failRecord(line, fileReasonText("BitNotNumber", u"The value '%1' for the BIT column %2 is not a whole number."_s).arg(v->left(40), f.name));
+            // The number as the client library reads it: in place, aligned.
+            bytes.resize((bytes.size() + qsizetype(alignof(quint64)) - 1) / qsizetype(alignof(quint64)) * qsizetype(alignof(quint64)));
+            m_rows.values << Rows::Value{bytes.size(), qsizetype(sizeof n)};
+            bytes.append(reinterpret_cast<const char *>(&n), sizeof n);
         } else if (f.isBinary) {
-            std::optional<QByteArray> bytes = bytesOfHex(*v);
-            if (!bytes) {
-                m_values.resize(m_values.size() - i);
-                return fail(line, fileReasonText("NotHex", u"The value for the byte column %1 is not hexadecimal digits (as the export writes bytes)."_s)
-                                      .arg(f.name));
-            }
-            m_values << std::move(bytes);
+            const std::optional<QByteArray> digits = bytesOfHex(*v);
+            if (!digits)
+                return failRecord(line, fileReasonText("NotHex", u"The value for the byte column %1 is not hexadecimal digits (as the export writes bytes)."_s)
+                                            .arg(f.name));
+            m_rows.values << Rows::Value{bytes.size(), digits->size()};
+            bytes += *digits;
         } else {
+            const qsizetype at = bytes.size();
             Unencodable bad;
-            std::optional<QByteArray> bytes = m_session.codec().encode(*v, &bad);
-            if (!bytes) {
-                m_values.resize(m_values.size() - i);
-                return fail(line, unencodableText(m_session.codec().charset(), bad.character, unencodableInValue(f.name, line)));
-            }
-            m_values << std::move(*bytes);
+            if (!m_session.codec().encodeAppend(*v, bytes, &bad))
+                return failRecord(line, unencodableText(m_session.codec().charset(), bad.character, unencodableInValue(f.name, line)));
+            m_rows.values << Rows::Value{at, bytes.size() - at};
         }
     }
-    m_lines << line;
-    if (m_lines.size() >= m_batchRows)
+    m_rows.lines << line;
+    if (m_rows.lines.size() >= m_batchRows)
         return flush();
     return true;
 }
@@ -347,73 +482,71 @@ st_mysql_stmt *TableImport::prepare(int rows)
     return st;
 }
 
-bool TableImport::sendBatch(int rows)
+bool TableImport::sendBatch(const Rows &rows, qsizetype first, qsizetype count)
 {
     MYSQL_STMT *st = nullptr;
-    const bool full = rows == m_batchRows;
+    const bool full = count == m_batchRows;
     if (full && m_full) {
         st = m_full;
     } else {
-        st = prepare(rows);
+        st = prepare(int(count));
         if (!st)
-            return fail(m_lines.value(0), m_error.isEmpty() ? m_session.errorText() : m_error);
+            return fail(rows.lines.value(first), m_error.isEmpty() ? m_session.errorText() : m_error);
         if (full)
             m_full = st;
     }
-    const qsizetype n = qsizetype(rows) * m_fields.size();
-    const auto count = static_cast<size_t>(n);
-    std::vector<MYSQL_BIND> binds(count);
-    std::vector<unsigned long> lengths(count);
-    std::vector<my_bool> nulls(count);
-    const qsizetype k = m_fields.size();
-    for (qsizetype i = 0; i < n; ++i) {
-        MYSQL_BIND &b = binds[size_t(i)];
-        b = MYSQL_BIND{};
-        // BIT takes a number: the text "1" would be the byte 0x31.
-        const bool bit = m_fields[i % k].isBit;
-        b.buffer_type = bit ? MYSQL_TYPE_LONGLONG : MYSQL_TYPE_STRING;
-        b.is_unsigned = bit;
-        static quint64 none = 0;  // the buffer of a NULL: never read
-        const std::optional<QByteArray> &v = m_values[i];
-        nulls[size_t(i)] = !v;
-        lengths[size_t(i)] = v ? (unsigned long)v->size() : 0;
-        b.buffer = v ? const_cast<char *>(v->constData()) : static_cast<void *>(&none);
-        b.buffer_length = v ? lengths[size_t(i)] : (unsigned long)sizeof none;
-        b.length = &lengths[size_t(i)];
-        b.is_null = &nulls[size_t(i)];
-    }
-    const bool ok = mysql_stmt_bind_param(st, binds.data()) == 0 && mysql_stmt_execute(st) == 0;
-    const QString error = ok ? QString() : m_session.resultCodec().decode(mysql_stmt_error(st));
-    const unsigned warnings = ok ? mysql_stmt_warning_count(st) : 0;
+    Binding binding;
+    binding.fill(rows, first, count, m_fields);
+    const Outcome o = binding.execute(st);
     if (!full)
         mysql_stmt_close(st);
-    if (ok) {
-        m_added += quint64(rows);
-        return warnings == 0 || failOnWarnings();
-    }
-    if (rows == 1)
-        return fail(m_lines.value(0), withoutRowNumber(error));
-    // A batch statement is undone as a whole by the engine: its rows go again one by one to
-    // find the refused one (the whole run is rolled back after that anyway).
-    const QList<std::optional<QByteArray>> values = m_values;
-    const QList<qint64> lines = m_lines;
-    for (qsizetype r = 0; r < lines.size(); ++r) {
-        m_values = values.mid(r * k, k);
-        m_lines = {lines[r]};
-        if (!sendBatch(1))
-            return false;
-    }
-    return fail(lines.value(0), withoutRowNumber(error));
+    return conclude(rows, first, count, o.ok, o.error, o.warnings);
 }
 
-bool TableImport::failOnWarnings()
+bool TableImport::conclude(const Rows &rows, qsizetype first, qsizetype count, bool ok, const QByteArray &errorBytes,
+                           unsigned warnings)
+{
+    if (ok) {
+        m_added += quint64(count);
+        return warnings == 0 || failOnWarnings(rows.lines.mid(first, count));
+    }
+    const QString error = m_session.resultCodec().decode(errorBytes);
+    if (count == 1)
+        return fail(rows.lines.value(first), withoutRowNumber(error));
+    // A batch statement is undone as a whole by the engine: its rows go again one by one to
+    // find the refused one (the whole run is rolled back after that anyway).
+    for (qsizetype r = first; r < first + count; ++r)
+        if (!sendBatch(rows, r, 1))
+            return false;
+    return fail(rows.lines.value(first), withoutRowNumber(error));
+}
+
+bool TableImport::settle()
+{
+    if (!m_sent || !m_sent->inFlight)
+        return m_started;
+    m_sender->wait();
+    m_sent->inFlight = false;
+    const Outcome &o = m_sent->outcome;
+    return conclude(m_sent->rows, 0, m_sent->rows.lines.size(), o.ok, o.error, o.warnings);
+}
+
+bool TableImport::failRecord(qint64 line, const QString &text)
+{
+    // The batch on its way holds earlier records: a refusal there is the first fault.
+    if (!settle())
+        return false;
+    return fail(line, text);
+}
+
+bool TableImport::failOnWarnings(const QList<qint64> &lines)
 {
     // Outside strict mode the server stores what it could make of a value (cut, rounded to a
     // limit, a zero for a NULL) and only warns. Such a run is stopped as in strict mode, at the
     // first warning (notes, such as a rounded decimal, are what strict mode allows too).
-    qint64 line = m_lines.value(0);
+    qint64 line = lines.value(0);
     // Without a row number the line is one of the batch's: the report names their range.
-    qint64 lastLine = m_lines.value(m_lines.size() - 1, line);
+    qint64 lastLine = lines.value(lines.size() - 1, line);
     QString text;
     if (const std::optional<ResultSet> shown = m_session.open(u"SHOW WARNINGS"_s)) {
         const int level = shown->columnIndex(u"Level"_s), message = shown->columnIndex(u"Message"_s);
@@ -423,7 +556,7 @@ bool TableImport::failOnWarnings()
             int row = 0;
             text = withoutRowNumber(shown->text(r, message), &row);
             if (row > 0) {
-                line = lastLine = m_lines.value(row - 1, line);
+                line = lastLine = lines.value(row - 1, line);
             }
         }
     } else {
@@ -439,17 +572,36 @@ bool TableImport::failOnWarnings()
 
 bool TableImport::flush()
 {
-    if (m_lines.isEmpty())
+    if (m_rows.lines.isEmpty())
         return true;
-    const bool ok = sendBatch(int(m_lines.size()));
-    m_values.clear();
-    m_lines.clear();
+    // A full batch of a table that can roll back goes on the run's thread; the caller reads the
+    // next records meanwhile. Only one is on its way at a time.
+    if (m_transactional && m_rows.lines.size() == m_batchRows) {
+        if (!settle())
+            return false;
+        if (!m_full && !(m_full = prepare(m_batchRows)))
+            return fail(m_rows.lines.value(0), m_error.isEmpty() ? m_session.errorText() : m_error);
+        if (!m_sent)
+            m_sent = std::make_unique<Sent>();
+        if (!m_sender)
+            m_sender = std::make_unique<Sender>();
+        std::swap(m_sent->rows, m_rows);
+        m_rows.clear();
+        m_sent->binding.fill(m_sent->rows, 0, m_sent->rows.lines.size(), m_fields);
+        m_sent->inFlight = true;
+        m_sender->post([st = m_full, sent = m_sent.get()] { sent->outcome = sent->binding.execute(st); });
+        return true;
+    }
+    if (!settle())
+        return false;
+    const bool ok = sendBatch(m_rows, 0, m_rows.lines.size());
+    m_rows.clear();
     return ok;
 }
 
 bool TableImport::finish()
 {
-    if (!m_started || !flush())
+    if (!m_started || !flush() || !settle())
         return false;
     restoreMode();  // every row is sent: the commit runs in the session's own mode
     SqlError err;

@@ -8,6 +8,13 @@
 // A run that completes is committed before it reports success (with auto-commit off, the
 // COMMIT also ends the transaction the session had open): what the wizard says was imported
 // is what other sessions see, and an Exit cannot lose it.
+// A batch statement holds at most batchRows rows and stays within the server's packet
+// (max_allowed_packet): rows of large values go in smaller statements.
+// While the server stores one batch statement, the caller reads and converts the records of
+// the next (the statement runs on a thread of the run's own; nothing else uses the connection
+// meanwhile, and every other call waits for it first). A failure is reported as if the batches
+// had gone one after the other: a batch the server refused stops the run before a fault found
+// in a later record.
 // The first record the server refuses stops the run with its line number and the server's
 // text; so does the first record the server stores with a warning (a value cut or adjusted
 // outside strict mode), as strict mode would have refused it. On a table that cannot roll
@@ -26,6 +33,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <memory>
 #include <optional>
 
 struct st_mysql_stmt;
@@ -90,6 +98,10 @@ public:
     bool add(const QStringList &record, qint64 line);
     // Sends what is left and commits; false when the run stopped.
     bool finish();
+    // Waits for the rows already handed to the server; false when the run stopped at one of
+    // them. A caller that meets a fault of its own (a file that cannot be read further) asks
+    // this first: a record before that fault may have stopped the run.
+    bool settle();
     // Undoes the run after a failure of the caller's own (a file that cannot be read).
     void abort();
 
@@ -107,13 +119,42 @@ public:
     bool failedRowKept() const { return m_failedRowKept; }
 
 private:
+    // The rows of one batch statement: their values' bytes end to end, where each value
+    // stands (size -1: NULL; a BIT value is the 8 bytes of its number) and their lines. The
+    // buffers keep their capacity from batch to batch.
+    struct Rows {
+        struct Value {
+            qsizetype offset = 0, size = -1;
+        };
+        QByteArray bytes;
+        QList<Value> values;
+        QList<qint64> lines;
+        void clear()
+        {
+            bytes.resize(0);
+            values.resize(0);
+            lines.resize(0);
+        }
+    };
+
+    // Rows bound to a statement's placeholders.
+    struct Binding;
+    // A full batch statement on its way: its rows and what the server said of it.
+    struct Sent;
+    class Sender;
     bool flush();
-    bool sendBatch(int rows);
+    // Runs the statement of `count` rows of `rows` from `first`, here and now.
+    bool sendBatch(const Rows &rows, qsizetype first, qsizetype count);
+    // What the server said of them: counts the rows, or stops the run at one.
+    bool conclude(const Rows &rows, qsizetype first, qsizetype count, bool ok, const QByteArray &error,
+                  unsigned warnings);
     bool fail(qint64 line, const QString &text);
+    // A fault found in a record: stops the run there unless the batch in flight stopped it first.
+    bool failRecord(qint64 line, const QString &text);
     void restoreMode();
     // After a batch the server stored with warnings: stops the run at the first that is not
     // a note, naming its line; true when there were notes only.
-    bool failOnWarnings();
+    bool failOnWarnings(const QList<qint64> &lines);
     st_mysql_stmt *prepare(int rows);
 
     Session &m_session;
@@ -122,16 +163,17 @@ private:
     QList<int> m_columns;          // their file columns
     int m_batchRows;
     int m_fileColumns = 0;
+    qint64 m_batchBytes = 0;       // the most a batch's values may hold (0: no limit known)
     QString m_sqlMode;             // the session's, put back when the run ends
     bool m_modeSet = false;        // NO_AUTO_VALUE_ON_ZERO was added for the run
     bool m_transaction = false;    // START TRANSACTION (else a savepoint)
     bool m_started = false;
     bool m_transactional = true;
     st_mysql_stmt *m_full = nullptr;
-    // The pending rows: the bytes each value sends (nullopt for NULL; a BIT value as the 8
-    // bytes of its number) and their lines.
-    QList<std::optional<QByteArray>> m_values;
-    QList<qint64> m_lines;
+    // The rows being gathered, and the full batch the server is storing.
+    Rows m_rows;
+    std::unique_ptr<Sent> m_sent;
+    std::unique_ptr<Sender> m_sender;
     quint64 m_added = 0, m_kept = 0;
     qint64 m_failedLine = 0, m_failedLastLine = 0;
     bool m_failedRowKept = false;

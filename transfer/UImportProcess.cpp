@@ -447,7 +447,8 @@ bool TFImportProcess::StartBtnClick()
         qint64 line = 0;
         while (ok && reader->next(record, &line))
             ok = import.add(record, line);
-        if (ok && !reader->error().isEmpty()) {
+        // A record read before the file's fault may have stopped the run: that is reported then.
+        if (ok && !reader->error().isEmpty() && (ok = import.settle())) {
             import.abort();
             Dialogs::showMessage(this, reader->error(), Dialogs::Kind::Error);
             return false;

@@ -120,6 +120,28 @@ std::optional<QByteArray> TextCodec::encode(QStringView text, Unencodable *where
     return std::nullopt;
 }
 
+bool TextCodec::encodeAppend(QStringView text, QByteArray &out, Unencodable *where) const
+{
+    if (!m_utf8) {
+        const std::optional<QByteArray> bytes = encode(text, where);
+        if (bytes)
+            out += *bytes;
+        return bytes.has_value();
+    }
+    char32_t bad = 0;
+    const qsizetype at = firstBadSurrogate(text, m_bmpOnly, &bad);
+    if (at >= 0) {
+        if (where)
+            *where = {at, bad};
+        return false;
+    }
+    const qsizetype size = out.size();
+    out.resize(size + m_utf8Encoder.requiredSpace(text.size()));
+    char *const end = m_utf8Encoder.appendToBuffer(out.data() + size, text);
+    out.resize(end - out.constData());
+    return true;
+}
+
 bool TextCodec::isMultiByte() const
 {
     static const char *const sets[] = {"big5", "cp932", "eucjpms", "euckr", "gb2312", "gbk", "gb18030", "sjis", "ujis"};

@@ -42,6 +42,9 @@ public:
     TextCodec &operator=(TextCodec &&) noexcept = default;
 
     std::optional<QByteArray> encode(QStringView text, Unencodable *where = nullptr) const;
+    // The same bytes appended to `out` (nothing appended, and false, when the text cannot be
+    // encoded): no buffer of its own per text.
+    bool encodeAppend(QStringView text, QByteArray &out, Unencodable *where = nullptr) const;
     QString decode(QByteArrayView bytes) const;
 
     const QString &charset() const { return m_charset; }
@@ -60,6 +63,7 @@ private:
     bool m_bmpOnly = false;  // utf8 / utf8mb3: at most three bytes a character
     // QStringEncoder/Decoder convert through non-const calls; they are stateless here.
     mutable QStringEncoder m_encoder;
+    mutable QStringEncoder m_utf8Encoder{QStringConverter::Utf8, QStringConverter::Flag::Stateless};
     mutable QStringDecoder m_decoder;
 };
 

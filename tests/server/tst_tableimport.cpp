@@ -175,22 +175,31 @@ private Q_SLOTS:
     void bitAndBytes_data()
     {
         QTest::addColumn<QByteArray>("csv");
+        QTest::addColumn<int>("batch");
         QTest::addColumn<qint64>("failedLine");
         QTest::addColumn<QString>("stored");
-        QTest::newRow("as exported") << QByteArray("id,bt,bn\n1,1,00FF\n2,1023,\n3,\\N,\\N\n") << qint64(0)
+        QTest::newRow("as exported") << QByteArray("id,bt,bn\n1,1,00FF\n2,1023,\n3,\\N,\\N\n") << 500 << qint64(0)
                                      << u"1:1:00FF#2:1023:#3:null:null"_s;
-        QTest::newRow("BIT not a number") << QByteArray("id,bt,bn\n1,1,00\n2,b'1',00\n") << qint64(3) << u""_s;
-        QTest::newRow("bytes not hexadecimal") << QByteArray("id,bt,bn\n1,1,00\n2,1,xyz\n") << qint64(3) << u""_s;
+        QTest::newRow("BIT not a number") << QByteArray("id,bt,bn\n1,1,00\n2,b'1',00\n") << 500 << qint64(3) << u""_s;
+        QTest::newRow("bytes not hexadecimal") << QByteArray("id,bt,bn\n1,1,00\n2,1,xyz\n") << 500 << qint64(3) << u""_s;
+        // The first statement (lines 2 and 3) is refused while the next records are read: its
+        // line is the stop, not the fault of the later record.
+        for (const QByteArray &later : {QByteArray("b'1',00"), QByteArray("1,xyz")})
+            QTest::newRow("refused row, then a fault, two rows a statement: " + later)
+                << QByteArray("id,bt,bn\n1,1,00\n1,1,00\n3,1,00\n4," + later + "\n") << 2 << qint64(3) << u""_s;
     }
     void bitAndBytes()
     {
         QFETCH(QByteArray, csv);
+        QFETCH(int, batch);
         QFETCH(qint64, failedLine);
         QFETCH(QString, stored);
         QVERIFY(s.exec(u"DROP TABLE IF EXISTS "_s + kDb + u".bits"_s));
         QVERIFY(s.exec(u"CREATE TABLE "_s + kDb + u".bits (id INT PRIMARY KEY, bt BIT(10), bn VARBINARY(4))"_s));
         QString error;
-        QCOMPARE(import(u"bits"_s, csv, 500, &error), failedLine);
+        QCOMPARE(import(u"bits"_s, csv, batch, &error), failedLine);
+        if (failedLine == 3 && batch == 2)
+            QVERIFY2(error.contains(u"Duplicate"_s), qPrintable(error));
         QCOMPARE(value(u"SELECT IFNULL(GROUP_CONCAT(CONCAT_WS(':', id, IFNULL(bt + 0, 'null'), IFNULL(HEX(bn), 'null')) "
                        "ORDER BY id SEPARATOR '#'), '') FROM "_s + kDb + u".bits"_s),
                  stored);
@@ -220,7 +229,8 @@ private Q_SLOTS:
         const QByteArray outOfRange = "id,name,flag\n1,a,1\n2,b,2\n3,c,300\n4,d,4\n";
         const QByteArray word = "id,name,amount\n1,a,1\n2,b,2\n3,c,abc\n";
         for (const QString &mode : {u""_s, u"NO_BACKSLASH_ESCAPES,ANSI_QUOTES"_s}) {
-            for (int batch : {500, 1}) {
+            // One statement; two rows a statement, the stop in the second; row by row.
+            for (int batch : {500, 2, 1}) {
                 const QByteArray tag = (mode.isEmpty() ? "'', " : "no backslash and ansi, ") + QByteArray::number(batch);
                 QTest::newRow("too long, " + tag) << mode << tooLong << batch << u"name"_s;
                 QTest::newRow("out of range, " + tag) << mode << outOfRange << batch << u"flag"_s;
@@ -253,6 +263,27 @@ private Q_SLOTS:
         QCOMPARE(import(u"t_myisam"_s, "id,name,flag\n1,a,1\n2,b,2\n3,c,300\n4,d,4\n", 500, &error, &kept), qint64(4));
         QCOMPARE(kept, quint64(3));
         QCOMPARE(value(u"SELECT GROUP_CONCAT(CONCAT(id, ':', flag) ORDER BY id) FROM "_s + kDb + u".t_myisam"_s), u"1:1,2:2,3:127"_s);
+    }
+
+    // Rows of large values: a batch statement stays within what the server takes in one
+    // packet (max_allowed_packet), so the file goes in whole as it would row by row.
+    void largeValuesStayWithinThePacket()
+    {
+        std::optional<ResultSet> rs = s.open(u"SELECT @@max_allowed_packet"_s);
+        QVERIFY(rs && rs->rowCount() == 1);
+        const qint64 packet = rs->text(0, 0).toLongLong();
+        QVERIFY(s.exec(u"DROP TABLE IF EXISTS "_s + kDb + u".big"_s));
+        QVERIFY(s.exec(u"CREATE TABLE "_s + kDb + u".big (id INT PRIMARY KEY, note LONGTEXT)"_s));
+        const qint64 size = 64 * 1024;
+        const int rows = int(packet / size) + 50;  // more than one packet's worth in one batch
+        QByteArray csv = "id,note\n";
+        for (int r = 1; r <= rows; ++r)
+            csv += QByteArray::number(r) + ',' + QByteArray(size, char('a' + r % 26)) + '\n';
+        QString error;
+        QCOMPARE(import(u"big"_s, csv, 500, &error), qint64(0));
+        QVERIFY2(error.isEmpty(), qPrintable(error));
+        QCOMPARE(value(u"SELECT CONCAT(COUNT(*), ':', SUM(LENGTH(note))) FROM "_s + kDb + u".big"_s),
+                 QString::number(rows) + u':' + QString::number(qint64(rows) * size));
     }
 
     // A session whose connection encoding (cp1251) cannot hold Hangul or emoji: the file's
@@ -383,7 +414,7 @@ private Q_SLOTS:
         flags.removeAll(u"NO_AUTO_VALUE_ON_ZERO"_s);
         const QString importMode = (flags << u"NO_AUTO_VALUE_ON_ZERO"_s).join(u',');
         const bool setMode = importMode != mode;
-        QStringList expected{u"SELECT @@autocommit, @@SESSION.sql_mode, (SELECT e.TRANSACTIONS FROM information_schema.TABLES t "
+        QStringList expected{u"SELECT @@autocommit, @@SESSION.sql_mode, @@max_allowed_packet, (SELECT e.TRANSACTIONS FROM information_schema.TABLES t "
                              "JOIN information_schema.ENGINES e ON e.ENGINE = t.ENGINE WHERE t.TABLE_SCHEMA = %1 AND "
                              "t.TABLE_NAME = %2)"_s.arg(test::escapedLiteral(kTraps), test::escapedLiteral(table))};
         const QString restore = u"SET SESSION sql_mode = "_s + test::escapedLiteral(mode);

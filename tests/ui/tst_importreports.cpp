@@ -46,6 +46,13 @@ private Q_SLOTS:
         test::writeText(dir.filePath(u"extra.csv"_s), "id,name,note\n1,a,x\n2,b,y,extra\n3,c,z\n");
         test::writeText(dir.filePath(u"nullid.csv"_s), "id,name,note\n1,a,x\n,b,y\n3,c,z\n");
         test::writeText(dir.filePath(u"zero.csv"_s), "id,name\n0,zero\n1,one\n");
+        // A refused record in the first batch statement, a quote fault after it: the rows of
+        // a full batch are stored while the next records are read.
+        QByteArray late = "id,name,note\n1,a,x\n1,dup,y\n";
+        for (int id = 2; id < 700; ++id)
+            late += QByteArray::number(id) + ",c,z\n";
+        late += "700,\"bad\"x,z\n";
+        test::writeText(dir.filePath(u"refusedthenquote.csv"_s), late);
     }
 
     TFImportProcess *startImport(const QString &table, const QString &file)
@@ -96,6 +103,9 @@ private Q_SLOTS:
         QTest::newRow("a field more than the header") << "extra.csv" << "STRICT_TRANS_TABLES"
                                                       << "The import stopped at line 3 of the file; nothing of it was kept.\n"
                                                          "The record holds 4 fields, more than the file's 3 columns" << true;
+        QTest::newRow("refused record, then a quote fault further on") << "refusedthenquote.csv" << "STRICT_TRANS_TABLES"
+                                                                         << "The import stopped at line 3 of the file; nothing of it was kept.\n"
+                                                                            "Duplicate entry '1'" << true;
         // The warning names no row: the report names the lines of the statement it came from.
         QTest::newRow("NULL into the key, sql_mode ''") << "nullid.csv" << ""
                                                         << "The import stopped at a record of lines 2 to 4 of the file; nothing of it was kept.\n"

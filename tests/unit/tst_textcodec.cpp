@@ -49,15 +49,24 @@ private Q_SLOTS:
         const TextCodec codec(charset);
         Unencodable where;
         const std::optional<QByteArray> encoded = codec.encode(text, &where);
+        // Appended to bytes already held: the same bytes after them, or nothing at all.
+        QByteArray appended("head");
+        Unencodable whereAppended;
+        const bool appendedOk = codec.encodeAppend(text, appended, &whereAppended);
         if (position < 0) {
             QVERIFY(encoded);
             QCOMPARE(*encoded, bytes);
             QCOMPARE(codec.decode(*encoded), text);
+            QVERIFY(appendedOk);
+            QCOMPARE(appended, "head" + bytes);
             return;
         }
         QVERIFY(!encoded);
         QCOMPARE(where.position, position);
         QCOMPARE(uint(where.character), character);
+        QVERIFY(!appendedOk);
+        QCOMPARE(appended, QByteArray("head"));
+        QCOMPARE(whereAppended.position, position);
         // The codec stays usable for the next text.
         QCOMPARE(codec.encode(u"ok"_s).value_or(QByteArray()), QByteArray("ok"));
     }
