@@ -26,6 +26,7 @@ class QAction;
 class QComboBox;
 class QLabel;
 class QKeyEvent;
+class QTimer;
 class QLineEdit;
 class QMdiArea;
 class QMdiSubWindow;
@@ -554,7 +555,9 @@ private:
         bool lineOpen = false;   // the last text did not end its line
     };
     QList<MonitorBatch> m_monitorPending;
-    bool m_monitorFlushQueued = false;
+    // A timer, not a queued call: a run delivers the calls queued by each statement's grid
+    // before the next statement, and the panes would then take every statement apart.
+    QTimer *m_monitorFlush = nullptr;
     void childWindowActivated(QMdiSubWindow *sub);
     void childWindowDestroyed(QObject *gone);
     void MDITabChange(int index);

@@ -196,10 +196,14 @@ void TFmain::appendToMonitor(int slotNumber, const QString &text, SqlQuoting quo
         batch.masked.emplace_back(at + QStringView(text).first(m.start).toUtf8().size(), m.length);
     batch.lines += int(std::count(batch.bytes.cbegin() + at, batch.bytes.cend(), '\n'));
     batch.lineOpen = !text.endsWith(QLatin1Char('\n'));
-    if (!m_monitorFlushQueued) {
-        m_monitorFlushQueued = true;
-        QTimer::singleShot(0, this, &TFmain::flushMonitorPanes);
+    if (!m_monitorFlush) {
+        m_monitorFlush = new QTimer(this);
+        m_monitorFlush->setSingleShot(true);
+        m_monitorFlush->setInterval(0);
+        connect(m_monitorFlush, &QTimer::timeout, this, &TFmain::flushMonitorPanes);
     }
+    if (!m_monitorFlush->isActive())
+        m_monitorFlush->start();
 }
 
 void TFmain::clearMonitor(int slotNumber)
@@ -213,7 +217,8 @@ void TFmain::clearMonitor(int slotNumber)
 
 void TFmain::flushMonitorPanes()
 {
-    m_monitorFlushQueued = false;
+    if (m_monitorFlush)
+        m_monitorFlush->stop();
     for (qsizetype i = 0; i < m_monitorPending.size() && i < monitorPanes.size(); ++i) {
         const MonitorBatch batch = std::exchange(m_monitorPending[i], {});
         if (batch.bytes.isEmpty())
