@@ -67,26 +67,26 @@ QList<int> mapColumns(const QList<ImportField> &fields, const QStringList &heade
     QList<int> map;
     bool anyByName = false;
     // A column is found by its name as the header writes it; only where no header field holds
-    // it exactly are blanks around both ignored ("id, name" headers). A name may begin with a
-    // blank, and trimming it first would leave such a column unmapped.
-    const auto find = [&header](const QString &name, bool trimmed) {
-        for (qsizetype c = 0; c < header.size(); ++c) {
-            const bool same = trimmed ? header[c].trimmed().compare(name.trimmed(), Qt::CaseInsensitive) == 0
-                                      : header[c].compare(name, Qt::CaseInsensitive) == 0;
-            if (same)
-                return int(c);
+    // it exactly are blanks around both ignored ("id, name" headers), and then only among the
+    // fields no other column took. A name may begin with a blank: trimming it first would
+    // leave such a column unmapped, and one field must not fill two columns.
+    map.fill(-1, fields.size());
+    QList<bool> taken(header.size(), false);
+    for (const bool trimmed : {false, true}) {
+        for (qsizetype i = 0; i < fields.size(); ++i) {
+            if (fields[i].generated || map[i] >= 0)
+                continue;
+            const QString name = trimmed ? fields[i].name.trimmed() : fields[i].name;
+            for (qsizetype c = 0; c < header.size(); ++c) {
+                const QString field = trimmed ? header[c].trimmed() : header[c];
+                if (!taken[c] && field.compare(name, Qt::CaseInsensitive) == 0) {
+                    map[i] = int(c);
+                    taken[c] = true;
+                    anyByName = true;
+                    break;
+                }
+            }
         }
-        return -1;
-    };
-    for (const ImportField &f : fields) {
-        int found = -1;
-        if (!f.generated) {
-            found = find(f.name, false);
-            if (found < 0)
-                found = find(f.name, true);
-        }
-        anyByName = anyByName || found >= 0;
-        map << found;
     }
     if (anyByName)
         return map;

@@ -282,11 +282,15 @@ private Q_SLOTS:
         QCOMPARE(mapColumns(withGenerated, {}, 2), (QList<int>{0, -1, 1}));
         QCOMPARE(mapColumns(withGenerated, {u"id"_s, u"g"_s, u"name"_s}, 3), (QList<int>{0, -1, 2}));
         // Blanks: a name that begins with one is found as the header writes it, before a
-        // header field that holds it only once trimmed; blanks after the commas of a header.
+        // header field that holds it only once trimmed, and no field fills two columns;
+        // blanks after the commas of a header.
         const QList<ImportField> blank{fields[0], importFieldFromFields(u" lead"_s, u"varchar(20)"_s, u"YES"_s),
                                        importFieldFromFields(u"lead"_s, u"varchar(20)"_s, u"YES"_s)};
-        QCOMPARE(mapColumns(blank, {u"id"_s, u" lead"_s}, 2), (QList<int>{0, 1, 1}));
+        QCOMPARE(mapColumns(blank, {u"id"_s, u" lead"_s}, 2), (QList<int>{0, 1, -1}));
+        QCOMPARE(mapColumns(blank, {u"id"_s, u"lead"_s}, 2), (QList<int>{0, -1, 1}));
+        QCOMPARE(mapColumns(blank, {u"ID"_s, u"LEAD"_s}, 2), (QList<int>{0, -1, 1}));
         QCOMPARE(mapColumns(blank, {u"lead"_s, u" lead"_s, u"id"_s}, 3), (QList<int>{2, 1, 0}));
+        QCOMPARE(mapColumns(blank, {u"id"_s, u" lead "_s}, 2), (QList<int>{0, 1, -1}));
         QCOMPARE(mapColumns(fields, {u" id"_s, u" name "_s}, 2), (QList<int>{0, 1, -1}));
         QCOMPARE(insertStatement(u"d"_s, u"t`x"_s, {u"a"_s, u"b"_s}, 2),
                  u"INSERT INTO `d`.`t``x` (`a`,`b`) VALUES (?,?),(?,?)"_s);
