@@ -398,7 +398,7 @@ private Q_SLOTS:
         const QString mode = was->text(0, 1);
         const QStringList databases{kTraps, test::trapOtherDb(kTraps), test::trapVictimDb(kTraps)};
         const test::ServerSnapshot before = test::takeSnapshot(server, databases);
-        test::SentStatements sent;
+        test::LogStretch sent;
         QVERIFY(sent.start(server, on.connectionId()));
 
         QString error;
@@ -436,7 +436,7 @@ private Q_SLOTS:
             if (setMode)
                 expected << restore;
         }
-        QStringList sentByRun = sent.all();
+        QStringList sentByRun = sent.statements();
         sentByRun.removeAll(u"SELECT @@SESSION.sql_mode"_s);
         QCOMPARE(sentByRun, expected);
 
@@ -444,7 +444,7 @@ private Q_SLOTS:
         const QStringList changed = test::snapshotChanges(before, test::takeSnapshot(server, databases));
         if (failedLine == 0) {
             QCOMPARE(test::firstValue(server, check), stored);
-            QCOMPARE(changed, QStringList{kTraps + u'.' + table + u": rows"_s});
+            QCOMPARE(changed, QStringList{test::stateKey(kTraps, table) + u": rows"_s});
         } else {
             QCOMPARE(changed, QStringList());
         }

@@ -25,10 +25,20 @@ QStringList generalLogStatements(const ServerInfo &info, qulonglong threadId, co
 QStringList writeStatements(const QStringList &log);
 
 // A stretch of the general log from the moment it is made: what one connection sent since.
+// The start is a time of the server's: the log stamps the entries of a session in that
+// session's time zone, so a connection whose zone is not the server's is not marked so.
 class LogStretch {
 public:
-    LogStretch(const ServerInfo &info, qulonglong threadId)
-        : m_info(info), m_threadId(threadId), m_mark(generalLogMark(info)) {}
+    LogStretch() = default;
+    LogStretch(const ServerInfo &info, qulonglong threadId) { start(info, threadId); }
+    // Starts the stretch again from now; false when no mark could be read.
+    bool start(const ServerInfo &info, qulonglong threadId)
+    {
+        m_info = info;
+        m_threadId = threadId;
+        m_mark = generalLogMark(info);
+        return valid();
+    }
     // False when no mark could be read (the log says nothing then).
     bool valid() const { return !m_mark.isEmpty(); }
     QStringList statements() const { return generalLogStatements(m_info, m_threadId, m_mark); }
@@ -36,7 +46,7 @@ public:
 
 private:
     ServerInfo m_info;
-    qulonglong m_threadId;
+    qulonglong m_threadId = 0;
     QString m_mark;
 };
 

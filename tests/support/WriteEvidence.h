@@ -2,7 +2,7 @@
 // Evidence of what a write path did, read from the server rather than from the program: every
 // table's definition and contents before and after a step (SHOW CREATE TABLE and CHECKSUM
 // TABLE on a connection of its own), and what the program's connection sent during the step
-// (the server's general log). A test names the one table and the statements it expects; any
+// (the server's general log: LogStretch). A test names the one table and the statements it expects; any
 // other table changed, or any other statement written, fails it.
 
 #include "support/GeneralLog.h"
@@ -17,109 +17,58 @@
 
 namespace halvora::test {
 
-// The definition (SHOW CREATE TABLE, or VIEW, less the AUTO_INCREMENT counter) and the contents (CHECKSUM TABLE ... EXTENDED)
-// of every table and view of some databases, keyed by "db.table"; databases listed that do
-// not exist have no entry but are remembered as missing.
+// Every table and view of some databases as databaseState() reads them (SHOW CREATE and
+// CHECKSUM TABLE ... EXTENDED, keyed by stateKey()), and the databases asked for that were
+// not there.
 struct ServerSnapshot {
-    QMap<QString, QString> definitions, contents;
-    QStringList missing;  // databases asked for that were not there
+    QMap<QString, QString> tables;
+    QStringList missing;
 };
 
 inline ServerSnapshot takeSnapshot(const ServerInfo &info, const QStringList &databases)
 {
-    ServerSnapshot out;
-    Session s;
-    if (SqlError err; !s.connect(connectParams(info), &err)) {
-        qWarning("snapshot: %s", qPrintable(err.text));
-        return out;
-    }
-    QStringList quoted;
+    ServerSnapshot out{databaseState(info, databases), {}};
     for (const QString &db : databases)
-        quoted << s.quoteString(db);
-    const auto present = s.open(QStringLiteral("SELECT SCHEMA_NAME FROM information_schema.SCHEMATA WHERE SCHEMA_NAME IN (%1)")
-                                    .arg(quoted.join(QLatin1Char(','))));
-    out.missing = databases;
-    for (int r = 0; present && r < present->rowCount(); ++r)
-        out.missing.removeAll(present->text(r, 0));
-    const auto tables = s.open(QStringLiteral("SELECT TABLE_SCHEMA, TABLE_NAME FROM information_schema.TABLES WHERE TABLE_SCHEMA IN (%1) "
-                                              "ORDER BY TABLE_SCHEMA, TABLE_NAME")
-                                   .arg(quoted.join(QLatin1Char(','))));
-    QStringList keys, names;
-    for (int r = 0; tables && r < tables->rowCount(); ++r) {
-        const QString name = Session::quoteIdentifier(tables->text(r, 0)) + QLatin1Char('.') +
-                             Session::quoteIdentifier(tables->text(r, 1));
-        const QString key = tables->text(r, 0) + QLatin1Char('.') + tables->text(r, 1);
-        const auto create = s.open(QStringLiteral("SHOW CREATE TABLE ") + name);
-        // The next AUTO_INCREMENT value is a counter an insert moves, not a definition.
-        static const QRegularExpression counter(QStringLiteral(" AUTO_INCREMENT=\\d+"));
-        out.definitions[key] = create && create->rowCount() == 1 ? create->text(0, 1).remove(counter) : QString();
-        keys << key;
-        names << name;
-    }
-    // All checksums in one statement, a row per table in the order named.
-    const auto sums = names.isEmpty() ? std::nullopt
-                                      : s.open(QStringLiteral("CHECKSUM TABLE %1 EXTENDED").arg(names.join(QLatin1Char(','))));
-    for (int r = 0; r < keys.size(); ++r)
-        out.contents[keys[r]] = sums && sums->rowCount() == keys.size() ? sums->text(r, 1) : QString();
+        if (!databaseExists(info, db))
+            out.missing << db;
     return out;
 }
 
-// What differs between two snapshots, one line each: "db.table: definition", "db.table: rows",
-// "db.table: gone", "db.table: new", "db: database gone". Empty when nothing changed.
+// What differs between two snapshots, one line each, named by stateKey(): "`db`.`t`:
+// definition", ": rows", ": gone", ": new", and "db: database gone". The next AUTO_INCREMENT
+// value is a counter an insert moves, not a definition. Empty when nothing changed.
 inline QStringList snapshotChanges(const ServerSnapshot &before, const ServerSnapshot &after)
 {
+    static const QRegularExpression counter(QStringLiteral(" AUTO_INCREMENT=\\d+"));
+    const auto definition = [](const QString &state) {
+        const qsizetype sum = state.lastIndexOf(QLatin1String("\nCHECKSUM "));
+        QString text = sum < 0 ? state : state.left(sum);
+        return text.remove(counter);
+    };
+    const auto contents = [](const QString &state) {
+        const qsizetype sum = state.lastIndexOf(QLatin1String("\nCHECKSUM "));
+        return sum < 0 ? QString() : state.mid(sum);
+    };
     QStringList out;
-    for (auto it = before.definitions.cbegin(); it != before.definitions.cend(); ++it) {
-        if (!after.definitions.contains(it.key())) {
+    for (auto it = before.tables.cbegin(); it != before.tables.cend(); ++it) {
+        if (!after.tables.contains(it.key())) {
             out << it.key() + QStringLiteral(": gone");
             continue;
         }
-        if (after.definitions.value(it.key()) != it.value())
+        const QString now = after.tables.value(it.key());
+        if (definition(now) != definition(it.value()))
             out << it.key() + QStringLiteral(": definition");
-        if (after.contents.value(it.key()) != before.contents.value(it.key()))
+        if (contents(now) != contents(it.value()))
             out << it.key() + QStringLiteral(": rows");
     }
-    for (auto it = after.definitions.cbegin(); it != after.definitions.cend(); ++it)
-        if (!before.definitions.contains(it.key()))
+    for (auto it = after.tables.cbegin(); it != after.tables.cend(); ++it)
+        if (!before.tables.contains(it.key()))
             out << it.key() + QStringLiteral(": new");
     for (const QString &db : after.missing)
         if (!before.missing.contains(db))
             out << db + QStringLiteral(": database gone");
     return out;
 }
-
-// The statements one connection sent from start() on, as the server logged them (the general
-// log must be on: enableGeneralLog). The start is a time of the server's: the log stamps the
-// entries of a session in that session's time zone, so a connection whose zone is not the
-// server's is not marked so.
-class SentStatements {
-public:
-    bool start(const ServerInfo &info, qulonglong threadId)
-    {
-        m_info = info;
-        m_thread = threadId;
-        m_mark = generalLogMark(info);
-        return !m_mark.isEmpty();
-    }
-    QStringList all() const { return generalLogStatements(m_info, m_thread, m_mark); }
-    // Only the statements that change something: everything but reads (SELECT, SHOW).
-    QStringList writes() const
-    {
-        QStringList out;
-        for (const QString &sql : all()) {
-            static const QRegularExpression word(QStringLiteral("^\\s*(\\w+)"));
-            const QString head = word.match(sql).captured(1).toUpper();
-            if (head != QLatin1String("SELECT") && head != QLatin1String("SHOW"))
-                out << sql;
-        }
-        return out;
-    }
-
-private:
-    ServerInfo m_info;
-    qulonglong m_thread = 0;
-    QString m_mark;
-};
 
 // A name as a statement writes it between backquotes (the test's own spelling, so that the
 // expected statements do not come from the code under test).

@@ -49,20 +49,11 @@ class TestConnectionEncoding : public test::UiTestCase {
 
     QString charsetOfSession()
     {
-        auto rs = slot->session()->open(u"SELECT CONCAT(@@character_set_client, '/', IFNULL(@@character_set_results, '<null>'))"_s);
-        return rs && rs->rowCount() == 1 ? rs->text(0, 0) : u"<no row>"_s;
+        return test::firstValue(*slot->session(),
+                                u"SELECT CONCAT(@@character_set_client, '/', IFNULL(@@character_set_results, '<null>'))"_s);
     }
 
-    QString scalar(const QString &sql)
-    {
-        Session s;
-        if (!s.connect(test::connectParams(server, kDb)))
-            return u"<no connection>"_s;
-        auto rs = s.open(sql);
-        return rs && rs->rowCount() == 1 ? rs->text(0, 0) : u"<no row>"_s;
-    }
-
-    QString rows() { return scalar(u"SELECT GROUP_CONCAT(id, ':', v ORDER BY id SEPARATOR ' ') FROM t"_s); }
+    QString rows() { return test::firstValue(server, u"SELECT GROUP_CONCAT(id, ':', v ORDER BY id SEPARATOR ' ') FROM t"_s, kDb); }
 
     TFTable *openTable(const QString &table)
     {

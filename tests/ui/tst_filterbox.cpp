@@ -142,9 +142,9 @@ class TestFilterBox : public test::UiTestCase {
     }
 
     // What the window's connection sent from start(): the statements, in order.
-    test::SentStatements sent;
+    test::LogStretch sent;
     void start() { QVERIFY(sent.start(server, slot->session()->connectionId())); }
-    QStringList statementsSent() const { return sent.all(); }
+    QStringList statementsSent() const { return sent.statements(); }
 
     QStringList column(TFFilterBox *f, int c) const
     {

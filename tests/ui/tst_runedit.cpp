@@ -56,7 +56,7 @@ class TestRunEdit : public test::UiTestCase {
     // window's connection sent from start() on.
     QStringList databases() const { return {db, traps, test::trapOtherDb(traps), test::trapVictimDb(traps)}; }
     test::ServerSnapshot before;
-    test::SentStatements sent;
+    test::LogStretch sent;
     void start()
     {
         before = test::takeSnapshot(server, databases());
@@ -68,7 +68,7 @@ class TestRunEdit : public test::UiTestCase {
     {
         return test::backquoted(in.isEmpty() ? db : in) + '.' + test::backquoted(name);
     }
-    static QString rowsOf(const QString &database, const QString &name) { return database + '.' + name + ": rows"; }
+    static QString rowsOf(const QString &database, const QString &name) { return test::stateKey(database, name) + ": rows"; }
 
 private Q_SLOTS:
     void initTestCase()
@@ -195,7 +195,7 @@ private Q_SLOTS:
         press(w, "SELECT 1 AS x", Qt::Key_F5);
         // The one write named the row gone, and matched nothing; the statement typed was not run.
         QCOMPARE(writes(), QStringList{"UPDATE " + table("t") + " SET `name`='gone' WHERE `id`='1'"});
-        QVERIFY(!sent.all().contains("SELECT 1 AS x"));
+        QVERIFY(!sent.statements().contains("SELECT 1 AS x"));
         QCOMPARE(changed(), QStringList());
         const QStringList shown = Dialogs::shownTexts();
         QCOMPARE(shown.size(), 2);
@@ -300,7 +300,7 @@ private Q_SLOTS:
         // names as string literals (the read of the triggers names sql_mode, so the session
         // layer reads the mode after it); the UPDATE naming the row by its key; the row read back.
         const QString db = test::escapedLiteral(traps), literal = test::escapedLiteral(name);
-        QCOMPARE(sent.all(), QStringList({
+        QCOMPARE(sent.statements(), QStringList({
                      select,
                      "SELECT TABLE_TYPE FROM information_schema.TABLES WHERE TABLE_SCHEMA = " + db + " AND TABLE_NAME = " + literal,
                      "SHOW KEYS FROM " + q,

@@ -128,7 +128,7 @@ class TestTableWindow : public test::UiTestCase {
     {
         return test::backquoted(db) + '.' + test::backquoted(table);
     }
-    static QString tableChanged(const QString &table, const QString &db = kTraps) { return db + '.' + table + ": rows"; }
+    static QString tableChanged(const QString &table, const QString &db = kTraps) { return test::stateKey(db, table) + ": rows"; }
     void noBoxes() { QVERIFY2(Dialogs::shownTexts().isEmpty(), qPrintable(Dialogs::shownTexts().join('\n'))); }
 
 private Q_SLOTS:
@@ -200,7 +200,7 @@ private Q_SLOTS:
         const test::ServerSnapshot before = snapshot();
         TFTable *t = open(name, 1, kTraps);
         QVERIFY(t);
-        test::SentStatements sent;
+        test::LogStretch sent;
         QVERIFY(sent.start(server, connectionId()));
         THalvDBGrid *g = t->All_DBGrid;
         typeInto(g, 0, 1, "deux");
@@ -225,7 +225,7 @@ private Q_SLOTS:
         // Exactly these statements: each write names its row by the key, each row written is
         // read back by it (a new key counted first); nothing else changed.
         const QString read = "SELECT `id`," + column + (name == kTraps ? "" : ",`order`,`key`") + " FROM " + q + " WHERE `id`=";
-        QCOMPARE(sent.all(), QStringList({
+        QCOMPARE(sent.statements(), QStringList({
                      "UPDATE " + q + " SET " + column + "='deux' WHERE `id`='1'",
                      read + "'1' LIMIT 2",
                      "SELECT COUNT(*) FROM " + q + " WHERE `id`='3'",
@@ -241,7 +241,7 @@ private Q_SLOTS:
         const test::ServerSnapshot before = snapshot();
         TFTable *t = open("k");
         QVERIFY(t);
-        test::SentStatements sent;
+        test::LogStretch sent;
         QVERIFY(sent.start(server, connectionId()));
         THalvDBGrid *g = t->All_DBGrid;
         QCOMPARE(g->recordCount(), 4);
@@ -311,7 +311,7 @@ private Q_SLOTS:
         QVERIFY(five >= 0);
         QCOMPARE(t->All_DBGrid->resultModel()->cellText(five, 1), "five");
         const test::ServerSnapshot before = snapshot();
-        test::SentStatements sent;
+        test::LogStretch sent;
         QVERIFY(sent.start(server, connectionId()));
         typeInto(t->All_DBGrid, five, 1, "cinq");
         QTest::mouseClick(nav(t, DataNavigator::Post), Qt::LeftButton);
@@ -512,7 +512,7 @@ private Q_SLOTS:
         const test::ServerSnapshot before = snapshot();
         TFTable *t = open("vals", 1, kTraps);
         QVERIFY(t);
-        test::SentStatements sent;
+        test::LogStretch sent;
         QVERIFY(sent.start(server, connectionId()));
         focusCell(t->All_DBGrid, 2, 2);
         t->Blob_PageControl->setCurrentWidget(t->Text_TabSheet);
@@ -551,7 +551,7 @@ private Q_SLOTS:
         const test::ServerSnapshot before = snapshot();
         TFTable *t = open("vals", 1, kTraps);
         QVERIFY(t);
-        test::SentStatements sent;
+        test::LogStretch sent;
         QVERIFY(sent.start(server, connectionId()));
         focusCell(t->All_DBGrid, 0, 2);
         Dialogs::queueFileNames({dir.filePath(file)});
@@ -599,7 +599,7 @@ private Q_SLOTS:
         QApplication::setActiveWindow(window);
         QTRY_VERIFY(window->action("CloseTab_Btn")->isEnabled());
         const test::ServerSnapshot before = snapshot();
-        test::SentStatements sent;
+        test::LogStretch sent;
         QVERIFY(sent.start(server, connectionId()));
         QTest::keyClick(test::focusedOr(t), Qt::Key_F4, Qt::ControlModifier);
         QCOMPARE(Dialogs::shownTexts().value(0), window->message(45));
@@ -625,7 +625,7 @@ private Q_SLOTS:
         QPointer<QWidget> frame(t->parentWidget());
         QApplication::setActiveWindow(window);
         QTRY_VERIFY(window->action("CloseTab_Btn")->isEnabled());
-        test::SentStatements sent;
+        test::LogStretch sent;
         QVERIFY(sent.start(server, connectionId()));
         QTest::keyClick(test::focusedOr(t), Qt::Key_F4, Qt::ControlModifier);
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
