@@ -51,6 +51,7 @@ ImportField importFieldFromFields(const QString &name, const QString &type, cons
     // expression default ("DEFAULT_GENERATED").
     const QString x = extra.toUpper();
     f.generated = x.contains(u"VIRTUAL"_s) || x.contains(u"STORED GENERATED"_s) || x.contains(u"PERSISTENT"_s);
+    f.invisible = x.contains(u"INVISIBLE"_s);
     if (t.startsWith(u"datetime"_s) || t.startsWith(u"timestamp"_s))
         f.temporal = ImportField::Temporal::DateTime;
     else if (t.startsWith(u"date"_s))
@@ -64,25 +65,30 @@ ImportField importFieldFromFields(const QString &name, const QString &type, cons
 
 QList<int> mapColumns(const QList<ImportField> &fields, const QStringList &header, int fileColumns)
 {
-    QList<int> map;
+    QList<int> map(fields.size(), -1);
     bool anyByName = false;
-    // A column is found by its name as the header writes it; only where no header field holds
-    // it exactly are blanks around both ignored ("id, name" headers), and then only among the
-    // fields no other column took. A name may begin with a blank: trimming it first would
-    // leave such a column unmapped, and one field must not fill two columns.
-    map.fill(-1, fields.size());
-    QList<bool> taken(header.size(), false);
-    for (const bool trimmed : {false, true}) {
+    // A header field names one column. The server tells apart names that only a full case
+    // folding makes equal (s and long s, final and medial sigma), so a field is first matched
+    // as it stands, then with letter case ignored, and only where no field holds a name either
+    // way are blanks around both ignored ("id, name" headers); each pass among the fields
+    // no column took. A name may begin with a blank: trimming it first would lose the column.
+    // A field naming a generated column is taken by it (and not imported), so that such a
+    // header is still read by names.
+    enum class Match { Exact, Case, Trimmed };
+    QList<bool> taken(header.size(), false), named(fields.size(), false);
+    for (const Match match : {Match::Exact, Match::Case, Match::Trimmed}) {
+        const Qt::CaseSensitivity cs = match == Match::Exact ? Qt::CaseSensitive : Qt::CaseInsensitive;
         for (qsizetype i = 0; i < fields.size(); ++i) {
-            if (fields[i].generated || map[i] >= 0)
+            if (named[i])
                 continue;
-            const QString name = trimmed ? fields[i].name.trimmed() : fields[i].name;
+            const QString name = match == Match::Trimmed ? fields[i].name.trimmed() : fields[i].name;
             for (qsizetype c = 0; c < header.size(); ++c) {
-                const QString field = trimmed ? header[c].trimmed() : header[c];
-                if (!taken[c] && field.compare(name, Qt::CaseInsensitive) == 0) {
-                    map[i] = int(c);
-                    taken[c] = true;
+                const QString field = match == Match::Trimmed ? header[c].trimmed() : header[c];
+                if (!taken[c] && field.compare(name, cs) == 0) {
+                    taken[c] = named[i] = true;
                     anyByName = true;
+                    if (!fields[i].generated)
+                        map[i] = int(c);
                     break;
                 }
             }
@@ -90,9 +96,14 @@ QList<int> mapColumns(const QList<ImportField> &fields, const QStringList &heade
     }
     if (anyByName)
         return map;
+    const bool everyColumn = fileColumns == fields.size();
     int next = 0;
-    for (qsizetype i = 0; i < fields.size(); ++i)
-        map[i] = fields[i].generated ? -1 : (next < fileColumns ? next++ : -1);
+    for (qsizetype i = 0; i < fields.size(); ++i) {
+        if (everyColumn)
+            map[i] = fields[i].generated ? -1 : int(i);
+        else if (!fields[i].generated && !fields[i].invisible)
+            map[i] = next < fileColumns ? next++ : -1;
+    }
     return map;
 }
 

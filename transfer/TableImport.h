@@ -48,6 +48,7 @@ struct ImportField {
     bool isBinary = false;   // bytes: the file holds their hexadecimal digits
     bool isBit = false;      // BIT: the file holds its number
     bool generated = false;  // a generated column: never written
+    bool invisible = false;  // an INVISIBLE column: not among the columns of SELECT *
     enum class Temporal { None, Date, Time, DateTime, Year };
     Temporal temporal = Temporal::None;
 };
@@ -56,8 +57,10 @@ ImportField importFieldFromFields(const QString &name, const QString &type, cons
                                   const QString &extra = QString());
 
 // For each destination field the file column it takes (-1: not imported): by header name
-// (letter case ignored) when the file has a header line, else by position. Generated columns
-// take none and are not counted in the positions.
+// when the file has a header line and a header field names a column, else by position.
+// Generated columns take none. A file with one field per column of the table (as the export
+// wizard writes it) holds each column at its own position; a narrower one is read as SELECT *
+// writes a table, generated and INVISIBLE columns left out of the positions.
 QList<int> mapColumns(const QList<ImportField> &fields, const QStringList &header, int fileColumns);
 
 // The value a field gets from a file text; nullopt for NULL (a null QString, or an empty

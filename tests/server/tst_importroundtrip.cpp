@@ -1,5 +1,6 @@
 // Our own export read by our own import gives back the same data: each export format that has
-// an import reader (CSV, tab text, .xlsx, DBF), written from a table of the trap fixture,
+// an import reader (CSV, tab text, .xlsx, DBF), written from a table of the trap fixture (with
+// and without a header line),
 // imported into an empty copy of that table on a session with autocommit off (the program's
 // default) and compared by CHECKSUM TABLE read on a connection of its own, so that the
 // import's rows are also seen committed.
@@ -54,54 +55,72 @@ private Q_SLOTS:
     {
         QTest::addColumn<int>("format");
         QTest::addColumn<QString>("table");
+        QTest::addColumn<bool>("header");
+        QTest::addColumn<bool>("everyColumn");  // the export names every column, as the wizard does
         for (const auto &[format, name] : {std::pair{ExportFormat::Csv, "CSV"}, std::pair{ExportFormat::TabText, "tab text"},
                                           std::pair{ExportFormat::Excel, "xlsx"}})
             for (const QString &table : {u"vals"_s, u"gen"_s, u"wide"_s})
-                QTest::addRow("%s %s", name, qPrintable(table)) << int(format) << table;
+                QTest::addRow("%s %s", name, qPrintable(table)) << int(format) << table << true << false;
         // DBF holds no NULL apart from an empty text and no value past 254 bytes, so `vals`
         // cannot travel through it; the other shapes can.
         for (const QString &table : {u"gen"_s, u"wide"_s})
-            QTest::addRow("DBF %s", qPrintable(table)) << int(ExportFormat::Dbf) << table;
+            QTest::addRow("DBF %s", qPrintable(table)) << int(ExportFormat::Dbf) << table << true << false;
+        // Without a header line the columns are found by position: a generated column in the
+        // middle, an INVISIBLE one that SELECT * leaves out and the wizard's export writes.
+        for (const QString &table : {u"bsexpr"_s, u"attrs"_s})
+            for (const bool every : {false, true})
+                QTest::addRow("CSV %s without header%s", qPrintable(table), every ? ", every column" : "")
+                    << int(ExportFormat::Csv) << table << false << every;
     }
     void roundTrip()
     {
         QFETCH(int, format);
         QFETCH(QString, table);
+        QFETCH(bool, header);
+        QFETCH(bool, everyColumn);
         const ExportFormat f = ExportFormat(format);
-        const QString copy = table + u"_copy_"_s + QString::number(format);
+        const QString copy = table + u"_copy_"_s + QString::number(format) + (header ? u""_s : u"_bare"_s) +
+                             (everyColumn ? u"_every"_s : u""_s);
         QVERIFY(s.exec(u"DROP TABLE IF EXISTS "_s + copy));
         QVERIFY(s.exec(u"CREATE TABLE "_s + copy + u" LIKE "_s + Session::quoteIdentifier(table)));
 
-        std::optional<ResultSet> rs = s.open(u"SELECT * FROM "_s + Session::quoteIdentifier(table) + u" ORDER BY 1"_s);
+        QStringList columns;
+        for (const ImportField &field : fields(table))
+            columns << Session::quoteIdentifier(field.name);
+        std::optional<ResultSet> rs = s.open(u"SELECT "_s + (everyColumn ? columns.join(u',') : u"*"_s) + u" FROM "_s +
+                                             Session::quoteIdentifier(table) + u" ORDER BY 1"_s);
         QVERIFY(rs);
         const QString path = dir.filePath(copy + u'.' + QString::fromLatin1(exportFormatInfo(f).extension));
         QString error;
-        QVERIFY2(exportToFile(f, ExportSource(&*rs), ExportOptions{}, path, &error), qPrintable(error));
+        ExportOptions options;
+        options.header = header;
+        QVERIFY2(exportToFile(f, ExportSource(&*rs), options, path, &error), qPrintable(error));
 
         QFile file(path);
         std::unique_ptr<CsvReader> csv;
         std::unique_ptr<XlsxReader> xlsx;
         std::unique_ptr<DbfReader> dbf;
-        QStringList header, record;
+        QStringList names, record;
         if (f == ExportFormat::Excel) {
             xlsx = std::make_unique<XlsxReader>(path);
-            QVERIFY2(xlsx->open() && xlsx->next(header), qPrintable(xlsx->error()));
+            QVERIFY2(xlsx->open() && xlsx->next(names), qPrintable(xlsx->error()));
         } else if (f == ExportFormat::Dbf) {
             dbf = std::make_unique<DbfReader>(path, TextEncoding::Utf8);
             QVERIFY2(dbf->open(), qPrintable(dbf->error()));
-            header = dbf->header();
+            names = dbf->header();
         } else {
             QVERIFY(file.open(QIODevice::ReadOnly));
             CsvFormat cf;
             cf.delimiter = f == ExportFormat::TabText ? u'\t' : u',';
             csv = std::make_unique<CsvReader>(file, cf);
-            QVERIFY(csv->next(header));
+            if (header)
+                QVERIFY(csv->next(names));
         }
         const auto next = [&](QStringList &r, qint64 *line) {
             return csv ? csv->next(r, line) : xlsx ? xlsx->next(r, line) : dbf->next(r, line);
         };
         const QList<ImportField> to = fields(copy);
-        TableImport import(s, kDb, copy, to, mapColumns(to, header, int(header.size())));
+        TableImport import(s, kDb, copy, to, mapColumns(to, names, header ? int(names.size()) : rs->columnCount()));
         QVERIFY2(import.begin(), qPrintable(import.error()));
         qint64 line = 0;
         while (next(record, &line)) {

@@ -281,6 +281,23 @@ private Q_SLOTS:
                                               fields[1]};
         QCOMPARE(mapColumns(withGenerated, {}, 2), (QList<int>{0, -1, 1}));
         QCOMPARE(mapColumns(withGenerated, {u"id"_s, u"g"_s, u"name"_s}, 3), (QList<int>{0, -1, 2}));
+        // A file with a field per column, as the export writes a table, holds the generated
+        // column's values too; a header naming only the generated column is still read by name.
+        QCOMPARE(mapColumns(withGenerated, {}, 3), (QList<int>{0, -1, 2}));
+        QCOMPARE(mapColumns(withGenerated, {u"g"_s, u"name2"_s, u"x"_s}, 3), (QList<int>{-1, -1, -1}));
+        // An INVISIBLE column: a file as SELECT * writes the table leaves it out.
+        const QList<ImportField> withInvisible{fields[0], importFieldFromFields(u"hid"_s, u"int(11)"_s, u"YES"_s, u"INVISIBLE"_s),
+                                               fields[1], fields[2]};
+        QCOMPARE(mapColumns(withInvisible, {}, 3), (QList<int>{0, -1, 1, 2}));
+        QCOMPARE(mapColumns(withInvisible, {}, 4), (QList<int>{0, 1, 2, 3}));
+        // Names the server tells apart though a full case folding makes them equal: each header
+        // field fills the column it names exactly.
+        const auto named = [](const QString &a, const QString &b) {
+            return QList<ImportField>{importFieldFromFields(a, u"int(11)"_s, u"YES"_s), importFieldFromFields(b, u"int(11)"_s, u"YES"_s)};
+        };
+        QCOMPARE(mapColumns(named(u"σ"_s, u"ς"_s), {u"ς"_s, u"σ"_s}, 2), (QList<int>{1, 0}));
+        QCOMPARE(mapColumns(named(u"s"_s, u"ſ"_s), {u"ſ"_s, u"s"_s}, 2), (QList<int>{1, 0}));
+        QCOMPARE(mapColumns(named(u"ẞ"_s, u"ß"_s), {u"ß"_s, u"ẞ"_s}, 2), (QList<int>{1, 0}));
         // Blanks: a name that begins with one is found as the header writes it, before a
         // header field that holds it only once trimmed, and no field fills two columns;
         // blanks after the commas of a header.
