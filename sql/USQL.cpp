@@ -9,6 +9,7 @@
 #include "platform/Localizer.h"
 #include "sql/EditorCommands.h"
 #include "sql/EditorDocument.h"
+#include "sql/EditorWindowParts.h"
 #include "sql/HalvDBGrid.h"
 
 #include <QAction>
@@ -93,11 +94,7 @@ TFSQL::TFSQL(QWidget *parent) : ChildWindow(parent)
     buildMenus();
     buildGridCommands();
 
-    auto *layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(0);
-    layout->addWidget(SQL_Splitter, 1);
-    layout->addWidget(SQL_StatusBar);
+    layOutEditorWindow(this, SQL_Splitter, SQL_StatusBar);
 
     // F12 anywhere in the window: to the object browser's column list (the main window's F12
     // leads back to the editor).
@@ -114,25 +111,12 @@ TFSQL::~TFSQL() = default;
 
 void TFSQL::buildEditor()
 {
-    SQL_Splitter = new QSplitter(Qt::Vertical, this);
-    SQL_Splitter->setObjectName(QStringLiteral("SQL_Splitter"));
+    SQL_Splitter = newEditorSplitter(this);
     SQL_Splitter->setHandleWidth(8);
-    SQL_Splitter->setChildrenCollapsible(false);
-
-    SQL_Toolbar = new QWidget(SQL_Splitter);
-    SQL_Toolbar->setObjectName(QStringLiteral("SQL_Toolbar"));
+    SQL_RichEdit = newEditorIn(SQL_Splitter, EditorRole::Sql);
+    SQL_Toolbar = SQL_RichEdit->parentWidget();
     setDocumentHolder(SQL_Toolbar);  // its tool tip is the document name
-    auto *box = new QVBoxLayout(SQL_Toolbar);
-    box->setContentsMargins(0, 0, 0, 0);
-
-    SQL_RichEdit = createSqlEditor(SQL_Toolbar, EditorRole::Sql);
-    SQL_RichEdit->setObjectName(QStringLiteral("SQL_RichEdit"));
-    box->addWidget(SQL_RichEdit);
-    SQL_RichEdit->SendScintilla(QsciScintillaBase::SCI_SETEXTRAASCENT, 1);
-    SQL_RichEdit->SendScintilla(QsciScintillaBase::SCI_SETEXTRADESCENT, 1);
     SQL_RichEdit->SendScintilla(QsciScintillaBase::SCI_SETENDATLASTLINE, 0L);
-    SQL_RichEdit->setMarginSensitivity(0, true);
-    SQL_RichEdit->setContextMenuPolicy(Qt::CustomContextMenu);
     SQL_RichEdit->installEventFilter(this);
     SQL_RichEdit->viewport()->installEventFilter(this);
 
@@ -140,20 +124,13 @@ void TFSQL::buildEditor()
     m_document->saveStateChanged = [this] { updateSaveMark(); };
     m_document->loaded = [this](const QString &path) { Q_EMIT fileOpened(path); };
 
-    connect(SQL_RichEdit, &QsciScintilla::cursorPositionChanged, this, [this] { updateCaretPanel(); });
-    connect(SQL_RichEdit, &QsciScintilla::modificationChanged, this, [this] { updateSaveMark(); });
-    connect(SQL_RichEdit, &QsciScintilla::marginClicked, this,
-            [this](int, int line, Qt::KeyboardModifiers) { selectEditorLine(SQL_RichEdit, line); });
-    connect(SQL_RichEdit, &QWidget::customContextMenuRequested, this,
-            [this] { Rich_PopupMenu->popup(QCursor::pos()); });
+    connectEditor(SQL_RichEdit, this,
+                  {[this] { updateCaretPanel(); }, [this] { updateSaveMark(); }, [this] { Rich_PopupMenu->popup(QCursor::pos()); }});
 }
 
 void TFSQL::buildResultArea()
 {
-    SQL_PageControl = new QTabWidget(SQL_Splitter);
-    SQL_PageControl->setObjectName(QStringLiteral("SQL_PageControl"));
-    SQL_PageControl->setTabPosition(QTabWidget::South);
-    SQL_PageControl->setDocumentMode(true);
+    SQL_PageControl = newEditorPages(SQL_Splitter);
 
     // A page's caption is its window title (what the language files set); the tab follows it.
     const auto page = [this](const char *name, const QString &caption) {
@@ -253,15 +230,7 @@ void TFSQL::buildStatusBar()
     for (int i = 0; i < kStatusPanels; ++i) {
         const QString name = QStringLiteral("SQL_StatusBar_Panel%1").arg(i);
         if (i == GaugePanel) {
-            m_gauge = new QProgressBar(SQL_StatusBar);
-            m_gauge->setObjectName(name);
-            m_gauge->setRange(0, 1);
-            m_gauge->setValue(0);
-            m_gauge->setTextVisible(false);
-            m_gauge->setFixedWidth(panels[i].width);
-            m_gauge->setMaximumHeight(14);
-            m_gauge->setEnabled(false);
-            SQL_StatusBar->addWidget(m_gauge);
+            m_gauge = newStatusGauge(SQL_StatusBar, name, panels[i].width, 1);
             continue;
         }
         auto *label = new QLabel(SQL_StatusBar);
@@ -600,13 +569,8 @@ bool TFSQL::eventFilter(QObject *watched, QEvent *event)
         default:
             break;
         }
-    } else if (event->type() == QEvent::WindowTitleChange) {
-        // A page's caption changed (translation): its tab shows it.
-        if (auto *w = qobject_cast<QWidget *>(watched)) {
-            const int i = SQL_PageControl ? SQL_PageControl->indexOf(w) : -1;
-            if (i >= 0)
-                SQL_PageControl->setTabText(i, w->windowTitle());
-        }
+    } else {
+        followPageCaption(SQL_PageControl, watched, event);
     }
     return ChildWindow::eventFilter(watched, event);
 }

@@ -8,6 +8,7 @@
 #include "platform/LanguageSource.h"
 #include "sql/EditorCommands.h"
 #include "sql/EditorDocument.h"
+#include "sql/EditorWindowParts.h"
 #include "sql/ScriptRun.h"
 #include "sql/TextSearch.h"
 
@@ -58,11 +59,7 @@ TFScript::TFScript(QWidget *parent) : ChildWindow(parent)
     buildStatusBar();
     buildCommands();
 
-    auto *layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(0);
-    layout->addWidget(SQL_Splitter, 1);
-    layout->addWidget(SQL_StatusBar);
+    layOutEditorWindow(this, SQL_Splitter, SQL_StatusBar);
 
     updateSaveMark();
     updateCaretPanel();
@@ -73,22 +70,10 @@ TFScript::~TFScript() = default;
 
 void TFScript::buildEditor()
 {
-    SQL_Splitter = new QSplitter(Qt::Vertical, this);
-    SQL_Splitter->setObjectName(QStringLiteral("SQL_Splitter"));
-    SQL_Splitter->setChildrenCollapsible(false);
-
-    SQL_Toolbar = new QWidget(SQL_Splitter);
-    SQL_Toolbar->setObjectName(QStringLiteral("SQL_Toolbar"));
+    SQL_Splitter = newEditorSplitter(this);
+    SQL_RichEdit = newEditorIn(SQL_Splitter, EditorRole::Script);
+    SQL_Toolbar = SQL_RichEdit->parentWidget();
     setDocumentHolder(SQL_Toolbar);  // its tool tip is the document name
-    auto *box = new QVBoxLayout(SQL_Toolbar);
-    box->setContentsMargins(0, 0, 0, 0);
-    SQL_RichEdit = createSqlEditor(SQL_Toolbar, EditorRole::Script);
-    SQL_RichEdit->setObjectName(QStringLiteral("SQL_RichEdit"));
-    box->addWidget(SQL_RichEdit);
-    SQL_RichEdit->SendScintilla(QsciScintillaBase::SCI_SETEXTRAASCENT, 1);
-    SQL_RichEdit->SendScintilla(QsciScintillaBase::SCI_SETEXTRADESCENT, 1);
-    SQL_RichEdit->setMarginSensitivity(0, true);
-    SQL_RichEdit->setContextMenuPolicy(Qt::CustomContextMenu);
     SQL_RichEdit->installEventFilter(this);
 
     // An opened file leaves the windows-list entry with the text it had.
@@ -97,20 +82,13 @@ void TFScript::buildEditor()
         EditorDocument::Setup{kScriptSection, /*openRenamesListEntry=*/false, /*untitledSaveAsOffersName=*/true});
     m_document->saveStateChanged = [this] { updateSaveMark(); };
 
-    connect(SQL_RichEdit, &QsciScintilla::cursorPositionChanged, this, [this] { updateCaretPanel(); });
-    connect(SQL_RichEdit, &QsciScintilla::modificationChanged, this, [this] { updateSaveMark(); });
-    connect(SQL_RichEdit, &QsciScintilla::marginClicked, this,
-            [this](int, int line, Qt::KeyboardModifiers) { selectEditorLine(SQL_RichEdit, line); });
-    connect(SQL_RichEdit, &QWidget::customContextMenuRequested, this,
-            [this] { Rich_PopupMenu->popup(QCursor::pos()); });
+    connectEditor(SQL_RichEdit, this,
+                  {[this] { updateCaretPanel(); }, [this] { updateSaveMark(); }, [this] { Rich_PopupMenu->popup(QCursor::pos()); }});
 }
 
 void TFScript::buildLowerArea()
 {
-    SQL_PageControl = new QTabWidget(SQL_Splitter);
-    SQL_PageControl->setObjectName(QStringLiteral("SQL_PageControl"));
-    SQL_PageControl->setTabPosition(QTabWidget::South);
-    SQL_PageControl->setDocumentMode(true);
+    SQL_PageControl = newEditorPages(SQL_Splitter);
 
     Data_TabSheet = new QWidget;
     Data_TabSheet->setObjectName(QStringLiteral("Data_TabSheet"));
@@ -171,14 +149,7 @@ void TFScript::buildStatusBar()
         const QString name = QStringLiteral("SQL_StatusBar_Panel%1").arg(i);
         if (i == GaugePanel) {
             // An indeterminate gauge that stays disabled.
-            m_gauge = new QProgressBar(SQL_StatusBar);
-            m_gauge->setObjectName(name);
-            m_gauge->setRange(0, 0);
-            m_gauge->setTextVisible(false);
-            m_gauge->setFixedWidth(widths[i]);
-            m_gauge->setMaximumHeight(14);
-            m_gauge->setEnabled(false);
-            SQL_StatusBar->addWidget(m_gauge);
+            m_gauge = newStatusGauge(SQL_StatusBar, name, widths[i], 0);
             continue;
         }
         auto *label = new QLabel(SQL_StatusBar);
@@ -294,14 +265,7 @@ bool TFScript::eventFilter(QObject *watched, QEvent *event)
 {
     if (watched == SQL_RichEdit && event->type() == QEvent::KeyPress)
         return handleTabKey(SQL_RichEdit, static_cast<QKeyEvent *>(event));
-    if (event->type() == QEvent::WindowTitleChange) {
-        // A page's caption changed (translation): its tab shows it.
-        if (auto *w = qobject_cast<QWidget *>(watched)) {
-            const int i = SQL_PageControl ? SQL_PageControl->indexOf(w) : -1;
-            if (i >= 0)
-                SQL_PageControl->setTabText(i, w->windowTitle());
-        }
-    }
+    followPageCaption(SQL_PageControl, watched, event);
     return ChildWindow::eventFilter(watched, event);
 }
 
