@@ -7,6 +7,7 @@
 
 #include <mysql.h>
 
+#include <algorithm>
 #include <condition_variable>
 #include <functional>
 #include <mutex>
@@ -63,28 +64,47 @@ ImportField importFieldFromFields(const QString &name, const QString &type, cons
     return f;
 }
 
+namespace {
+
+// Whether a header field names a column with letter case ignored as the server ignores it in
+// column names: character by character, each to its simple lower case, and only for
+// characters of the Unicode of the server's name tables (its 4.0): "S" names s but not long s,
+// "Σ" names σ but not final ς, and ẞ (5.1) names no ß. Qt's case folding makes all of these
+// one name.
+bool sameNameIgnoringCase(QStringView a, QStringView b)
+{
+    if (a.size() != b.size())
+        return false;
+    const auto lower = [](QChar c) {
+        return QChar::unicodeVersion(c.unicode()) <= QChar::Unicode_4_0 ? c.toLower() : c;
+    };
+    for (qsizetype i = 0; i < a.size(); ++i)
+        if (a[i] != b[i] && lower(a[i]) != lower(b[i]))
+            return false;
+    return true;
+}
+
+} // namespace
+
 QList<int> mapColumns(const QList<ImportField> &fields, const QStringList &header, int fileColumns)
 {
     QList<int> map(fields.size(), -1);
     bool anyByName = false;
-    // A header field names one column. The server tells apart names that only a full case
-    // folding makes equal (s and long s, final and medial sigma), so a field is first matched
-    // as it stands, then with letter case ignored, and only where no field holds a name either
-    // way are blanks around both ignored ("id, name" headers); each pass among the fields
-    // no column took. A name may begin with a blank: trimming it first would lose the column.
-    // A field naming a generated column is taken by it (and not imported), so that such a
-    // header is still read by names.
+    // A header field names one column. It is first matched as it stands, then with letter case
+    // ignored, and only where no field holds a name either way are blanks around both ignored
+    // ("id, name" headers); each pass among the fields no column took. A name may begin with a
+    // blank: trimming it first would lose the column. A field naming a generated column is
+    // taken by it (and not imported), so that such a header is still read by names.
     enum class Match { Exact, Case, Trimmed };
     QList<bool> taken(header.size(), false), named(fields.size(), false);
     for (const Match match : {Match::Exact, Match::Case, Match::Trimmed}) {
-        const Qt::CaseSensitivity cs = match == Match::Exact ? Qt::CaseSensitive : Qt::CaseInsensitive;
         for (qsizetype i = 0; i < fields.size(); ++i) {
             if (named[i])
                 continue;
             const QString name = match == Match::Trimmed ? fields[i].name.trimmed() : fields[i].name;
             for (qsizetype c = 0; c < header.size(); ++c) {
                 const QString field = match == Match::Trimmed ? header[c].trimmed() : header[c];
-                if (!taken[c] && field.compare(name, cs) == 0) {
+                if (!taken[c] && (match == Match::Exact ? field == name : sameNameIgnoringCase(field, name))) {
                     taken[c] = named[i] = true;
                     anyByName = true;
                     if (!fields[i].generated)
@@ -96,13 +116,22 @@ QList<int> mapColumns(const QList<ImportField> &fields, const QStringList &heade
     }
     if (anyByName)
         return map;
-    const bool everyColumn = fileColumns == fields.size();
+    // By position, in the shape the file's width shows: every column (the export wizard's
+    // files, and wider ones with fields after the last column), the columns SELECT * writes
+    // (all but INVISIBLE ones), or else only the columns a row can be given (neither
+    // generated nor INVISIBLE). Generated columns keep their place where the file holds them,
+    // but their values are not imported.
+    const qsizetype visible = std::count_if(fields.cbegin(), fields.cend(), [](const ImportField &f) { return !f.invisible; });
+    const bool every = fileColumns >= fields.size();
+    const bool selectStar = !every && fileColumns == visible;
     int next = 0;
     for (qsizetype i = 0; i < fields.size(); ++i) {
-        if (everyColumn)
-            map[i] = fields[i].generated ? -1 : int(i);
-        else if (!fields[i].generated && !fields[i].invisible)
-            map[i] = next < fileColumns ? next++ : -1;
+        const ImportField &f = fields[i];
+        if (!every && (f.invisible || (!selectStar && f.generated)))
+            continue;
+        const int position = next++;
+        if (!f.generated && position < fileColumns)
+            map[i] = position;
     }
     return map;
 }

@@ -57,10 +57,11 @@ ImportField importFieldFromFields(const QString &name, const QString &type, cons
                                   const QString &extra = QString());
 
 // For each destination field the file column it takes (-1: not imported): by header name
-// when the file has a header line and a header field names a column, else by position.
-// Generated columns take none. A file with one field per column of the table (as the export
-// wizard writes it) holds each column at its own position; a narrower one is read as SELECT *
-// writes a table, generated and INVISIBLE columns left out of the positions.
+// (letter case ignored as the server ignores it in names) when the file has a header line
+// and a header field names a column, else by position. Generated columns take none. A file
+// with a field per column of the table or more (as the export wizard writes it) holds each
+// column at its own position; one as wide as SELECT * writes it leaves INVISIBLE columns out;
+// a narrower one holds only the columns a row can be given.
 QList<int> mapColumns(const QList<ImportField> &fields, const QStringList &header, int fileColumns);
 
 // The value a field gets from a file text; nullopt for NULL (a null QString, or an empty

@@ -420,6 +420,7 @@ void TFImportProcess::showMappingInPreview()
 
 bool TFImportProcess::StartBtnClick()
 {
+    Result_Label->clear();  // a former run's count is no report of this one
     if (!Preview())
         return false;
     const wizard::TableChoice t = destination();

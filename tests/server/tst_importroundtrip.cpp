@@ -48,7 +48,11 @@ private Q_SLOTS:
         // Enough rows that the 141 columns of `wide` need more than one batch statement.
         QVERIFY(connectSession(s, connectParams(server, kDb),
                                {u"INSERT INTO wide (id, c1, c140) SELECT seq, seq, -seq FROM seq_2_to_1000"_s,
-                                u"SET autocommit = 0"_s}));
+                                // A generated column in the middle and an INVISIBLE one: SELECT *
+                                // writes the one and leaves out the other (which keeps its default).
+                                u"CREATE TABLE kinds (a INT NOT NULL PRIMARY KEY, g INT AS (a * 10) VIRTUAL, b INT, "
+                                u"inv INT INVISIBLE DEFAULT 7)"_s,
+                                u"INSERT INTO kinds (a, b) VALUES (1, 2), (4, 5)"_s, u"SET autocommit = 0"_s}));
     }
 
     void roundTrip_data()
@@ -67,7 +71,7 @@ private Q_SLOTS:
             QTest::addRow("DBF %s", qPrintable(table)) << int(ExportFormat::Dbf) << table << true << false;
         // Without a header line the columns are found by position: a generated column in the
         // middle, an INVISIBLE one that SELECT * leaves out and the wizard's export writes.
-        for (const QString &table : {u"bsexpr"_s, u"attrs"_s})
+        for (const QString &table : {u"bsexpr"_s, u"attrs"_s, u"kinds"_s})
             for (const bool every : {false, true})
                 QTest::addRow("CSV %s without header%s", qPrintable(table), every ? ", every column" : "")
                     << int(ExportFormat::Csv) << table << false << every;

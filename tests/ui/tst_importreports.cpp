@@ -179,8 +179,17 @@ private Q_SLOTS:
         QVERIFY(test::execOn(server, kDb, "INSERT INTO ai VALUES (9, 'kept')"));
         QVERIFY(slot->session()->exec(test::sqlModeStatement(test::kQuotingModes[size_t(mode)])));
         const QString before = test::sessionSqlMode(*slot->session());
-        QVERIFY(startImport(u"ai"_s, u"zero.csv"_s));
+        TFImportProcess *w = startImport(u"ai"_s, u"zero.csv"_s);
+        QVERIFY(w);
         QCOMPARE(Dialogs::shownTexts(), QStringList{u"2 rows imported."_s});
+        QCOMPARE(rowsOf(u"ai"_s), u"0|zero / 1|one / 9|kept"_s);
+        // The same file again in the same window: refused as duplicates, and the line under
+        // the preview no longer shows the former run's count.
+        Dialogs::clearShown();
+        QTest::mouseClick(w->StartBtn, Qt::LeftButton);
+        QCOMPARE(Dialogs::shownTexts().size(), 1);
+        QVERIFY2(Dialogs::shownTexts().value(0).contains(u"Duplicate entry '0'"_s), qPrintable(Dialogs::shownTexts().value(0)));
+        QCOMPARE(w->Result_Label->text(), QString());
         QCOMPARE(rowsOf(u"ai"_s), u"0|zero / 1|one / 9|kept"_s);
         QCOMPARE(test::sessionSqlMode(*slot->session()), before);
         // and the program reads the session's statements in that mode again

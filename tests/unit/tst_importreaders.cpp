@@ -290,6 +290,14 @@ private Q_SLOTS:
                                                fields[1], fields[2]};
         QCOMPARE(mapColumns(withInvisible, {}, 3), (QList<int>{0, -1, 1, 2}));
         QCOMPARE(mapColumns(withInvisible, {}, 4), (QList<int>{0, 1, 2, 3}));
+        // Both kinds: as wide as SELECT * (the generated column keeps its place), as every
+        // column, and as the columns a row can be given; the generated column first too.
+        const ImportField generated = importFieldFromFields(u"g"_s, u"int(11)"_s, u"YES"_s, u"VIRTUAL GENERATED"_s);
+        const QList<ImportField> both{fields[0], generated, fields[1], withInvisible[1]};
+        QCOMPARE(mapColumns(both, {}, 3), (QList<int>{0, -1, 2, -1}));
+        QCOMPARE(mapColumns(both, {}, 4), (QList<int>{0, -1, 2, 3}));
+        QCOMPARE(mapColumns(both, {}, 2), (QList<int>{0, -1, 1, -1}));
+        QCOMPARE(mapColumns({generated, fields[0], withInvisible[1], fields[1]}, {}, 3), (QList<int>{-1, 1, -1, 2}));
         // Names the server tells apart though a full case folding makes them equal: each header
         // field fills the column it names exactly.
         const auto named = [](const QString &a, const QString &b) {
@@ -298,6 +306,18 @@ private Q_SLOTS:
         QCOMPARE(mapColumns(named(u"σ"_s, u"ς"_s), {u"ς"_s, u"σ"_s}, 2), (QList<int>{1, 0}));
         QCOMPARE(mapColumns(named(u"s"_s, u"ſ"_s), {u"ſ"_s, u"s"_s}, 2), (QList<int>{1, 0}));
         QCOMPARE(mapColumns(named(u"ẞ"_s, u"ß"_s), {u"ß"_s, u"ẞ"_s}, 2), (QList<int>{1, 0}));
+        // In another case, a field names the column the server would write it into, and none
+        // where the server's names know no such case (ẞ, Ꞵ are newer than its tables).
+        QCOMPARE(mapColumns(named(u"ſ"_s, u"s"_s), {u"S"_s}, 1), (QList<int>{-1, 0}));
+        QCOMPARE(mapColumns(named(u"ς"_s, u"σ"_s), {u"Σ"_s}, 1), (QList<int>{-1, 0}));
+        QCOMPARE(mapColumns(named(u"µ"_s, u"μ"_s), {u"Μ"_s}, 1), (QList<int>{-1, 0}));
+        QCOMPARE(mapColumns(named(u"ϐ"_s, u"β"_s), {u"Β"_s}, 1), (QList<int>{-1, 0}));
+        QCOMPARE(mapColumns(named(u"ß"_s, u"x"_s), {u"ẞ"_s, u"X"_s}, 2), (QList<int>{-1, 1}));
+        QCOMPARE(mapColumns(named(u"ꞵ"_s, u"x"_s), {u"Ꞵ"_s, u"X"_s}, 2), (QList<int>{-1, 1}));
+        QCOMPARE(mapColumns(named(u"ı"_s, u"i"_s), {u"I"_s}, 1), (QList<int>{-1, 0}));
+        QCOMPARE(mapColumns({importFieldFromFields(u"ſ"_s, u"int(11)"_s, u"YES"_s, u"VIRTUAL GENERATED"_s), named(u"s"_s, u"x"_s)[0]},
+                            {u"S"_s}, 1),
+                 (QList<int>{-1, 0}));
         // Blanks: a name that begins with one is found as the header writes it, before a
         // header field that holds it only once trimmed, and no field fills two columns;
         // blanks after the commas of a header.
