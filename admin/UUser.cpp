@@ -681,6 +681,13 @@ bool TFUser::saveRow(bool flush)
         Dialogs::showMessage(this, Fmain ? Fmain->message(13) : QString(), Dialogs::Kind::Error);
         return false;
     }
+    // The server hashes a typed password from the bytes it receives: they go in the set the
+    // program logs in with, also after a SET NAMES of the user's own.
+    const Session::CharsetSpan loginSet(*session, session->params().charset);
+    if (!loginSet.ok()) {
+        Dialogs::showMessage(this, loginSet.error().text, Dialogs::Kind::Error);
+        return false;
+    }
     const admin::PasswordForm form = Password_Check->isChecked() ? admin::PasswordForm::Typed : admin::PasswordForm::Hash;
     const QStringList statements = inserting ? admin::createUserStatements(*session, m_buffer, form)
                                              : admin::changeUserStatements(*session, before, m_buffer, form);

@@ -861,17 +861,17 @@ bool Session::useCharset(const QString &charset, SqlError *err)
     return succeed(err);
 }
 
-Session::WholeTextSpan::WholeTextSpan(Session &session) : m_session(session)
+Session::CharsetSpan::CharsetSpan(Session &session, const QString &charset) : m_session(session)
 {
     const QString before = session.codec().charset();
-    if (before.compare(QLatin1String("utf8mb4"), Qt::CaseInsensitive) == 0 || !session.isConnected())
+    if (before.compare(charset, Qt::CaseInsensitive) == 0 || !session.isConnected())
         return;
-    m_ok = session.useCharset(QStringLiteral("utf8mb4"), &m_error);
+    m_ok = session.useCharset(charset, &m_error);
     if (m_ok)
         m_before = before;
 }
 
-Session::WholeTextSpan::~WholeTextSpan()
+Session::CharsetSpan::~CharsetSpan()
 {
     // A lost connection has nothing to give back; a failure here leaves the connection in
     // utf8mb4, which holds every character.

@@ -233,15 +233,16 @@ public:
     // escaping follows it). False with the error when the server refuses it.
     bool useCharset(const QString &charset, SqlError *err = nullptr);
 
-    // Holds the connection in utf8mb4 for work that must carry every character whatever the
-    // encoding chosen for it (an export, an import); the character set it had comes back at
-    // the end. Nothing changes on a connection already in utf8mb4.
-    class WholeTextSpan {
+    // Holds the connection in `charset` for work whose text must reach the server in that set
+    // (a password the server hashes from the bytes it receives, as the login will send them);
+    // the character set it had comes back at the end. Nothing changes on a connection already
+    // in it.
+    class CharsetSpan {
     public:
-        explicit WholeTextSpan(Session &session);
-        ~WholeTextSpan();
-        WholeTextSpan(const WholeTextSpan &) = delete;
-        WholeTextSpan &operator=(const WholeTextSpan &) = delete;
+        CharsetSpan(Session &session, const QString &charset);
+        ~CharsetSpan();
+        CharsetSpan(const CharsetSpan &) = delete;
+        CharsetSpan &operator=(const CharsetSpan &) = delete;
         // False when the switch failed: error() says why, and the work must not start.
         bool ok() const { return m_ok; }
         const SqlError &error() const { return m_error; }
@@ -251,6 +252,12 @@ public:
         QString m_before;  // empty: nothing to give back
         bool m_ok = true;
         SqlError m_error;
+    };
+    // Holds the connection in utf8mb4 for work that must carry every character whatever the
+    // encoding chosen for it (an export, an import).
+    class WholeTextSpan : public CharsetSpan {
+    public:
+        explicit WholeTextSpan(Session &session) : CharsetSpan(session, QStringLiteral("utf8mb4")) {}
     };
 
     // The Connector/C handle, for prepared statements (MYSQL*); null when disconnected.

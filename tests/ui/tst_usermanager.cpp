@@ -48,7 +48,7 @@ const QList<TestAccount> kAccounts = {
     {"o'k", "%"}, {"o'k2", "%"}, {"bq`x", "10.0.%"}, {"bq`x2", "10.0.%"}, {"한글", "localhost"}, {"한글2", "localhost"},
     {"halvora_hash", "%"}, {"halvora_clear", "%"}, {"halvora_grantee", "%"}, {"a.b", "c"}, {"a", "b.c"},
     {"halvora_nomysql", "%"}, {"halvora_role", ""}, {"o'k3", "%"}, {"halvora_nopw", "%"}, {"halvora_up", "halvora-up"},
-    {"halvora_up", "%"}, {"", "%"}, {"", "localhost"}};
+    {"halvora_up", "%"}, {"", "%"}, {"", "localhost"}, {"halvora_setnames", "%"}};
 
 } // namespace
 
@@ -524,6 +524,37 @@ private Q_SLOTS:
         QCOMPARE(w->Host_Edit->text(), storedHost);
         showPage(w, 1);
         QCOMPARE(w->AllObject_Tree->topLevelItem(0)->text(0), "halvora_up@" + storedHost);
+    }
+
+    // The server hashes a typed password from the bytes it receives: after the user's own SET
+    // NAMES they still go in the set the program logs in with, so that the login works; the
+    // user's set comes back afterwards.
+    void passwordInTheLoginSet_data()
+    {
+        QTest::addColumn<QString>("setNames");
+        QTest::addColumn<QString>("password");
+        QTest::newRow("latin1") << "latin1" << "Pässwörd-1";
+        QTest::newRow("koi8r") << "koi8r" << "Пароль-1";
+    }
+    void passwordInTheLoginSet()
+    {
+        QFETCH(QString, setNames);
+        QFETCH(QString, password);
+        const QString user = QStringLiteral("halvora_setnames");
+        QVERIFY(slot->session()->exec("SET NAMES " + setNames));
+        TFUser *w = open();
+        QVERIFY(w);
+        clickButton(w->AddUser_Btn);
+        QTest::keyClicks(w->Host_Edit, QStringLiteral("%"));
+        type(w->User_Edit, user);
+        type(w->Password_Edit, password);
+        type(w->ConfirmPW_Edit, password);
+        clickButton(w->Ok_Btn);
+        QVERIFY(exists(user, QStringLiteral("%")));
+        QCOMPARE(storedHash(user, QStringLiteral("%")), hashOf(password));
+        Session login;
+        QVERIFY2(login.connect(params(user, password)), qPrintable(login.errorText()));
+        QCOMPARE(test::firstValue(*slot->session(), QStringLiteral("SELECT @@character_set_client")), setNames);
     }
 
     void failedSaveKeepsTheEdits()
