@@ -681,6 +681,12 @@ bool TFUser::saveRow(bool flush)
         Dialogs::showMessage(this, Fmain ? Fmain->message(13) : QString(), Dialogs::Kind::Error);
         return false;
     }
+    const admin::PasswordForm form = Password_Check->isChecked() ? admin::PasswordForm::Typed : admin::PasswordForm::Hash;
+    const QStringList statements = inserting ? admin::createUserStatements(*session, m_buffer, form)
+                                             : admin::changeUserStatements(*session, before, m_buffer, form);
+    // Account statements commit the session's open transaction.
+    if (!Fmain->confirmCommitOfPending(session))
+        return false;
     // The server hashes a typed password from the bytes it receives: they go in the set the
     // program logs in with, also after a SET NAMES of the user's own.
     const Session::CharsetSpan loginSet(*session, session->params().charset);
@@ -688,12 +694,6 @@ bool TFUser::saveRow(bool flush)
         Dialogs::showMessage(this, loginSet.error().text, Dialogs::Kind::Error);
         return false;
     }
-    const admin::PasswordForm form = Password_Check->isChecked() ? admin::PasswordForm::Typed : admin::PasswordForm::Hash;
-    const QStringList statements = inserting ? admin::createUserStatements(*session, m_buffer, form)
-                                             : admin::changeUserStatements(*session, before, m_buffer, form);
-    // Account statements commit the session's open transaction.
-    if (!Fmain->confirmCommitOfPending(session))
-        return false;
     int applied = 0;
     SqlError err;
     for (const QString &sql : statements) {

@@ -863,24 +863,42 @@ bool Session::useCharset(const QString &charset, SqlError *err)
 
 Session::CharsetSpan::CharsetSpan(Session &session, const QString &charset) : m_session(session)
 {
-    const QString before = session.codec().charset();
-    if (before.compare(charset, Qt::CaseInsensitive) == 0 || !session.isConnected())
+    if (session.codec().charset().compare(charset, Qt::CaseInsensitive) == 0 || !session.isConnected())
         return;
+    const std::optional<QStringList> state =
+        session.quietRow(QStringLiteral("SELECT @@SESSION.character_set_client, @@SESSION.collation_connection, "
+                                        "@@SESSION.character_set_results"));
+    if (!state || state->size() != 3) {
+        m_ok = false;
+        m_error = session.m_error;
+        return;
+    }
+    m_server = *state;
+    m_library = QString::fromLatin1(mysql_character_set_name(session.m_mysql));
     m_ok = session.useCharset(charset, &m_error);
-    if (m_ok)
-        m_before = before;
+    m_switched = m_ok;
 }
 
 Session::CharsetSpan::~CharsetSpan()
 {
     // A lost connection has nothing to give back; a failure here leaves the connection in
-    // utf8mb4, which holds every character.
-    // The last error stays the work's own.
-    if (!m_before.isEmpty() && m_session.isConnected()) {
-        const SqlError last = m_session.m_error;
-        m_session.useCharset(m_before);
-        m_session.m_error = last;
+    // the span's set. The last error stays the work's own.
+    if (!m_switched || !m_session.isConnected())
+        return;
+    const SqlError last = m_session.m_error;
+    // SET NAMES (the library's way) sets all three of the server's sets; the user's own
+    // collation and results set are put back after it as they were.
+    if (m_library.compare(QString::fromLatin1(mysql_character_set_name(m_session.m_mysql)), Qt::CaseInsensitive) != 0)
+        m_session.useCharset(m_library);
+    const QString results = m_server[2].isNull() ? QStringLiteral("NULL") : m_session.quoteString(m_server[2]);
+    if (m_session.quietRow(QStringLiteral("SET SESSION character_set_client = %1, collation_connection = %2, "
+                                          "character_set_results = %3")
+                               .arg(m_session.quoteString(m_server[0]), m_session.quoteString(m_server[1]), results))) {
+        m_session.takeFollowed(1, m_server[0]);
+        m_session.takeFollowed(2, m_server[2]);
+        m_session.followCharsets();
     }
+    m_session.m_error = last;
 }
 
 void Session::takeFollowed(int variable, const QString &value)

@@ -234,9 +234,10 @@ public:
     bool useCharset(const QString &charset, SqlError *err = nullptr);
 
     // Holds the connection in `charset` for work whose text must reach the server in that set
-    // (a password the server hashes from the bytes it receives, as the login will send them);
-    // the character set it had comes back at the end. Nothing changes on a connection already
-    // in it.
+    // (a password the server hashes from the bytes it receives, as the login will send them).
+    // At the end the connection gets back what it had: the client library's set, and the
+    // server's client set, connection collation and results set as they were (also a user's
+    // own collation or NULL results). Nothing changes on a connection already in `charset`.
     class CharsetSpan {
     public:
         CharsetSpan(Session &session, const QString &charset);
@@ -249,7 +250,9 @@ public:
 
     private:
         Session &m_session;
-        QString m_before;  // empty: nothing to give back
+        bool m_switched = false;
+        QString m_library;  // the client library's set before
+        QStringList m_server;  // character_set_client, collation_connection, character_set_results before
         bool m_ok = true;
         SqlError m_error;
     };

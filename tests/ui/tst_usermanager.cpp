@@ -528,20 +528,27 @@ private Q_SLOTS:
 
     // The server hashes a typed password from the bytes it receives: after the user's own SET
     // NAMES they still go in the set the program logs in with, so that the login works; the
-    // user's set comes back afterwards.
+    // user's sets, collation and results set as they were come back afterwards.
     void passwordInTheLoginSet_data()
     {
-        QTest::addColumn<QString>("setNames");
+        QTest::addColumn<QStringList>("statements");
         QTest::addColumn<QString>("password");
-        QTest::newRow("latin1") << "latin1" << "Pässwörd-1";
-        QTest::newRow("koi8r") << "koi8r" << "Пароль-1";
+        QTest::newRow("latin1") << QStringList{"SET NAMES latin1"} << "Pässwörd-1";
+        QTest::newRow("koi8r") << QStringList{"SET NAMES koi8r"} << "Пароль-1";
+        QTest::newRow("latin1, binary collation") << QStringList{"SET NAMES latin1 COLLATE latin1_bin"} << "Pässwörd-1";
+        QTest::newRow("client set alone") << QStringList{"SET character_set_client = latin1"} << "Pässwörd-1";
+        QTest::newRow("koi8r, results NULL") << QStringList{"SET NAMES koi8r", "SET character_set_results = NULL"} << "Пароль-1";
     }
     void passwordInTheLoginSet()
     {
-        QFETCH(QString, setNames);
+        QFETCH(QStringList, statements);
         QFETCH(QString, password);
         const QString user = QStringLiteral("halvora_setnames");
-        QVERIFY(slot->session()->exec("SET NAMES " + setNames));
+        for (const QString &sql : statements)
+            QVERIFY(slot->session()->exec(sql));
+        const QString sets = QStringLiteral("SELECT CONCAT_WS('/', @@character_set_client, @@character_set_connection, "
+                                            "@@collation_connection, IFNULL(@@character_set_results, 'NULL'))");
+        const QString before = test::firstValue(*slot->session(), sets);
         TFUser *w = open();
         QVERIFY(w);
         clickButton(w->AddUser_Btn);
@@ -554,7 +561,7 @@ private Q_SLOTS:
         QCOMPARE(storedHash(user, QStringLiteral("%")), hashOf(password));
         Session login;
         QVERIFY2(login.connect(params(user, password)), qPrintable(login.errorText()));
-        QCOMPARE(test::firstValue(*slot->session(), QStringLiteral("SELECT @@character_set_client")), setNames);
+        QCOMPARE(test::firstValue(*slot->session(), sets), before);
     }
 
     void failedSaveKeepsTheEdits()
