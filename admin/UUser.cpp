@@ -689,9 +689,11 @@ bool TFUser::saveRow(bool flush)
         return false;
     // The server hashes a typed password from the bytes it receives: they go in the set the
     // program logs in with, also after a SET NAMES of the user's own.
-    const Session::CharsetSpan loginSet(*session, session->params().charset);
-    if (!loginSet.ok()) {
-        Dialogs::showMessage(this, loginSet.error().text, Dialogs::Kind::Error);
+    std::optional<Session::CharsetSpan> loginSet;
+    if (!statements.isEmpty())
+        loginSet.emplace(*session, session->params().charset);
+    if (loginSet && !loginSet->ok()) {
+        Dialogs::showMessage(this, loginSet->error().text, Dialogs::Kind::Error);
         return false;
     }
     int applied = 0;

@@ -196,14 +196,14 @@ TargetSetup prepareTarget(Session &source, const QString &sourceDb, Session &tar
         return setup;
     // The statements carry every character the source holds, whatever encoding the target
     // session was given.
-    const QString charset = target.codec().charset();
-    if (charset.compare(u"utf8mb4"_s, Qt::CaseInsensitive) != 0) {
-        if (!target.useCharset(u"utf8mb4"_s, &setup.error)) {
-            setup.statement = u"SET NAMES utf8mb4"_s;
+    if (target.codec().charset().compare(u"utf8mb4"_s, Qt::CaseInsensitive) != 0) {
+        std::optional<Session::CharsetState> before = target.readCharsetState(&setup.error);
+        if (!before || !target.useCharset(u"utf8mb4"_s, &setup.error)) {
+            setup.statement = before ? u"SET NAMES utf8mb4"_s : u"SELECT @@SESSION.character_set_client"_s;
             restoreSessionSettings(target, setup.saved);
             return setup;
         }
-        setup.charset = charset;
+        setup.charsets = std::move(before);
     }
     setup.ok = true;
     return setup;
@@ -214,9 +214,9 @@ bool restoreTarget(Session &target, const TargetSetup &setup, SqlError *err)
     if (!setup.ok)
         return true;
     const bool settings = restoreSessionSettings(target, setup.saved, err);
-    if (setup.charset.isEmpty() || !target.isConnected())
+    if (!setup.charsets || !target.isConnected())
         return settings;
-    return target.useCharset(setup.charset, settings ? err : nullptr) && settings;
+    return target.restoreCharsetState(*setup.charsets, settings ? err : nullptr) && settings;
 }
 
 // --- the export ----------------------------------------------------------------------------

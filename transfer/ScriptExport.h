@@ -116,7 +116,7 @@ struct TargetSetup {
     SqlError error;           // a statement that failed (refusal None)
     QString statement;        // that statement
     SessionSettings saved;    // the target's settings before, for restoreTarget()
-    QString charset;          // the target's character set before, when it was not utf8mb4
+    std::optional<Session::CharsetState> charsets;  // the target's before, when it was not in utf8mb4
 };
 TargetSetup prepareTarget(Session &source, const QString &sourceDb, Session &target, const QString &targetDb);
 // Sets the target's time zone, sql_mode, foreign-key checks and character set back to what

@@ -861,43 +861,59 @@ bool Session::useCharset(const QString &charset, SqlError *err)
     return succeed(err);
 }
 
+std::optional<Session::CharsetState> Session::readCharsetState(SqlError *err)
+{
+    const std::optional<QStringList> row =
+        quietRow(QStringLiteral("SELECT @@SESSION.character_set_client, @@SESSION.collation_connection, "
+                                "@@SESSION.character_set_results"));
+    if (!row || row->size() != 3) {
+        if (err)
+            *err = m_error;
+        return std::nullopt;
+    }
+    return CharsetState{QString::fromLatin1(mysql_character_set_name(m_mysql)), row->at(0), row->at(1), row->at(2)};
+}
+
+bool Session::restoreCharsetState(const CharsetState &state, SqlError *err)
+{
+    if (!m_mysql)
+        return fail(err, CR_SERVER_GONE_ERROR, notConnectedText());
+    // SET NAMES (the library's way) sets all three of the server's sets; the user's own
+    // client set, collation and results set are put back after it as they were.
+    if (state.library.compare(QString::fromLatin1(mysql_character_set_name(m_mysql)), Qt::CaseInsensitive) != 0 &&
+        !useCharset(state.library, err))
+        return false;
+    const QString results = state.results.isNull() ? QStringLiteral("NULL") : quoteString(state.results);
+    if (!quietRow(QStringLiteral("SET SESSION character_set_client = %1, collation_connection = %2, character_set_results = %3")
+                      .arg(quoteString(state.client), quoteString(state.collation), results))) {
+        if (err)
+            *err = m_error;
+        return false;
+    }
+    takeFollowed(1, state.client);
+    takeFollowed(2, state.results);
+    followCharsets();
+    return succeed(err);
+}
+
 Session::CharsetSpan::CharsetSpan(Session &session, const QString &charset) : m_session(session)
 {
     if (session.codec().charset().compare(charset, Qt::CaseInsensitive) == 0 || !session.isConnected())
         return;
-    const std::optional<QStringList> state =
-        session.quietRow(QStringLiteral("SELECT @@SESSION.character_set_client, @@SESSION.collation_connection, "
-                                        "@@SESSION.character_set_results"));
-    if (!state || state->size() != 3) {
-        m_ok = false;
-        m_error = session.m_error;
-        return;
-    }
-    m_server = *state;
-    m_library = QString::fromLatin1(mysql_character_set_name(session.m_mysql));
-    m_ok = session.useCharset(charset, &m_error);
-    m_switched = m_ok;
+    std::optional<CharsetState> before = session.readCharsetState(&m_error);
+    m_ok = before && session.useCharset(charset, &m_error);
+    if (m_ok)
+        m_before = std::move(before);
 }
 
 Session::CharsetSpan::~CharsetSpan()
 {
     // A lost connection has nothing to give back; a failure here leaves the connection in
     // the span's set. The last error stays the work's own.
-    if (!m_switched || !m_session.isConnected())
+    if (!m_before || !m_session.isConnected())
         return;
     const SqlError last = m_session.m_error;
-    // SET NAMES (the library's way) sets all three of the server's sets; the user's own
-    // collation and results set are put back after it as they were.
-    if (m_library.compare(QString::fromLatin1(mysql_character_set_name(m_session.m_mysql)), Qt::CaseInsensitive) != 0)
-        m_session.useCharset(m_library);
-    const QString results = m_server[2].isNull() ? QStringLiteral("NULL") : m_session.quoteString(m_server[2]);
-    if (m_session.quietRow(QStringLiteral("SET SESSION character_set_client = %1, collation_connection = %2, "
-                                          "character_set_results = %3")
-                               .arg(m_session.quoteString(m_server[0]), m_session.quoteString(m_server[1]), results))) {
-        m_session.takeFollowed(1, m_server[0]);
-        m_session.takeFollowed(2, m_server[2]);
-        m_session.followCharsets();
-    }
+    m_session.restoreCharsetState(*m_before);
     m_session.m_error = last;
 }
 

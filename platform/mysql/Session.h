@@ -233,11 +233,21 @@ public:
     // escaping follows it). False with the error when the server refuses it.
     bool useCharset(const QString &charset, SqlError *err = nullptr);
 
+    // What a connection reads and sends text in: the client library's set, and the server's
+    // client set, connection collation and results set (a null `results` for NULL).
+    struct CharsetState {
+        QString library, client, collation, results;
+    };
+    // Reads them (one query); nullopt with the error when that fails.
+    std::optional<CharsetState> readCharsetState(SqlError *err = nullptr);
+    // Puts them back: the library's set (SET NAMES, when it differs), then the server's three
+    // as they were (also a user's own collation or NULL results).
+    bool restoreCharsetState(const CharsetState &state, SqlError *err = nullptr);
+
     // Holds the connection in `charset` for work whose text must reach the server in that set
     // (a password the server hashes from the bytes it receives, as the login will send them).
-    // At the end the connection gets back what it had: the client library's set, and the
-    // server's client set, connection collation and results set as they were (also a user's
-    // own collation or NULL results). Nothing changes on a connection already in `charset`.
+    // At the end the connection gets back its CharsetState. Nothing changes on a connection
+    // already in `charset`.
     class CharsetSpan {
     public:
         CharsetSpan(Session &session, const QString &charset);
@@ -250,9 +260,7 @@ public:
 
     private:
         Session &m_session;
-        bool m_switched = false;
-        QString m_library;  // the client library's set before
-        QStringList m_server;  // character_set_client, collation_connection, character_set_results before
+        std::optional<CharsetState> m_before;  // set once switched
         bool m_ok = true;
         SqlError m_error;
     };

@@ -225,24 +225,36 @@ private Q_SLOTS:
         compareCopy();
     }
 
-    // A second open session in a mode of its own: its foreign-key checks, time zone and
-    // sql_mode are the copy's for the run only, and a mode that reads the values otherwise
-    // (no backslash escapes, double quotes as name quotes) does not change what arrives.
+    // A second open session in a mode and character sets of its own: its foreign-key checks,
+    // time zone, sql_mode and sets are the copy's for the run only, and a mode that reads the
+    // values otherwise (no backslash escapes, double quotes as name quotes) does not change
+    // what arrives.
     void anotherSession_data()
     {
         QTest::addColumn<QString>("mode");
-        QTest::newRow("strict") << u"STRICT_TRANS_TABLES"_s;
-        QTest::newRow("no backslash escapes") << u"STRICT_TRANS_TABLES,NO_BACKSLASH_ESCAPES"_s;
-        QTest::newRow("ansi") << u"ANSI,NO_AUTO_VALUE_ON_ZERO"_s;
+        QTest::addColumn<QStringList>("sets");
+        QTest::newRow("strict") << u"STRICT_TRANS_TABLES"_s << QStringList();
+        QTest::newRow("no backslash escapes") << u"STRICT_TRANS_TABLES,NO_BACKSLASH_ESCAPES"_s << QStringList();
+        QTest::newRow("ansi") << u"ANSI,NO_AUTO_VALUE_ON_ZERO"_s << QStringList();
+        QTest::newRow("latin1, binary collation") << u"STRICT_TRANS_TABLES"_s << QStringList{u"SET NAMES latin1 COLLATE latin1_bin"_s};
+        QTest::newRow("client set alone") << u"STRICT_TRANS_TABLES"_s << QStringList{u"SET character_set_client = latin1"_s};
+        QTest::newRow("koi8r, results NULL") << u"STRICT_TRANS_TABLES"_s
+                                             << QStringList{u"SET NAMES koi8r"_s, u"SET character_set_results = NULL"_s};
     }
     void anotherSession()
     {
         QFETCH(QString, mode);
+        QFETCH(QStringList, sets);
         freshCopy();
         Session other;
         QVERIFY(other.connect(test::connectParams(server, u"mysql"_s)));
         QVERIFY(other.autocommit(false));
         exec(other, u"SET SESSION sql_mode = '%1', SESSION time_zone = '+09:00'"_s.arg(mode));
+        for (const QString &sql : sets)
+            exec(other, sql);
+        const QString charsets = u"SELECT CONCAT_WS('/', @@character_set_client, @@character_set_connection, "
+                                 u"@@collation_connection, IFNULL(@@character_set_results, 'NULL'))"_s;
+        const QString setsBefore = test::firstValue(other, charsets);
         const QString before = test::firstValue(other, u"SELECT @@SESSION.sql_mode"_s);
         const TargetSetup setup = prepareTarget(s, kDb, other, kCopy);
         QVERIFY(setup.ok);
@@ -254,6 +266,7 @@ private Q_SLOTS:
         QCOMPARE(test::firstValue(other, u"SELECT @@SESSION.foreign_key_checks"_s), u"1"_s);
         QCOMPARE(test::firstValue(other, u"SELECT @@SESSION.sql_mode"_s), before);
         QCOMPARE(test::firstValue(other, u"SELECT @@SESSION.time_zone"_s), u"+09:00"_s);
+        QCOMPARE(test::firstValue(other, charsets), setsBefore);
         QVERIFY(other.commit());
         compareCopy();
     }
