@@ -538,6 +538,9 @@ private Q_SLOTS:
         QTest::newRow("latin1, binary collation") << QStringList{"SET NAMES latin1 COLLATE latin1_bin"} << "Pässwörd-1";
         QTest::newRow("client set alone") << QStringList{"SET character_set_client = latin1"} << "Pässwörd-1";
         QTest::newRow("koi8r, results NULL") << QStringList{"SET NAMES koi8r", "SET character_set_results = NULL"} << "Пароль-1";
+        QTest::newRow("latin1, ANSI quotes, no backslash escapes")
+            << QStringList{"SET SESSION sql_mode = 'ANSI_QUOTES,NO_BACKSLASH_ESCAPES'", "SET NAMES latin1 COLLATE latin1_bin"}
+            << "Pä\\ss'wö\"rd-1";
     }
     void passwordInTheLoginSet()
     {
